@@ -13,6 +13,7 @@
 #include "io/dual_file_sense.h"
 #include "io/text_read.h"
 #include "io/text_write.h"
+#include "io/write_nan_check.h"
 #include "model/model.h"
 
 namespace {
@@ -152,6 +153,7 @@ int write_kavor(KXmodel m, const char *fileName) {
   if (m->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
   if (m->nCbLocation < 0) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  if (io_linear_data_has_nan(m)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   TextOutFile out;
   if (!out.open(fileName)) return KXERR_COULD_NOT_OPEN_FILE;
   int rc;

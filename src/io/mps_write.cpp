@@ -14,6 +14,7 @@
 #include "driver/analysis/dual_model.h"
 #include "io/dual_file_sense.h"
 #include "io/mps_format.h"
+#include "io/write_nan_check.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
 
@@ -400,6 +401,7 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   // Cone sections are read in the free form only: a fixed-form file with cones could
   // not be read back, so it is not written at all.
   if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  if (io_model_data_has_nan(model)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
