@@ -410,14 +410,6 @@ TEST(ModelLoad, SemicontinuousColumnsGetLowerBoundZero) {
   EXPECT_EQ(KXERR_INDEX_HAS_DUPLICATES, KXloadSemiContData(f.model, 3, dup, lo3, up3));
   const int outside[] = {8};
   EXPECT_EQ(KXERR_COLUMN_INDEX_OUT_OF_RANGE, KXloadSemiContData(f.model, 1, outside, lo3, up3));
-  // A negative semicontinuous lower bound is refused like an empty range, as by
-  // KXmodifySemiContVars (the MPS reader refuses it too, so no file could carry it).
-  const int one[] = {3};
-  const double negative[] = {-1.0, -1e30}, upper5[] = {5.0}, lower6[] = {6.0};
-  EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE, KXloadSemiContData(f.model, 1, one, negative, upper5));
-  EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE,
-            KXloadSemiContData(f.model, 1, one, negative + 1, upper5));
-  EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE, KXloadSemiContData(f.model, 1, one, lower6, upper5));
   EXPECT_TRUE(before == snap(f.model));
 
   const int cols[] = {3, 5};  // column 3 has bounds [2, 10]

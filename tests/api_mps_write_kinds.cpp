@@ -1,6 +1,7 @@
 // MPS files written for columns and cones that the plain bound lines do not carry:
-// binary columns whose bounds were tightened inside [0, 1], upper bounds of -infinity,
-// and cones, whose sections only the free form reads.  Whatever the writer returns 0 for must read back into the
+// binary columns whose bounds were tightened inside [0, 1], semicontinuous binaries and
+// lower bounds, upper bounds of -infinity, and cones, whose sections only the free form
+// reads.  Whatever the writer returns 0 for must read back into the
 // same model; what the form cannot hold is refused before a file is created.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -148,6 +149,42 @@ TEST(MpsWriteKinds, UpperBoundOfMinusInfinityReadsBack) {
       ASSERT_EQ(0, KXoptimize(again, 0, &status));
       EXPECT_EQ(KX_STATUS_INFEASIBLE, status) << "lower " << k.l0 << " format " << format;
     }
+  }
+}
+
+// A semicontinuous lower bound is never negative: the MPS reader refuses a negative one
+// on an SC column, so the load refuses it as KXmodifySemiContVars does (before, the
+// load took it and the file written for it did not read back).
+TEST(MpsWriteKinds, SemicontinuousLowerBoundsAreNeverNegative) {
+  EnvModel em;
+  const double c[2] = {1, 1}, b[1] = {1}, a[2] = {1, 1}, l[2] = {0, 0}, u[2] = {5, 10};
+  const int starts[3] = {0, 1, 2}, rows[2] = {0, 0};
+  ASSERT_EQ(0, KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows,
+                            l, u));
+  const Snapshot before = take(em.model);
+  const int col[1] = {0};
+  const double upper[1] = {4.0};
+  for (double lower : {-1.0, -1e30, -1e-300}) {
+    EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE,
+              KXloadSemiContData(em.model, 1, col, &lower, upper))
+        << lower;
+  }
+  const Snapshot unchanged = take(em.model);
+  EXPECT_TRUE(unchanged.scCols.empty());
+  EXPECT_EQ(before.l, unchanged.l);
+  EXPECT_EQ(before.u, unchanged.u);
+
+  const double zero[1] = {0.0};
+  ASSERT_EQ(0, KXloadSemiContData(em.model, 1, col, zero, upper));
+  const double negative[1] = {-1.0};
+  EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE,
+            KXmodifySemiContVars(em.model, 1, col, negative, upper));
+  for (int format : {0, 1}) {
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    EXPECT_EQ(std::vector<int>{0}, back.scCols);
+    EXPECT_EQ(std::vector<double>{4.0}, back.scUpper);
   }
 }
 
