@@ -1159,6 +1159,10 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
                           int nKeepFreeRows);
+/* Formats 0 and 2 write the free form, others the fixed form; a model with cones is
+   written in the free form only (the fixed form gives KXERR_FEATURE_NOT_YET_SUPPORTED
+   and creates no file).  A model holding a NaN number gives
+   KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 /* The explicit dual of a linear model, in the fixed form when nFixed is set; its costs
    are negated for nObjSense KX_MIN. */
@@ -1206,7 +1210,8 @@ KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname);
 KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen);
 /* The linear and integer part of a model as a KAVOR-format file; the dual writer
    writes the explicit dual, its costs negated for nObjSense KX_MIN.  A stream that
-   cannot be written completely gives 2002. */
+   cannot be written completely gives 2002; a NaN number in the part written gives
+   KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
 KXAPI int KXwriteKAVORFile(KXmodel pModel, const char *pszFname);
 KXAPI int KXwriteDualKAVORFile(KXmodel pModel, const char *pszFname, int nObjSense);
 /* The linear and quadratic part of a model as BRAXE model text. */

@@ -159,4 +159,28 @@ TEST(MpsWriteNames, HostNamesThatRepeatAreNotWritten) {
   }
 }
 
+TEST(MpsWriteNames, RowNamedLikeTheMarkerWordKeepsItsEntries) {
+  // A data line whose row field reads 'MARKER' is a marker line to the reader: the
+  // entries of such a row were dropped without a word.
+  for (int format : {0, 1}) {
+    SCOPED_TRACE(format);
+    EnvModel e;
+    const std::string lp = "max 3 x + 2 y\nst\nc1: x + y <= 4\nc2: x - y >= -1\nend\n";
+    ASSERT_EQ(read_source(e.model, kLp, lp), 0);
+    char marker[] = "'MARKER'", r[] = "r";
+    char *rows[] = {marker, r};
+    ASSERT_EQ(KXloadNameData(e.model, nullptr, nullptr, nullptr, nullptr, nullptr, rows, nullptr,
+                             nullptr),
+              0);
+    const Snapshot before = mpstest::take(e.model);
+    TempFile out("marker.mps");
+    ASSERT_EQ(KXwriteMPSFile(e.model, out.c_str(), format), 0);
+    KXmodel back = e.fresh();
+    ASSERT_EQ(KXreadMPSFile(back, out.c_str(), format), 0) << out.read();
+    const Snapshot after = mpstest::take(back);
+    expect_same_data(before, after);
+    EXPECT_EQ(4, after.nnz);
+  }
+}
+
 }  // namespace

@@ -199,6 +199,62 @@ TEST(TextWrite, KavorNamesReadBackAsOneName) {
   EXPECT_EQ("r_1", s.rowNames[0]);
 }
 
+// The reader takes lines of at most 1024 characters.  A name is kept when every line it
+// is written on fits, and is written as a generated one otherwise; the file always
+// reads back.  Before, a long row label shared its line with a long first term, and
+// names too long for any line were written as they are: the file did not read.
+TEST(TextWrite, KavorLongNamesStayWithinTheLineLength) {
+  struct Case {
+    int rowLength, colLength;
+    double value;
+    bool rowKept, colKept;
+  };
+  const double tiny = 1.2345678901234567e-300;  // a 24-character number text
+  const Case cases[] = {
+      {500, 700, tiny, true, true},    // label and first term would share 1229 characters
+      {300, 950, 1.0, true, true},     // SLB with -1e30: 6 + 950 + 1 + 33 characters
+      {10, 1000, 1.0, true, false},    // the SLB line would hold 1040 characters
+      {10, 5000, 1.0, true, false},
+      {1023, 10, 1.0, true, true},     // the label line holds 1024 characters
+      {1024, 10, 1.0, false, true},
+      {5000, 5000, tiny, false, false},
+  };
+  for (const Case &k : cases) {
+    const std::string row(k.rowLength, 'r'), col(k.colLength, 'x');
+    ModelData d;
+    d.c = {k.value, 1};
+    d.b = {k.value};
+    d.rowTypes = "G";
+    d.cols = {{{0, k.value}}, {{0, 1}}};
+    d.l = {-kInf, 0};
+    d.u = {5, 10};
+    d.rowNames = {row.c_str()};
+    d.colNames = {col.c_str(), "y"};
+    EnvModel e;
+    ASSERT_EQ(0, d.load(e.model));
+    TempFile f("long.kmf");
+    ASSERT_EQ(0, KXwriteKAVORFile(e.model, f.c_str()));
+    EnvModel back;
+    ASSERT_EQ(0, KXreadKAVORFile(back.model, f.c_str())) << k.rowLength << " " << k.colLength;
+    std::vector<char> name(6000, '\0');
+    ASSERT_EQ(0, KXgetVariableNamej(back.model, 0, name.data()));
+    EXPECT_EQ(k.colKept ? col : std::string("C0000000"), std::string(name.data()))
+        << k.rowLength << " " << k.colLength;
+    ASSERT_EQ(0, KXgetConstraintNamei(back.model, 0, name.data()));
+    EXPECT_EQ(k.rowKept ? row : std::string("R0000000"), std::string(name.data()))
+        << k.rowLength << " " << k.colLength;
+    double coef = 0, cost = 0, lower = 0, upper = 0;
+    int nnz = 0, at = -1;
+    ASSERT_EQ(0, KXgetLPVariableDataj(back.model, 0, nullptr, &cost, &lower, &upper, &nnz, &at,
+                                      &coef));
+    EXPECT_EQ(k.value, cost);
+    EXPECT_EQ(1, nnz);
+    EXPECT_EQ(k.value, coef);
+    EXPECT_EQ(-kInf, lower);
+    EXPECT_EQ(5, upper);
+  }
+}
+
 TEST(TextWrite, KavorFaults) {
   EnvModel e;
   TempFile f("x.kmf");

@@ -3,6 +3,7 @@
 // Only the objective, the rows with their types and right-hand sides, the bounds and
 // the integer markers are written; the reader of the format reads the file back into
 // the same rows, columns, coefficients, bounds and types.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -10,10 +11,29 @@
 
 #include "driver/analysis/dual_model.h"
 #include "io/dual_file_sense.h"
+#include "io/text_read.h"
 #include "io/text_write.h"
+#include "io/write_nan_check.h"
 #include "model/model.h"
 
 namespace {
+
+// The reader takes lines of at most TEXT_LINE_MAX characters.  A column name is
+// written on lines of the form "   number name" and "SLB   name number", so it fits
+// when its length, 7 and the longest number text written with it stay within that; a
+// row name fits its label line ("name)") up to TEXT_LINE_MAX - 1 characters.  Names
+// that do not fit are written as generated ones.
+bool column_name_fits(KXmodel m, int j, std::size_t nameLength) {
+  const std::size_t room = static_cast<std::size_t>(TEXT_LINE_MAX) - 7;
+  if (nameLength + 64 <= room) return true;  // text_kavor_number writes at most 64 characters
+  std::size_t longest = text_kavor_number(m->padC ? m->padC[j] : 0.0).size();
+  const int beg = m->paiAcols[j];
+  for (int p = beg; p < beg + m->panAcols[j]; ++p)
+    longest = std::max(longest, text_kavor_number(m->padAcoef[p]).size());
+  if (m->padL) longest = std::max(longest, text_kavor_number(m->padL[j]).size());
+  if (m->padU) longest = std::max(longest, text_kavor_number(m->padU[j]).size());
+  return nameLength + longest <= room;
+}
 
 int write_body(KXmodel m, std::FILE *fp) {
   const int n = m->nVars, rows = m->nCons;
@@ -35,6 +55,10 @@ int write_body(KXmodel m, std::FILE *fp) {
       name = buf;
     }
     name = text_kavor_safe_name(name);
+    if (!column_name_fits(m, j, name.size())) {
+      std::snprintf(buf, sizeof buf, "C%07d", j);
+      name = buf;
+    }
     colRewritten[j] = name != text_column_name(m, j);
     colNames[j] = name;
   }
@@ -47,6 +71,10 @@ int write_body(KXmodel m, std::FILE *fp) {
       name = buf;
     }
     name = text_kavor_safe_name(name);
+    if (name.size() + 1 > static_cast<std::size_t>(TEXT_LINE_MAX)) {
+      std::snprintf(buf, sizeof buf, "R%07d", i);
+      name = buf;
+    }
     rowRewritten[i] = name != text_row_name(m, i);
     rowNames[i] = name;
   }
@@ -63,11 +91,15 @@ int write_body(KXmodel m, std::FILE *fp) {
   for (int i = 0; i < rows; ++i) {
     // A long label takes a line of its own so that the line of its first term stays
     // within the reader's line length.
-    const bool ownLine = !rowNamed[i] || rowNames[i].size() > 512;
+    auto term = [&](int p) {
+      return "   " + text_kavor_number(m->padAcoef[idx.pos[p]]) + " " + colNames[idx.col[p]];
+    };
+    const std::size_t firstLine =
+        rowNames[i].size() + 1 + (idx.start[i] < idx.start[i + 1] ? term(idx.start[i]).size() : 0);
+    const bool ownLine = !rowNamed[i] || rowNames[i].size() > 512 ||
+                         firstLine > static_cast<std::size_t>(TEXT_LINE_MAX);
     std::fprintf(fp, ownLine ? "%s)\n" : "%s)", rowNames[i].c_str());
-    for (int p = idx.start[i]; p < idx.start[i + 1]; ++p)
-      std::fprintf(fp, "   %s %s\n", text_kavor_number(m->padAcoef[idx.pos[p]]).c_str(),
-                   colNames[idx.col[p]].c_str());
+    for (int p = idx.start[i]; p < idx.start[i + 1]; ++p) std::fprintf(fp, "%s\n", term(p).c_str());
     const char t = m->pachConTypes[i];
     const char rel = t == 'L' ? '<' : t == 'E' ? '=' : t == 'G' ? '>' : 0;
     if (!rel) return KXERR_INVALID_CONSTRAINT_TYPE;
@@ -121,6 +153,7 @@ int write_kavor(KXmodel m, const char *fileName) {
   if (m->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
   if (m->nCbLocation < 0) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  if (io_linear_data_has_nan(m)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   TextOutFile out;
   if (!out.open(fileName)) return KXERR_COULD_NOT_OPEN_FILE;
   int rc;

@@ -3,7 +3,8 @@
 // The writer only reads the model.  Sections follow the reader's order: NAME, an
 // optional remark block with OBJSENSE for maximisation models, ROWS, COLUMNS (with
 // integer and set markers), RHS, RANGES, BOUNDS, the quadratic blocks, the cones and
-// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form.
+// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form; a
+// model with cones is written in the free form only.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "driver/analysis/dual_model.h"
 #include "io/dual_file_sense.h"
 #include "io/mps_format.h"
+#include "io/write_nan_check.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
 
@@ -278,19 +280,37 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
     const char *name = w.col(0, j);
     const double l = m->padL[j], u = m->padU[j];
     const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
-    const bool upFinite = std::fabs(u) < kInf;
+    // Only an upper bound of +infinity goes without an UP line: a file without one
+    // reads back +infinity, so an upper bound of -infinity (an empty column range) is
+    // written out.
+    const bool upFinite = u < kInf;
     const int scPos = scActive ? m->paiSCpos[j] : 0;
     auto sc_lines = [&]() {
       // Semicontinuous columns keep the fixed layout in both forms.  The reader
       // starts the semicontinuous lower bound at min(upper, 1), so LO is written
       // whenever the kept value differs from that start or is not 0.
       const double scl = m->padSClower[scPos - 1];
+      // A binary column lies outside the integer markers: BV, read before SC, keeps
+      // its type (SC then sets the bounds).
+      if (type == 'B') std::fprintf(fp, w.free ? " BV %-8s  %s\n" : " BV %-8s  %8s\n", B, name);
       std::fprintf(fp, " SC %-8s  %8s  %12s\n", B, name, w.n(0, u));
       const double start = u < 1.0 ? u : 1.0;
       if (scl != 0.0 || start != 0.0) std::fprintf(fp, " LO %-8s  %8s  %12s\n", B, name, w.n(0, scl));
     };
-    if (!w.free) {
+    // BV sets [0, 1]: a binary column whose bounds were tightened inside [0, 1] gets
+    // them written after its BV line, so that it reads back with type and bounds.
+    auto binary_lines = [&]() {
+      std::fprintf(fp, w.free ? " BV %-8s  %s\n" : " BV %-8s  %8s\n", B, name);
+      const char *layout = w.free ? " %s %-8s  %s  %s\n" : " %s %-8s  %8s  %12s\n";
       if (l == u) {
+        std::fprintf(fp, layout, "FX", B, name, w.n(0, l));
+        return;
+      }
+      if (l != 0.0) std::fprintf(fp, layout, "LO", B, name, w.n(0, l));
+      if (u != 1.0) std::fprintf(fp, layout, "UP", B, name, w.n(0, u));
+    };
+    if (!w.free) {
+      if (l == u && type != 'B') {
         std::fprintf(fp, " FX %-8s  %8s  %12s\n", B, name, w.n(0, l));
         continue;
       }
@@ -299,7 +319,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         continue;
       }
       if (type == 'B') {
-        std::fprintf(fp, " BV %-8s  %8s\n", B, name);
+        binary_lines();
         continue;
       }
       if (l <= -kInf) {
@@ -313,12 +333,12 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         sc_lines();
         continue;
       }
-      if (l == u) {
+      if (l == u && type != 'B') {
         std::fprintf(fp, " FX %-8s  %s  %s\n", B, name, w.n(0, l));
         continue;
       }
       if (type == 'B') {
-        std::fprintf(fp, " BV %-8s  %s\n", B, name);
+        binary_lines();
         continue;
       }
       if (l <= -kInf) {
@@ -349,9 +369,17 @@ void write_quadratic(Writer &w) {
   }
 }
 
+// True when some cone has members, i.e. write_cones writes a cone section.
+bool has_cone_members(KXmodel m) {
+  if (m->nCones <= 0 || m->nConennz <= 0 || !m->panConeLen) return false;
+  for (int k = 0; k < m->nCones; ++k)
+    if (m->panConeLen[k] > 0) return true;
+  return false;
+}
+
 void write_cones(Writer &w) {
   KXmodel m = w.m;
-  if (m->nCones <= 0 || m->nConennz <= 0) return;
+  if (!has_cone_members(m)) return;
   for (int k = 0; k < m->nCones; ++k) {
     const int len = m->panConeLen[k];
     if (len <= 0) continue;
@@ -369,10 +397,15 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   if (model->nLoadState == KX_STATUS_UNLOADED || model->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  const bool freeForm = format == 0 || format == 2;
+  // Cone sections are read in the free form only: a fixed-form file with cones could
+  // not be read back, so it is not written at all.
+  if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  if (io_model_data_has_nan(model)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
-  Writer w{model, fp, format == 0 || format == 2, 1.0, {}, {}, {}};
+  Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
 
   int rc = 0;
   try {

@@ -3,8 +3,9 @@
 // a token: no blank or tab inside, not starting with "$" or "!" (the reader drops the
 // rest of the line from there), and short enough for the line to stay within the
 // reader's line length.  In the fixed form a name fills an 8-character field and must
-// not be longer, nor all blanks.  When one name of a kind fails, every name of that
-// kind is generated, so that the file still reads back into the same model.
+// not be longer, nor all blanks.  A row is not named "'MARKER'", the word of marker
+// lines.  When one name of a kind fails, every name of that kind is generated, so that
+// the file still reads back into the same model.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -68,7 +69,10 @@ MpsWriteNames mps_write_names(KXmodel m, bool free) {
   MpsWriteNames w;
   char buf[MPS_NUMBER_TEXT];
   std::set<std::string> rowKeys, colKeys, coneKeys;
-  w.rows = kind_fits(m->nCons, free, [&](int i) { return mps_row_name(m, i, buf); }, &rowKeys);
+  // An entry line whose row field reads "'MARKER'" is a marker line to the reader: a row
+  // of that name would lose its entries.
+  w.rows = kind_fits(m->nCons, free, [&](int i) { return mps_row_name(m, i, buf); }, &rowKeys) &&
+           !rowKeys.count("'MARKER'");
   w.cols = kind_fits(m->nVars, free, [&](int j) { return mps_col_name(m, j, buf); }, &colKeys);
   w.cones = kind_fits(m->nCones, free, [&](int k) { return mps_cone_name(m, k, buf); }, &coneKeys);
   if (!w.rows) {

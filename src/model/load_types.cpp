@@ -79,8 +79,10 @@ int load_semicont(KXmodel m, int n, const int *cols, const double *lower, const 
     const int j = cols[k];
     if (j < 0 || j >= m->nVars) return KXERR_COLUMN_INDEX_OUT_OF_RANGE;
     if (pos[j]) return KXERR_INDEX_HAS_DUPLICATES;
-    // As KXmodifySemiContVars: a semicontinuous range must not be empty.
-    if (lower[k] > upper[k]) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+    // As KXmodifySemiContVars: a semicontinuous range must not be empty, and its lower
+    // bound is not negative (the column's own lower bound becomes 0; the MPS reader
+    // refuses a negative one too, so such a column could not be written out).
+    if (lower[k] > upper[k] || lower[k] < 0.0) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
     pos[j] = k + 1;
   }
   int *scPos = nullptr, *scCols = nullptr;

@@ -1,0 +1,235 @@
+// MPS files written for columns and cones that the plain bound lines do not carry:
+// binary columns whose bounds were tightened inside [0, 1], semicontinuous binaries and
+// lower bounds, upper bounds of -infinity, and cones, whose sections only the free form
+// reads.  Whatever the writer returns 0 for must read back into the
+// same model; what the form cannot hold is refused before a file is created.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "api_mps_support.h"
+#include "kavor.h"
+
+namespace {
+
+using mpstest::EnvModel;
+using mpstest::Snapshot;
+using mpstest::TempFile;
+using mpstest::take;
+
+// min sum x_j s.t. sum x_j <= 5, every column binary with the bounds given; loading the
+// types keeps bounds that lie inside [0, 1].
+void load_binaries(KXmodel m, const std::vector<double> &l, const std::vector<double> &u) {
+  const int n = static_cast<int>(l.size());
+  std::vector<double> c(n, 1.0), a(n, 1.0);
+  std::vector<int> starts, rows(n, 0);
+  for (int j = 0; j <= n; ++j) starts.push_back(j);
+  const double b[1] = {5.0};
+  ASSERT_EQ(0, KXloadLPData(m, 1, n, KX_MIN, 0.0, c.data(), b, "L", n, starts.data(), nullptr,
+                            a.data(), rows.data(), l.data(), u.data()));
+  ASSERT_EQ(0, KXloadVarType(m, std::string(n, 'B').c_str()));
+}
+
+Snapshot write_and_read(EnvModel &em, KXmodel m, int format, int *readRc) {
+  TempFile f("kinds.mps");
+  EXPECT_EQ(0, KXwriteMPSFile(m, f.c_str(), format));
+  KXmodel back = em.fresh();
+  *readRc = KXreadMPSFile(back, f.c_str(), format);
+  return take(back);
+}
+
+TEST(MpsWriteKinds, TightenedBinariesKeepTheirBoundsAndType) {
+  struct Bounds {
+    double l, u;
+  };
+  const std::vector<Bounds> cases = {{0.5, 1.0}, {0.0, 0.5}, {0.25, 0.75}, {1.0, 1.0},
+                                     {0.0, 0.0}, {0.0, 1.0}, {0.125, 0.125}};
+  std::vector<double> l, u;
+  for (const Bounds &b : cases) l.push_back(b.l), u.push_back(b.u);
+  for (int format : {0, 1}) {
+    EnvModel em;
+    load_binaries(em.model, l, u);
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    ASSERT_EQ(static_cast<int>(cases.size()), back.n);
+    for (size_t j = 0; j < cases.size(); ++j) {
+      EXPECT_EQ(cases[j].l, back.l[j]) << "format " << format << " column " << j;
+      EXPECT_EQ(cases[j].u, back.u[j]) << "format " << format << " column " << j;
+      EXPECT_EQ('B', back.colTypes[j]) << "format " << format << " column " << j;
+    }
+  }
+}
+
+// The optimum of the binaries read back: a lower bound of 0.5 forces the column to 1,
+// an upper bound of 0.5 forces it to 0.  With the bounds lost, the optimum was 0.
+TEST(MpsWriteKinds, TightenedBinariesKeepTheOptimum) {
+  for (int format : {0, 1}) {
+    EnvModel em;
+    load_binaries(em.model, {0.5, 0.0, 1.0, 0.0}, {1.0, 0.5, 1.0, 1.0});
+    TempFile f("optimum.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel back = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), format));
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(back, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = -1.0;
+    ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(2.0, obj, 1e-9) << "format " << format;
+    std::vector<double> x(4, -1.0);
+    ASSERT_EQ(0, KXgetMIPPrimalSolution(back, x.data()));
+    const double expected[4] = {1.0, 0.0, 1.0, 0.0};
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(expected[j], x[j], 1e-9) << "column " << j;
+  }
+}
+
+// max x s.t. x <= 0.7, x binary and semicontinuous in {0} or [0.5, 1]: integrality
+// leaves only x = 0.  Read back as a continuous semicontinuous column it gave 0.7.
+TEST(MpsWriteKinds, SemicontinuousBinaryKeepsItsType) {
+  for (int format : {0, 1}) {
+    EnvModel em;
+    const double c[1] = {1}, b[1] = {0.7}, a[1] = {1}, l[1] = {0}, u[1] = {1};
+    const int starts[2] = {0, 1}, rows[1] = {0};
+    ASSERT_EQ(0, KXloadLPData(em.model, 1, 1, KX_MAX, 0.0, c, b, "L", 1, starts, nullptr, a, rows,
+                              l, u));
+    ASSERT_EQ(0, KXloadVarType(em.model, "B"));
+    const int col[1] = {0};
+    const double scLower[1] = {0.5}, scUpper[1] = {1.0};
+    ASSERT_EQ(0, KXloadSemiContData(em.model, 1, col, scLower, scUpper));
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    ASSERT_EQ(1, back.n);
+    EXPECT_EQ('B', back.colTypes[0]) << "format " << format;
+    EXPECT_EQ(std::vector<int>{0}, back.scCols);
+    EXPECT_EQ(std::vector<double>{0.5}, back.scLower);
+    EXPECT_EQ(std::vector<double>{1.0}, back.scUpper);
+
+    TempFile f("sc_binary.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel again = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(again, f.c_str(), format));
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(again, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = -1.0;
+    ASSERT_EQ(0, KXgetInfo(again, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(0.0, obj, 1e-9) << "format " << format;
+  }
+}
+
+// min x0 + x1 s.t. x0 + x1 >= 1, x1 in [0, 10], x0 with an upper bound of -infinity:
+// no x0 exists, so the model is infeasible.  Without an UP line the bound read back as
+// +infinity and the copy solved.
+TEST(MpsWriteKinds, UpperBoundOfMinusInfinityReadsBack) {
+  struct Case {
+    double l0, u0;
+  };
+  for (const Case &k : {Case{0.0, -1e30}, Case{-1e30, -1e31}, Case{-5.0, -1e30}}) {
+    for (int format : {0, 1}) {
+      EnvModel em;
+      const double c[2] = {1, 1}, b[1] = {1}, a[2] = {1, 1}, l[2] = {k.l0, 0}, u[2] = {k.u0, 10};
+      const int starts[3] = {0, 1, 2}, rows[2] = {0, 0};
+      ASSERT_EQ(0, KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a,
+                                rows, l, u));
+      int rc = -1;
+      const Snapshot back = write_and_read(em, em.model, format, &rc);
+      ASSERT_EQ(0, rc);
+      EXPECT_LE(back.u[0], -1e30) << "lower " << k.l0 << " format " << format;
+      EXPECT_EQ(k.l0 <= -1e30 ? -1e30 : k.l0, back.l[0]) << "format " << format;
+
+      TempFile f("minus_inf.mps");
+      ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+      KXmodel again = em.fresh();
+      ASSERT_EQ(0, KXreadMPSFile(again, f.c_str(), format));
+      int status = -1;
+      ASSERT_EQ(0, KXoptimize(again, 0, &status));
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status) << "lower " << k.l0 << " format " << format;
+    }
+  }
+}
+
+// A semicontinuous lower bound is never negative: the MPS reader refuses a negative one
+// on an SC column, so the load refuses it as KXmodifySemiContVars does (before, the
+// load took it and the file written for it did not read back).
+TEST(MpsWriteKinds, SemicontinuousLowerBoundsAreNeverNegative) {
+  EnvModel em;
+  const double c[2] = {1, 1}, b[1] = {1}, a[2] = {1, 1}, l[2] = {0, 0}, u[2] = {5, 10};
+  const int starts[3] = {0, 1, 2}, rows[2] = {0, 0};
+  ASSERT_EQ(0, KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "G", 2, starts, nullptr, a, rows,
+                            l, u));
+  const Snapshot before = take(em.model);
+  const int col[1] = {0};
+  const double upper[1] = {4.0};
+  for (double lower : {-1.0, -1e30, -1e-300}) {
+    EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE,
+              KXloadSemiContData(em.model, 1, col, &lower, upper))
+        << lower;
+  }
+  const Snapshot unchanged = take(em.model);
+  EXPECT_TRUE(unchanged.scCols.empty());
+  EXPECT_EQ(before.l, unchanged.l);
+  EXPECT_EQ(before.u, unchanged.u);
+
+  const double zero[1] = {0.0};
+  ASSERT_EQ(0, KXloadSemiContData(em.model, 1, col, zero, upper));
+  const double negative[1] = {-1.0};
+  EXPECT_EQ(KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE,
+            KXmodifySemiContVars(em.model, 1, col, negative, upper));
+  for (int format : {0, 1}) {
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    EXPECT_EQ(std::vector<int>{0}, back.scCols);
+    EXPECT_EQ(std::vector<double>{4.0}, back.scUpper);
+  }
+}
+
+// t >= ||(x1, x2)|| and 2 u v >= w^2: the cone sections of the free form.
+void load_cones(KXmodel m) {
+  const int n = 6;
+  const double c[n] = {1, 0, 0, 1, 1, 0}, b[1] = {1};
+  const int starts[n + 1] = {0, 0, 1, 2, 2, 2, 3}, rows[3] = {0, 0, 0};
+  const double a[3] = {1, 1, 1};
+  const double l[n] = {0, -1e30, -1e30, 0, 0, 0}, u[n] = {1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+  ASSERT_EQ(0, KXloadLPData(m, 1, n, KX_MIN, 0.0, c, b, "E", 3, starts, nullptr, a, rows, l, u));
+  const int coneBeg[3] = {0, 3, 6}, coneCols[6] = {0, 1, 2, 3, 4, 5};
+  ASSERT_EQ(0, KXloadConeData(m, 2, "QR", coneBeg, coneCols));
+}
+
+TEST(MpsWriteKinds, ConesAreWrittenInTheFreeFormOnly) {
+  EnvModel em;
+  load_cones(em.model);
+  const Snapshot before = take(em.model);
+  ASSERT_EQ(2, before.cones);
+
+  // The fixed form cannot carry cone sections: refused, and no file is left behind.
+  for (int format : {1, 3, 7}) {
+    TempFile f("cones_fixed.mps");
+    EXPECT_EQ(KXERR_FEATURE_NOT_YET_SUPPORTED, KXwriteMPSFile(em.model, f.c_str(), format))
+        << "format " << format;
+    struct stat st;
+    EXPECT_NE(0, stat(f.c_str(), &st)) << "format " << format << " left a file";
+  }
+
+  for (int format : {0, 2}) {
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    EXPECT_EQ(before.coneTypes, back.coneTypes);
+    EXPECT_EQ(before.coneMembers, back.coneMembers);
+    EXPECT_EQ(before.l, back.l);
+    EXPECT_EQ(before.u, back.u);
+  }
+
+  // A linear model still writes the fixed form.
+  EnvModel lp;
+  load_binaries(lp.model, {0.0}, {1.0});
+  TempFile f("linear_fixed.mps");
+  EXPECT_EQ(0, KXwriteMPSFile(lp.model, f.c_str(), 1));
+}
+
+}  // namespace
