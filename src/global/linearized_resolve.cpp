@@ -265,9 +265,11 @@ int gop_linearized_resolve(KXmodel R, KXmodel I, const double *lower, const doub
   return rc;
 }
 
-int gop_quadratic_point_duals(KXmodel M) {
-  LpNlpSolution *s = M ? M->pSolution : nullptr;
+int gop_quadratic_point_duals(KXmodel model, KXmodel data) {
+  KXmodel M = data ? data : model;
+  LpNlpSolution *s = model ? model->pSolution : nullptr;
   if (!s || !s->padX || s->nVarsCap < M->nVars || !lin_status_has_solution(s->nModelStatus)) return 0;
+  if (M->nVars != model->nVars || M->nCons != model->nCons) return 0;
   if (M->nNLPnnz + M->nNLPobj > 0 || M->nCones > 0 || M->nQCCompactPending || gop_count_integers(M) > 0 ||
       (M->nQCnnz > 0 && !(M->nQCRows > 0 && M->paiQCBlockRow)))
     return 0;
