@@ -103,4 +103,25 @@ TEST(QpConeResults, MultipliersAreTheModels) {
     for (const bool global : {false, true}) check(t, global, true);
 }
 
+// The mixed-integer form of the two-head case: min x0 + 2 x1 with x0^2 >= 0.25 and
+// x1^2 >= 1, x1 integer in [-2, 3]; the optimum -5 lies at (-1, -2).
+TEST(QpConeResults, IntegerModelOverBothSignsOfAFreeHead) {
+  for (const bool global : {false, true}) {
+    SCOPED_TRACE(global ? "global" : "qp");
+    EnvModel em;
+    ASSERT_EQ(kxqcqp::load_terms(em.model, KX_MIN, {{-1, 0, -1, 1}, {-1, 1, -1, 2}, {0, 0, 0, 1}, {1, 1, 1, 1}}, "GG",
+                                 {0.25, 1}, {-1, -2}, {1, 3}),
+              0);
+    ASSERT_EQ(KXloadVarType(em.model, "CI"), 0);
+    int status = -1;
+    solve(em.model, global, &status);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0, x[2] = {0.0, 0.0};
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x), 0);
+    EXPECT_NEAR(obj, -5.0, 1e-6);
+    EXPECT_NEAR(x[0], -1.0, 1e-6);
+    EXPECT_NEAR(x[1], -2.0, 1e-6);
+  }
+}
+
 }  // namespace
