@@ -131,6 +131,27 @@ std::vector<DualCase> cases() {
        {0, 0},
        {2, 1},
        -7},
+      // max -x0 + 2 x2 + 2 x3 - x0^2/2 + 1.5 x0 x1 - x1^2 - x2^2 + x2 x3/2 - 1.5 x3^2
+      // with 2 x1 = -6 and x3 without an upper bound: the optimum -2.625 lies at
+      // (-2, -3, -1, 1/2) with y = 1.5 and d = (-3.5, 0, 4.25, 0); x3 is free to move up
+      // in the LP of the point, whose cost for it is zero only to the point's accuracy.
+      {"column without an upper bound",
+       KX_MAX,
+       {{-1, 0, -1, -1},
+        {-1, 2, -1, 2},
+        {-1, 3, -1, 2},
+        {-1, 0, 0, -0.5},
+        {-1, 0, 1, 1.5},
+        {-1, 1, 1, -1},
+        {-1, 2, 2, -1},
+        {-1, 2, 3, 0.5},
+        {-1, 3, 3, -1.5},
+        {0, 1, -1, 2}},
+       "E",
+       {-6},
+       {-2, -3, -2, -2},
+       {2, -2, -1, 1e30},
+       -2.625},
   };
 }
 
