@@ -131,6 +131,27 @@ std::vector<DualCase> cases() {
        {0, 0},
        {2, 1},
        -7},
+      // max -x0 + 2 x2 + 2 x3 - x0^2/2 + 1.5 x0 x1 - x1^2 - x2^2 + x2 x3/2 - 1.5 x3^2
+      // with 2 x1 = -6 and x3 without an upper bound: the optimum -2.625 lies at
+      // (-2, -3, -1, 1/2) with y = 1.5 and d = (-3.5, 0, 4.25, 0); x3 is free to move up
+      // in the LP of the point, whose cost for it is zero only to the point's accuracy.
+      {"column without an upper bound",
+       KX_MAX,
+       {{-1, 0, -1, -1},
+        {-1, 2, -1, 2},
+        {-1, 3, -1, 2},
+        {-1, 0, 0, -0.5},
+        {-1, 0, 1, 1.5},
+        {-1, 1, 1, -1},
+        {-1, 2, 2, -1},
+        {-1, 2, 3, 0.5},
+        {-1, 3, 3, -1.5},
+        {0, 1, -1, 2}},
+       "E",
+       {-6},
+       {-2, -3, -2, -2},
+       {2, -2, -1, 1e30},
+       -2.625},
   };
 }
 
@@ -216,6 +237,57 @@ TEST(GopDuals, RowsSlackAtThePointAreNotReportedAtABound) {
   }
   KXdeleteModel(&m);
   KXdeleteEnv(&env);
+}
+
+// The quadratic shortcut (GOP_QUADMD with presolve level bit 2) on nonconvex models
+// that are neither convex nor cone programs: the sub-model that the classification
+// built rewrites the quadratic blocks into columns and rows of its own, and the search
+// on it must still report the model's multipliers.  min -3 x0 + c1 x1 + x0^2/2 +
+// 9 x1^2/2 with 1.5 x1^2 - x0^2/2 <= r over [lo0, 1] x [-2, 2]; x0 = 1 in both cases.
+// With c1 = 2, r = 8 the row is slack at x1 = -2/9 (d = (-2, 0)); with c1 = 12,
+// r = 0.1 it holds x1 = -sqrt(0.4), where 12 + 9 x1 - 3 x1 y = 0 and d0 = -2 + y.
+TEST(GopDuals, QuadraticShortcutReportsTheModelsMultipliers) {
+  const double x1 = -std::sqrt(0.4), y = (12 + 9 * x1) / (3 * x1);
+  const struct {
+    double c1, r, lo0, x1, y, d0, obj;
+  } cases[] = {{2, 8, -3, -2.0 / 9, 0.0, -2.0, -2.5 - 2.0 / 9},
+               {12, 0.1, 0.5, x1, y, -2.0 + y, -2.5 + 12 * x1 + 4.5 * 0.4}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.r);
+    const DualCase k{"shortcut",
+                     KX_MIN,
+                     {{-1, 0, -1, -3}, {-1, 1, -1, t.c1}, {-1, 0, 0, 0.5}, {-1, 1, 1, 4.5}, {0, 0, 0, -0.5},
+                      {0, 1, 1, 1.5}},
+                     "L",
+                     {t.r},
+                     {t.lo0, -2},
+                     {1, 2},
+                     t.obj};
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    ASSERT_NE(env, nullptr);
+    KXmodel m = KXcreateModel(env, &err);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(load(m, k), 0);
+    int level = 0, status = -1;
+    ASSERT_EQ(KXgetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, &level), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_QUADMD, 1), 0);
+    ASSERT_EQ(KXsolveGOP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    std::vector<double> x(2), d(2), yy(1), g;
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(m, d.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(m, yy.data()), 0);
+    EXPECT_NEAR(eval(k, -1, x, &g), t.obj, 1e-6);
+    EXPECT_NEAR(x[0], 1.0, 1e-6);
+    EXPECT_NEAR(x[1], t.x1, 1e-5);
+    EXPECT_NEAR(yy[0], t.y, 1e-4);
+    EXPECT_NEAR(d[0], t.d0, 1e-4);
+    EXPECT_NEAR(d[1], 0.0, 1e-4);
+    KXdeleteModel(&m);
+    KXdeleteEnv(&env);
+  }
 }
 
 }  // namespace

@@ -124,8 +124,10 @@ int gop_linearized_resolve(KXmodel r, KXmodel i, const double *lower, const doub
 // The same for the point in the LP/NLP record of a continuous model whose nonlinear
 // parts are quadratic terms only (the model as loaded, not a derived one): duals,
 // reduced costs and a basis from the LP of the model linearised at the point.  Nothing
-// is done for other models.  0 or 2001.
-int gop_quadratic_point_duals(KXmodel model);
+// is done for other models.  data (null: the model itself) is a model of the same
+// size that holds the quadratic data, when the model holds them as an instruction list.
+// 0 or 2001.
+int gop_quadratic_point_duals(KXmodel model, KXmodel data = nullptr);
 
 // ---- Run statistics, traces and loop utilities -------------------------------------------
 int tst_result_printout(KXmodel model, FILE *fp, int integer);

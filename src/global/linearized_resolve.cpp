@@ -41,6 +41,21 @@ void copy_multipliers(const LpNlpSolution *from, LpNlpSolution *to, int n, int m
 
 bool row_nonlinear(KXmodel R, int i) { return R->panNLPRowLen && R->panNLPRowLen[i] > 0; }
 
+// An infinite bound of a column gets a finite one at a distance 1 + |p_j| from the
+// point.  The LP only has to certify p, where that bound is inactive, so the duals are
+// the same; without it, a gradient that is zero only up to the point's accuracy along
+// a column without that bound makes the LP unbounded and leaves the point without
+// multipliers.
+void cap_open_bounds(const double *p, PointLp &lp) {
+  constexpr double kOpen = 1e20;
+  for (size_t j = 0; j < lp.lo.size(); ++j) {
+    if (!std::isfinite(p[j]) || std::fabs(p[j]) >= kOpen) continue;
+    const double room = 1.0 + std::fabs(p[j]);
+    if (lp.lo[j] <= -kOpen) lp.lo[j] = std::min(p[j], lp.up[j]) - room;
+    if (lp.up[j] >= kOpen) lp.up[j] = std::max(p[j], lp.lo[j]) + room;
+  }
+}
+
 // The LP of R linearised at p: R's costs and matrix values, which hold the gradients
 // at p, the column bounds lower/upper (integer columns fixed at their values), and
 // right-hand sides b_i - f_i(p) + J_i p for the nonlinear rows, whose instruction-list
@@ -52,6 +67,7 @@ bool build_point_lp(KXmodel R, const double *p, const double *lower, const doubl
   lp.up.assign(upper, upper + n);
   for (int j = 0; j < n; ++j)
     if (R->pachVarTypes && R->pachVarTypes[j] != 'C') lp.lo[j] = lp.up[j] = p[j];
+  cap_open_bounds(p, lp);
   lp.b.assign(R->padB, R->padB + m);
   lp.type.assign(R->pachConTypes, R->pachConTypes + m);
   lp.type.push_back('\0');
@@ -171,6 +187,7 @@ bool build_quadratic_lp(KXmodel M, const double *p, PointLp &lp) {
   lp.c.assign(M->padC, M->padC + n);
   lp.lo.assign(M->padL, M->padL + n);
   lp.up.assign(M->padU, M->padU + n);
+  cap_open_bounds(p, lp);
   lp.b.assign(M->padB, M->padB + m);
   lp.type.assign(M->pachConTypes, M->pachConTypes + m);
   lp.type.push_back('\0');
@@ -265,9 +282,11 @@ int gop_linearized_resolve(KXmodel R, KXmodel I, const double *lower, const doub
   return rc;
 }
 
-int gop_quadratic_point_duals(KXmodel M) {
-  LpNlpSolution *s = M ? M->pSolution : nullptr;
+int gop_quadratic_point_duals(KXmodel model, KXmodel data) {
+  KXmodel M = data ? data : model;
+  LpNlpSolution *s = model ? model->pSolution : nullptr;
   if (!s || !s->padX || s->nVarsCap < M->nVars || !lin_status_has_solution(s->nModelStatus)) return 0;
+  if (M->nVars != model->nVars || M->nCons != model->nCons) return 0;
   if (M->nNLPnnz + M->nNLPobj > 0 || M->nCones > 0 || M->nQCCompactPending || gop_count_integers(M) > 0 ||
       (M->nQCnnz > 0 && !(M->nQCRows > 0 && M->paiQCBlockRow)))
     return 0;

@@ -8,12 +8,16 @@
 #include "env/options/mip_options.h"
 #include "global/gop.h"
 #include "global/qp_sub.h"
+#include "global/soc_union.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/reform/il_helpers.h"
 
 namespace {
+
+// The most free cone heads whose sign choices are enumerated.
+constexpr int kMaxUnionHeads = 20;
 
 void say(KXmodel m, const char *text) {
   if (!m->pfLogFunc || !m->pMipOptions || m->pMipOptions->nPrintLevel <= 0) return;
@@ -73,9 +77,35 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
     const LpNlpSolution *d = m->pSolution;
     if (!conic && (rc = gop_qsub_fold_defined_reduced_costs(s, m->nVars, m->nCons, d->padDj))) return rc;
     if (!conic && (rc = gop_qsub_singleton_row_duals(m, d->padX, d->padY, d->padDj))) return rc;
-    return gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj);
+    if ((rc = gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj))) return rc;
+    // The multipliers of a cone program belong to its cones and to the rows they
+    // emptied, not to the model's rows and columns; the model's come from its
+    // linearisation at the point.
+    return conic ? gop_quadratic_point_duals(m) : 0;
   }
   return 0;
+}
+
+// A cone sub-model with free heads: the model's feasible set is the union of the cone
+// programs over the heads' signs, and one barrier solve, which keeps every head
+// nonnegative, sees only one of them.  Each sign choice is solved and the best point
+// taken; its status is the union's (optimal once every choice was solved).
+int solve_union(KXmodel m, KXmodel s, bool integer, int *pnStatus) {
+  int rc;
+  {
+    GopSolveScope scope(s);
+    rc = gop_soc_union_solve(s, integer, nullptr);
+  }
+  const int status = s->pGopSolution ? s->pGopSolution->nGopStatus : KX_STATUS_UNKNOWN;
+  if (!lin_status_has_solution(status)) {
+    if (pnStatus) *pnStatus = status;
+    return rc;
+  }
+  const int trc = take_solution(m, s, integer, true, status, pnStatus);
+  if (trc) return trc;
+  if (integer && m->pMipSolution) m->pMipSolution->nMipStatus = status;
+  if (!integer && m->pSolution) m->pSolution->nModelStatus = m->pSolution->nPrimalStatus = status;
+  return rc;
 }
 
 int optimize_qp(KXmodel m, int *pnStatus) {
@@ -98,9 +128,12 @@ int optimize_qp(KXmodel m, int *pnStatus) {
     }
     return KXERR_NUMERICAL_INSTABILITY;
   }
-  if (s && cls == QSUB_CLASS_CONIC) {
+  // More free heads than the union enumerates leave the model to the nonlinear path.
+  const int unions = s && cls == QSUB_CLASS_CONIC ? gop_soc_union_count(s) : 0;
+  if (s && cls == QSUB_CLASS_CONIC && unions <= kMaxUnionHeads) {
     m->nGopInfoCache = integer ? 17 : 12;
     say(m, integer ? "\nSolving MISOCP with barrier solver...\n" : "\nSolving SOCP with barrier solver...\n");
+    if (unions > 0) return solve_union(m, s, integer, pnStatus);
     int status = KX_STATUS_UNKNOWN;
     if ((rc = solve_sub(m, s, integer, 3, pnStatus, &status))) return rc;
     // A cone program without solution still reports its status.

@@ -205,6 +205,9 @@ int take_direct_result(Call &c, bool integer) {
       if (!rc && s->nCones == 0) rc = gop_qsub_singleton_row_duals(holder, d->padX, d->padY, d->padDj);
       rc = rc ? rc : gop_qsub_recover_duals(holder, d->padX, d->padY, d->padDj);
     }
+    // A cone program's multipliers belong to its cones; the model's come from its
+    // linearisation at the point.
+    if (!rc && s->nCones > 0) rc = gop_quadratic_point_duals(m, c.quad);
     rc = rc ? rc : gop_lpsol_to_gopsol(s->pSolution, m->pGopSolution, m->nVars);
   }
   return rc;
@@ -284,8 +287,10 @@ int main_loop_road(Call &c, bool fresh) {
       return rc;
   }
   // Integer columns that only the reformulation has: the run's record holds no duals
-  // for the model's own rows, which then come from its linearisation at the point.
-  if (subInt && !is_integer(m) && (rc = gop_quadratic_point_duals(m))) return rc;
+  // for the model's own rows, which then come from its linearisation at the point.  So
+  // do those of a run on the classification's sub-model (not fresh), whose multipliers
+  // belong to the columns and rows that rewrite its quadratic blocks.
+  if ((subInt || !fresh) && !is_integer(m) && (rc = gop_quadratic_point_duals(m, c.quad))) return rc;
   if (s->pGopSolution) {
     if (!m->pGopSolution && (rc = mdl_alloc_gop_solution(m))) return rc;
     if ((rc = gop_copy_gopsol(s->pGopSolution, m->pGopSolution, m->nVars))) return rc;
@@ -305,7 +310,8 @@ void solved_as(Call &c, int code) {
 }
 
 // The sub-model's global record and its point become the model's, with the MIP
-// record (integer model) or the LP/NLP record built from it.
+// record (integer model) or the LP/NLP record built from it and the model's own
+// multipliers at the point.
 int take_global_result(Call &c, bool integer) {
   KXmodel m = c.toSolve, s = c.sub;
   int rc = 0;
@@ -328,6 +334,10 @@ int take_global_result(Call &c, bool integer) {
     lp->dPobj = g->dObj;
     lp->nModelStatus = lp->nPrimalStatus = g->nGopStatus;
     for (int j = 0; j < lp->nVarsCap && j < g->nXLen; ++j) lp->padX[j] = g->padX[j];
+    // The sub-model's record holds the multipliers of its own rows and columns (those
+    // of a cone program, or none), not the model's; these come from the model's
+    // linearisation at the point.
+    if ((rc = gop_quadratic_point_duals(m, c.quad))) return rc;
   }
   return 0;
 }
