@@ -146,35 +146,19 @@ double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
 // Every simplex method at both presolve levels reaches the optimum with a point that
 // meets the model's rows and bounds.
 void expect_optima(const std::vector<FarCostCase> &table) {
-  const int methods[] = {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_AUTO};
-  const int levels[] = {0, -1};
   for (const FarCostCase &fc : table) {
-    for (int method : methods) {
-      for (int level : levels) {
-        SCOPED_TRACE(std::string(fc.name) + " method " + std::to_string(method) + " presolve " +
-                     std::to_string(level));
-        int err = 0;
-        KXenv env = KXcreateEnv(&err);
-        ASSERT_NE(env, nullptr);
-        KXmodel m = KXcreateModel(env, &err);
-        ASSERT_NE(m, nullptr);
-        ASSERT_EQ(0, kxtest::load(m, fc.lp));
-        if (level >= 0) {
-          ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
-        }
-        int status = -1;
-        ASSERT_EQ(0, KXoptimize(m, method, &status));
-        ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-        double obj = 0.0;
-        ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-        EXPECT_NEAR(obj, fc.optimum, 1e-7 * std::fabs(fc.optimum));
-        std::vector<double> x(fc.lp.c.size());
-        ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-        EXPECT_LT(relative_miss(fc.lp, x), 1e-9);
-        KXdeleteModel(&m);
-        KXdeleteEnv(&env);
-      }
-    }
+    SCOPED_TRACE(fc.name);
+    kxtest::solve_each(fc.lp, {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_AUTO}, {0, 126},
+                       [&](KXmodel m, int rc, int status) {
+                         ASSERT_EQ(0, rc);
+                         ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+                         double obj = 0.0;
+                         ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+                         EXPECT_NEAR(obj, fc.optimum, 1e-7 * std::fabs(fc.optimum));
+                         std::vector<double> x(fc.lp.c.size());
+                         ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+                         EXPECT_LT(relative_miss(fc.lp, x), 1e-9);
+                       });
   }
 }
 
