@@ -1,6 +1,7 @@
 // One optimiser call on the working model with the MIP's time and iteration limits,
-// the accuracy check of a simplex answer, the two dual-infeasibility measures and the
-// row part of the objective after an accepted relaxation.
+// the accuracy checks of a simplex answer and of a barrier point of a quadratic model,
+// the two dual-infeasibility measures and the row part of the objective after an
+// accepted relaxation.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -282,12 +283,59 @@ int bnb_dual_bound_check(BnbContext *ctx, double *dualObj, double *dualViol, int
              : 0;
 }
 
+namespace {
+
+// The barrier method solves a convex quadratic relaxation in a conic form and measures
+// its answer there; mapped back, the point can miss a row of large coefficients by far
+// more than the MIP feasibility tolerance (0.04 on a row of right-hand side -24000, 1.4
+// on one of 121000), and the incumbent routine takes an integral point as feasible (so
+// does the MIP driver the point of a model that presolve left without integer columns).
+// Such an integral point is solved once more by the nonlinear solver, which works on
+// the rows themselves (over a convex relaxation its local optimum is the optimum); its
+// answer stands when it misses the rows by less, else the barrier solves the node again
+// and its answer stands as before.
+void recheck_quadratic_barrier_point(BnbContext *ctx, int *rc, double timeLimit, TimeStamp loopStart) {
+  const BbLpData &lp = ctx->lpdata;
+  KXmodel w = ctx->work_model;
+  const LpNlpSolution *sol = w->pSolution;
+  if (!lp.nonlinearMarked || lp.nQuadTerms == 0 || !lp.convex || lp.nCones != 0 ||
+      !(ctx->lpPrimalInfeas > ctx->feas_tol) || !sol || !sol->padX ||
+      prop_is_integral(&ctx->ipdata, sol->padX, ctx->int_tol, ctx->rel_int_tol) != 0)
+    return;
+  const double barrierInfeas = ctx->lpPrimalInfeas;
+  const double deadline = resolve_deadline(timeLimit, loopStart);
+  int r = bnb_optimize(ctx, KX_METHOD_NLP, deadline, 1, 1, 1);
+  int st = 13;
+  double pinf = 1e30;
+  if (r == 0 && KXgetInfo(w, KX_IINFO_MODEL_STATUS, &st) == 0 &&
+      (st == KX_STATUS_OPTIMAL || st == KX_STATUS_BASIC_OPTIMAL || st == KX_STATUS_LOCAL_OPTIMAL) &&
+      KXgetSolutionInfo(w, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, &pinf, nullptr) == 0 &&
+      pinf < barrierInfeas) {
+    ctx->lpPrimalInfeas = pinf;
+    *rc = 0;
+    return;
+  }
+  // A stop, a deadline or a lack of memory ends the node as the barrier solve would.
+  if (r == KXERR_USER_INTERRUPT || r == KXERR_TIME_LIMIT_REACHED || r == KXERR_NOT_ENOUGH_MEMORY) {
+    *rc = r;
+    return;
+  }
+  *rc = bnb_optimize(ctx, KX_METHOD_BARRIER, deadline, 1, 1, 1);
+}
+
+}  // namespace
+
 int bnb_check_relaxation_accuracy(BnbContext *ctx, int *result, int *rc, int *boundViolated,
                                   int method, int st, int inexactLevel, int *dualFixed,
                                   double timeLimit, TimeStamp loopStart) {
   const double dtol = std::max(ctx->feas_tol, ctx->lp_opt_tol);
   *dualFixed = 0;
   if (st != 1 && st != 2) return 0;
+  if (method == KX_METHOD_BARRIER) {
+    recheck_quadratic_barrier_point(ctx, rc, timeLimit, loopStart);
+    return 0;
+  }
   double dualObj = 0.0, dualViol = 0.0;
   const bool simplex = method == 1 || method == 2;
   if (simplex && ctx->node_solver_state < 2) {
