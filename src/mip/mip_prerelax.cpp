@@ -269,7 +269,10 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       if (model->pfMIPCallback) {
         typedef int (*Cb)(KXmodel, void *, double, double *);
         HostCallScope scope(model);
-        (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+        // A stop asked here ends the solve with this point as its incumbent.
+        if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+            result == 0)
+          result = KXERR_USER_INTERRUPT;
       }
     } else {
       std::copy(keptX.begin(), keptX.end(), s->padX);
