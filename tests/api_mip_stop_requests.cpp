@@ -1,7 +1,9 @@
-// An incumbent callback that answers nonzero stops KXsolveMIP with 2023, wherever the
-// incumbent comes from: a previous solution or a start point, the pre-relaxation
-// heuristic, the rounding of MIP presolve, or a heuristic of the root cut loop.  The
-// stopped solve reports status 5 with the incumbent the callback was handed, and the
+// Stop requests of the host during KXsolveMIP.  An incumbent callback that answers
+// nonzero stops the solve with 2023, wherever the incumbent comes from: a previous
+// solution or a start point, the pre-relaxation heuristic, the rounding of MIP
+// presolve, or a heuristic of the root cut loop; the stopped solve reports status 5
+// with the incumbent the callback was handed.  A progress callback that answers nonzero
+// stops it too, also when the call reports the end of a component's sub-solve.  The
 // next solve of the same model reaches the known optimum.
 #include <cmath>
 #include <cstdlib>
@@ -130,6 +132,57 @@ TEST(MipIncumbentStop, StopAtTheStartingPoint) {
     const int rc = KXsolveMIP(em.model, &status);
     ASSERT_NO_FATAL_FAILURE(expect_stopped_at(em.model, rc, status, s));
     EXPECT_TRUE(close(s.stopObj, optimum));
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  }
+}
+
+namespace {
+
+struct ProgressStop {
+  int stopAt = 0;  // answer 1 at this call at KX_LOC_MIP
+  int calls = 0;
+};
+
+int stop_progress(KXmodel, int location, void *data) {
+  if (location != KX_LOC_MIP) return 0;
+  auto *s = static_cast<ProgressStop *>(data);
+  return ++s->calls == s->stopAt ? 1 : 0;
+}
+
+}  // namespace
+
+// flugpl's root splits into components solved as models of their own; some of the
+// calls below come from the end of such a sub-solve.  A stop at any of the first calls
+// ends the solve.
+TEST(MipProgressStop, StopAtEveryEarlyCallEndsTheSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  const double optimum = optima.at("flugpl");
+  for (int k = 1; k <= 12; ++k) {
+    SCOPED_TRACE("stop at call " + std::to_string(k));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/flugpl.mps").c_str(), 1), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    ProgressStop s;
+    s.stopAt = k;
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    ASSERT_EQ(KXsetCallback(em.model, stop_progress, &s), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    if (status == KX_STATUS_FEASIBLE) {
+      std::vector<double> x(o.n, 0.0);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+      EXPECT_LE(o.violation(x), 1e-6);
+      EXPECT_TRUE(close(o.objective(x), obj));
+    } else {
+      EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    }
+    ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
   }
 }
