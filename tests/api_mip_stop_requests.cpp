@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api_mip_support.h"
+#include "api_support.h"
 
 using mipapi::Original;
 
@@ -185,4 +186,39 @@ TEST(MipProgressStop, StopAtEveryEarlyCallEndsTheSolve) {
     ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
   }
+}
+
+// min -7x0 - 9x1 - 3x2 - 8x3 - 9x4 with x2, x4 integer, 7x1 + 2x2 + 6x3 <= 22,
+// 7x0 + 8x3 + 3x4 <= 32 and 0 <= x <= (5, 5, 3, 8, 7): the presolve of the
+// pre-relaxation heuristic solves it, at x = (11/7, 16/7, 3, 0, 7) with value -725/7,
+// and the solve would go on to solve it again.  A stop at that first incumbent ends the
+// solve there with the proven optimum.
+TEST(MipIncumbentStop, StopAtAnOptimumFoundBeforeTheSearch) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-7, -9, -3, -8, -9};
+  lp.a = {{0, 7, 2, 6, 0}, {7, 0, 0, 8, 3}};
+  lp.types = "LL";
+  lp.b = {22, 32};
+  lp.l = {0, 0, 0, 0, 0};
+  lp.u = {5, 5, 3, 8, 7};
+  const double optimum = -725.0 / 7.0;
+  EnvModel em;
+  ASSERT_EQ(mipapi::load_mip(em.model, lp, "CCICI"), 0);
+  Original o;
+  ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+  Stopper s;
+  s.orig = &o;
+  ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+  EXPECT_EQ(s.calls, 1);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  std::vector<double> x(o.n, 0.0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+  EXPECT_TRUE(close(obj, optimum)) << obj;
+  EXPECT_TRUE(close(s.stopObj, optimum)) << s.stopObj;
+  EXPECT_LE(o.violation(x), 1e-6);
+  ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
 }

@@ -203,7 +203,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
           typedef int (*Cb)(KXmodel, void *, double, double *);
           // The host may not change or free the model while the solve still works on it.
           HostCallScope scope(model);
-          (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+          // The solve goes on after this point unless the host asks to stop here; the
+          // point stays the proven optimum.
+          if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+              rc == 0)
+            rc = KXERR_USER_INTERRUPT;
         }
         mip_log(r, "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);
         return rc;
