@@ -156,8 +156,9 @@ TEST(ApiMipBlockSolve, OptimalAndFeasibleBlocksCombineToFeasible) {
   // The block models, made in this environment, search by plain branch and bound: the
   // root's knapsack reduction would settle block 2 before its relaxation.
   ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
-  // Probing would settle block 2 in its presolve, before the search that is stopped.
-  ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_PRELEVEL, 1022 & ~4), 0);
+  // MIP presolve would settle block 2 by probing, or hand it a first point by its
+  // rounding, before the search that is stopped.
+  ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_PRELEVEL, 0), 0);
   ASSERT_EQ(KXsetMIPCallback(em.model, StopSecond::fn, nullptr), 0);
   const Result r = solve(em.model);
   EXPECT_EQ(r.rc, KXERR_USER_INTERRUPT);

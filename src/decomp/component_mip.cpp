@@ -9,6 +9,7 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/prop/col_access.h"
+#include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -68,6 +69,9 @@ int dec_component_progress(KXmodel sub, int, void *parentContext) {
   const int r = env_callback_dispatch(w, ctx->start_stamp, -1.0, KX_LOC_MIP, 1);
   write_counts(w->pMipSolution, noted);
   write_counts(callerSol, noted);
+  // The sub-solve does not act on the answer of its closing report; the parent search
+  // keeps a stop asked there for its next stop test.
+  if (r < 0) bnb_keep_stop(ctx, KXERR_USER_INTERRUPT);
   return r;
 }
 

@@ -45,7 +45,8 @@ int dec_solve_component_mip(BnbContext *ctx, int component, const int *columnSta
                             const int *columnList, const int *columnLabel, const double *lb,
                             const double *ub, double *x, int *result, int *rowMark);
 // Progress callback of the component sub-models: adds the sub-model's counts to the
-// parent's for the duration of the parent's dispatcher call.
+// parent's for the duration of the parent's dispatcher call; a stop answered there is
+// kept in the parent search as well.
 int dec_component_progress(KXmodel sub, int location, void *parentContext);
 
 // Turns a decomposition-tree table back into the map of the columns of no tree alone

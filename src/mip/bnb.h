@@ -22,8 +22,9 @@ void mip_free_scratch(KXmodel model);
 #include "mip/mip_reform.h"
 // First incumbents: the solution a previous solve left, and a host's start point (one
 // value per column); each accepted point becomes the model's MIP solution with status
-// 5 and the solve's cutoff, and sets *known to 1.  The second returns an error code of
-// its repair, which ends the solve.
+// 5 and the solve's cutoff, and sets *known to 1.  Both return KXERR_USER_INTERRUPT
+// when the host's incumbent callback asks to stop at the accepted point, and the second
+// an error code of its repair; either ends the solve.
 int mip_check_current_solution(KXmodel model, char *logBuffer, int *known, int printLevel);
 int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printLevel,
                           const double *point);

@@ -203,7 +203,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
           typedef int (*Cb)(KXmodel, void *, double, double *);
           // The host may not change or free the model while the solve still works on it.
           HostCallScope scope(model);
-          (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+          // The solve goes on after this point unless the host asks to stop here; the
+          // point stays the proven optimum.
+          if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+              rc == 0)
+            rc = KXERR_USER_INTERRUPT;
         }
         mip_log(r, "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);
         return rc;
@@ -269,7 +273,10 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       if (model->pfMIPCallback) {
         typedef int (*Cb)(KXmodel, void *, double, double *);
         HostCallScope scope(model);
-        (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+        // A stop asked here ends the solve with this point as its incumbent.
+        if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+            result == 0)
+          result = KXERR_USER_INTERRUPT;
       }
     } else {
       std::copy(keptX.begin(), keptX.end(), s->padX);

@@ -479,7 +479,10 @@ int drive(Drive &d, int checkStart) {
   if (!model->pMipSolution) {
     if (mdl_init_mip_solution(model) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   } else {
-    (void)mip_check_current_solution(model, d.buf, &d.known, d.printLevel);
+    // The previous solution, when it still holds, is the first incumbent; the host may
+    // stop the solve at it.
+    err = mip_check_current_solution(model, d.buf, &d.known, d.printLevel);
+    if (err) return err;
     if (!model->pMipSolution && mdl_init_mip_solution(model) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   }
   // The pump figures describe this solve only: a solve without the pump reads zeros,

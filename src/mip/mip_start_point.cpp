@@ -35,23 +35,26 @@ bool cutoff_allows(KXmodel m, double obj) {
   return s * mo->dCutoffObj > s * obj;
 }
 
-// The point in the MIP record becomes the incumbent of the solve.
-void accept(KXmodel m, MipSolution *s, int *known, const MipReport &r, const char *what, double pf, double pi) {
+// The point in the MIP record becomes the incumbent of the solve.  Returns
+// KXERR_USER_INTERRUPT when the host's incumbent callback asks to stop, else 0.
+int accept(KXmodel m, MipSolution *s, int *known, const MipReport &r, const char *what, double pf, double pi) {
   s->dPfeas = pf;
   s->dIntPfeas = pi;
   s->nMipStatus = KX_STATUS_FEASIBLE;
   m->pMipOptions->nUseCutoffObj = 2;
   m->pMipOptions->dCutoffObj = s->dMipObj;
   *known = 1;
+  int stop = 0;
   if (m->pfMIPCallback) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
     // The host may not change or free the model while the solve still works on it.
     HostCallScope host(m);
-    (void)reinterpret_cast<Cb>(m->pfMIPCallback)(m, m->pvMIPCbData, s->dMipObj, s->padX);
+    stop = reinterpret_cast<Cb>(m->pfMIPCallback)(m, m->pvMIPCbData, s->dMipObj, s->padX);
   }
   mip_log(r, "\nObjvalue                         : %e  (%s)", s->dMipObj * m->dObjPrintMul, what);
   mip_log(r, "\nInfeasibility of solution        : %2.1e", pf);
   mip_log(r, "\nInteger infeasibility of solution: %2.1e\n\n", pi);
+  return stop != 0 ? KXERR_USER_INTERRUPT : 0;
 }
 
 // Rounds the point in the record and, when the rounding leaves rows violated, re-solves
@@ -117,8 +120,7 @@ int mip_check_current_solution(KXmodel model, char *logBuffer, int *known, int p
   const double tol = feas_tol(model);
   const bool rowsOk = pf < tol || (pf < std::fmin(10000.0 * tol, 0.001) && model->nNLPnnz > 0);
   if (!rowsOk || !(pi < int_tol(model)) || nerr != 0 || !cutoff_allows(model, s->dMipObj)) return 0;
-  accept(model, s, known, MipReport{model, logBuffer, printLevel}, "current solution", pf, pi);
-  return 0;
+  return accept(model, s, known, MipReport{model, logBuffer, printLevel}, "current solution", pf, pi);
 }
 
 int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printLevel, const double *point) {
@@ -151,8 +153,7 @@ int mip_check_start_point(KXmodel model, char *logBuffer, int *known, int printL
   const bool accepted = !err && nerr == 0 && ok && pf < tol && pi < itol && cutoff_allows(model, s->dMipObj) &&
                         (!hasPrev || sense * prevObj > sense * s->dMipObj);
   if (accepted) {
-    accept(model, s, known, r, "startpoint", pf, pi);
-    return 0;
+    return accept(model, s, known, r, "startpoint", pf, pi);
   }
   if (nerr == 0) {
     mip_log(r, "\nStartpoint info (not feasible):");

@@ -13,6 +13,7 @@
 #include "mip/cuts/cut_util.h"
 #include "mip/prop/propagate.h"
 #include "mip/tree/node.h"
+#include "mip/tree/tree.h"
 #include "model/model.h"
 
 namespace {
@@ -146,7 +147,11 @@ int cut_delete_keep_basis(BnbContext *ctx, int *list, int *countDown, int *count
   if (count == 0) return 0;
   for (int i = 0; i < count; ++i) lower_counted(ctx, list[i]);
   (void)delete_listed(ctx, count, list);
-  (void)cut_solve(ctx, 103);
+  // The re-solve takes a stop that an earlier dispatcher or incumbent callback answered
+  // and returns it instead of solving; it goes back, so that the next stop test ends
+  // the search.
+  const int st = cut_solve(ctx, 103);
+  if (st == KXERR_USER_INTERRUPT || st == KXERR_TIME_LIMIT_REACHED) bnb_keep_stop(ctx, st);
   if (countUp) *countUp += count;
   if (countDown) *countDown -= count;
   return count;

@@ -407,6 +407,9 @@ int heu_tree_scheduler(BnbContext *ctx, int *intWork, int intWorkSize, int *cuts
   if (!cutsAdded) cutsAdded = &localCuts;
   if (!status) status = &localStatus;
   if (!ctx || !ctx->work_model || !intWork) return 0;
+  // A stop is already asked for (by the host's callback or the time limit): no
+  // heuristic runs, and the kept stop ends the search at its next stop test.
+  if (ctx->stop_request) return 0;
   const int sbLevel = ctx->strong_branch_level;
   const double objTarget = ctx->heu_obj_target;
   int out = 0;

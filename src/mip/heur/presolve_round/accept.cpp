@@ -68,16 +68,19 @@ int rnd_install_incumbent(const BbLpData *lp, MipOptions *opts, int printLevel, 
   const unsigned counters[3] = {static_cast<unsigned>(s->nBranchCount), static_cast<unsigned>(s->nActiveNodes),
                                 static_cast<unsigned>(s->nLpCount)};
   const double bestBound = s->dBestBound;
+  int stop = 0;
   if (model->pfMIPCallback && notify == 1) {
     typedef int (*Cb)(KXmodel, void *, double, double *);
     HostCallScope host(model);
-    (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
+    stop = reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
   }
   // The host may have released the solution record from its callback.
   s = model->pMipSolution;
   if (s) s->nNewIpSol = 1;
   const int poll = env_callback_dispatch(model, start, timeLimit, KX_LOC_MIP, 1);
-  if (poll < 0) return KXERR_USER_INTERRUPT;
+  // A stop asked by the incumbent callback ends the solve like one asked by the
+  // progress callback, with this point as the incumbent.
+  if (poll < 0 || stop != 0) return KXERR_USER_INTERRUPT;
   if (poll > 0) return KXERR_TIME_LIMIT_REACHED;
   s = model->pMipSolution;
   if (s) s->nNewIpSol = 0;

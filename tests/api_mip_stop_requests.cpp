@@ -1,0 +1,224 @@
+// Stop requests of the host during KXsolveMIP.  An incumbent callback that answers
+// nonzero stops the solve with 2023, wherever the incumbent comes from: a previous
+// solution or a start point, the pre-relaxation heuristic, the rounding of MIP
+// presolve, or a heuristic of the root cut loop; the stopped solve reports status 5
+// with the incumbent the callback was handed.  A progress callback that answers nonzero
+// stops it too, also when the call reports the end of a component's sub-solve.  The
+// next solve of the same model reaches the known optimum.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+#include "api_support.h"
+
+using mipapi::Original;
+
+namespace {
+
+struct Stopper {
+  const Original *orig = nullptr;
+  int stopAt = 1;  // answer 1 at this incumbent (1: the first)
+  int calls = 0;
+  double stopObj = 0.0;
+  std::vector<double> stopX;
+};
+
+int stop_at(KXmodel, void *data, double obj, double *x) {
+  auto *s = static_cast<Stopper *>(data);
+  if (++s->calls != s->stopAt) return 0;
+  s->stopObj = obj;
+  s->stopX.assign(x, x + s->orig->n);
+  return 1;
+}
+
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); }
+
+// The solve of em's model has just been stopped by s: it reports the stop and the point
+// the callback was handed, a point of the model.
+void expect_stopped_at(KXmodel model, int rc, int status, const Stopper &s) {
+  EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+  ASSERT_EQ(s.calls, s.stopAt);  // no incumbent after the stop
+  EXPECT_EQ(status, KX_STATUS_FEASIBLE);
+  int err = 0;
+  ASSERT_EQ(KXgetInfo(model, KX_IINFO_ERR_OPTIM, &err), 0);
+  EXPECT_EQ(err, KXERR_USER_INTERRUPT);
+  const Original &o = *s.orig;
+  std::vector<double> x(o.n, 0.0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetMIPSolution(model, &obj, x.data()), 0);
+  EXPECT_TRUE(close(obj, s.stopObj)) << obj << " vs " << s.stopObj;
+  EXPECT_TRUE(close(o.objective(x), obj));
+  EXPECT_LE(o.violation(x), 1e-6);
+  for (int j = 0; j < o.n; ++j) EXPECT_TRUE(close(x[j], s.stopX[j])) << "column " << j;
+}
+
+void expect_optimum(KXmodel model, double optimum, const Original &o) {
+  ASSERT_EQ(KXsetMIPCallback(model, nullptr, nullptr), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  std::vector<double> x(o.n, 0.0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetMIPSolution(model, &obj, x.data()), 0);
+  EXPECT_TRUE(close(obj, optimum)) << obj << " vs " << optimum;
+  EXPECT_LE(o.violation(x), 1e-6);
+}
+
+struct Case {
+  const char *name;
+  int stopAt;
+};
+
+// The first incumbents of p0033, lseu and mod008 come from the pre-relaxation
+// heuristic, the second of mod008 and p0282 from the rounding in MIP presolve, the
+// second of bell3a from a rounding in the root cut loop, whose cut clean-up re-solve
+// met the stop first.
+const Case kCases[] = {{"p0033", 1}, {"lseu", 1},  {"mod008", 1}, {"mod008", 2},
+                       {"p0282", 1}, {"p0282", 2}, {"bell3a", 2}};
+
+}  // namespace
+
+TEST(MipIncumbentStop, StopAtAnIncumbentEndsTheSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  for (const Case &k : kCases) {
+    SCOPED_TRACE(std::string(k.name) + " stop at incumbent " + std::to_string(k.stopAt));
+    const auto it = optima.find(k.name);
+    ASSERT_NE(it, optima.end());
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + k.name + ".mps").c_str(), 1), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    Stopper s;
+    s.orig = &o;
+    s.stopAt = k.stopAt;
+    ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+    int status = -1;
+    const int rc = KXsolveMIP(em.model, &status);
+    ASSERT_NO_FATAL_FAILURE(expect_stopped_at(em.model, rc, status, s));
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, it->second, o));
+  }
+}
+
+// The point that a solve begins with, the previous solution or a start point, is its
+// first incumbent: a stop there ends the solve at once.
+TEST(MipIncumbentStop, StopAtTheStartingPoint) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  const double optimum = optima.at("p0033");
+  for (int fromStartPoint = 0; fromStartPoint < 2; ++fromStartPoint) {
+    SCOPED_TRACE(fromStartPoint ? "start point" : "previous solution");
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/p0033.mps").c_str(), 1), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+    std::vector<double> best(o.n, 0.0);
+    ASSERT_EQ(KXgetMIPPrimalSolution(em.model, best.data()), 0);
+    if (fromStartPoint) {
+      KXfreeSolutionMemory(em.model);
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, best.data()), 0);
+    }
+    Stopper s;
+    s.orig = &o;
+    ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+    const int rc = KXsolveMIP(em.model, &status);
+    ASSERT_NO_FATAL_FAILURE(expect_stopped_at(em.model, rc, status, s));
+    EXPECT_TRUE(close(s.stopObj, optimum));
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  }
+}
+
+namespace {
+
+struct ProgressStop {
+  int stopAt = 0;  // answer 1 at this call at KX_LOC_MIP
+  int calls = 0;
+};
+
+int stop_progress(KXmodel, int location, void *data) {
+  if (location != KX_LOC_MIP) return 0;
+  auto *s = static_cast<ProgressStop *>(data);
+  return ++s->calls == s->stopAt ? 1 : 0;
+}
+
+}  // namespace
+
+// flugpl's root splits into components solved as models of their own; some of the
+// calls below come from the end of such a sub-solve.  A stop at any of the first calls
+// ends the solve.
+TEST(MipProgressStop, StopAtEveryEarlyCallEndsTheSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  const double optimum = optima.at("flugpl");
+  for (int k = 1; k <= 12; ++k) {
+    SCOPED_TRACE("stop at call " + std::to_string(k));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/flugpl.mps").c_str(), 1), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    ProgressStop s;
+    s.stopAt = k;
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    ASSERT_EQ(KXsetCallback(em.model, stop_progress, &s), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    if (status == KX_STATUS_FEASIBLE) {
+      std::vector<double> x(o.n, 0.0);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+      EXPECT_LE(o.violation(x), 1e-6);
+      EXPECT_TRUE(close(o.objective(x), obj));
+    } else {
+      EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+    }
+    ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  }
+}
+
+// min -7x0 - 9x1 - 3x2 - 8x3 - 9x4 with x2, x4 integer, 7x1 + 2x2 + 6x3 <= 22,
+// 7x0 + 8x3 + 3x4 <= 32 and 0 <= x <= (5, 5, 3, 8, 7): the presolve of the
+// pre-relaxation heuristic solves it, at x = (11/7, 16/7, 3, 0, 7) with value -725/7,
+// and the solve would go on to solve it again.  A stop at that first incumbent ends the
+// solve there with the proven optimum.
+TEST(MipIncumbentStop, StopAtAnOptimumFoundBeforeTheSearch) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-7, -9, -3, -8, -9};
+  lp.a = {{0, 7, 2, 6, 0}, {7, 0, 0, 8, 3}};
+  lp.types = "LL";
+  lp.b = {22, 32};
+  lp.l = {0, 0, 0, 0, 0};
+  lp.u = {5, 5, 3, 8, 7};
+  const double optimum = -725.0 / 7.0;
+  EnvModel em;
+  ASSERT_EQ(mipapi::load_mip(em.model, lp, "CCICI"), 0);
+  Original o;
+  ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+  Stopper s;
+  s.orig = &o;
+  ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+  EXPECT_EQ(s.calls, 1);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  std::vector<double> x(o.n, 0.0);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+  EXPECT_TRUE(close(obj, optimum)) << obj;
+  EXPECT_TRUE(close(s.stopObj, optimum)) << s.stopObj;
+  EXPECT_LE(o.violation(x), 1e-6);
+  ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+}
