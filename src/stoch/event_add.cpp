@@ -74,6 +74,9 @@ int pool_values(StocStruct *st, const SpElement &el, const double *values, int n
 // Appends a finished event; the room was reserved before.
 void append_event(EventTree *tree, const StocEvent &e) {
   tree->events[tree->nevents++] = e;
+  // The node decoder's scratch holds one digit per event: with one event more it is
+  // made again, at the new size, on its next use.
+  mem_free(&tree->digits);
   if (e.type == SP_EVENT_DISCRETE) {
     ++tree->n_indep;
   } else if (e.type == SP_EVENT_BLOCKS) {
