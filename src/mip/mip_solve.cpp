@@ -21,6 +21,7 @@
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
 #include "mip/mip_submip.h"
+#include "mip/mip_unbounded_verdict.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "runtime/util.h"
@@ -594,6 +595,8 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   std::memcpy(model->pNlpOptions, &snap.nlp, sizeof snap.nlp);
   KXfreeSolverMemory(model);
   if (err == 0) err = mip_judge_capped_solution(model);  // a point at the set big-M cap
+  // An unbounded relaxation without an integer point in hand.
+  if (err == 0) err = mip_judge_unbounded_verdict(model, d.start);
   mdl_free_lp_solution(&model->pSolution);
   model->pSolution = keptSolution;
   mip_report_error(d.report(), model, err, d.ranBnb ? d.ctx : nullptr);
