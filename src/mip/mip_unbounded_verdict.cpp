@@ -16,6 +16,9 @@
 namespace {
 
 constexpr double kInf = 1e30;
+// The feasibility search answers a question the caller did not pose as a search of its
+// own; its branches are capped so that a hard one ends with the open verdict.
+constexpr int kMaxBranches = 20000;
 
 // The feasibility solve runs KXsolveMIP on the copy; its own verdict is never unbounded
 // (the objective is zero), but a nested judge is kept out all the same.
@@ -51,6 +54,10 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
   (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_PREPRINTLEVEL, 0);
   (void)KXsetModelIntParameter(copy, KX_IPARAM_LP_PRINTLEVEL, 0);
   if (timeLeft > 0.0) (void)KXsetModelDouParameter(copy, KX_DPARAM_MIP_TIMLIM, timeLeft);
+  int branchLimit = -1;
+  (void)KXgetModelIntParameter(copy, KX_IPARAM_MIP_BRANCH_LIMIT, &branchLimit);
+  if (branchLimit < 0 || branchLimit > kMaxBranches)
+    (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_BRANCH_LIMIT, kMaxBranches);
   if (rc == 0) {
     JudgeScope scope;
     int st = KX_STATUS_UNKNOWN;
