@@ -328,9 +328,9 @@ INSTANTIATE_TEST_SUITE_P(Models, ApiMipBlockVerdict, ::testing::ValuesIn(kBlockV
 // [0, 2] with 6y + 6w >= 9, 12y + 12w <= 17, -12y - 12w = -16 (no point: y + w = 4/3
 // breaks the first row), and a free f in no row, which every block model carries.  The
 // first block is unbounded, the second infeasible or unbounded: the model is infeasible,
-// so the blocks may not report it unbounded; the whole model's search says "infeasible
-// or unbounded", and so must the blocks.
-TEST(ApiMipBlockSolve, UnboundedBlockAndADoubtfulOneLeaveTheDoubt) {
+// so the blocks may not report it unbounded; the whole model's search and the blocks
+// both find that no point exists.
+TEST(ApiMipBlockSolve, UnboundedBlockAndAnInfeasibleOneAreInfeasible) {
   kxtest::DenseLp lp;
   lp.sense = KX_MIN;
   lp.c = {1, 5, 3, -2};
@@ -346,6 +346,6 @@ TEST(ApiMipBlockSolve, UnboundedBlockAndADoubtfulOneLeaveTheDoubt) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_DECOMPOSITION_TYPE, type), 0);
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.status, KX_STATUS_INFORUNB);
+    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
   }
 }

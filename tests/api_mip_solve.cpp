@@ -110,11 +110,11 @@ TEST(ApiMipSolve, InfeasibleAndUnboundedRoots) {
     lp.u = {1e30, 1e30};
     ASSERT_EQ(load_mip(em.model, lp, "II"), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_TOPOPT, topopt), 0);
-    // Presolve sees y improve without limit and cannot tell unbounded from infeasible;
-    // the root relaxation is reached with presolve off.
+    // Presolve sees y improve without limit, and the point (0, 0) makes the model
+    // unbounded; the root relaxation is reached with presolve off.
     const Result pre = solve(em.model);
     EXPECT_EQ(pre.rc, 0) << topopt;
-    EXPECT_EQ(pre.status, KX_STATUS_INFORUNB) << topopt;
+    EXPECT_EQ(pre.status, KX_STATUS_UNBOUNDED) << topopt;
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
     g_log.clear();
     ASSERT_EQ(KXsetModelLogfunc(em.model, collect, nullptr), 0);

@@ -21,6 +21,7 @@
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
 #include "mip/mip_submip.h"
+#include "mip/mip_unbounded_verdict.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "runtime/util.h"
@@ -596,7 +597,13 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   std::memcpy(model->pMipOptions, &snap.mip, sizeof snap.mip);
   std::memcpy(model->pNlpOptions, &snap.nlp, sizeof snap.nlp);
   KXfreeSolverMemory(model);
+  const int searchStatus = model->pMipSolution ? model->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
   if (err == 0) err = mip_judge_capped_solution(model);  // a point at the set big-M cap
+  // An unbounded relaxation without an integer point in hand (a known point, or one the
+  // cap verdict holds, already proves the model unbounded).
+  if (err == 0 && d.known != 2 &&
+      (searchStatus == KX_STATUS_UNBOUNDED || searchStatus == KX_STATUS_INFORUNB))
+    err = mip_judge_unbounded_verdict(model, d.start);
   mdl_free_lp_solution(&model->pSolution);
   model->pSolution = keptSolution;
   mip_report_error(d.report(), model, err, d.ranBnb ? d.ctx : nullptr);

@@ -1,0 +1,104 @@
+// An unbounded relaxation settles nothing about the integer points: 2 x = 1 with x
+// integer and a free column of negative cost has an unbounded relaxation and no
+// solution.  The search for one integer point, with the objective taken away, decides.
+#include "mip/mip_unbounded_verdict.h"
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "env/options/mip_options.h"
+#include "mip/mip_fix_point.h"
+#include "mip/prop/bb_ipdata.h"
+#include "model/model.h"
+#include "model/solution.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+// The feasibility search answers a question the caller did not pose as a search of its
+// own; its branches are capped so that a hard one ends with the open verdict.
+constexpr int kMaxBranches = 20000;
+
+// The feasibility solve runs KXsolveMIP on the copy; its own verdict is never unbounded
+// (the objective is zero), but a nested judge is kept out all the same.
+thread_local int g_judging = 0;
+
+struct JudgeScope {
+  JudgeScope() { ++g_judging; }
+  ~JudgeScope() { --g_judging; }
+  JudgeScope(const JudgeScope &) = delete;
+  JudgeScope &operator=(const JudgeScope &) = delete;
+};
+
+// Solves the model without its objective.  Returns an error code; *status receives the
+// copy's MIP status (12 when the copy could not be solved).
+int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
+  *status = KX_STATUS_UNKNOWN;
+  int err = 0;
+  KXmodel copy = KXcopyModel(model, &err);
+  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
+  // The host hears of the caller's solve only.
+  copy->pfCallback = nullptr;
+  copy->pvCbData = nullptr;
+  copy->pfLogFunc = nullptr;
+  copy->pfLogRelay = nullptr;
+  copy->pvLogData = nullptr;
+  const int n = copy->nVars;
+  std::vector<int> cols(static_cast<size_t>(n));
+  std::iota(cols.begin(), cols.end(), 0);
+  const std::vector<double> zero(static_cast<size_t>(n), 0.0);
+  int rc = n > 0 ? KXmodifyObjective(copy, n, cols.data(), zero.data()) : 0;
+  if (rc == 0) rc = KXmodifyObjConstant(copy, 0.0);
+  (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_PRINTLEVEL, 0);
+  (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_PREPRINTLEVEL, 0);
+  (void)KXsetModelIntParameter(copy, KX_IPARAM_LP_PRINTLEVEL, 0);
+  if (timeLeft > 0.0) (void)KXsetModelDouParameter(copy, KX_DPARAM_MIP_TIMLIM, timeLeft);
+  int branchLimit = -1;
+  (void)KXgetModelIntParameter(copy, KX_IPARAM_MIP_BRANCH_LIMIT, &branchLimit);
+  if (branchLimit < 0 || branchLimit > kMaxBranches)
+    (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_BRANCH_LIMIT, kMaxBranches);
+  if (rc == 0) {
+    JudgeScope scope;
+    int st = KX_STATUS_UNKNOWN;
+    rc = KXsolveMIP(copy, &st);
+    if (rc == 0) *status = st;
+    // A limit or a failure of the copy leaves the verdict open; memory is the caller's.
+    if (rc != KXERR_NOT_ENOUGH_MEMORY) rc = 0;
+  }
+  KXdeleteModel(&copy);
+  return rc;
+}
+
+}  // namespace
+
+int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start) {
+  MipSolution *s = model ? model->pMipSolution : nullptr;
+  if (!s || g_judging) return 0;
+  if (s->nMipStatus != KX_STATUS_UNBOUNDED && s->nMipStatus != KX_STATUS_INFORUNB) return 0;
+  if (!mip_model_is_linear(model) || prop_count_integers(model) <= 0) return 0;
+  double timeLimit = model->pMipOptions ? model->pMipOptions->dTimeLimit : -1.0;
+  double timeLeft = -1.0;
+  if (timeLimit > 0.0) {
+    timeLeft = timeLimit - tim_to_seconds(tim_diff(tim_now(), start));
+    if (timeLeft <= 0.0) {
+      s->nMipStatus = KX_STATUS_INFORUNB;
+      return 0;
+    }
+  }
+  int st = KX_STATUS_UNKNOWN;
+  const int err = solve_for_a_point(model, timeLeft, &st);
+  if (err) return err;
+  s = model->pMipSolution;
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  if (st == KX_STATUS_OPTIMAL || st == KX_STATUS_FEASIBLE) {
+    s->nMipStatus = KX_STATUS_UNBOUNDED;
+  } else if (st == KX_STATUS_INFEASIBLE) {
+    s->nMipStatus = KX_STATUS_INFEASIBLE;
+    s->dMipObj = sense * kInf;
+    s->dBestBound = sense * kInf;
+  } else {
+    s->nMipStatus = KX_STATUS_INFORUNB;
+  }
+  return 0;
+}
