@@ -1,6 +1,6 @@
 // KXwriteIIS on pure LPs: the text file's layout, and that it reads back as a model
 // that is infeasible and becomes feasible without any one of its rows or IIS bounds;
-// the refusals of the writer.
+// the refusals of the writer; crossed bounds of one column.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -118,6 +118,43 @@ TEST(IisReport, TextFileLayoutAndReadBack) {
       }
     }
   }
+}
+
+// x0 in [3, 1] (crossed bounds), x1 in [0, 4]; r0: x0 + x1 <= 5, r1: x1 >= 0.  The
+// IIS is the two bounds of x0 and nothing else.  Only one of them was listed (a
+// feasible set), and the file then wrote the other one as infinite.
+TEST(IisReport, CrossedBoundsOfAnLpAreListedAndWrittenBoth) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1};
+  lp.l = {3, 0};
+  lp.u = {1, 4};
+  lp.b = {5, 0};
+  lp.types = "LG";
+  lp.a = {{1, 1}, {0, 1}};
+  for (int method : {1, 3, 4, 6})
+    for (int level : {3, 11}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << ", level " << level);
+      EnvModel em;
+      ASSERT_EQ(load_and_solve(em.model, lp), KX_STATUS_INFEASIBLE);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, method), 0);
+      ASSERT_EQ(KXfindIIS(em.model, level), 0);
+      const Iis iis = get_iis(em.model);
+      EXPECT_EQ(iis.rowsN, 0);
+      ASSERT_EQ(iis.bndsN, 2);
+      EXPECT_EQ(iis.cols, (std::vector<int>{0, 0}));
+      EXPECT_EQ(iis.types[0] + iis.types[1], 0);
+      expect_irreducible(em.env, lp, iis, true);
+
+      const std::string path = temp_path("crossed.iis");
+      ASSERT_EQ(KXwriteIIS(em.model, path.c_str()), 0);
+      const std::string text = slurp(path);
+      std::remove(path.c_str());
+      EXPECT_TRUE(has_line(text, "SLB  C0000000 3.000000")) << text;
+      EXPECT_TRUE(has_line(text, "SUB  C0000000 1.000000")) << text;
+      EXPECT_FALSE(has_line(text, "SUB  C0000000 1000000000000000019884624838656.000000"));
+      EXPECT_FALSE(has_line(text, "SLB  C0000000 -1000000000000000019884624838656.000000"));
+      EXPECT_TRUE(has_line(text, "FREE C0000001"));
+    }
 }
 
 TEST(IisReport, WriterRefusals) {

@@ -5,8 +5,8 @@
 // which the working model becomes feasible belongs to the IIS and is put back (in a
 // linear program the column's other bound is then dropped for the rest of the run: an
 // IIS of an LP holds both bounds of one column only when they cross; with integers or
-// crossed bounds the other bound is tested too, and listed as well when it is needed
-// in a model with integers); a bound that is not needed stays dropped.
+// crossed bounds the other bound is tested too, and listed as well when it is needed);
+// a bound that is not needed stays dropped.
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -74,12 +74,11 @@ constexpr int kBothBounds = 2;
 // Lists the second bound of every column whose two bounds are both needed, after the
 // column's first one.  Without it the set reported would be feasible.  The list has
 // room for one entry per column of the model (what a caller's buffers hold), so the
-// second bounds are added after the search, as far as that room goes; a linear
-// program keeps one entry per column (its text report names each listed bound's
-// opposite as free).
+// second bounds are added after the search, as far as that room goes.  In a linear
+// program this happens only to a column whose bounds cross: the two bounds are then
+// the whole IIS.
 void list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *cols,
                         int *bound_types) {
-  if (w->is_pure_lp) return;
   const int listed = *n_iis_bounds;
   for (int k = 0; k < listed && *n_iis_bounds < r->nColsCap; ++k) {
     const int j = cols[k];

@@ -110,11 +110,15 @@ int write_rows(std::FILE *fp, KXmodel model, const IisResult *r, const IisRowVie
 
 void write_iis_bounds(std::FILE *fp, KXmodel model, const IisResult *r) {
   const int n = model->nVars;
+  // inIis: 0 no bound of the column listed, 1 one bound, 2 both (crossed bounds).
   std::vector<char> inIis(static_cast<size_t>(n) + 1, 0);
   for (int k = 0; k < r->nIisBnds; ++k) {
     const int j = r->paiCols[k];
+    if (j >= 0 && j < n && inIis[j] < 2) ++inIis[j];
+  }
+  for (int k = 0; k < r->nIisBnds; ++k) {
+    const int j = r->paiCols[k];
     if (j < 0 || j >= n) continue;
-    inIis[j] = 1;
     if (k == 0 && r->nSufBnds > 0)
       std::fprintf(fp, "! %s", "The sufficient variable bounds in the IIS:\n");
     if (k == r->nSufBnds) std::fprintf(fp, "! %s", "The necessary variable bounds in the IIS:\n");
@@ -130,7 +134,8 @@ void write_iis_bounds(std::FILE *fp, KXmodel model, const IisResult *r) {
                "opposite bounds set to infinity.\n\n");
   for (int k = 0; k < r->nIisBnds; ++k) {
     const int j = r->paiCols[k];
-    if (j < 0 || j >= n) continue;
+    // A column with both bounds in the IIS keeps both: it has no opposite bound to free.
+    if (j < 0 || j >= n || inIis[j] == 2) continue;
     const std::string label = col_label(model, j);
     switch (r->panBndTypes[k]) {
       case -1: std::fprintf(fp, "SUB  %8s %f\n", label.c_str(), kInf); break;
