@@ -46,7 +46,9 @@ KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
     *pdResult = 1.0;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
-  *pdResult = 0.5 + 0.5 * ev_erf(d / (dSigma * 1.4142135623730951));
+  // Below the median 0.5 erfc(-u): 0.5 + 0.5 erf(u) lost the digits of the lower tail.
+  const double u = d / (dSigma * 1.4142135623730951);
+  *pdResult = u < 0 ? 0.5 * ev_erfc_upper(-u) : 0.5 + 0.5 * ev_erf(u);
   return 0;
 }
 
