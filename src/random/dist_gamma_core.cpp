@@ -255,9 +255,8 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
     double lim = 0.0;
     const int rc = dist_gamma_tail_limit(theta, alpha, p == 0 ? 2.0 : 1.0, &lim);
     if (rc) return rc;
-    *out = lim;
     *written = true;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, out);
   }
   const double lng = dist_gamma_lngamma(alpha);
   // The search runs on y = x / theta with the unit scale's box and start points (the
