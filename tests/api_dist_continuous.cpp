@@ -2,6 +2,7 @@
 // truncation and limits, and error cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -116,6 +117,37 @@ TEST(DistBeta, TinyQuantilesOfUpperLevels) {
     double x = -1;
     ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
     EXPECT_TRUE(RelNear(x, c.ref, 1e-6)) << c.a << " " << c.b << " " << c.p << ": " << x;
+  }
+}
+
+TEST(DistBeta, QuantilesMeetTheLevelForLargeShapes) {
+  // The Newton iteration ended on a short step without taking it: the level was missed
+  // by up to 1e-3 of itself.  Closed forms: Beta(1, b) at p is 1 - (1 - p)^(1/b),
+  // Beta(a, 1) is p^(1/a) (40 digits, mpmath); the log beta's own error (about 1e-11)
+  // bounds the agreement.
+  struct Case {
+    double a, b, p, ref;
+  };
+  const Case closed[] = {
+      {1, 100, 0.7, 0.011967540514086314},   {1, 1e6, 0.1, 1.0536051010740737e-7},
+      {1, 1e4, 0.5, 6.9312315846428087e-5},  {1e4, 1, 0.3, 0.99987960996702911},
+      {100, 1, 0.01, 0.95499258602143595},   {1, 3e7, 0.999, 2.3025848278991602e-7},
+  };
+  for (const Case &c : closed) {
+    double x = -1;
+    ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
+    EXPECT_TRUE(RelNear(x, c.ref, 1e-10)) << c.a << " " << c.b << " " << c.p;
+  }
+  // Round trips through the library's CDF, on the smaller tail of the level.
+  const Case trips[] = {
+      {2, 1e4, 0.3, 0},   {0.5, 1e3, 0.9, 0}, {1e3, 1e3, 0.3, 0},
+      {0.5, 1e8, 0.7, 0}, {3, 5e5, 0.05, 0},  {10, 100, 0.999, 0},
+  };
+  for (const Case &c : trips) {
+    double x = -1, f = -1;
+    ASSERT_EQ(KXcalcCdfInverseBeta(c.p, c.a, c.b, &x), 0) << c.a << " " << c.b << " " << c.p;
+    ASSERT_EQ(KXcalcCdfBeta(x, c.a, c.b, &f), 0);
+    EXPECT_LE(std::fabs(f - c.p), 1e-12 * std::min(c.p, 1 - c.p)) << c.a << " " << c.b << " " << c.p;
   }
 }
 

@@ -65,6 +65,46 @@ TEST(DistGammaScale, QuantilesAtExtremeScalesAndShapes) {
   }
 }
 
+// Quantiles far below 1 in units of the scale, where the search's absolute tolerance is
+// most of the value (it stopped at 5.9e-18 for 7.9e-21) or the search ended at 0 with
+// 2347.  A 0 is compared exactly.  Shape 0.01 bounds the agreement at 1e-8: its quantile moves 100 times the log
+// gamma's relative error (about 1e-11).
+TEST(DistGammaScale, SmallQuantilesMeetTheirLevels) {
+  const std::vector<QuantileCase> cases = {
+      {"gamma shape 0.5 at 1e-10", [](double *r) { return KXcalcCdfInverseGamma(1e-10, 1, 0.5, r); },
+       7.8539816339744836685e-21},
+      {"chi-square 1 at 1e-12", [](double *r) { return KXcalcCdfInverseChiSquare(1e-12, 1, r); },
+       1.570796326794896556e-24},
+      {"gamma scale 1e-5 shape 0.1 at 1e-3",
+       [](double *r) { return KXcalcCdfInverseGamma(1e-3, 1e-5, 0.1, r); }, 6.0730483624079076054e-36},
+      {"gamma shape 1.5 at 1e-8", [](double *r) { return KXcalcCdfInverseGamma(1e-8, 1, 1.5, r); },
+       5.6116654865250038997e-6},
+      {"gamma shape 0.01 at 0.01", [](double *r) { return KXcalcCdfInverseGamma(0.01, 1, 0.01, r); },
+       5.6607381470619472828e-201},
+      {"gamma scale 3 shape 0.2 at 1e-30",
+       [](double *r) { return KXcalcCdfInverseGamma(1e-30, 3, 0.2, r); }, 1.9576442530372080701e-150},
+      // below the search's tolerance: 0 with 2347
+      {"exponential rate 1 at 1e-20", [](double *r) { return KXcalcCdfInverseExponential(1e-20, 1, r); },
+       9.9999999999999994516e-21},
+      {"exponential rate 1 at 1e-300",
+       [](double *r) { return KXcalcCdfInverseExponential(1e-300, 1, r); }, 1e-300},
+      // x / scale below the smallest double, x itself within range
+      {"gamma scale 1e100 shape 0.5 at 1e-170",
+       [](double *r) { return KXcalcCdfInverseGamma(1e-170, 1e100, 0.5, r); },
+       7.85398163397448295944933397485e-241},
+      // below the double range the quantile rounds to 0 (shape 1e-3 at 1e-5 is e^-11500);
+      // these stopped with status 0 where the CDF is 0.96
+      {"gamma shape 1e-3 at 1e-5", [](double *r) { return KXcalcCdfInverseGamma(1e-5, 1, 1e-3, r); }, 0},
+      {"gamma scale 1e100 shape 1e-3 at 0.1",
+       [](double *r) { return KXcalcCdfInverseGamma(0.1, 1e100, 1e-3, r); }, 0},
+  };
+  for (const QuantileCase &c : cases) {
+    double r = kUntouched;
+    EXPECT_EQ(c.call(&r), 0) << c.name;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-8)) << c.name;
+  }
+}
+
 // Quantiles over the levels stay in order and map back onto their levels through the
 // library's own CDF, at scales where the search used to fail or stop early.
 TEST(DistGammaScale, QuantileRoundTripsAcrossScales) {

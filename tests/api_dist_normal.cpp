@@ -139,6 +139,34 @@ TEST(DistLogNormal, ReferenceValuesAndQuantile) {
   EXPECT_TRUE(RelNear(r, (b - a) / 2e-6, 1e-6));
 }
 
+TEST(DistNormal, LowerTailCdfKeepsItsDigits) {
+  // 0.5 + 0.5 erf(z / sqrt 2) cancels below the median: at z = -8 two digits were left
+  // (6.1e-16 for 6.2e-16), at z = -7 six.  References: mpmath ncdf at 30 digits.
+  struct Case {
+    double z, ref;
+  };
+  const Case cases[] = {
+      {-3, 0.0013498980316300945267},   {-5, 2.8665157187919391167e-7},
+      {-7, 1.2798125438858350044e-12},  {-8, 6.2209605742717841235e-16},
+      {-8.19, 1.3061308884366565264e-16},
+  };
+  for (const Case &c : cases) {
+    double r = -1;
+    ASSERT_EQ(KXcalcCdfNormal(c.z, 0, 1, &r), 0) << c.z;
+    EXPECT_TRUE(RelNear(r, c.ref, 1e-13)) << c.z;
+    ASSERT_EQ(KXcalcCdfNormal(10 + 2 * c.z, 10, 2, &r), 0) << c.z;
+    EXPECT_TRUE(RelNear(r, c.ref, 1e-13)) << c.z;
+  }
+  double r = -1;
+  ASSERT_EQ(KXcalcCdfLogNormal(1e-10, 2, 3.2, &r), 0);
+  EXPECT_TRUE(RelNear(r, 2.6290582656874087655e-15, 1e-13));
+  // the upper half is unchanged: exactly 1/2 at the median
+  ASSERT_EQ(KXcalcCdfNormal(0, 0, 1, &r), 0);
+  EXPECT_EQ(r, 0.5);
+  ASSERT_EQ(KXcalcCdfLogNormal(1, 0, 1, &r), 0);
+  EXPECT_EQ(r, 0.5);
+}
+
 TEST(DistLogNormal, CutPoints) {
   double r = 0;
   const double mu = 0.5, s = 0.8;

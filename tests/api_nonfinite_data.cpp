@@ -149,8 +149,10 @@ TEST(ApiNonfiniteData, NumbersAtTheInfinityAreStillAccepted) {
   EXPECT_NEAR(obj, 0.0, 1e-9);
 }
 
-// A Pareto outcome of scale 1e300 and shape 1e-300 samples as +inf into a demand row's
-// right-hand side; the sampled program must not be reported solved with a NaN value.
+// A Pareto outcome of scale 1e300 and shape 1e-300 has quantiles beyond the double range
+// for a demand row's right-hand side; the sampled program must not be reported solved
+// with a NaN value.  The quantile is cut to the largest double with 2353, which ends
+// the sample generation with that status.
 TEST(ApiNonfiniteData, SampledInfiniteOutcomeIsRefused) {
   int err = 0;
   KXenv env = KXcreateEnv(&err);
@@ -160,9 +162,10 @@ TEST(ApiNonfiniteData, SampledInfiniteOutcomeIsRefused) {
                            (dir + "heavytail.stoch").c_str(), 0),
             0);
   const int sizes[2] = {1, 10};
-  ASSERT_EQ(KXloadSampleSizes(m, sizes), 0);
+  EXPECT_EQ(KXloadSampleSizes(m, sizes), KXERR_DISTRIBUTION_VALUE_TRUNCATED);
   int status = -1;
-  EXPECT_EQ(KXsolveSP(m, &status), KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE);
+  // The failed run kept no sampled copy: the continuous outcome is still unsampled.
+  EXPECT_EQ(KXsolveSP(m, &status), KXERR_TOO_MANY_SCENARIOS_FOR_SOLVER);
   EXPECT_FALSE(solved(status)) << status;
   KXdeleteModel(&m);
   KXdeleteEnv(&env);

@@ -3,6 +3,7 @@
 // table build and lookups, and the special functions behind the log densities.
 #pragma once
 
+#include <cfloat>
 #include <memory>
 #include <cmath>
 
@@ -141,6 +142,19 @@ int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double z
   return 0;
 }
 
+// Writes a quantile and returns `rc`.  A quantile beyond the double range (the formula
+// gave an infinity: Pareto shape 1e-3 at 0.7 is e^1204) is no usable point: it is written
+// as the largest finite double of its sign and reported as a value cut at the
+// distribution's limits.
+inline int dist_put_quantile(double v, int rc, double *result) {
+  if (std::isinf(v)) {
+    *result = v > 0 ? DBL_MAX : -DBL_MAX;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
+  *result = v;
+  return rc;
+}
+
 // The inverse CDF of a location-scale family with the standard quantile `quantile`; the
 // probabilities 0 and 1 give loc + scale * zLow or zHigh (truncated).  Scale 0 gives loc.
 template <class StdQuantile>
@@ -154,9 +168,8 @@ int dist_loc_scale_inverse(double p, double loc, double scale, double zLow, doub
     return 0;
   }
   if (p == 0 || p == 1) {
-    *result = loc + scale * (p == 0 ? zLow : zHigh);
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(loc + scale * (p == 0 ? zLow : zHigh),
+                             KXERR_DISTRIBUTION_VALUE_TRUNCATED, result);
   }
-  *result = loc + scale * quantile(p);
-  return 0;
+  return dist_put_quantile(loc + scale * quantile(p), 0, result);
 }

@@ -1,6 +1,7 @@
 // Gamma-family numerics shared by the gamma, chi-square and exponential distributions.
 #include "random/dist_gamma_core.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "kavor.h"
@@ -19,6 +20,46 @@ constexpr double kQuantileLo = 0.0;
 constexpr double kQuantileHi = 9999999.0;
 // Stand-in for an unbounded density in the tail searches.
 constexpr double kHugeDensity = 1e300;
+// Below this y the root search's absolute tolerance (about 1e-17) is a sizeable share of
+// the quantile, which is polished afterwards to kPolishTol of the level.
+constexpr double kSmallQuantile = 1e-6;
+constexpr double kPolishTol = 1e-14;
+constexpr int kMaxPolish = 60;
+
+// The y with P(alpha, y) = p, from y, for a small quantile: Newton steps on ln P against
+// ln y, where P is close to a power of y (the step is exact for c y^alpha), kept inside
+// the bracket that the misses have shown; a step that leaves it, or a P that underflows,
+// moves by a factor of 4 or to the bracket's geometric middle.  P(alpha, lo) < p.  The y closest to the
+// level seen is returned.
+double polish_small_quantile(double alpha, double p, double lng, double y, double lo) {
+  double hi = HUGE_VAL;
+  double best = y, best_miss = HUGE_VAL;
+  for (int it = 0; it < kMaxPolish && y > 0 && std::isfinite(y); ++it) {
+    const double P = dist_incgamma(alpha, y, lng);
+    const double miss = std::fabs(P - p);
+    if (miss < best_miss) {
+      best = y;
+      best_miss = miss;
+    }
+    if (!(miss > kPolishTol * p)) break;
+    if (P < p)
+      lo = y;
+    else
+      hi = y;
+    // y times the density: the derivative of P with respect to ln y.
+    const double dl = std::exp(alpha * std::log(y) - y - lng);
+    double yn = P > 0 && dl > 0 ? y * std::exp(-(std::log(P) - std::log(p)) * P / dl) : std::nan("");
+    if (!(yn > lo && yn < hi)) {
+      if (std::isinf(hi))
+        yn = lo * 4.0;
+      else
+        yn = std::sqrt(lo) * std::sqrt(hi);
+    }
+    if (yn == y) break;
+    y = yn;
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -214,9 +255,8 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
     double lim = 0.0;
     const int rc = dist_gamma_tail_limit(theta, alpha, p == 0 ? 2.0 : 1.0, &lim);
     if (rc) return rc;
-    *out = lim;
     *written = true;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, out);
   }
   const double lng = dist_gamma_lngamma(alpha);
   // The search runs on y = x / theta with the unit scale's box and start points (the
@@ -242,6 +282,33 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
   double y = 0.0;
   int last = 0;
   const int rc = dist_root_search(g, kQuantileLo, hi, alpha, alpha + 1.0, &y, &last);
+  // A small quantile is polished: within the search's absolute tolerance the search
+  // stopped far from it (shape 0.5 at 1e-10: 5.9e-18 for 7.9e-21), or at 0 itself, where
+  // the CDF fails with 2347 (an exponential at 1e-20).  The series start
+  // (p alpha Gamma(alpha))^(1/alpha) replaces a point at 0.  The polished point is kept
+  // only where the CDF there needs no cut.
+  if (rc == 0 && y < kSmallQuantile &&
+      (last == 0 || (last == KXERR_INVALID_VALUE && alpha <= 1.0))) {
+    // A y below the smallest positive x or y: P is the leading power y^alpha / Gamma(alpha
+    // + 1) to full precision there, and x follows in logarithms; it rounds to 0 below the
+    // double range (shape 1e-3 at 1e-5 is e^-11500), where the support of a shape up to 1
+    // begins.
+    const double ymin = std::fmax(DBL_TRUE_MIN / theta, DBL_TRUE_MIN);
+    if (alpha <= 1.0 && dist_incgamma(alpha, ymin, lng) >= p) {
+      *out = std::exp(std::log(theta) + (std::log(p) + std::log(alpha) + lng) / alpha);
+      *written = true;
+      return 0;
+    }
+    double y0 = y > 0 ? y : std::exp((std::log(p) + std::log(alpha) + lng) / alpha);
+    if (!(y0 > ymin)) y0 = 4.0 * ymin;
+    const double yp = polish_small_quantile(alpha, p, lng, y0, ymin);
+    int st = -1;
+    g(yp, &st);
+    if (st == 0) {
+      y = yp;
+      last = 0;
+    }
+  }
   *out = theta * y;
   *written = true;
   return rc ? rc : last;

@@ -30,6 +30,12 @@ constexpr int kMaxShrink = 2000;
 // Bisection steps of the fallback: some 10 geometric halvings of the exponent range
 // and 53 arithmetic ones suffice.
 constexpr int kMaxBisect = 200;
+// The Newton iteration stops on the size of its step (for shapes of 100, a step below
+// 1e-7 ends it), and the x it returns has not taken that step: the level missed by up to
+// 1e-4 of itself (Beta(1, 1e6) at 0.1).  The result is polished to this share of the
+// level, in at most kMaxPolish steps.
+constexpr double kPolishTol = 1e-14;
+constexpr int kMaxPolish = 40;
 
 // The series of one tail: I_xx(pp, qq) with cx = 1 - xx and psq = pp + qq.  *converged
 // is false when the terms had not met the accuracy test within `budget` passes.
@@ -126,6 +132,41 @@ double bisect_level(double pp, double qq, double lnB, double level) {
       hi = mid;
   }
   return std::fabs(level_miss(lo, pp, qq, lnB, level)) < std::fabs(level_miss(hi, pp, qq, lnB, level)) ? lo : hi;
+}
+
+// Newton steps on I_x(pp, qq) = level from x, kept inside the bracket that the signs of
+// the misses have shown (a step that leaves it goes to the bracket's midpoint), until
+// the miss is within kPolishTol of the level or x stops moving.  The closest x seen is
+// returned.
+double polish_level(double x, double pp, double qq, double lnB, double level) {
+  double lo = 0.0, hi = 1.0;
+  double best = x;
+  double best_miss = std::fabs(level_miss(x, pp, qq, lnB, level));
+  for (int it = 0; it < kMaxPolish && x > 0 && x < 1; ++it) {
+    const double f = level_miss(x, pp, qq, lnB, level);
+    const double af = std::fabs(f);
+    if (af < best_miss) {
+      best = x;
+      best_miss = af;
+    }
+    if (!(af > kPolishTol * level)) break;
+    if (f < 0)
+      lo = x;
+    else
+      hi = x;
+    const double dens =
+        std::exp((pp - 1.0) * std::log(x) + (qq - 1.0) * std::log1p(-x) - lnB);
+    double xn = std::isfinite(dens) && dens > 0 ? x - f / dens : std::nan("");
+    if (!(xn > lo && xn < hi))
+      xn = lo > 0 && hi > 2.0 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
+    if (xn == x || !(xn > 0 && xn < 1)) break;
+    x = xn;
+  }
+  if (x > 0 && x < 1) {
+    const double af = std::fabs(level_miss(x, pp, qq, lnB, level));
+    if (af < best_miss) best = x;
+  }
+  return best;
 }
 
 }  // namespace
@@ -234,6 +275,7 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
       const double xb = bisect_level(pp, qq, lnB, ap);
       if (std::fabs(level_miss(xb, pp, qq, lnB, ap)) < miss || std::isnan(miss)) x = xb;
     }
+    x = polish_level(x, pp, qq, lnB, ap);
   }
   if (!flip) return x;
   // Found on the other tail, the quantile is 1 - x, which keeps only the absolute
@@ -244,6 +286,9 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
     const double qb = bisect_level(a, b, lnB, alpha);
     if (std::fabs(level_miss(qb, a, b, lnB, alpha)) < std::fabs(level_miss(q, a, b, lnB, alpha))) q = qb;
   }
+  // Below 1/2, q itself holds more digits than 1 - x (Beta(0.5, 1e8) at 0.7 is 5.4e-9,
+  // which 1 - x held to 2e-8 of itself): it is polished on its own tail.
+  if (*fault == 0 && q > 0 && q < 0.5) q = polish_level(q, a, b, lnB, alpha);
   return q;
 }
 

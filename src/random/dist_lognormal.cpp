@@ -46,7 +46,9 @@ KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
     *pdResult = 1.0;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
-  *pdResult = 0.5 + 0.5 * ev_erf(d / (dSigma * 1.4142135623730951));
+  // Below the median 0.5 erfc(-u): 0.5 + 0.5 erf(u) lost the digits of the lower tail.
+  const double u = d / (dSigma * 1.4142135623730951);
+  *pdResult = u < 0 ? 0.5 * ev_erfc_upper(-u) : 0.5 + 0.5 * ev_erf(u);
   return 0;
 }
 
@@ -55,11 +57,11 @@ KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double
   if (!(dSigma > 0)) return KXERR_INVALID_STANDARD_DEVIATION;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (dP == 0 || dP == 1) {
-    *pdResult = std::exp(dMu + (dP == 0 ? -DIST_NORMAL_ZCUT : DIST_NORMAL_ZCUT) * dSigma);
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(
+        std::exp(dMu + (dP == 0 ? -DIST_NORMAL_ZCUT : DIST_NORMAL_ZCUT) * dSigma),
+        KXERR_DISTRIBUTION_VALUE_TRUNCATED, pdResult);
   }
-  *pdResult = std::exp(dMu + dSigma * dist_acklam_quantile(dP));
-  return 0;
+  return dist_put_quantile(std::exp(dMu + dSigma * dist_acklam_quantile(dP)), 0, pdResult);
 }
 
 KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma,

@@ -26,7 +26,12 @@ double tail(double q) {
          ((((kD[0] * q + kD[1]) * q + kD[2]) * q + kD[3]) * q + 1.0);
 }
 
-double standard_cdf(double z) { return 0.5 * ev_erf(z / 1.4142135623730951) + 0.5; }
+// Below 0 the value is 0.5 erfc(-z / sqrt 2), the same number without the cancellation
+// of 0.5 + 0.5 erf (at z = -8 that kept 2 digits: 6.1e-16 for 6.2e-16).
+double standard_cdf(double z) {
+  const double u = z / 1.4142135623730951;
+  return u < 0 ? 0.5 * ev_erfc_upper(-u) : 0.5 * ev_erf(u) + 0.5;
+}
 
 }  // namespace
 

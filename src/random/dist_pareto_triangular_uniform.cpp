@@ -75,14 +75,17 @@ KXAPI int KXcalcCdfInversePareto(double dP, double dScale, double dShape, double
     return 0;
   }
   if (dP == 1) {
-    *pdResult = pareto_limit(dScale, dShape);
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(pareto_limit(dScale, dShape), KXERR_DISTRIBUTION_VALUE_TRUNCATED,
+                             pdResult);
   }
   // s (1 - p)^(-1 / alpha) as s times a factor of at least 1: exp(ln s) alone missed s
   // by its rounding, which put the quantiles of small levels below the support (s 1e-100
-  // at 1e-20: 9.99999999999989e-101).
-  *pdResult = dScale * std::exp(-std::log1p(-dP) / dShape);
-  return 0;
+  // at 1e-20: 9.99999999999989e-101).  A factor beyond the double range beside a small
+  // scale is joined to it in logarithms (s 1e-300, shape 1e-3 at 0.5: e^693 s = 1e1).
+  const double e = -std::log1p(-dP) / dShape;
+  const double f = std::exp(e);
+  return dist_put_quantile(std::isinf(f) ? std::exp(std::log(dScale) + e) : dScale * f, 0,
+                           pdResult);
 }
 
 KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult) {

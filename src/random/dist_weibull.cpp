@@ -120,7 +120,9 @@ KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdRe
     *pdResult = dX >= 0 ? 1.0 : 0.0;
     return 0;
   }
-  const double f = 1.0 - std::exp(-std::pow(dX / dScale, dShape));
+  // -expm1(-t), not 1 - exp(-t): near 0, where F is about t, the difference kept no
+  // digit of a small t (x 1e-20 on scale 1 and shape 1 gave 0).
+  const double f = -std::expm1(-std::pow(dX / dScale, dShape));
   return cut_upper_tail(!(f > DIST_CDF_BAND_HIGH), dX, dScale, dShape, f, 1.0, pdResult);
 }
 
@@ -135,11 +137,14 @@ KXAPI int KXcalcCdfInverseWeibull(double dP, double dScale, double dShape, doubl
   if (dP == 1) {
     double lim = 0;
     if (upper_limit(dScale, dShape, &lim)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
-    *pdResult = lim;
-    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+    return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, pdResult);
   }
-  *pdResult = dScale * std::pow(-std::log(1.0 - dP), 1.0 / dShape);
-  return 0;
+  // -log1p(-p) keeps a small level's digits, which ln(1 - p) lost (p 1e-20 gave 0).  A
+  // power beyond the double range beside a small scale is joined to it in logarithms.
+  const double t = -std::log1p(-dP);
+  const double f = std::pow(t, 1.0 / dShape);
+  return dist_put_quantile(
+      std::isinf(f) ? std::exp(std::log(dScale) + std::log(t) / dShape) : dScale * f, 0, pdResult);
 }
 
 KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShape,

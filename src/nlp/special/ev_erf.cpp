@@ -36,21 +36,9 @@ double exp_minus_square(double y) {
   return std::exp(-s * s) * std::exp(-del);
 }
 
-}  // namespace
-
-double ev_erf(double x) {
-  const double y = std::fabs(x);
-  if (!(y > kThresh)) {  // NaN comes through here and stays NaN
-    const double ysq = y * y;
-    double num = kA[4] * ysq;
-    double den = ysq;
-    for (int i = 0; i < 3; ++i) {
-      num = (num + kA[i]) * ysq;
-      den = (den + kB[i]) * ysq;
-    }
-    return x * (num + kA[3]) / (den + kB[3]);
-  }
-  if (std::isinf(y)) return x < 0 ? -1.0 : 1.0;  // exp(-y^2) would be inf - inf
+// erfc(y) for y > 0.46875 (infinity gives 0).
+double erfc_tail(double y) {
+  if (std::isinf(y)) return 0.0;  // exp(-y^2) would be inf - inf
   double erfc;
   if (y <= 4.0) {
     double num = kC[8] * y;
@@ -71,7 +59,29 @@ double ev_erf(double x) {
     erfc = z * (num + kP[4]) / (den + kQ[4]);
     erfc = (kSqrtPiInv - erfc) / y;
   }
-  erfc *= exp_minus_square(y);
-  const double e = (0.5 - erfc) + 0.5;
+  return erfc * exp_minus_square(y);
+}
+
+}  // namespace
+
+double ev_erf(double x) {
+  const double y = std::fabs(x);
+  if (!(y > kThresh)) {  // NaN comes through here and stays NaN
+    const double ysq = y * y;
+    double num = kA[4] * ysq;
+    double den = ysq;
+    for (int i = 0; i < 3; ++i) {
+      num = (num + kA[i]) * ysq;
+      den = (den + kB[i]) * ysq;
+    }
+    return x * (num + kA[3]) / (den + kB[3]);
+  }
+  if (std::isinf(y)) return x < 0 ? -1.0 : 1.0;
+  const double e = (0.5 - erfc_tail(y)) + 0.5;
   return x < 0 ? -e : e;
+}
+
+double ev_erfc_upper(double y) {
+  if (!(y > kThresh)) return 1.0 - ev_erf(y);
+  return erfc_tail(y);
 }

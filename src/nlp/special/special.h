@@ -14,6 +14,9 @@
 // erf(x) = (2/sqrt(pi)) * integral of exp(-t^2) from 0 to x, for any real x; odd in x
 // and within [-1, 1].  A NaN argument gives NaN.
 double ev_erf(double x);
+// erfc(y) = 1 - erf(y) without the cancellation of that difference: beyond 0.46875 it is
+// the complement that ev_erf itself forms, so that small values keep their digits.
+double ev_erfc_upper(double y);
 
 // The standard normal distribution function, density and linear loss
 // E[max(Z - x, 0)] (floored at 4.450147717014403e-308) at *x; null outputs are skipped.
