@@ -47,13 +47,50 @@ int record_point(GopRun &r, BoxIter &b) {
 }
 
 
+// Whether the local point of the box meets the input model's bounds and the rows of the
+// local model within the nonlinear feasibility tolerance.
+bool point_meets_model(GopRun &r, BoxIter &b) {
+  KXmodel R = r.Rmodel;
+  const double *px = b.om_mip ? (R->pMipSolution ? R->pMipSolution->padX : nullptr)
+                              : (R->pSolution ? R->pSolution->padX : nullptr);
+  if (!px || gop_first_col_out_of_bounds(r.Imodel, px, R->nVars, r.boxtol) >= 0) return false;
+  int worstRow = -1;
+  double worst = 1e30;
+  if (gop_check_point_feasible(R, b.om_mip ? 1 : 0, &worstRow, &worst) != 1) return false;
+  double nlpFeas = 1e-6;
+  (void)KXgetModelDouParameter(r.Omodel, KX_DPARAM_NLP_FEASTOL, &nlpFeas);
+  return std::fabs(worst) <= nlpFeas;
+}
+
+// A point that meets the model with an objective below the box's floor shows that the
+// floor is no bound (an LP relaxation whose reported optimum lies above the relaxation's
+// own optimum raises a floor that way).  The floor goes back to the one the box came
+// with, and never above the point; the objective column's bound in the box follows.
+void lower_floor_to_point(GopRun &r, BoxIter &b) {
+  GopBox *c = r.curr_box;
+  const double floor = std::min(b.box_floor0, b.objval);
+  gop_trace(r.fp, "Floor %12.8f above a feasible point of objective %12.8f: floor back to %12.8f\n",
+            c->floorval[0], b.objval, floor);
+  c->floorval[0] = floor;
+  r.glob_floorval = std::min(r.glob_floorval, floor);
+  if (r.obj_var >= 0 && r.obj_var < c->nvars) {
+    if (r.objsense > 0) c->lower[r.obj_var] = std::min(c->lower[r.obj_var], floor);
+    else c->upper[r.obj_var] = std::max(c->upper[r.obj_var], -floor);
+  }
+}
+
 }  // namespace
 
 BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
   GopBox *c = r.curr_box;
   KXmodel I = r.Imodel, O = r.Omodel, R = r.Rmodel;
   gop_trace(r.fp, "final obj range check flg_nonc_sol=%d objval=%12.8f\n", r.flg_nonc_sol, b.objval);
-  if (r.flg_nonc_sol && c->floorval[0] > b.objval) r.flg_nonc_sol = 0;
+  if (r.flg_nonc_sol && c->floorval[0] > b.objval) {
+    // Within the optimality tolerance the point is dropped as before; beyond it, a point
+    // that meets the model overrules the floor.
+    if (R && rd(r, c->floorval[0], b.objval) > r.eps && point_meets_model(r, b)) lower_floor_to_point(r, b);
+    else r.flg_nonc_sol = 0;
+  }
   if (b.incumbent_fallback) {
     // The box's point is the incumbent itself: nothing to weigh or record.
     if (r.Rmodel) KXdeleteModel(&r.Rmodel);

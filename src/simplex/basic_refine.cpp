@@ -95,10 +95,11 @@ bool refine(SimplexWork *w) {
 
 bool spx_refine_basic_values(SimplexWork *w) {
   if (!w || !w->pLu || w->m <= 0 || !w->padXB || w->nStat != SPX_STAT_OPTIMAL) return false;
-  // Only a host's own LP: the relaxations of the branch and bound and of the global
-  // search take the values their runs leave as they stand.
+  // A host's own LP and the models of the global search (whose relaxation points become
+  // cut points and whose objectives become box floors); the node solves of the branch and
+  // bound and the other derived models take the values their runs leave as they stand.
   const KXmodel model = w->pModel;
-  if (!model || model->nDeriveDepth != 0 ||
+  if (!model || (model->nDeriveDepth != 0 && !model->gop_top_model) ||
       (model->pLpOptions && model->pLpOptions->nBnbMode != 0))
     return false;
   try {
