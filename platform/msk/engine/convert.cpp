@@ -7,6 +7,7 @@
 #include "factor/dense.h"
 #include "kavor.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/qrow_centre.h"
 
 namespace ipm {
 
@@ -321,18 +322,46 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      const double lift = std::sqrt(std::max(1.0, std::fabs(u)));
+      const int d = (int)idx.size();
+      // Columns far from zero in narrow boxes: the cone measures Fx about the boxes'
+      // centre x0 (w = F (x - x0)), the row's linear part and bound take the rest.
+      std::vector<double> x0;
+      double lift = std::sqrt(std::max(1.0, std::fabs(u)));
+      std::vector<double> hw(k, 0.0);
+      if (qrow_centre(p, idx, x0)) {
+        std::vector<double> qx0(n, 0.0);
+        for (int j = 0; j < n; ++j)
+          for (int t = qr.q.colStart[j]; t < qr.q.colStart[j + 1]; ++t) {
+            const int i = qr.q.rowIndex[t];
+            qx0[i] += qr.q.value[t] * x0[j];
+            if (i != j) qx0[j] += qr.q.value[t] * x0[i];
+          }
+        double x0qx0 = 0.0;
+        for (int j = 0; j < n; ++j) x0qx0 += x0[j] * qx0[j];
+        for (auto &e : a) {
+          e.second += qx0[e.first];
+          qx0[e.first] = 0.0;
+        }
+        for (int j = 0; j < n; ++j)
+          if (qx0[j] != 0.0) a.push_back({j, qx0[j]});
+        std::sort(a.begin(), a.end());
+        u += 0.5 * x0qx0;
+        for (int e = 0; e < k; ++e)
+          for (int t = 0; t < d; ++t) hw[e] -= F[(size_t)e * d + t] * x0[idx[t]];
+        // Where the row is active, |F (x - x0)|^2 is at most twice the spread, which
+        // may be far below |u| now: the lift keeps t1 and t2 of the spread's size.
+        lift = std::sqrt(std::max(1.0, std::min(std::fabs(u), qrow_centred_spread(p, idx, F, k, x0))));
+      }
       cf.qrowLift[r] = lift;
       for (auto &e : a) e.second *= r2 / lift;
       soc.add(a, (u / lift + lift) * r2, {kQRowPart, (int)r, 0});
       soc.add(a, (u / lift - lift) * r2, {kQRowPart, (int)r, 1});
-      const int d = (int)idx.size();
       for (int e = 0; e < k; ++e) {
         std::vector<std::pair<int, double>> row;
         for (int t = 0; t < d; ++t)
           if (F[(size_t)e * d + t] != 0.0) row.push_back({idx[t], -F[(size_t)e * d + t]});
         std::sort(row.begin(), row.end());
-        soc.add(row, 0.0, {kQRowPart, (int)r, 2 + e});
+        soc.add(row, hw[e], {kQRowPart, (int)r, 2 + e});
       }
     }
     // Assemble G row-wise into CSC.
