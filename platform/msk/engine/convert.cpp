@@ -187,7 +187,8 @@ int validate(const Problem &p, const char **why) {
   return 0;
 }
 
-int build_conic(const Problem &p, ConicForm &cf, const char **why) {
+int build_conic(const Problem &p, ConicForm &cf, const char **why,
+                const std::vector<double> *coneLifts) {
   try {
     if (int rc = validate(p, why)) return rc;
     const int n = p.n;
@@ -266,21 +267,28 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
         case kFixed: zero.add({{j, 1.0}}, p.blx[j], {kColFix, j, 0}); break;
       }
     }
-    // Cone blocks: s = T x_K (T mixes the first two members of a rotated cone).
+    // Cone blocks: s = T x_K (T mixes the first two members of a rotated cone, lifted
+    // to (l t1, t2 / l) by the cone's lift l).
     const double r2 = std::sqrt(0.5);
     RowBuilder soc;
     std::vector<int> blockStart;
     cf.coneBlock.resize(p.cones.size());
+    cf.coneLift.assign(p.cones.size(), 1.0);
     for (size_t c = 0; c < p.cones.size(); ++c) {
       const Cone &k = p.cones[c];
       cf.coneBlock[c] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
       const bool rot = k.type == kRotatedCone;
+      const double lift = rot && coneLifts && c < coneLifts->size() && (*coneLifts)[c] > 0.0 &&
+                                  std::isfinite((*coneLifts)[c])
+                              ? (*coneLifts)[c]
+                              : 1.0;
+      cf.coneLift[c] = lift;
       for (size_t t = 0; t < k.members.size(); ++t) {
         std::vector<std::pair<int, double>> row;
         if (rot && t < 2) {
           const int a = k.members[0], b = k.members[1];
-          row = {{a, -r2}, {b, t == 0 ? -r2 : r2}};
+          row = {{a, -r2 * lift}, {b, t == 0 ? -r2 / lift : r2 / lift}};
           if (a > b) std::swap(row[0], row[1]);
         } else {
           row = {{k.members[t], -1.0}};
