@@ -76,4 +76,40 @@ TEST(BarrierQuadraticRowFarBox, OptimalAtTheClosedFormPoint) {
   }
 }
 
+// Quadratic rows and objective over a column fixed at 1 (x1) beside two in boxes that
+// hold zero: the fixed column keeps its terms as they are.  Neither row binds, x0 sits
+// on its bound 0 (its cost there, 6 + 8 x1 - 2 x2, is positive) and x2 = 2 / 5 minimises
+// the rest: objective 1.1.
+TEST(BarrierQuadraticRowFarBox, RowOverAFixedColumn) {
+  for (int presolve : {0, -1}) {
+    SCOPED_TRACE(testing::Message() << "presolve " << presolve);
+    EnvModel em;
+    KXmodel m = em.model;
+    std::vector<double> c{6, -3, 0}, b{33, 32, -4, -8}, l{0, 1, 0}, u{4, 1, 1};
+    std::vector<int> beg{0, 2, 5, 8}, idx{0, 3, 0, 2, 3, 0, 1, 3};
+    std::vector<double> val{2, -2, 1, -4, 3, -1, 2, 2};
+    ASSERT_EQ(KXloadLPData(m, 4, 3, KX_MIN, 0.0, c.data(), b.data(), "LLGG", 8, beg.data(),
+                           nullptr, val.data(), idx.data(), l.data(), u.data()),
+              0);
+    int qr[] = {-1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+    int q1[] = {0, 0, 0, 1, 1, 2, 0, 0, 0, 1, 1, 2, 0, 0, 0, 1, 1, 2};
+    int q2[] = {0, 1, 2, 1, 2, 2, 0, 1, 2, 1, 2, 2, 0, 1, 2, 1, 2, 2};
+    double qv[] = {8, 8, -2, 9, -2, 5, 4, 2, 2, 1, 1, 1, 4, -2, 4, 5, -4, 5};
+    ASSERT_EQ(KXloadQCData(m, 18, qr, q1, q2, qv), 0);
+    if (presolve == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0, x[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(KXgetObjective(m, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(m, x), 0);
+    EXPECT_NEAR(obj, 1.1, 1e-8);
+    EXPECT_NEAR(x[0], 0.0, 1e-7);
+    EXPECT_NEAR(x[1], 1.0, 1e-12);
+    EXPECT_NEAR(x[2], 0.4, 1e-6);
+  }
+}
+
 }  // namespace

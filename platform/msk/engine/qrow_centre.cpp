@@ -32,6 +32,9 @@ bool qrow_centre(const Problem &p, const std::vector<int> &idx, std::vector<doub
   for (int j : idx) {
     double lo, up;
     if (!box(p, j, lo, up)) continue;
+    // A fixed column keeps its terms: centred, its members would move with tau alone
+    // (w = F (x - x0 tau) where x = tau x0), and such cones make the iterations cycle.
+    if (lo == up) continue;
     if (lo <= 0.0 && up >= 0.0) continue;  // the box holds zero
     if (std::min(std::fabs(lo), std::fabs(up)) <= up - lo) continue;
     x0[j] = 0.5 * (lo + up);
