@@ -94,6 +94,36 @@ TEST(PresolveFixedRowRounding, FullyPresolvedPointWithinRoundingIsPrimalOptimal)
   }
 }
 
+// The same with a quadratic objective 1/2 x^2 on the fixed column x: the model takes
+// the quadratic path, where presolve solves it whole as well, and the point is the
+// optimum by its primal status too, whichever method was asked for.
+TEST(PresolveFixedRowRounding, FullyPresolvedQpPointWithinRoundingIsPrimalOptimal) {
+  for (const char type : {'E', 'L'}) {
+    for (const int method : {KX_METHOD_AUTO, KX_METHOD_BARRIER, KX_METHOD_NLP}) {
+      SCOPED_TRACE(std::string("row ") + type + ", method " + std::to_string(method));
+      kxtest::DenseLp lp = fixed_row_lp();
+      lp.types[0] = type;
+      lp.l[2] = lp.u[2] = 1.0;
+      EnvModel em;
+      ASSERT_EQ(kxtest::load(em.model, lp), 0);
+      int qr[] = {-1}, q1[] = {0}, q2[] = {0};
+      double qv[] = {1.0};
+      ASSERT_EQ(KXloadQCData(em.model, 1, qr, q1, q2, qv), 0);
+      int status = -1, primal = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_PRIMAL_STATUS, &primal), 0);
+      EXPECT_EQ(primal, KX_STATUS_OPTIMAL);
+      double obj = 0.0;
+      std::vector<double> x(3, 0.0);
+      ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+      EXPECT_NEAR(obj, 1.0 + 0.5 * lp.l[0] * lp.l[0], 1e-12 * (1.0 + obj));
+      EXPECT_LE(kxtest::row_relative_miss(lp, x), 1e-15);
+    }
+  }
+}
+
 // An LP whose equality rows fix every column but one when the elimination pass
 // substitutes through them: the slack of the last row is then a singleton whose value
 // is the residual of terms of 2e5, -1.3e-7.

@@ -59,10 +59,13 @@ struct ConicForm {
   std::vector<int> qrowBlock;       // per quadratic row: its SOC block
   std::vector<double> qrowLift;     // per quadratic row: the lift L of its cone (t2 = L)
   std::vector<int> coneBlock;       // per user cone: its SOC block
+  std::vector<double> coneLift;     // per user cone: a of a rotated one's (a t1, t2 / a)
 };
 
-// Builds the conic form; returns 0, kInvalidInput (with *why), or 2001.
-int build_conic(const Problem &prob, ConicForm &cf, const char **why);
+// Builds the conic form; returns 0, kInvalidInput (with *why), or 2001.  coneLifts, when
+// given, holds the lift of every cone of prob (see cone_lift.h; 1 keeps a cone as is).
+int build_conic(const Problem &prob, ConicForm &cf, const char **why,
+                const std::vector<double> *coneLifts = nullptr);
 
 // Scaling of the conic data: x = D xs, rows scaled by E (uniform in each SOC block),
 // objective by cscale.

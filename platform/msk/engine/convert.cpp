@@ -7,6 +7,7 @@
 #include "factor/dense.h"
 #include "kavor.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/qrow_centre.h"
 
 namespace ipm {
 
@@ -186,7 +187,8 @@ int validate(const Problem &p, const char **why) {
   return 0;
 }
 
-int build_conic(const Problem &p, ConicForm &cf, const char **why) {
+int build_conic(const Problem &p, ConicForm &cf, const char **why,
+                const std::vector<double> *coneLifts) {
   try {
     if (int rc = validate(p, why)) return rc;
     const int n = p.n;
@@ -265,21 +267,28 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
         case kFixed: zero.add({{j, 1.0}}, p.blx[j], {kColFix, j, 0}); break;
       }
     }
-    // Cone blocks: s = T x_K (T mixes the first two members of a rotated cone).
+    // Cone blocks: s = T x_K (T mixes the first two members of a rotated cone, lifted
+    // to (l t1, t2 / l) by the cone's lift l).
     const double r2 = std::sqrt(0.5);
     RowBuilder soc;
     std::vector<int> blockStart;
     cf.coneBlock.resize(p.cones.size());
+    cf.coneLift.assign(p.cones.size(), 1.0);
     for (size_t c = 0; c < p.cones.size(); ++c) {
       const Cone &k = p.cones[c];
       cf.coneBlock[c] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
       const bool rot = k.type == kRotatedCone;
+      const double lift = rot && coneLifts && c < coneLifts->size() && (*coneLifts)[c] > 0.0 &&
+                                  std::isfinite((*coneLifts)[c])
+                              ? (*coneLifts)[c]
+                              : 1.0;
+      cf.coneLift[c] = lift;
       for (size_t t = 0; t < k.members.size(); ++t) {
         std::vector<std::pair<int, double>> row;
         if (rot && t < 2) {
           const int a = k.members[0], b = k.members[1];
-          row = {{a, -r2}, {b, t == 0 ? -r2 : r2}};
+          row = {{a, -r2 * lift}, {b, t == 0 ? -r2 / lift : r2 / lift}};
           if (a > b) std::swap(row[0], row[1]);
         } else {
           row = {{k.members[t], -1.0}};
@@ -321,18 +330,46 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why) {
       }
       cf.qrowBlock[r] = (int)blockStart.size();
       blockStart.push_back((int)soc.h.size());
-      const double lift = std::sqrt(std::max(1.0, std::fabs(u)));
+      const int d = (int)idx.size();
+      // Columns far from zero in narrow boxes: the cone measures Fx about the boxes'
+      // centre x0 (w = F (x - x0)), the row's linear part and bound take the rest.
+      std::vector<double> x0;
+      double lift = std::sqrt(std::max(1.0, std::fabs(u)));
+      std::vector<double> hw(k, 0.0);
+      if (qrow_centre(p, idx, x0)) {
+        std::vector<double> qx0(n, 0.0);
+        for (int j = 0; j < n; ++j)
+          for (int t = qr.q.colStart[j]; t < qr.q.colStart[j + 1]; ++t) {
+            const int i = qr.q.rowIndex[t];
+            qx0[i] += qr.q.value[t] * x0[j];
+            if (i != j) qx0[j] += qr.q.value[t] * x0[i];
+          }
+        double x0qx0 = 0.0;
+        for (int j = 0; j < n; ++j) x0qx0 += x0[j] * qx0[j];
+        for (auto &e : a) {
+          e.second += qx0[e.first];
+          qx0[e.first] = 0.0;
+        }
+        for (int j = 0; j < n; ++j)
+          if (qx0[j] != 0.0) a.push_back({j, qx0[j]});
+        std::sort(a.begin(), a.end());
+        u += 0.5 * x0qx0;
+        for (int e = 0; e < k; ++e)
+          for (int t = 0; t < d; ++t) hw[e] -= F[(size_t)e * d + t] * x0[idx[t]];
+        // Where the row is active, |F (x - x0)|^2 is at most twice the spread, which
+        // may be far below |u| now: the lift keeps t1 and t2 of the spread's size.
+        lift = std::sqrt(std::max(1.0, std::min(std::fabs(u), qrow_centred_spread(p, idx, F, k, x0))));
+      }
       cf.qrowLift[r] = lift;
       for (auto &e : a) e.second *= r2 / lift;
       soc.add(a, (u / lift + lift) * r2, {kQRowPart, (int)r, 0});
       soc.add(a, (u / lift - lift) * r2, {kQRowPart, (int)r, 1});
-      const int d = (int)idx.size();
       for (int e = 0; e < k; ++e) {
         std::vector<std::pair<int, double>> row;
         for (int t = 0; t < d; ++t)
           if (F[(size_t)e * d + t] != 0.0) row.push_back({idx[t], -F[(size_t)e * d + t]});
         std::sort(row.begin(), row.end());
-        soc.add(row, 0.0, {kQRowPart, (int)r, 2 + e});
+        soc.add(row, hw[e], {kQRowPart, (int)r, 2 + e});
       }
     }
     // Assemble G row-wise into CSC.

@@ -1,5 +1,6 @@
 // The rotated cone of a quadratic row u - a'x >= 1/2 |Fx|^2 holds (t1, t2, w) =
-// ((u - a'x) / L, L, Fx), mixed into a standard cone whose first two members carry
+// ((u - a'x) / L, L, Fx) (a, u and w = F (x - x0) about the row's centre x0 when its
+// columns are centred), mixed into a standard cone whose first two members carry
 // (u - a'x) / L + L and (u - a'x) / L - L (over sqrt 2), L the row's lift.  Measured against the cone's leading entries, which
 // hold u and a'x, a residual of the members w = Fx looks small when u and a'x are large
 // beside the row's slack; yet it moves |Fx|^2 by twice |Fx| times that residual, so a
@@ -28,7 +29,7 @@ double qrow_relative_miss(const ConicForm &cf, const Scaling &sc, const std::vec
     const double u = lift * (cf.h[first] / (r2 * sc.E[first]) - lift);
     double quad = 0.0;
     for (int i = first + 2; i < end; ++i) {
-      const double w = gx[i] * f;
+      const double w = (cf.h[i] * tau - gx[i]) * f;  // F (x - x0), x0 the row's centre
       quad += 0.5 * w * w;
     }
     const double miss = ax + quad - u;

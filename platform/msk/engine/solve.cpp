@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/msk/crossover.h"
+#include "platform/msk/engine/cone_lift.h"
 #include "platform/msk/engine/conic.h"
 
 namespace ipm {
@@ -106,7 +107,9 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
         double v = zi;
         if (c.type == kRotatedCone && o.aux < 2) {
           const int a = cf.socStart[cf.coneBlock[o.index]];
-          v = o.aux == 0 ? r2 * (cr.z[a] + cr.z[a + 1]) : r2 * (cr.z[a] - cr.z[a + 1]);
+          const double lift = cf.coneLift[o.index];
+          v = o.aux == 0 ? r2 * lift * (cr.z[a] + cr.z[a + 1])
+                         : r2 / lift * (cr.z[a] - cr.z[a + 1]);
         }
         res.snx[c.members[o.aux]] = v;
         break;
@@ -323,6 +326,32 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       settle_ray(again);
       res.iterations += iters;
       cr = std::move(again);
+    }
+    if (!lp && cr.status == kNumericalFailure) {
+      // No answer, and rotated cones whose leading members ended far apart in size:
+      // once more with those cones lifted to balance them at the stalled point.
+      std::vector<double> lifts;
+      ConicForm cfl;
+      if (rotated_cone_lifts(prob, cr.x, lifts) && (rc = build_conic(prob, cfl, nullptr, &lifts)) == 0) {
+        if (opt.log && opt.verbosity >= 1)
+          opt.log("Barrier: no answer; solving again with the rotated cones balanced.", opt.logUser);
+        ConicForm cf = cfl;
+        Scaling sc;
+        scale_conic(cf, sc, opt.scale);
+        ConicResult again;
+        const int iters = res.iterations;
+        rc = hsd_solve(cf, sc, opt, t0, again, res);
+        if (rc) return rc;
+        res.iterations += iters;
+        const bool cert = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
+        if (again.status != kNumericalFailure &&
+            (!cert || verify_certificate(cfl, again.status, again.x, again.z, nullptr))) {
+          cr = std::move(again);
+          cfu = std::move(cfl);
+        }
+      }
+      if (rc == 2001) return 2001;
+      rc = 0;
     }
     rc = conclude(prob, cfu, opt, cr, res, t0);
     if (rc) return rc;

@@ -2,11 +2,14 @@
 // multistart search or the interior-point library.
 #include "driver/ipm/qp_path.h"
 
+#include <cmath>
+
 #include "driver/ext_solver.h"
 #include "driver/host_level.h"
 #include "driver/ipm/bridge.h"
 #include "driver/lp_driver.h"
 #include "driver/optimize.h"
+#include "driver/point_check.h"
 #include "driver/ipm/qc_compact.h"
 #include "driver/ipm/qp_path_eval.h"
 #include "env/env.h"
@@ -28,6 +31,13 @@
 namespace {
 
 bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
+
+// Quadratic terms in a row (not only in the objective).
+bool has_quadratic_rows(KXmodel m) {
+  for (int k = 0; k < m->nQCnnz && m->paiQCrows; ++k)
+    if (m->paiQCrows[k] >= 0) return true;
+  return false;
+}
 
 int nlp_int(KXmodel m, int id, int dflt) {
   int v = dflt;
@@ -234,6 +244,16 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
     opt_discard_presolved_model(m);
     if (m->pSolution) m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
     return opt_dispatch_nlp_solver(m, code, L);
+  }
+  if (!R && p == 0 && s->nPrimalStatus == KX_STATUS_UNKNOWN &&
+      (s->nModelStatus == KX_STATUS_OPTIMAL || s->nModelStatus == KX_STATUS_BASIC_OPTIMAL) &&
+      !has_quadratic_rows(m) &&
+      opt_point_relative_miss(m, s->padX) <= std::fmax(m->pLpOptions->dFeasTol, kOptPointMissTol)) {
+    // Postsolve judges the point of a fully presolved model by its absolute miss alone:
+    // a row of terms of 7e6 missed by 7e-7 left the optimum without a primal status.
+    // Measured against the size of their terms, as the solvers measure theirs, the rows
+    // hold, and the point is the model's optimum.
+    s->nPrimalStatus = s->nModelStatus;
   }
   if (lp->nIuSol == 0 || p != 0 || m->nQCnnz > 0) return p;
 
