@@ -136,10 +136,11 @@ ENDATA
 
 }  // namespace
 
-// The concave model and the six-column MIQCP, with and without presolve: the result is
-// a local one (status 8) at a point that meets the model, with the reported objective
-// that point's, never below the known optimum; the convex model keeps status 1 at its
-// optimum.
+// The concave model and the six-column MIQCP, with and without presolve, through
+// KXsolveMIP and through KXoptimizeQP (which hands models it cannot classify as convex
+// or conic to KXsolveMIP): the result is a local one (status 8) at a point that meets
+// the model, with the reported objective that point's, never below the known optimum;
+// the convex model keeps status 1 at its optimum.
 TEST(ApiMiqcpLocalStatus, NonconvexQuadraticModelsReportLocalOptimality) {
   struct Case {
     const char *name;
@@ -151,31 +152,40 @@ TEST(ApiMiqcpLocalStatus, NonconvexQuadraticModelsReportLocalOptimality) {
                         {"convex", 1, KX_STATUS_OPTIMAL, -5.0},
                         {"six-column MIQCP", 2, KX_STATUS_LOCAL_OPTIMAL, -39000.1}};
   for (const Case &k : cases)
-    for (int prelevel : {-1, 0}) {
-      SCOPED_TRACE(std::string(k.name) + " presolve " + std::to_string(prelevel));
-      mpstest::EnvModel em;
-      if (k.kind == 2) {
-        const mpstest::TempFile file("ncmiqcp.mps", kNonconvexMiqcp);
-        ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
-      } else if (k.kind == 0) {
-        load_square_model(em.model, -1.0, 0.0, 0.0);
-      } else {
-        load_square_model(em.model, 1.0, -2.0, -4.0);
+    for (int prelevel : {-1, 0})
+      for (bool viaQp : {false, true}) {
+        SCOPED_TRACE(std::string(k.name) + " presolve " + std::to_string(prelevel) +
+                     (viaQp ? " KXoptimizeQP" : " KXsolveMIP"));
+        mpstest::EnvModel em;
+        if (k.kind == 2) {
+          const mpstest::TempFile file("ncmiqcp.mps", kNonconvexMiqcp);
+          ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
+        } else if (k.kind == 0) {
+          load_square_model(em.model, -1.0, 0.0, 0.0);
+        } else {
+          load_square_model(em.model, 1.0, -2.0, -4.0);
+        }
+        if (::testing::Test::HasFatalFailure()) return;
+        if (prelevel >= 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, prelevel), 0);
+        }
+        mipapi::Result r;
+        if (viaQp) {
+          r.rc = KXoptimizeQP(em.model, &r.status);
+          r.x.assign(k.kind == 2 ? 6 : 3, 0.0);
+          ASSERT_EQ(KXgetMIPSolution(em.model, &r.obj, r.x.data()), 0);
+        } else {
+          r = mipapi::solve(em.model);
+        }
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, k.status);
+        const Check c = check_point(em.model, r.x);
+        EXPECT_LE(c.violation, 1e-6 * (1.0 + std::fabs(k.optimum)));
+        EXPECT_NEAR(c.objective, r.obj, 1e-7 * (1.0 + std::fabs(r.obj)));
+        EXPECT_NEAR(r.x[0], std::round(r.x[0]), 1e-6);
+        if (k.status == KX_STATUS_OPTIMAL)
+          EXPECT_NEAR(r.obj, k.optimum, 1e-6);
+        else
+          EXPECT_GE(r.obj, k.optimum - 1e-6 * (1.0 + std::fabs(k.optimum)));
       }
-      if (::testing::Test::HasFatalFailure()) return;
-      if (prelevel >= 0) {
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, prelevel), 0);
-      }
-      const mipapi::Result r = mipapi::solve(em.model);
-      ASSERT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, k.status);
-      const Check c = check_point(em.model, r.x);
-      EXPECT_LE(c.violation, 1e-6 * (1.0 + std::fabs(k.optimum)));
-      EXPECT_NEAR(c.objective, r.obj, 1e-7 * (1.0 + std::fabs(r.obj)));
-      EXPECT_NEAR(r.x[0], std::round(r.x[0]), 1e-6);
-      if (k.status == KX_STATUS_OPTIMAL)
-        EXPECT_NEAR(r.obj, k.optimum, 1e-6);
-      else
-        EXPECT_GE(r.obj, k.optimum - 1e-6 * (1.0 + std::fabs(k.optimum)));
-    }
 }
