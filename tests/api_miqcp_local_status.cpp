@@ -189,3 +189,25 @@ TEST(ApiMiqcpLocalStatus, NonconvexQuadraticModelsReportLocalOptimality) {
           EXPECT_GE(r.obj, k.optimum - 1e-6 * (1.0 + std::fabs(k.optimum)));
       }
 }
+
+// The result report of a local run names it as such; the concave model's relaxations
+// are all answered by the nonlinear solver, which leaves no primal-dual gap to quote,
+// so no relaxation figure is printed.
+TEST(ApiMiqcpLocalStatus, LocalRunReportsLocalOptimalityWithoutAMadeUpBound) {
+  mpstest::EnvModel em;
+  load_square_model(em.model, -1.0, 0.0, 0.0);
+  if (::testing::Test::HasFatalFailure()) return;
+  std::string log;
+  ASSERT_EQ(KXsetModelLogfunc(
+                em.model, [](KXmodel, const char *text, void *u) { *static_cast<std::string *>(u) += text; }, &log),
+            0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRINTLEVEL, 1), 0);
+  // Without presolve the integer column stays and the tree search prints its result.
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+  int st = -1;
+  ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
+  EXPECT_EQ(st, KX_STATUS_LOCAL_OPTIMAL);
+  EXPECT_NE(log.find("Solved the MIP to local optimality.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("relax bound="), std::string::npos) << log;
+  EXPECT_EQ(log.find("Solved the MIP to optimality"), std::string::npos) << log;
+}
