@@ -384,7 +384,9 @@ TEST(ApiMipPreRelax, GroupColumnOfCostZeroStaysWithinItsBounds) {
 // x0 + x1 + x0^2 + x1^2 <= 3 fails, or the objective term 2 x0 x1 (negated for max) makes
 // the point worse than (0, 1).  The heuristic's point, measured on the linear data, may be
 // neither the solution nor the cutoff, and the host hears only points that satisfy the
-// model with their objective on the whole model; the optimum is 1 in size.
+// model with their objective on the whole model; the optimum is 1 in size.  The bilinear
+// objective term leaves a relaxation that is not convex, solved by the local solver, so
+// that result is reported as locally optimal; the convex row keeps the proven optimum.
 TEST(ApiMipPreRelax, QuadraticTermsDecideWhetherTheHeuristicsPointIsTaken) {
   struct Case {
     int sense;
@@ -419,7 +421,7 @@ TEST(ApiMipPreRelax, QuadraticTermsDecideWhetherTheHeuristicsPointIsTaken) {
     ASSERT_EQ(KXsetMIPCallback(em.model, cb, &heard), 0);
     int st = -1;
     ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
-    EXPECT_EQ(st, KX_STATUS_OPTIMAL);
+    EXPECT_EQ(st, k.quadraticRow ? KX_STATUS_OPTIMAL : KX_STATUS_LOCAL_OPTIMAL);
     double obj = 0, bound = 0;
     std::vector<double> x(2, -1.0);
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);

@@ -239,14 +239,17 @@ inline bool enumerate(const Family &f, double *best) {
 // enumeration: infeasible when nothing was found, else the optimum best at a point
 // feasible in the loaded model.
 // r against a reference solve or enumeration: no optimum where the reference has none
-// (found false), else the optimum best to tol (relative) at a point feasible as loaded.
-inline void expect_reference(const Family &f, const Result &r, bool found, double best, double tol) {
+// (found false), else the optimum best to tol (relative) at a point feasible as loaded,
+// with the status `solved` (a relaxation solved only locally gives
+// KX_STATUS_LOCAL_OPTIMAL).
+inline void expect_reference(const Family &f, const Result &r, bool found, double best, double tol,
+                             int solved = KX_STATUS_OPTIMAL) {
   ASSERT_EQ(r.rc, 0);
   if (!found) {
     EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
     return;
   }
-  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+  ASSERT_EQ(r.status, solved);
   EXPECT_NEAR(r.obj, best, tol * (1.0 + std::fabs(best)));
   EXPECT_TRUE(feasible(f.lp, f.types, r.x));
 }

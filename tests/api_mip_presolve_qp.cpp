@@ -110,7 +110,9 @@ TEST(ApiMipPresolveQp, SingletonOfABilinearTermLeavesThroughItsRow) {
 
 // The integer family with a free column x_j in an equality row over the integer columns
 // and one objective term w x_j x_p, convex through the row: the default level against
-// the enumeration of the integer points (x_j follows from its row).
+// the enumeration of the integer points (x_j follows from its row).  Where the model
+// the search works on is not convex as written (the barrier method says so in the log),
+// its relaxations go to the local solver and the optimum is reported as a local one.
 TEST(ApiMipPresolveQp, BilinearSingletonFamilyKeepsTheEnumeratedOptimum) {
   const uint64_t last = mipfam::family_seeds(200);
   int compared = 0, taken = 0;
@@ -159,7 +161,8 @@ TEST(ApiMipPresolveQp, BilinearSingletonFamilyKeepsTheEnumeratedOptimum) {
       }
     } while (next_point(f.lp, n, x));
     const Result r = solve_quad(f.lp, f.types, quad, -1, true);
-    expect_reference(f, r, found, best, 1e-6);
+    const bool local = log_text().find("relaxation not convex") != std::string::npos;
+    expect_reference(f, r, found, best, 1e-6, local ? KX_STATUS_LOCAL_OPTIMAL : KX_STATUS_OPTIMAL);
     if (::testing::Test::HasFatalFailure()) return;
     compared += found;
     taken += has_line(log_text(), "spq", -1);

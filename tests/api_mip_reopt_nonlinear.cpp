@@ -149,7 +149,9 @@ TEST(ApiMipReoptNonlinear, NodeMethodsOnQuadraticRowAndConeModels) {
 // and the node relaxations are refused.  The refused nodes were never solved: the solve
 // must end with KXERR_MODEL_NOT_CONVEX, never with an infeasible verdict; with the
 // default root method it reaches the optimum -8.63068312 (u = 0, v = -4, w = 1,
-// q = 0, found by fixing the integers and solving each cone model).
+// q = 0, found by fixing the integers and solving each cone model), and since the
+// local solver answered the relaxations of rows not known to be convex, it reports
+// that optimum as a local one.
 TEST(ApiMipReoptNonlinear, RefusedNonConvexNodesNeverCloseTheTree) {
   struct Case {
     int topopt, prelevel;
@@ -182,7 +184,7 @@ TEST(ApiMipReoptNonlinear, RefusedNonConvexNodesNeverCloseTheTree) {
       continue;
     }
     ASSERT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    ASSERT_EQ(r.status, KX_STATUS_LOCAL_OPTIMAL);
     EXPECT_NEAR(r.obj, -8.63068312, 1e-6);
     ASSERT_EQ(r.x.size(), 8u);
     EXPECT_LE(r.x[1] * r.x[1] + r.x[2] * r.x[2] + r.x[3] * r.x[3], r.x[0] * r.x[0] + 1e-6);

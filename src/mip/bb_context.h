@@ -60,6 +60,8 @@ struct BnbContext {
   int last_lp_status;
   int relax_local_infeasible;   // the last relaxation solve ended "locally infeasible"
   int local_infeasible_closed;  // the root or a node was closed on such a verdict
+  int local_answer_taken;       // a relaxation was accepted on a locally optimal (or
+                                // merely feasible) answer of the nonlinear solver
   int firstMethod;              // method of the run's first relaxation solve (-1 none)
   int lastMethod;
 

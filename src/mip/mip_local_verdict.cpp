@@ -7,12 +7,22 @@
 #include "model/solution.h"
 
 bool mip_local_verdict(const BnbContext *ctx, KXmodel current, KXmodel model, MipSolution *ws) {
-  if (!ctx->local_infeasible_closed) return false;
   const BbLpData &lp = ctx->lpdata;
+  // Quadratic rows or objective known not to be convex: every relaxation the local
+  // solver answered (a locally optimal point, or a node it closed as locally
+  // infeasible) may have missed better points, so the run's result is a local one.
+  // A run that never took such an answer (the relaxations were all solved by a method
+  // that proves its answer) keeps its proven verdict.
   if (ws->nNonConvexRoot || (lp.nQuadTerms != 0 && !lp.convex)) {
-    ws->nLocalOpt = 1;
+    if (ctx->local_answer_taken || ctx->local_infeasible_closed) {
+      ws->nLocalOpt = 1;
+      // The largest primal-dual gap of the accepted local answers, when the run
+      // could read one; 1e30 (no figure) otherwise.
+      ws->dRelaxBound = ctx->local_answer_taken && ws->nUnproven ? ws->dUnprovenGap : 1e30;
+    }
     return false;
   }
+  if (!ctx->local_infeasible_closed) return false;
   if (!lp.nonlinearMarked || lp.nQuadTerms != 0 || lp.convex) return false;
   // The nonlinear loaders never declare a model convex, and loading the reduced model's
   // functions takes back the caller's declaration (KX_IPARAM_NLP_CONVEX): the caller's

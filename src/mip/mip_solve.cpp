@@ -269,6 +269,8 @@ int run_bnb(Drive &d) {
   ws->nHeuLevel2 = 2 * cur->pMipOptions->nHeuLevel;
   d.ranBnb = true;
   ws->nLocalOpt = 0;
+  ws->nUnproven = 0;
+  ws->dUnprovenGap = 0.0;
   err = mip_bnb_driver(ctx, 1);
   if (err == KXERR_ITERATION_LIMIT_REACHED) ctx->run_state = 7;
   ws = cur->pMipSolution;

@@ -339,6 +339,7 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       }
     }
     if (accepted) {
+      if (st == KX_STATUS_LOCAL_OPTIMAL || st == KX_STATUS_FEASIBLE) ctx->local_answer_taken = 1;
       if ((st == KX_STATUS_LOCAL_OPTIMAL || st == KX_STATUS_FEASIBLE) && w->pMipSolution) {
         MipSolution *ms = w->pMipSolution;
         int method = -1;
