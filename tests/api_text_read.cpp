@@ -214,6 +214,41 @@ TEST(TextRead, RowLinesReadInBothFormats) {
   EXPECT_NEAR(30.0, obj, 1e-9);
 }
 
+// A number among the terms that no name follows is a constant the formats cannot hold
+// there: it is refused, instead of giving its sign to the next term (x - 1 - y read as
+// x + y).  A lone sign at the end of a line still signs the number on the next line,
+// and a number at the end of the objective is still its constant.
+TEST(TextRead, ConstantsAmongTheTermsAreRefused) {
+  const struct {
+    const char *objective, *row;
+    int line;  // line of the fault
+  } refused[] = {
+      {"x - 1 - y", "x + y >= 1", 1},  {"x - 1 + y", "x + y >= 1", 1},
+      {"x + 1 + y", "x + y >= 1", 1},  {"x + y", "x + 1 - y >= 0", 3},
+      {"x + y", "x - 1 - y >= 0", 3},  {"x + y", "x + 1 + y <= 4", 3},
+  };
+  for (const auto &k : refused) {
+    for (int f = 0; f < 2; ++f) {
+      const std::string text = std::string("min ") + k.objective + "\nst\n" +
+                               (f ? "c1: " : "c1) ") + k.row + "\nend\n";
+      EnvModel e;
+      EXPECT_EQ(KXERR_ERROR_IN_INPUT, f ? read_lp(e.model, text) : read_kavor(e.model, text))
+          << text;
+      EXPECT_EQ(k.line, file_error(e.model).first) << text;
+    }
+  }
+  for (int f = 0; f < 2; ++f) {
+    const std::string text = std::string("min x -\n 3 y - 1\nst\n") +
+                             (f ? "c1: x +\n 2 y >= 1\n" : "c1) x +\n 2 y >= 1\n");
+    EnvModel e;
+    ASSERT_EQ(0, f ? read_lp(e.model, text) : read_kavor(e.model, text)) << text;
+    const Snapshot s = take(e.model);
+    EXPECT_EQ((std::vector<double>{1, -3}), s.c) << text;
+    EXPECT_EQ(-1.0, s.objConst) << text;
+    EXPECT_EQ((std::vector<std::pair<int, double>>{{0, 2}}), column(s, 1)) << text;
+  }
+}
+
 // A row whose right-hand side was never read when the rows end (at END, a statement or
 // section keyword, or the end of the text) is dropped; the columns it named stay.
 TEST(TextRead, RowWithoutRightHandSideIsDropped) {

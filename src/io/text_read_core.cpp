@@ -240,10 +240,13 @@ int kxi_endObjective(TextReadContext &ctx, TextLineState &st) {
 
 namespace {
 
-// The number rule shared by objective and rows: a pending coefficient other than +1
-// or -1 cannot take a further number.  Returns false on a fault.
+// The number rule shared by objective and rows: a lone sign left pending (at the end
+// of a line) gives its sign to the number that follows, as in "x -" followed by a line
+// "3 y".  A pending number written with digits cannot take a further number: it is a
+// constant in the middle of the terms, which neither format can hold (x - 1 - y would
+// otherwise read as x + y).  Returns false on a fault.
 bool read_number(TextLineState &st, const char **p, double *value) {
-  if (st.pending && std::fabs(st.coef) != 1.0) return false;
+  if (st.pending && (st.pendingDigits || std::fabs(st.coef) != 1.0)) return false;
   const double mult = st.pending ? st.coef : 1.0;
   const char *start = *p;
   bool finite = true;
@@ -253,7 +256,7 @@ bool read_number(TextLineState &st, const char **p, double *value) {
   for (const char *c = start; c < *p; ++c)
     if (is_digit(*c)) digits = true;
   *value = v * mult;
-  st.pendingDigits = digits || (st.pending && st.pendingDigits);
+  st.pendingDigits = digits;
   return true;
 }
 
