@@ -201,6 +201,18 @@ bool kxi_normalise(const char *in, std::string &out, bool compact, const char *c
   return true;
 }
 
+bool kxi_isInfinity(const char *p) {
+  return is_sign(p[0]) && lower(p[1]) == 'i' && lower(p[2]) == 'n' && lower(p[3]) == 'f';
+}
+
+double kxi_readInfinity(const char **p) {
+  const double sign = **p == '-' ? -1.0 : 1.0;
+  const char *q = *p + 1;
+  if (!kxi_matchKeyword(&q, "inf[inity]")) q = *p + 1;  // letters read again as the next item
+  *p = q;
+  return sign * TEXT_INFINITY;
+}
+
 char kxi_readRelation(const char **p) {
   const char *s = *p;
   char r = s[0];
@@ -292,11 +304,19 @@ int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
 }
 
 int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const char *goodChars,
-                  const char *delims) {
+                  const char *delims, bool infinityWords) {
   while (*p) {
     if (kxi_isValue(*p)) {
       double v;
-      if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
+      if (st.relation && infinityWords && kxi_isInfinity(p)) {
+        v = kxi_readInfinity(&p);
+      } else {
+        if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
+        // A right-hand side without digits (a lone sign, or the sign of a word such as
+        // +inf in a format without infinity words) is no number: reading it as 1 would
+        // make a free row binding.
+        if (st.relation && !st.pendingDigits) return KXERR_ERROR_IN_INPUT;
+      }
       if (st.relation) {
         char buf[32];
         std::string name;
