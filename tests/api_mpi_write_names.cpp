@@ -113,13 +113,14 @@ TEST(MpiWriteNames, NamesThatReadBackAsOtherWordsAreGenerated) {
 }
 
 // A string operand is data and cannot be renamed: one that would read back as another
-// string, as a header word or not at all stops the writer with 2008.
+// string or not at all stops the writer with 2008.  Strings shaped like the words of a
+// function header (a row type letter, a sense word) read back as strings.
 TEST(MpiWriteNames, StringsThatCannotBeReadBackAreRefused) {
   const struct {
     std::string text;
     int rc;
-  } cases[] = {{"alpha", 0}, {"!bang", 0}, {"Lx", 0}, {"L", 2008}, {"N", 2008},
-               {"MAXX", 2008}, {"KX_MIN", 2008}, {"a b", 2008}, {"tab\there", 2008},
+  } cases[] = {{"alpha", 0}, {"!bang", 0}, {"Lx", 0}, {"L", 0}, {"N", 0},
+               {"MAXX", 0}, {"KX_MIN", 0}, {"a b", 2008}, {"tab\there", 2008},
                {"", 2008}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -219,7 +219,7 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
         const char *text = t->paEntries[t->paiPositions[a]].pszText;
         const std::string line = format("    %-12s ", name);
         // A string that would not read back as itself is not written.
-        if (!text || !mpi_string_fits(text, static_cast<int>(line.size()), true))
+        if (!text || !mpi_string_fits(text, static_cast<int>(line.size())))
           return KXERR_ERROR_IN_MPI_FILE;
         put(line + text);
         p += 2;
@@ -254,7 +254,7 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
             const StringTable *t = il_->pStrings;
             if (!t || x < 0 || x >= t->nCount || !t->paiPositions ||
                 !t->paEntries[t->paiPositions[x]].pszText ||
-                !mpi_string_fits(t->paEntries[t->paiPositions[x]].pszText, 4, false))
+                !mpi_string_fits(t->paEntries[t->paiPositions[x]].pszText, 4))
               return KXERR_ERROR_IN_MPI_FILE;
             put(format("    %s", t->paEntries[t->paiPositions[x]].pszText));
           }

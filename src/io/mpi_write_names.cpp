@@ -2,8 +2,8 @@
 // words at blanks and tabs, takes a line whose first word begins with a section keyword
 // for that section line, acts in its collecting pass on lines whose first word is an
 // operator with table operands, takes a line whose second word is a row type letter or
-// begins with a sense word for a function header, and looks variables up without
-// regard to the case of A to Z.  A name or string that meets any of these would read
+// begins with a sense word for a function header (unless the line pushes a name), and
+// looks variables up without regard to the case of A to Z.  A name or string that meets any of these would read
 // back as something else, or make the file unreadable.
 #include "io/mpi_write_names.h"
 
@@ -80,12 +80,6 @@ MpiWriteNames mpi_write_names(KXmodel m, int nVars, bool useNames) {
   return w;
 }
 
-bool mpi_string_fits(const char *text, int prefix, bool headerShape) {
-  if (!one_word(text) || prefix + static_cast<long long>(std::strlen(text)) > MPI_LINE_CHARS)
-    return false;
-  if (!headerShape) return true;
-  if (text[1] == '\0' && std::strchr("LEGN", text[0])) return false;
-  for (const char *k : {"KX_MIN", "KX_MAX", "MIN", "MAX"})
-    if (begins(text, k)) return false;
-  return true;
+bool mpi_string_fits(const char *text, int prefix) {
+  return one_word(text) && prefix + static_cast<long long>(std::strlen(text)) <= MPI_LINE_CHARS;
 }

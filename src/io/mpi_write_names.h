@@ -19,6 +19,5 @@ struct MpiWriteNames {
 MpiWriteNames mpi_write_names(KXmodel m, int nVars, bool useNames);
 
 // Whether a string operand reads back as the same string: one word that fits the line
-// after `prefix` characters; on an EP_PUSH_STR line (`headerShape` set) also no word
-// the reader takes for the type or sense word of a function header.
-bool mpi_string_fits(const char *text, int prefix, bool headerShape);
+// after `prefix` characters.
+bool mpi_string_fits(const char *text, int prefix);
