@@ -139,3 +139,35 @@ TEST(MpiWriteNames, StringsThatCannotBeReadBackAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names too wide for a line stop the writer with 2057 also when the first variable has
+// no name (the file written then had lines that the reader cuts); the widest name that
+// fits reads back.
+TEST(MpiWriteNames, WideNamesAfterAnUnnamedFirstVariable) {
+  const std::string fits(181, 'w'), wide(182, 'w');
+  const struct {
+    std::string var1, con0;
+    int rc;
+  } cases[] = {{fits, "r", 0}, {"y", fits, 0}, {wide, "r", 2057}, {"y", wide, 2057}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.var1.size() * 1000 + c.con0.size());
+    EnvModel a, b;
+    InstModel im = three_by_three();
+    ASSERT_EQ(load(a.model, im, {}), 0);
+    std::string v0, v1 = c.var1, v2 = "z", r0 = c.con0, r1 = "r1", r2 = "r2";
+    char *vp[] = {&v0[0], &v1[0], &v2[0]}, *cp[] = {&r0[0], &r1[0], &r2[0]};
+    ASSERT_EQ(KXloadNameData(a.model, "wide", nullptr, nullptr, nullptr, nullptr, cp, vp, nullptr),
+              0);
+    ScratchFile f("wide.mpi");
+    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), c.rc);
+    if (c.rc) continue;
+    ASSERT_EQ(read_back(b.model, f), 0) << f.read();
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 64, 8), kxmpi::lists(b.model, 64, 8));
+    EXPECT_EQ(var_name(b.model, 1), c.var1);
+    EXPECT_EQ(con_name(b.model, 0), c.con0);
+  }
+}
+
+}  // namespace

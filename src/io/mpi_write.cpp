@@ -107,13 +107,15 @@ int MpiWriter::variables() {
   const int n = v->nCount;
   int w = 12;
   const bool named = useNames_ && var_name(0) != nullptr;
+  // Every loaded name written must leave its line within what the reader takes, also
+  // when the first variable has none and the names are not aligned.
+  size_t longest = 12;
+  for (int j = 0; j < std::min(n, m_->nVars); ++j)
+    if (const char *s = var_name(j)) longest = std::max(longest, std::strlen(s));
+  for (int i = 0; i < m_->nCons; ++i)
+    if (const char *s = con_name(i)) longest = std::max(longest, std::strlen(s));
+  if (longest > static_cast<size_t>(kMaxNameWidth)) return kNameTooLong;
   if (named) {
-    size_t longest = 12;
-    for (int j = 0; j < std::min(n, m_->nVars); ++j)
-      if (const char *s = var_name(j)) longest = std::max(longest, std::strlen(s));
-    for (int i = 0; i < m_->nCons; ++i)
-      if (const char *s = con_name(i)) longest = std::max(longest, std::strlen(s));
-    if (longest > static_cast<size_t>(kMaxNameWidth)) return kNameTooLong;
     w = static_cast<int>(longest);
     std::fprintf(f_, "!  %-*s %20s %20s %20s %8s\n", w, "Name", "Lower Bound", "Initial Point",
                  "Upper Bound", "Type");
