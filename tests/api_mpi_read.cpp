@@ -276,6 +276,40 @@ TEST(MpiRead, StochasticParameterNames) {
   kxmpi::expect_same_lists(l, kxmpi::lists(b.model, 32, 4));
 }
 
+// A pushed parameter or string whose name is a row type letter or begins with a sense
+// word stays the operand of its push (it was taken for the header of a new function:
+// two objectives, and the loader refused the file); written and read back the same.
+TEST(MpiRead, PushedNamesShapedLikeHeaderWords) {
+  const std::string text =
+      "BEGINMODEL S\nVARIABLES\nx 0 0 5 C\nOBJECTIVES\nOBJ MIN\nEP_PUSH_VAR x\n"
+      "EP_PUSH_SPAR MAXD\nEP_MULTIPLY\nEP_PUSH_STR MINE\nEP_PUSH_STR L\nEP_LTHAN\nEP_PLUS\n"
+      "CONSTRAINTS\nR G\nEP_PUSH_VAR x\nEP_PUSH_SPAR L\nEP_MINUS\nR2 N\nEP_PUSH_VAR x\n"
+      "ENDMODEL\n";
+  EnvModel e;
+  ScratchFile f("shapes.mpi", text), g("shapes_out.mpi");
+  testing::internal::CaptureStdout();
+  const int rc = KXreadMPIFile(e.model, f.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(rc, 0);
+  const kxmpi::Lists l = kxmpi::lists(e.model, 32, 4);
+  ASSERT_EQ(l.rc, 0);
+  EXPECT_EQ(l.objLen, 11);
+  EXPECT_EQ(l.conTypes, "GN");
+  // Strings are numbered in byte order: L is 0, MINE 1.
+  EXPECT_EQ(std::vector<int>(l.code.begin(), l.code.begin() + 17),
+            (std::vector<int>{1063, 0, 1092, 0, 1003, 1090, 1, 1090, 0, 1010, 1001, 1063, 0,
+                              1092, 1, 1002, 1063}));
+  EXPECT_EQ(name_of(e.model, false, 0), "R");
+  EXPECT_EQ(name_of(e.model, false, 1), "R2");
+  ASSERT_EQ(KXwriteMPIFile(e.model, g.c_str()), 0);
+  EnvModel b;
+  testing::internal::CaptureStdout();
+  const int back = KXreadMPIFile(b.model, g.c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(back, 0) << g.read();
+  kxmpi::expect_same_lists(l, kxmpi::lists(b.model, 32, 4));
+}
+
 }  // namespace
 
 namespace {

@@ -214,6 +214,84 @@ TEST(TextRead, RowLinesReadInBothFormats) {
   EXPECT_NEAR(30.0, obj, 1e-9);
 }
 
+// A number among the terms that no name follows is a constant the formats cannot hold
+// there: it is refused, instead of giving its sign to the next term (x - 1 - y read as
+// x + y).  A lone sign at the end of a line still signs the number on the next line,
+// and a number at the end of the objective is still its constant.
+TEST(TextRead, ConstantsAmongTheTermsAreRefused) {
+  const struct {
+    const char *objective, *row;
+    int line;  // line of the fault
+  } refused[] = {
+      {"x - 1 - y", "x + y >= 1", 1},  {"x - 1 + y", "x + y >= 1", 1},
+      {"x + 1 + y", "x + y >= 1", 1},  {"x + y", "x + 1 - y >= 0", 3},
+      {"x + y", "x - 1 - y >= 0", 3},  {"x + y", "x + 1 + y <= 4", 3},
+  };
+  for (const auto &k : refused) {
+    for (int f = 0; f < 2; ++f) {
+      const std::string text = std::string("min ") + k.objective + "\nst\n" +
+                               (f ? "c1: " : "c1) ") + k.row + "\nend\n";
+      EnvModel e;
+      EXPECT_EQ(KXERR_ERROR_IN_INPUT, f ? read_lp(e.model, text) : read_kavor(e.model, text))
+          << text;
+      EXPECT_EQ(k.line, file_error(e.model).first) << text;
+    }
+  }
+  for (int f = 0; f < 2; ++f) {
+    const std::string text = std::string("min x -\n 3 y - 1\nst\n") +
+                             (f ? "c1: x +\n 2 y >= 1\n" : "c1) x +\n 2 y >= 1\n");
+    EnvModel e;
+    ASSERT_EQ(0, f ? read_lp(e.model, text) : read_kavor(e.model, text)) << text;
+    const Snapshot s = take(e.model);
+    EXPECT_EQ((std::vector<double>{1, -3}), s.c) << text;
+    EXPECT_EQ(-1.0, s.objConst) << text;
+    EXPECT_EQ((std::vector<std::pair<int, double>>{{0, 2}}), column(s, 1)) << text;
+  }
+}
+
+// A right-hand side is a number written with digits.  The LP format's infinity words
+// give the format's infinity there as in its bounds section (they read as 1 and -1,
+// which made free rows binding); a lone sign, or a word in the KAVOR format, is refused.
+TEST(TextRead, RightHandSidesAreNumbersOrInfinityWords) {
+  const struct {
+    const char *rhs;
+    double lp;     // right-hand side read in the LP format (0: refused)
+    bool kavor;    // read in the KAVOR format
+  } cases[] = {
+      {"+inf", kInf, false}, {"-infinity", -kInf, false}, {"-INF", -kInf, false},
+      {"+", 0, false},       {"-", 0, false},             {"-1e30", -kInf, true},
+      {"+7", 7, true},       {"-0", 0, true},
+  };
+  for (const auto &k : cases) {
+    for (int f = 0; f < 2; ++f) {
+      const std::string text = std::string("min x + y\nst\n") + (f ? "c1: " : "c1) ") +
+                               "x + y >= 1\n" + (f ? "c2: " : "c2) ") + "x - y <= " + k.rhs +
+                               "\nend\n";
+      const bool read = f ? (k.lp != 0 || std::string(k.rhs) == "-0") : k.kavor;
+      EnvModel e;
+      const int rc = f ? read_lp(e.model, text) : read_kavor(e.model, text);
+      if (!read) {
+        EXPECT_EQ(KXERR_ERROR_IN_INPUT, rc) << text;
+        EXPECT_EQ(4, file_error(e.model).first) << text;
+        continue;
+      }
+      ASSERT_EQ(0, rc) << text;
+      const Snapshot s = take(e.model);
+      ASSERT_EQ(2, s.m) << text;
+      EXPECT_EQ(f ? k.lp : std::strtod(k.rhs, nullptr), s.b[1]) << text;
+    }
+  }
+  // max x over x - y <= +inf and x + y <= 4 is 4 at x = 4 (read as x - y <= 1 it was
+  // 2.5).
+  EnvModel e;
+  ASSERT_EQ(0, read_lp(e.model, "max x\nst\nc1: x - y <= +inf\nc2: x + y <= 4\nend\n"));
+  int status = 0;
+  ASSERT_EQ(0, KXoptimize(e.model, KX_METHOD_AUTO, &status));
+  double obj = 0;
+  ASSERT_EQ(0, KXgetInfo(e.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(4.0, obj, 1e-9);
+}
+
 // A row whose right-hand side was never read when the rows end (at END, a statement or
 // section keyword, or the end of the text) is dropped; the columns it named stay.
 TEST(TextRead, RowWithoutRightHandSideIsDropped) {

@@ -145,7 +145,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       }
       return 0;
     case 3: return kxi_objectiveTokens(ctx, st, rest.c_str(), KMF_NAME_GOODCHARS, KMF_NAME_DELIMS);
-    case 4: return kxi_rowTokens(ctx, st, rest.c_str(), KMF_NAME_GOODCHARS, KMF_NAME_DELIMS);
+    case 4: return kxi_rowTokens(ctx, st, rest.c_str(), KMF_NAME_GOODCHARS, KMF_NAME_DELIMS, false);
     default: return statement(ctx, st, rest.c_str());
   }
 }

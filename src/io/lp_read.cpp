@@ -2,7 +2,6 @@
 //
 // States: 1 start, 2 objective, 3 rows, 4 bounds, 5 integers, 6 binary, 7 generals,
 // 8 sos, 9 after end.
-#include <cctype>
 #include <new>
 #include <string>
 
@@ -40,24 +39,10 @@ bool section_keyword(TextReadContext &ctx, TextLineState &st, const char **p) {
   return false;
 }
 
-bool is_infinity(const char *p) {
-  return (p[0] == '+' || p[0] == '-') && std::tolower(static_cast<unsigned char>(p[1])) == 'i' &&
-         std::tolower(static_cast<unsigned char>(p[2])) == 'n' &&
-         std::tolower(static_cast<unsigned char>(p[3])) == 'f';
-}
-
-double read_infinity(const char **p) {
-  const double sign = **p == '-' ? -1.0 : 1.0;
-  const char *q = *p + 1;
-  if (!kxi_matchKeyword(&q, "inf[inity]")) q = *p + 1;  // letters read again as the next item
-  *p = q;
-  return sign * TEXT_INFINITY;
-}
-
 // A bound value: an infinity word or a number.  False for a number out of range.
 bool read_bound_value(const char **p, double *v) {
-  if (is_infinity(*p)) {
-    *v = read_infinity(p);
+  if (kxi_isInfinity(*p)) {
+    *v = kxi_readInfinity(p);
     return true;
   }
   bool finite = true;
@@ -189,7 +174,7 @@ int handle_line(TextReadContext &ctx, TextLineState &st, const char *p) {
       invalid(st);
       return kFault;
     case 2: return kxi_objectiveTokens(ctx, st, rest.c_str(), LPF_NAME_GOODCHARS, LPF_NAME_DELIMS);
-    case 3: return kxi_rowTokens(ctx, st, rest.c_str(), LPF_NAME_GOODCHARS, LPF_NAME_DELIMS);
+    case 3: return kxi_rowTokens(ctx, st, rest.c_str(), LPF_NAME_GOODCHARS, LPF_NAME_DELIMS, true);
     case 4: return bound_statements(ctx, st, rest.c_str());
     case 8:
       st.out.print("\nSOS: Ignoring unknown tags at line %d. ", st.lineNo);

@@ -119,7 +119,13 @@ int parse_code_line(MpiReader &r, int *state) {
     *state = kMpiEnd;
     return 0;
   }
-  if (w[1] && std::strcmp(w[0], "EP_PUSH_VAR") != 0) {
+  // A line that pushes a variable, a string or a stochastic parameter is never a
+  // header: its second word is a name, and a name may well be L or begin with MAX.
+  const int op = mpi_opcode_of_name(w[0]);
+  const MpiOperand form = op < 0 ? MpiOperand::kNone : mpi_operand_form(op);
+  const bool pushesName = form == MpiOperand::kVariable || form == MpiOperand::kString ||
+                          form == MpiOperand::kStocPar;
+  if (w[1] && !pushesName) {
     if (sense_word(w[1])) {
       *state = kMpiObjHeader;
       return 0;
@@ -129,14 +135,13 @@ int parse_code_line(MpiReader &r, int *state) {
       return 0;
     }
   }
-  const int op = mpi_opcode_of_name(w[0]);
   if (op >= 0) {
     const int rc = append(r, op);
     if (rc) return rc;
   }
   if (!w[1]) return lin_has_operand_word(op) ? MPI_FAULT : 0;
   int n = 0, a = 0, b = 0;
-  switch (op < 0 ? MpiOperand::kNone : mpi_operand_form(op)) {
+  switch (form) {
     case MpiOperand::kString: return append_found(r, find_string(r, w[1]));
     case MpiOperand::kVariable: return append_found(r, find_variable(r, w[1]));
     case MpiOperand::kNumber: return append_found(r, find_number(r, w[1]));

@@ -14,6 +14,7 @@
 
 #include "io/mpi_format.h"
 #include "io/mpi_lines.h"
+#include "io/mpi_write_names.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "stoch/stoc_data.h"
@@ -56,6 +57,7 @@ class MpiWriter {
   MpiWriter(KXmodel m, std::FILE *f) : m_(m), f_(f), il_(m->pInstructList) {
     int use = 1;
     if (KXgetModelIntParameter(m, KX_IPARAM_USE_NAMEDATA, &use) == 0) useNames_ = use != 0;
+    names_ = mpi_write_names(m, il_->pVars ? il_->pVars->nCount : 0, useNames_);
   }
 
   int write(const char *fileName);
@@ -63,10 +65,10 @@ class MpiWriter {
  private:
   void put(const std::string &s) { std::fprintf(f_, "%s\n", s.c_str()); }
   const char *var_name(int j) const {
-    return useNames_ ? stored_name(m_->paiVarNameOfs, m_->pachVarNames, m_->nVars, j) : nullptr;
+    return names_.vars ? stored_name(m_->paiVarNameOfs, m_->pachVarNames, m_->nVars, j) : nullptr;
   }
   const char *con_name(int i) const {
-    return useNames_ ? stored_name(m_->paiConNameOfs, m_->pachConNames, m_->nCons, i) : nullptr;
+    return names_.cons ? stored_name(m_->paiConNameOfs, m_->pachConNames, m_->nCons, i) : nullptr;
   }
   // "    %-12s %s" with a loaded name, "    %-12s %-12s" with a generated one; the
   // element lines of vectors use the prefix "  " instead.
@@ -83,6 +85,7 @@ class MpiWriter {
   std::FILE *f_;
   const InstructionList *il_;
   bool useNames_ = true;
+  MpiWriteNames names_;
 };
 
 int MpiWriter::title(const char *fileName, std::string *out) const {
@@ -104,13 +107,15 @@ int MpiWriter::variables() {
   const int n = v->nCount;
   int w = 12;
   const bool named = useNames_ && var_name(0) != nullptr;
+  // Every loaded name written must leave its line within what the reader takes, also
+  // when the first variable has none and the names are not aligned.
+  size_t longest = 12;
+  for (int j = 0; j < std::min(n, m_->nVars); ++j)
+    if (const char *s = var_name(j)) longest = std::max(longest, std::strlen(s));
+  for (int i = 0; i < m_->nCons; ++i)
+    if (const char *s = con_name(i)) longest = std::max(longest, std::strlen(s));
+  if (longest > static_cast<size_t>(kMaxNameWidth)) return kNameTooLong;
   if (named) {
-    size_t longest = 12;
-    for (int j = 0; j < std::min(n, m_->nVars); ++j)
-      if (const char *s = var_name(j)) longest = std::max(longest, std::strlen(s));
-    for (int i = 0; i < m_->nCons; ++i)
-      if (const char *s = con_name(i)) longest = std::max(longest, std::strlen(s));
-    if (longest > static_cast<size_t>(kMaxNameWidth)) return kNameTooLong;
     w = static_cast<int>(longest);
     std::fprintf(f_, "!  %-*s %20s %20s %20s %8s\n", w, "Name", "Lower Bound", "Initial Point",
                  "Upper Bound", "Type");
@@ -214,8 +219,11 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
         if (!operand(p, 1, &a) || !t || a < 0 || a >= t->nCount || !t->paiPositions)
           return KXERR_ERROR_IN_MPI_FILE;
         const char *text = t->paEntries[t->paiPositions[a]].pszText;
-        if (!text) return KXERR_ERROR_IN_MPI_FILE;
-        put(format("    %-12s %s", name, text));
+        const std::string line = format("    %-12s ", name);
+        // A string that would not read back as itself is not written.
+        if (!text || !mpi_string_fits(text, static_cast<int>(line.size())))
+          return KXERR_ERROR_IN_MPI_FILE;
+        put(line + text);
         p += 2;
         break;
       }
@@ -247,7 +255,8 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
           } else {
             const StringTable *t = il_->pStrings;
             if (!t || x < 0 || x >= t->nCount || !t->paiPositions ||
-                !t->paEntries[t->paiPositions[x]].pszText)
+                !t->paEntries[t->paiPositions[x]].pszText ||
+                !mpi_string_fits(t->paEntries[t->paiPositions[x]].pszText, 4))
               return KXERR_ERROR_IN_MPI_FILE;
             put(format("    %s", t->paEntries[t->paiPositions[x]].pszText));
           }

@@ -131,6 +131,13 @@ bool kxi_readRowLabel(const char **p, std::string &label, char delim);
 // separated only by blanks run together into one.  Returns true.
 bool kxi_normalise(const char *in, std::string &out, bool compact, const char *compactSet);
 
+// Infinity words of the LP format: a sign and "inf[inity]" in any case.  The test looks
+// at the sign and the letters "inf" only.  The reader gives the sign times 1e30 and
+// moves past the word when the end of the line, a blank or a relation follows it, else
+// past the sign only (the letters are then read again as the next item).
+bool kxi_isInfinity(const char *p);
+double kxi_readInfinity(const char **p);
+
 // Relation at *p: 'L', 'G' or 'E'; *p moves past it and one following blank.
 char kxi_readRelation(const char **p);
 
@@ -185,8 +192,10 @@ void kxi_takeRowLabel(TextLineState &st, const char **p, char delim, bool keep);
 // Row and objective tokens shared by the two formats.
 int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
                         const char *goodChars, const char *delims);
+// A right-hand side is a number written with digits; with infinityWords set (the LP
+// format) it may also be an infinity word.
 int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const char *goodChars,
-                  const char *delims);
+                  const char *delims, bool infinityWords);
 // Resets the coefficient state for the next row.
 void kxi_resetRow(TextLineState &st);
 // Closes the objective (a number left without a name becomes the objective constant).

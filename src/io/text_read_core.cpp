@@ -201,6 +201,18 @@ bool kxi_normalise(const char *in, std::string &out, bool compact, const char *c
   return true;
 }
 
+bool kxi_isInfinity(const char *p) {
+  return is_sign(p[0]) && lower(p[1]) == 'i' && lower(p[2]) == 'n' && lower(p[3]) == 'f';
+}
+
+double kxi_readInfinity(const char **p) {
+  const double sign = **p == '-' ? -1.0 : 1.0;
+  const char *q = *p + 1;
+  if (!kxi_matchKeyword(&q, "inf[inity]")) q = *p + 1;  // letters read again as the next item
+  *p = q;
+  return sign * TEXT_INFINITY;
+}
+
 char kxi_readRelation(const char **p) {
   const char *s = *p;
   char r = s[0];
@@ -240,10 +252,13 @@ int kxi_endObjective(TextReadContext &ctx, TextLineState &st) {
 
 namespace {
 
-// The number rule shared by objective and rows: a pending coefficient other than +1
-// or -1 cannot take a further number.  Returns false on a fault.
+// The number rule shared by objective and rows: a lone sign left pending (at the end
+// of a line) gives its sign to the number that follows, as in "x -" followed by a line
+// "3 y".  A pending number written with digits cannot take a further number: it is a
+// constant in the middle of the terms, which neither format can hold (x - 1 - y would
+// otherwise read as x + y).  Returns false on a fault.
 bool read_number(TextLineState &st, const char **p, double *value) {
-  if (st.pending && std::fabs(st.coef) != 1.0) return false;
+  if (st.pending && (st.pendingDigits || std::fabs(st.coef) != 1.0)) return false;
   const double mult = st.pending ? st.coef : 1.0;
   const char *start = *p;
   bool finite = true;
@@ -253,7 +268,7 @@ bool read_number(TextLineState &st, const char **p, double *value) {
   for (const char *c = start; c < *p; ++c)
     if (is_digit(*c)) digits = true;
   *value = v * mult;
-  st.pendingDigits = digits || (st.pending && st.pendingDigits);
+  st.pendingDigits = digits;
   return true;
 }
 
@@ -289,11 +304,19 @@ int kxi_objectiveTokens(TextReadContext &ctx, TextLineState &st, const char *p,
 }
 
 int kxi_rowTokens(TextReadContext &ctx, TextLineState &st, const char *p, const char *goodChars,
-                  const char *delims) {
+                  const char *delims, bool infinityWords) {
   while (*p) {
     if (kxi_isValue(*p)) {
       double v;
-      if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
+      if (st.relation && infinityWords && kxi_isInfinity(p)) {
+        v = kxi_readInfinity(&p);
+      } else {
+        if (!read_number(st, &p, &v)) return KXERR_ERROR_IN_INPUT;
+        // A right-hand side without digits (a lone sign, or the sign of a word such as
+        // +inf in a format without infinity words) is no number: reading it as 1 would
+        // make a free row binding.
+        if (st.relation && !st.pendingDigits) return KXERR_ERROR_IN_INPUT;
+      }
       if (st.relation) {
         char buf[32];
         std::string name;
