@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decomp/block.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 
@@ -189,13 +190,7 @@ int dec_solve_mip_linked_blocks(KXmodel model) {
     if (!rc) rc = dec_append_block_model(joined, blocks[static_cast<size_t>(k)]);
   }
   if (!rc && nb >= 2) {
-    joined->pfMIPCallback = model->pfMIPCallback;
-    joined->pvMIPCbData = model->pvMIPCbData;
-    joined->pfCallback = model->pfCallback;
-    joined->pvCbData = model->pvCbData;
-    joined->pfLogRelay = model->pfLogRelay;
-    joined->pfLogFunc = model->pfLogFunc;
-    joined->pvLogData = model->pvLogData;
+    mdl_forward_hooks(joined, model, HOOK_PROGRESS | HOOK_LOG | HOOK_INCUMBENT);
     double mul = 1.0;
     if (KXgetModelDouParameter(model, KX_DPARAM_OBJPRINTMUL, &mul) == 0)
       (void)KXsetModelDouParameter(joined, KX_DPARAM_OBJPRINTMUL, mul);

@@ -9,6 +9,7 @@
 
 #include "decomp/block.h"
 #include "mip/mip_pending.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "model/solution.h"
@@ -51,13 +52,7 @@ struct BlockRecord {
 KXmodel new_block_model(KXmodel model, int *err) {
   KXmodel b = KXcreateModel(model->pEnv, err);
   if (!b) return nullptr;
-  b->pfMIPCallback = model->pfMIPCallback;
-  b->pvMIPCbData = model->pvMIPCbData;
-  b->pfCallback = model->pfCallback;
-  b->pvCbData = model->pvCbData;
-  b->pfLogRelay = model->pfLogRelay;
-  b->pfLogFunc = model->pfLogFunc;
-  b->pvLogData = model->pvLogData;
+  mdl_forward_hooks(b, model, HOOK_PROGRESS | HOOK_LOG | HOOK_INCUMBENT);
   double d = 0.0;
   int v = 0;
   if (KXgetModelDouParameter(model, KX_DPARAM_OBJPRINTMUL, &d) == 0) (void)KXsetModelDouParameter(b, KX_DPARAM_OBJPRINTMUL, d);

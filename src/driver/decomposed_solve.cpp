@@ -3,6 +3,7 @@
 // model of its own, the block solutions go into the full model's solution record, and
 // the full model is solved once more with decomposition switched off, starting from
 // the basis assembled from the blocks.
+#include "model/hook_forward.h"
 #include "driver/decomposed_solve.h"
 
 #include <cstdio>
@@ -56,9 +57,7 @@ struct Accumulated {
 
 // Gives the block model what it takes from the full model before the build.
 int inherit_settings(KXmodel full, KXmodel block) {
-  block->pfMIPCallback = full->pfMIPCallback;
-  block->pvMIPCbData = full->pvMIPCbData;
-  mdl_take_progress_log_hooks(block, full);
+  mdl_forward_hooks(block, full, HOOK_PROGRESS | HOOK_LOG | HOOK_INCUMBENT);
   block->dObjPrintMul = full->dObjPrintMul;
   int v = 0;
   double d = 0.0;

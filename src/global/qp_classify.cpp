@@ -15,6 +15,7 @@
 #include "factor/dense.h"
 #include "global/gop.h"
 #include "global/qp_sub.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "runtime/mem.h"
 #include "runtime/timestamp.h"
@@ -364,8 +365,7 @@ struct Builder {
 };
 
 void inherit(KXmodel sub, KXmodel m) {
-  sub->pfCallback = m->pfCallback;
-  sub->pvCbData = m->pvCbData;
+  mdl_forward_hooks(sub, m, HOOK_PROGRESS | HOOK_LOG);
   sub->pfFuncEval = m->pfFuncEval;
   sub->pvFuncEvalData = m->pvFuncEvalData;
   sub->pfFuncalc = m->pfFuncalc;
@@ -375,9 +375,6 @@ void inherit(KXmodel sub, KXmodel m) {
   sub->pvGradData = m->pvGradData;
   sub->pfHessdc = m->pfHessdc;
   sub->pvHessData = m->pvHessData;
-  sub->pfLogRelay = m->pfLogRelay;
-  sub->pfLogFunc = m->pfLogFunc;
-  sub->pvLogData = m->pvLogData;
   sub->pfGOPCallback = m->pfGOPCallback;
   sub->pvGOPCbData = m->pvGOPCbData;
   sub->dObjPrintMul = m->dObjPrintMul;

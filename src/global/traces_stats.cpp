@@ -9,6 +9,7 @@
 #include "env/options/gop_options.h"
 #include "env/options/lp_options.h"
 #include "global/gop.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/eval/taylor.h"
@@ -69,15 +70,20 @@ int gop_submodel_progress(KXmodel sub, int location, void *data) {
   if (location == KX_LOC_MIP && input->pGopSolution &&
       KXgetInfo(sub, KX_DINFO_MIP_BESTBOUND, &bound) == 0)
     input->pGopSolution->dBestBound = bound;
+  // The host's callback as the input model's registration holds it now (the input
+  // model may itself forward it), called with the sub-model.
+  const KXmodel source = mdl_hook_owner(input, HOOK_PROGRESS);
   KXmdlCallbackFn relay = sub->pfCallback;
   void *relayData = sub->pvCbData;
-  sub->pfCallback = input->pfCallback;
-  sub->pvCbData = input->pvCbData;
+  KXmodel relayFrom = sub->pProgressFrom;
+  sub->pfCallback = source->pfCallback;
+  sub->pvCbData = source->pvCbData;
+  sub->pProgressFrom = nullptr;
   const int r = env_callback_dispatch(sub, tim_now(), -1.0, location, 1);
-  if (r < 0) return KXERR_USER_INTERRUPT;
   sub->pfCallback = relay;
   sub->pvCbData = relayData;
-  return 0;
+  sub->pProgressFrom = relayFrom;
+  return r < 0 ? KXERR_USER_INTERRUPT : 0;
 }
 
 int gop_store_final_stats(KXmodel model, GopStatsArgs *a) {

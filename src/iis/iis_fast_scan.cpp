@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "iis/iis_work.h"
+#include "model/hook_forward.h"
 #include "model/solution.h"
 
 namespace {
@@ -74,11 +75,7 @@ int FastScan::prepare() {
 
   // The dual's solves count and report in the caller's record and log.
   dual_->pIisResult = r;
-  dual_->pfCallback = m->pfCallback;
-  dual_->pvCbData = m->pvCbData;
-  dual_->pfLogRelay = m->pfLogRelay;
-  dual_->pfLogFunc = m->pfLogFunc;
-  dual_->pvLogData = m->pvLogData;
+  mdl_forward_hooks(dual_, m, HOOK_PROGRESS | HOOK_LOG);
   (void)KXloadBasis(dual_, nullptr, nullptr);
 
   int basisRc = 0;

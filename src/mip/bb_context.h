@@ -178,8 +178,9 @@ struct BnbContext {
   double pc_weight_2;
   int seven;
   int use_int_zero_tol;
-  BnbMipCallback mip_callback;
+  BnbMipCallback mip_callback;  // as registered when the search began (null: none then)
   void *mip_callback_data;
+  KXmodel mip_callback_model;   // whose registration counts at each incumbent
 
   // Status, timing and statistics
   int parent_gap_ref;           // sub-MIP: 0 normal; 2 or more: gaps against parent_incumbent
@@ -551,6 +552,10 @@ struct BnbContext {
 };
 
 // Shared scratch areas sized for the working model and its cut pool: 0 or 2001.
+// The MIP callback that the registration of the search's callback model holds now (the
+// host may have cleared or replaced it since the search began), and its user data.
+BnbMipCallback bnb_mip_callback_now(const BnbContext *ctx, void **data);
+
 int prop_work_grow(BnbContext *ctx);
 // 1 when both areas are large enough, else 0.
 int prop_work_fits(const BnbContext *ctx);

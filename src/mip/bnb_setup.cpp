@@ -11,6 +11,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/sort_columns.h"
@@ -360,6 +361,7 @@ int mip_bnb_setup(BnbContext *ctx, KXmodel work, KXmodel full, const MipOptions 
   KXmodel cbModel = full ? full : work;
   ctx->mip_callback = reinterpret_cast<BnbMipCallback>(cbModel->pfMIPCallback);
   ctx->mip_callback_data = cbModel->pvMIPCbData;
+  ctx->mip_callback_model = cbModel;
   ctx->work_model = work;
   ctx->caller_model = full;
   if (!work->pMipSolution) {
@@ -486,4 +488,12 @@ int mip_bnb_setup(BnbContext *ctx, KXmodel work, KXmodel full, const MipOptions 
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   return 0;
+}
+
+BnbMipCallback bnb_mip_callback_now(const BnbContext *ctx, void **data) {
+  if (!ctx->mip_callback_model) {
+    *data = ctx->mip_callback_data;
+    return ctx->mip_callback;
+  }
+  return reinterpret_cast<BnbMipCallback>(mdl_incumbent_hook(ctx->mip_callback_model, data));
 }

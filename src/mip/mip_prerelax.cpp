@@ -13,6 +13,7 @@
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
 #include "mip/prop/bb_ipdata.h"
+#include "model/hook_forward.h"
 #include "model/load_common.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -200,12 +201,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
         log_infeasibilities(model, r, false);
         s->nMipStatus = KX_STATUS_OPTIMAL;
         if (model->pfMIPCallback) {
-          typedef int (*Cb)(KXmodel, void *, double, double *);
           // The host may not change or free the model while the solve still works on it.
           HostCallScope scope(model);
           // The solve goes on after this point unless the host asks to stop here; the
           // point stays the proven optimum.
-          if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+          if (mdl_call_incumbent_hook(model, s->dMipObj, s->padX) != 0 &&
               rc == 0)
             rc = KXERR_USER_INTERRUPT;
         }
@@ -241,10 +241,11 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   const int keptStatus = s->nMipStatus, keptLType = s->nLType;
   const int keptUseCutoff = mo->nUseCutoffObj;
   const double keptCutoff = mo->dCutoffObj;
-  const auto callback = work->pfMIPCallback;
-  work->pfMIPCallback = nullptr;
-  int result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
-  work->pfMIPCallback = callback;
+  int result = 0;
+  {
+    const OwnIncumbentHook none(work, nullptr, work->pvMIPCbData);
+    result = rnd_prerelax_main(work, iHeuLevel, heuPrint, pnStatus);
+  }
   const MipSolution *ws = work->pMipSolution;
   if (ws && (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_FEASIBLE)) {
     int perr = 0;
@@ -271,10 +272,9 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
       s->nLType = ltype;
       log_infeasibilities(model, r, true);
       if (model->pfMIPCallback) {
-        typedef int (*Cb)(KXmodel, void *, double, double *);
         HostCallScope scope(model);
         // A stop asked here ends the solve with this point as its incumbent.
-        if (reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX) != 0 &&
+        if (mdl_call_incumbent_hook(model, s->dMipObj, s->padX) != 0 &&
             result == 0)
           result = KXERR_USER_INTERRUPT;
       }

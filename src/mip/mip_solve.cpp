@@ -23,6 +23,7 @@
 #include "mip/mip_submip.h"
 #include "mip/mip_unbounded_verdict.h"
 #include "mip/prop/bb_ipdata.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "runtime/util.h"
 #include "model/solution.h"
@@ -443,10 +444,9 @@ int without_bnb(Drive &d) {
   }
   s->nMipStatus = KX_STATUS_OPTIMAL;
   if (model->pfMIPCallback) {
-    typedef int (*Cb)(KXmodel, void *, double, double *);
     // The host may not change or free the model while the solve still works on it.
     HostCallScope host(model);
-    (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, s->dMipObj, s->padX);
+    (void)mdl_call_incumbent_hook(model, s->dMipObj, s->padX);
   }
   mip_log(d.report(), "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);
   return 0;

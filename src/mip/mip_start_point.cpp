@@ -9,6 +9,7 @@
 #include "mip/bnb.h"
 #include "mip/mip_report.h"
 #include "mip/mip_round.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/guard.h"
@@ -46,10 +47,9 @@ int accept(KXmodel m, MipSolution *s, int *known, const MipReport &r, const char
   *known = 1;
   int stop = 0;
   if (m->pfMIPCallback) {
-    typedef int (*Cb)(KXmodel, void *, double, double *);
     // The host may not change or free the model while the solve still works on it.
     HostCallScope host(m);
-    stop = reinterpret_cast<Cb>(m->pfMIPCallback)(m, m->pvMIPCbData, s->dMipObj, s->padX);
+    stop = mdl_call_incumbent_hook(m, s->dMipObj, s->padX);
   }
   mip_log(r, "\nObjvalue                         : %e  (%s)", s->dMipObj * m->dObjPrintMul, what);
   mip_log(r, "\nInfeasibility of solution        : %2.1e", pf);

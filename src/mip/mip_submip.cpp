@@ -26,6 +26,7 @@ struct SavedSettings {
   double addCutPer, cutoff;
   KXmdlAnyFn callback;
   void *cbData;
+  KXmodel callbackFrom;         // the model the callback was forwarded from
   int knownIncumbent;           // the record's known-incumbent flag
   int parentView;               // the record's parent-view flag
   int nlpPrintLevel;            // the search turns the NLP solver's lines off
@@ -41,6 +42,7 @@ struct SavedSettings {
     cutoff = o->dCutoffObj;
     callback = m->pfMIPCallback;
     cbData = m->pvMIPCbData;
+    callbackFrom = m->pIncumbentFrom;
     knownIncumbent = m->pMipSolution->nSolCount;
     parentView = m->pMipSolution->nSavedFlag;
   }
@@ -54,6 +56,7 @@ struct SavedSettings {
     o->dCutoffObj = cutoff;
     model->pfMIPCallback = callback;
     model->pvMIPCbData = cbData;
+    model->pIncumbentFrom = callbackFrom;
     (void)KXsetModelIntParameter(model, KX_IPARAM_NLP_PRINTLEVEL, nlpPrintLevel);
     if (MipSolution *ms = model->pMipSolution) {
       ms->nSolCount = knownIncumbent;
@@ -388,8 +391,10 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
   *optTolMet = 0;
   *solvedInPresolve = 0;
   const SavedSettings saved(model);
+  // The sub-search's own relay (or none) until the settings are put back.
   model->pfMIPCallback = reinterpret_cast<KXmdlAnyFn>(set->mip_callback);
   model->pvMIPCbData = cbData;
+  model->pIncumbentFrom = nullptr;
   Frame f;
   f.model = model;
   f.current = model;

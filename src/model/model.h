@@ -60,6 +60,11 @@ struct KXmodelRec {
   // Internal progress slot: an analysis fills it for the length of its run, and the
   // callback dispatcher calls it after the host's progress callback.
   KXmdlCallbackFn pfProgressSlot;
+  // On a derived model: the model whose progress callback (log function) it forwards,
+  // read at each call (model/hook_forward.h); null when its own fields count.
+  KXmodel pProgressFrom;
+  KXmodel pLogFrom;
+  KXmodel pIncumbentFrom;  // the same for the MIP callback
   int nLastError;
   int nLoadState;
 

@@ -3,6 +3,7 @@
 
 #include "nlp/reform/reform_records.h"
 #include "mip/cut_pool.h"
+#include "model/hook_forward.h"
 #include "model/model_life.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -105,6 +106,9 @@ int mdl_free_contents(KXmodel m) {
   m->nLoadState = KX_STATUS_UNLOADED;
   m->pfCallback = nullptr;
   m->pvCbData = nullptr;
+  m->pProgressFrom = nullptr;
+  m->pLogFrom = nullptr;
+  m->pIncumbentFrom = nullptr;
 
   mdl_free_lp_solution(&m->pSolution);
   mdl_free_mip_solution(&m->pMipSolution);
@@ -335,6 +339,7 @@ static int delete_model(KXmodel *pModel) {
     ModelListGuard guard(model->pEnv);
     node = unlink_model(model);
     if (node) release_reduced_chain(model);
+    if (node) mdl_drop_hook_links(model);
   }
   if (!node) return KXERR_INTERNAL_ERROR;
   mdl_free_contents(model);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "model/hook_forward.h"
 #include "model/model.h"
 
 // Bound of column j into *value (required).  0, 2010, 2009 (not loaded or a negative
@@ -37,12 +38,9 @@ int mdl_read_qc_terms(KXmodel model, QcTermList *out);
 
 // A sub-model (reduced, block, scenario work model) takes the host's progress callback
 // and log hooks from the model it stands for, as that model holds them now.
+// It forwards them from then on: a host's later change on that model reaches it.
 inline void mdl_take_progress_log_hooks(KXmodel dst, KXmodel src) {
-  dst->pfCallback = src->pfCallback;
-  dst->pvCbData = src->pvCbData;
-  dst->pfLogRelay = src->pfLogRelay;
-  dst->pfLogFunc = src->pfLogFunc;
-  dst->pvLogData = src->pvLogData;
+  mdl_forward_hooks(dst, src, HOOK_PROGRESS | HOOK_LOG);
 }
 
 // Entries of column j: its stored length, or the distance to the next column's start

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "presolve/presolve_ctx.h"
@@ -339,8 +340,7 @@ KXmodel pre_create_reduced_like(KXmodel model, int *err, bool withMipCallback) {
   R->pFullModel = model;
   mdl_take_progress_log_hooks(R, model);
   if (withMipCallback) {
-    R->pfMIPCallback = model->pfMIPCallback;
-    R->pvMIPCbData = model->pvMIPCbData;
+    mdl_forward_hooks(R, model, HOOK_INCUMBENT);
   }
   R->dObjPrintMul = model->dObjPrintMul;
   if (R->pLpOptions && model->pLpOptions) *R->pLpOptions = *model->pLpOptions;

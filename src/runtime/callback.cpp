@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "runtime/guard.h"
 #include "env/options/lp_options.h"
@@ -54,15 +55,20 @@ int env_callback_dispatch(KXmodel model, TimeStamp start, double timeLimit, int 
       double since = tim_to_seconds(tim_diff(tim_clock_now(), model->tsLastCallback));
       if (since >= freq || force) {
         int r = 0;
-        if (model->pfCallback) {
+        // A derived model calls the progress callback that the model it forwards from
+        // holds now: a host that cleared or replaced it is obeyed at once.
+        const KXmodel source = mdl_hook_owner(model, HOOK_PROGRESS);
+        const KXmdlCallbackFn fn = source->pfCallback;
+        void *const data = source->pvCbData;
+        if (fn) {
           HostCallScope host(model);
-          r = model->pfCallback(model, location, model->pvCbData);
+          r = fn(model, location, data);
         }
         if (r > 0) r = -r;
         // The internal slot (of the parent model for a sub-model) follows the host's
         // callback; its answer does not stop the solver.
         KXmodel owner = model->pParentModel ? model->pParentModel : model;
-        if (owner->pfProgressSlot) (void)owner->pfProgressSlot(owner, location, model->pvCbData);
+        if (owner->pfProgressSlot) (void)owner->pfProgressSlot(owner, location, data);
         model->tsLastCallback = tim_clock_now();
         if (r != 0) return r;
       }

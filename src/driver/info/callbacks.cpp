@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "nlp/local/nlp_local.h"
 #include "runtime/mem.h"
@@ -143,6 +144,12 @@ int nlp_funcalc_adapter(KXmodel model, void *data, int base, int row, int mode, 
 
 KXAPI int KXsetCallback(KXmodel pModel, KXcallbackFunc_t pfCallback, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  // Given on a derived model from inside a host callback, the registration is the
+  // host's for the model it solves: it is stored there, which every model forwarding
+  // that model's callback reads, and kept on this model too.
+  KXmodel target = mdl_hook_target(pModel, HOOK_PROGRESS);
+  target->pfCallback = pfCallback;
+  target->pvCbData = pvUserData;
   pModel->pfCallback = pfCallback;
   pModel->pvCbData = pvUserData;
   return 0;
@@ -150,6 +157,9 @@ KXAPI int KXsetCallback(KXmodel pModel, KXcallbackFunc_t pfCallback, void *pvUse
 
 KXAPI int KXsetMIPCallback(KXmodel pModel, KXmipCallbackFunc_t pfMIPCallback, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  KXmodel target = mdl_hook_target(pModel, HOOK_INCUMBENT);
+  target->pfMIPCallback = any_fn(pfMIPCallback);
+  target->pvMIPCbData = pvUserData;
   pModel->pfMIPCallback = any_fn(pfMIPCallback);
   pModel->pvMIPCbData = pvUserData;
   return 0;

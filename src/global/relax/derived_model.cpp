@@ -11,6 +11,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "global/relax/relax.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "nlp/loader/loader.h"
 #include "runtime/mem.h"
@@ -20,13 +21,9 @@ namespace {
 
 void copy_links(KXmodel m, KXmodel p) {
   m->nCbLocation = -1;
-  m->pfCallback = p->pfCallback;
-  m->pvCbData = p->pvCbData;
+  mdl_forward_hooks(m, p, HOOK_PROGRESS | HOOK_LOG);
   m->pfMIPCallback = p->pfMIPCallback;
   m->pvMIPCbData = p->pvMIPCbData;
-  m->pfLogRelay = p->pfLogRelay;
-  m->pfLogFunc = p->pfLogFunc;
-  m->pvLogData = p->pvLogData;
   m->pfUsercalc = p->pfUsercalc;
   m->pvUsercalcData = p->pvUsercalcData;
   m->dObjPrintMul = p->dObjPrintMul;

@@ -50,17 +50,19 @@ void set_bound(BnbContext *ctx, double b) { (void)mip_set_best_bound(ctx, b, nul
 // queries on the model it is handed agree with the point it is handed.
 int heu_restart_callback(KXmodel model, void *data, double obj, double *x) {
   BnbContext *ctx = static_cast<BnbContext *>(data);
-  if (!ctx || !ctx->mip_callback) return 0;
+  if (!ctx) return 0;
+  void *cbData = nullptr;
+  const BnbMipCallback cb = bnb_mip_callback_now(ctx, &cbData);
+  if (!cb) return 0;
   KXmodel caller = ctx->caller_model;
-  if (!caller || !caller->pMipSolution || !caller->pMipSolution->padX)
-    return ctx->mip_callback(model, ctx->mip_callback_data, obj, x);
+  if (!caller || !caller->pMipSolution || !caller->pMipSolution->padX) return cb(model, cbData, obj, x);
   MipSolution *cs = caller->pMipSolution;
   int err = 0;
   mpre_postsolve_mip(&ctx->presolve_record, caller, cs->padX, x, &err);
   cs->dMipObj = obj;
   cs->nMipStatus = KX_STATUS_FEASIBLE;
   HostCallScope host(caller);
-  return ctx->mip_callback(caller, ctx->mip_callback_data, obj, cs->padX);
+  return cb(caller, cbData, obj, cs->padX);
 }
 
 namespace {

@@ -126,7 +126,8 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
   if (c && c->pMipSolution && (!ctx->is_submip || ctx->submip_mode >= 2))
     c->pMipSolution->dBestBound = ws->dBestBound;
   if (mainSearch) ws->nLType = *code;
-  const BnbMipCallback cb = ctx->mip_callback;
+  void *cbData = nullptr;
+  const BnbMipCallback cb = bnb_mip_callback_now(ctx, &cbData);
   int cbResult = 0, a = 0;
   if (!c) {
     if (mainSearch) {
@@ -135,7 +136,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
       if (perr && *status == 0) *status = perr;
       if (cb) {
         HostCallScope host(w);
-        cbResult = cb(w, ctx->mip_callback_data, ctx->incumbent_obj, ws->padX);
+        cbResult = cb(w, cbData, ctx->incumbent_obj, ws->padX);
       }
     }
     ws->nNewIpSol = 1;
@@ -154,7 +155,7 @@ void accept(BnbContext *ctx, const double *x, double obj, int *status, int *code
     bnb_publish_progress(ctx, cs);
     if (mainSearch && cb) {
       HostCallScope host(c);
-      cbResult = cb(c, ctx->mip_callback_data, ctx->incumbent_obj, cs->padX);
+      cbResult = cb(c, cbData, ctx->incumbent_obj, cs->padX);
     }
     if (mainSearch) cs->nNewIpSol = 1;
     a = env_callback_dispatch(c, ctx->start_stamp, timeLimit, KX_LOC_MIP, 1);

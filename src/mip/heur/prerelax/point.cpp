@@ -10,6 +10,7 @@
 
 #include "env/options/mip_options.h"
 #include "mip/heur/prerelax/prerelax.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/guard.h"
@@ -371,9 +372,8 @@ int prerelax_store_solution(KXmodel model, const double *x, double objective, in
   mo->dCutoffObj = objective;
   s->nLType = 9;
   if (model->pfMIPCallback) {
-    typedef int (*Cb)(KXmodel, void *, double, double *);
     HostCallScope host(model);
-    (void)reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
+    (void)mdl_call_incumbent_hook(model, objective, s->padX);
   }
   // The host may have released the solution record from its callback.
   if ((s = model->pMipSolution) != nullptr) {

@@ -9,6 +9,7 @@
 #include "env/options/mip_options.h"
 #include "mip/heur/presolve_round/presolve_round.h"
 #include "mip/mip_pending.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/guard.h"
@@ -70,9 +71,8 @@ int rnd_install_incumbent(const BbLpData *lp, MipOptions *opts, int printLevel, 
   const double bestBound = s->dBestBound;
   int stop = 0;
   if (model->pfMIPCallback && notify == 1) {
-    typedef int (*Cb)(KXmodel, void *, double, double *);
     HostCallScope host(model);
-    stop = reinterpret_cast<Cb>(model->pfMIPCallback)(model, model->pvMIPCbData, objective, s->padX);
+    stop = mdl_call_incumbent_hook(model, objective, s->padX);
   }
   // The host may have released the solution record from its callback.
   s = model->pMipSolution;

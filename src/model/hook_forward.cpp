@@ -1,0 +1,82 @@
+#include "model/hook_forward.h"
+
+#include "runtime/guard.h"
+
+namespace {
+
+// A chain of derived models is short; the bound only keeps a broken chain from looping.
+constexpr int kMaxChain = 64;
+
+KXmodel &link_of(KXmodel m, int slot) {
+  if (slot == HOOK_LOG) return m->pLogFrom;
+  if (slot == HOOK_INCUMBENT) return m->pIncumbentFrom;
+  return m->pProgressFrom;
+}
+
+}  // namespace
+
+void mdl_forward_hooks(KXmodel dst, KXmodel src, int slots) {
+  if (!dst || !src || dst == src) return;
+  if (slots & HOOK_PROGRESS) {
+    dst->pfCallback = src->pfCallback;
+    dst->pvCbData = src->pvCbData;
+    dst->pProgressFrom = src;
+  }
+  if (slots & HOOK_LOG) {
+    dst->pfLogRelay = src->pfLogRelay;
+    dst->pfLogFunc = src->pfLogFunc;
+    dst->pvLogData = src->pvLogData;
+    dst->pLogFrom = src;
+  }
+  if (slots & HOOK_INCUMBENT) {
+    dst->pfMIPCallback = src->pfMIPCallback;
+    dst->pvMIPCbData = src->pvMIPCbData;
+    dst->pIncumbentFrom = src;
+  }
+}
+
+KXmodel mdl_hook_owner(KXmodel m, int slot) {
+  for (int i = 0; i < kMaxChain && m && link_of(m, slot); ++i) m = link_of(m, slot);
+  return m;
+}
+
+KXmodel mdl_hook_target(KXmodel m, int slot) {
+  if (link_of(m, slot) && guard_host_call_running(m)) return mdl_hook_owner(m, slot);
+  link_of(m, slot) = nullptr;
+  return m;
+}
+
+KXmdlAnyFn mdl_incumbent_hook(KXmodel m, void **data) {
+  const KXmodel owner = mdl_hook_owner(m, HOOK_INCUMBENT);
+  *data = owner->pvMIPCbData;
+  return owner->pfMIPCallback;
+}
+
+int mdl_call_incumbent_hook(KXmodel m, double objective, double *x) {
+  typedef int (*Fn)(KXmodel, void *, double, double *);
+  void *data = nullptr;
+  const KXmdlAnyFn fn = mdl_incumbent_hook(m, &data);
+  return fn ? reinterpret_cast<Fn>(fn)(m, data, objective, x) : 0;
+}
+
+OwnIncumbentHook::OwnIncumbentHook(KXmodel model, KXmdlAnyFn fn, void *data)
+    : model_(model), fn_(model->pfMIPCallback), data_(model->pvMIPCbData), from_(model->pIncumbentFrom) {
+  model_->pfMIPCallback = fn;
+  model_->pvMIPCbData = data;
+  model_->pIncumbentFrom = nullptr;
+}
+
+OwnIncumbentHook::~OwnIncumbentHook() {
+  model_->pfMIPCallback = fn_;
+  model_->pvMIPCbData = data_;
+  model_->pIncumbentFrom = from_;
+}
+
+void mdl_drop_hook_links(KXmodel deleted) {
+  for (const ModelListNode *n = deleted->pEnv->models; n; n = n->pNext) {
+    KXmodel m = n->pModel;
+    if (m->pProgressFrom == deleted) m->pProgressFrom = nullptr;
+    if (m->pLogFrom == deleted) m->pLogFrom = nullptr;
+    if (m->pIncumbentFrom == deleted) m->pIncumbentFrom = nullptr;
+  }
+}
