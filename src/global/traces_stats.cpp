@@ -75,14 +75,14 @@ int gop_submodel_progress(KXmodel sub, int location, void *data) {
   const KXmodel source = mdl_hook_owner(input, HOOK_PROGRESS);
   KXmdlCallbackFn relay = sub->pfCallback;
   void *relayData = sub->pvCbData;
-  KXmodel relayFrom = sub->pProgressFrom;
+  KXmodel relayFrom = mdl_link_load(&sub->pProgressFrom);
   sub->pfCallback = source->pfCallback;
   sub->pvCbData = source->pvCbData;
-  sub->pProgressFrom = nullptr;
+  mdl_link_store(&sub->pProgressFrom, nullptr);
   const int r = env_callback_dispatch(sub, tim_now(), -1.0, location, 1);
   sub->pfCallback = relay;
   sub->pvCbData = relayData;
-  sub->pProgressFrom = relayFrom;
+  mdl_link_store(&sub->pProgressFrom, relayFrom);
   return r < 0 ? KXERR_USER_INTERRUPT : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/prop/bb_ipdata.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -42,7 +43,7 @@ struct SavedSettings {
     cutoff = o->dCutoffObj;
     callback = m->pfMIPCallback;
     cbData = m->pvMIPCbData;
-    callbackFrom = m->pIncumbentFrom;
+    callbackFrom = mdl_link_load(&m->pIncumbentFrom);
     knownIncumbent = m->pMipSolution->nSolCount;
     parentView = m->pMipSolution->nSavedFlag;
   }
@@ -56,7 +57,7 @@ struct SavedSettings {
     o->dCutoffObj = cutoff;
     model->pfMIPCallback = callback;
     model->pvMIPCbData = cbData;
-    model->pIncumbentFrom = callbackFrom;
+    mdl_link_store(&model->pIncumbentFrom, callbackFrom);
     (void)KXsetModelIntParameter(model, KX_IPARAM_NLP_PRINTLEVEL, nlpPrintLevel);
     if (MipSolution *ms = model->pMipSolution) {
       ms->nSolCount = knownIncumbent;
@@ -394,7 +395,7 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
   // The sub-search's own relay (or none) until the settings are put back.
   model->pfMIPCallback = reinterpret_cast<KXmdlAnyFn>(set->mip_callback);
   model->pvMIPCbData = cbData;
-  model->pIncumbentFrom = nullptr;
+  mdl_link_store(&model->pIncumbentFrom, nullptr);
   Frame f;
   f.model = model;
   f.current = model;

@@ -7,10 +7,18 @@ namespace {
 // A chain of derived models is short; the bound only keeps a broken chain from looping.
 constexpr int kMaxChain = 64;
 
-KXmodel &link_of(KXmodel m, int slot) {
-  if (slot == HOOK_LOG) return m->pLogFrom;
-  if (slot == HOOK_INCUMBENT) return m->pIncumbentFrom;
-  return m->pProgressFrom;
+KXmodel *link_of(KXmodel m, int slot) {
+  if (slot == HOOK_LOG) return &m->pLogFrom;
+  if (slot == HOOK_INCUMBENT) return &m->pIncumbentFrom;
+  return &m->pProgressFrom;
+}
+
+KXmodel link_value(KXmodel m, int slot) { return mdl_link_load(link_of(m, slot)); }
+
+// Clears one link when it points to `from`.
+void drop_link(KXmodel *p, KXmodel from) {
+  KXmodel expected = from;
+  (void)__atomic_compare_exchange_n(p, &expected, nullptr, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
 }
 
 }  // namespace
@@ -20,29 +28,34 @@ void mdl_forward_hooks(KXmodel dst, KXmodel src, int slots) {
   if (slots & HOOK_PROGRESS) {
     dst->pfCallback = src->pfCallback;
     dst->pvCbData = src->pvCbData;
-    dst->pProgressFrom = src;
+    mdl_link_store(&dst->pProgressFrom, src);
   }
   if (slots & HOOK_LOG) {
     dst->pfLogRelay = src->pfLogRelay;
     dst->pfLogFunc = src->pfLogFunc;
     dst->pvLogData = src->pvLogData;
-    dst->pLogFrom = src;
+    mdl_link_store(&dst->pLogFrom, src);
   }
   if (slots & HOOK_INCUMBENT) {
     dst->pfMIPCallback = src->pfMIPCallback;
     dst->pvMIPCbData = src->pvMIPCbData;
-    dst->pIncumbentFrom = src;
+    mdl_link_store(&dst->pIncumbentFrom, src);
   }
 }
 
 KXmodel mdl_hook_owner(KXmodel m, int slot) {
-  for (int i = 0; i < kMaxChain && m && link_of(m, slot); ++i) m = link_of(m, slot);
+  for (int i = 0; i < kMaxChain && m; ++i) {
+    const KXmodel from = link_value(m, slot);
+    if (!from) break;
+    m = from;
+  }
   return m;
 }
 
 KXmodel mdl_hook_target(KXmodel m, int slot) {
-  if (link_of(m, slot) && guard_host_call_running(m)) return mdl_hook_owner(m, slot);
-  link_of(m, slot) = nullptr;
+  if (!link_value(m, slot)) return m;
+  if (guard_host_call_running(m)) return mdl_hook_owner(m, slot);
+  mdl_link_store(link_of(m, slot), nullptr);
   return m;
 }
 
@@ -60,23 +73,24 @@ int mdl_call_incumbent_hook(KXmodel m, double objective, double *x) {
 }
 
 OwnIncumbentHook::OwnIncumbentHook(KXmodel model, KXmdlAnyFn fn, void *data)
-    : model_(model), fn_(model->pfMIPCallback), data_(model->pvMIPCbData), from_(model->pIncumbentFrom) {
+    : model_(model), fn_(model->pfMIPCallback), data_(model->pvMIPCbData),
+      from_(mdl_link_load(&model->pIncumbentFrom)) {
   model_->pfMIPCallback = fn;
   model_->pvMIPCbData = data;
-  model_->pIncumbentFrom = nullptr;
+  mdl_link_store(&model_->pIncumbentFrom, nullptr);
 }
 
 OwnIncumbentHook::~OwnIncumbentHook() {
   model_->pfMIPCallback = fn_;
   model_->pvMIPCbData = data_;
-  model_->pIncumbentFrom = from_;
+  mdl_link_store(&model_->pIncumbentFrom, from_);
 }
 
 void mdl_drop_hook_links(KXmodel deleted) {
   for (const ModelListNode *n = deleted->pEnv->models; n; n = n->pNext) {
     KXmodel m = n->pModel;
-    if (m->pProgressFrom == deleted) m->pProgressFrom = nullptr;
-    if (m->pLogFrom == deleted) m->pLogFrom = nullptr;
-    if (m->pIncumbentFrom == deleted) m->pIncumbentFrom = nullptr;
+    drop_link(&m->pProgressFrom, deleted);
+    drop_link(&m->pLogFrom, deleted);
+    drop_link(&m->pIncumbentFrom, deleted);
   }
 }

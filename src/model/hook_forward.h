@@ -14,6 +14,12 @@ enum {
   HOOK_INCUMBENT = 4, // pfMIPCallback, pvMIPCbData
 };
 
+// The links are read and written atomically: a model being deleted clears the links of
+// every model of its environment that forwards from it, under the model list's guard,
+// while a solve on another thread may read or set its own model's links.
+inline KXmodel mdl_link_load(KXmodel const *link) { return __atomic_load_n(link, __ATOMIC_RELAXED); }
+inline void mdl_link_store(KXmodel *link, KXmodel value) { __atomic_store_n(link, value, __ATOMIC_RELAXED); }
+
 // dst takes the hooks named by slots (HOOK_* bits) from src as src holds them now and
 // forwards them from then on.
 void mdl_forward_hooks(KXmodel dst, KXmodel src, int slots);

@@ -106,9 +106,9 @@ int mdl_free_contents(KXmodel m) {
   m->nLoadState = KX_STATUS_UNLOADED;
   m->pfCallback = nullptr;
   m->pvCbData = nullptr;
-  m->pProgressFrom = nullptr;
-  m->pLogFrom = nullptr;
-  m->pIncumbentFrom = nullptr;
+  mdl_link_store(&m->pProgressFrom, nullptr);
+  mdl_link_store(&m->pLogFrom, nullptr);
+  mdl_link_store(&m->pIncumbentFrom, nullptr);
 
   mdl_free_lp_solution(&m->pSolution);
   mdl_free_mip_solution(&m->pMipSolution);
