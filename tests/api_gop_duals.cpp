@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api_qcqp_support.h"
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
@@ -269,11 +270,8 @@ TEST(GopDuals, QuadraticShortcutReportsTheModelsMultipliers) {
     KXmodel m = KXcreateModel(env, &err);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(load(m, k), 0);
-    int level = 0, status = -1;
-    ASSERT_EQ(KXgetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, &level), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_QUADMD, 1), 0);
-    ASSERT_EQ(KXsolveGOP(m, &status), 0);
+    int status = -1;
+    kxtest::solve_qp_or_global_shortcut(m, true, &status);
     ASSERT_EQ(status, KX_STATUS_OPTIMAL);
     std::vector<double> x(2), d(2), yy(1), g;
     ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);

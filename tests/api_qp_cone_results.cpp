@@ -56,24 +56,12 @@ const ConeCase kCases[] = {
      "LL", {0, -1}, {0, 0, 0}, {6, 6, 6}, -4.0, {3, 5, 3}, {-1.0 / 6, -0.5}, {0, 0, 0}},
 };
 
-void solve(KXmodel m, bool global, int *status) {
-  if (global) {
-    int level = 0;
-    ASSERT_EQ(KXgetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, &level), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_QUADMD, 1), 0);
-    ASSERT_EQ(KXsolveGOP(m, status), 0);
-  } else {
-    ASSERT_EQ(KXoptimizeQP(m, status), 0);
-  }
-}
-
 void check(const ConeCase &t, bool global, bool duals) {
   SCOPED_TRACE(std::string(t.name) + (global ? " (global)" : " (qp)"));
   EnvModel em;
   ASSERT_EQ(kxqcqp::load_terms(em.model, t.sense, t.terms, t.types, t.rhs, t.lower, t.upper), 0);
   int status = -1;
-  solve(em.model, global, &status);
+  kxtest::solve_qp_or_global_shortcut(em.model, global, &status);
   ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
   const size_t n = t.x.size(), m = t.y.size();
   double obj = 0.0;
@@ -114,7 +102,7 @@ TEST(QpConeResults, IntegerModelOverBothSignsOfAFreeHead) {
               0);
     ASSERT_EQ(KXloadVarType(em.model, "CI"), 0);
     int status = -1;
-    solve(em.model, global, &status);
+    kxtest::solve_qp_or_global_shortcut(em.model, global, &status);
     EXPECT_EQ(status, KX_STATUS_OPTIMAL);
     double obj = 0.0, x[2] = {0.0, 0.0};
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x), 0);

@@ -34,15 +34,8 @@ TEST(QpDefinedColumnDuals, BoundMultipliersReachTheModelsColumns) {
     ASSERT_EQ(KXloadLPData(em.model, 1, 3, t.sense, 0.0, c, b, "L", 3, beg, nullptr, val, idx, l, u), 0);
     ASSERT_EQ(KXloadQCData(em.model, 4, qr, q1, q2, qv), 0);
     int status = -1;
-    if (t.global) {
-      int level = 0;
-      ASSERT_EQ(KXgetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, &level), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_QUADMD, 1), 0);
-      ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
-    } else {
-      ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
-    }
+    kxtest::solve_qp_or_global_shortcut(em.model, t.global, &status);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL);
     double obj = 0.0, y = 0.0;
     std::vector<double> x(3), dj(3);

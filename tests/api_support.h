@@ -229,6 +229,20 @@ inline int stop_from(KXmodel, int, void *data) {
   return 1;
 }
 
+// Solves a quadratic model by KXoptimizeQP, or (global) by KXsolveGOP through its
+// quadratic shortcut: the presolve level with the quadratic bit and the quadratic mode on.
+inline void solve_qp_or_global_shortcut(KXmodel m, bool global, int *status) {
+  if (global) {
+    int level = 0;
+    ASSERT_EQ(KXgetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, &level), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_PRELEVEL, level | 2), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_GOP_QUADMD, 1), 0);
+    ASSERT_EQ(KXsolveGOP(m, status), 0);
+  } else {
+    ASSERT_EQ(KXoptimizeQP(m, status), 0);
+  }
+}
+
 }  // namespace kxtest
 
 // External-solver operations that do nothing and report success, for tests that
