@@ -107,8 +107,11 @@ int spx_primal_simplex(SimplexWork *w) {
   // A tolerance finer than the rounding of the right-hand sides cannot be met: the
   // verifying refactorisation would find the same tight row one unit of rounding
   // short every time and the run would go round for ever.
+  // The floor judges the basic values only: from a feasible point the ratio test keeps
+  // the run's own tolerance as its bound relaxation (spx_primal_iterate).
   w->dFeasTol = std::max(w->dFeasTol, spx_primal_feas_floor(w));
   w->dDelta = w->dFeasTol;
+  w->dDeltaFeasible = saveReps;
   w->nLeastNpinf = 0;
   w->dLeastP = -1.0;
   w->nDegit = 0;

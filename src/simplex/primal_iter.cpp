@@ -2,6 +2,7 @@
 // column, ratio test, bound flips and unbounded directions, rejections, and the
 // recorded basis change.  Factor, basic values and reduced costs are brought up to
 // date by the driver's next turn.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -234,7 +235,12 @@ int spx_primal_iterate(SimplexWork *w) {
     double theta = inf;
     int k;
     if (w->nPinfCount == 0) {
-      k = spx_primal_ratio_phase2(m, alpha, w->padXB, w->padRange, w->pachCode, w->dDelta, tau,
+      // From a feasible point the bounds relax by no more than the run's own tolerance.
+      // The rounding floor of huge right-hand sides (2.5e4 beside rows of 1e20) would
+      // let every step carry the basic values of small rows that far past their bounds,
+      // and the run would end "optimal" at a point that misses such rows by hundreds.
+      const double delta = std::min(w->dDelta, w->dDeltaFeasible);
+      k = spx_primal_ratio_phase2(m, alpha, w->padXB, w->padRange, w->pachCode, delta, tau,
                                   inf, w->paiMark, w->padAccum, &theta, w->nRandomTie);
       if (k < 0 && w->panColCount[q] == 1 && !singletonFailed) {
         bool above = false;
@@ -247,7 +253,7 @@ int spx_primal_iterate(SimplexWork *w) {
             if (tau > 10.0 * w->dPertThreshold) {
               tau /= 10.0;
               k = spx_primal_ratio_phase2(m, alpha, w->padXB, w->padRange, w->pachCode,
-                                          w->dDelta, tau, inf, w->paiMark, w->padAccum, &theta,
+                                          delta, tau, inf, w->paiMark, w->padAccum, &theta,
                                           w->nRandomTie);
             } else {
               singletonFailed = 1;

@@ -319,6 +319,7 @@ struct SimplexWork {
   int nEnterPrevStatus;  // previous status of the entering column
   int nRandomTie;        // random tie-break flag of the ratio tests
   double dDelta;         // ratio-test tolerance
+  double dDeltaFeasible;  // primal: ratio-test tolerance from a feasible point (the run's own)
   int nRestartCount;     // primal perturbation restarts
   int nRestarts;         // primal restarts from plpini
   int nLossEvents;       // losses of feasibility

@@ -1,0 +1,102 @@
+// LPs with rows whose right-hand sides reach 4.8e23 and 2.4e29 beside rows of a few
+// units, solved by the primal method at both presolve levels against the optima of an
+// exact rational vertex enumeration.
+//
+// The primal method raises its feasibility tolerance to the rounding of the largest
+// right-hand side (8.5e8 in the first model), so that a tight row of that size is not
+// judged infeasible by one unit of rounding.  Its ratio test used that tolerance as the
+// bound relaxation of every step, also from a feasible point: the steps carried the
+// basic values of the small rows that far past their bounds.  The first model's run
+// ended "optimal" at -1152.44 with a row missed by 1.97e8 and the recovery passes after
+// it ended unbounded (optimum 4339.5498835); the second ended infeasible (optimum
+// -75500241772.99).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kavor.h"
+#include "lp_far_column_model.h"
+
+namespace {
+
+struct FeasibleStepCase {
+  const char *name;
+  double optimum;
+  kxtest::SparseLp lp;
+};
+
+const std::vector<FeasibleStepCase> &cases() {
+  static const std::vector<FeasibleStepCase> all = {
+      {"RowOf4.8e23EndedUnbounded",
+       4339.54988353013,
+       {KX_MIN,
+        {175.49307422531541, 0.16074852518302241, -14.731999459785612, 1.2449596685313894e-11, 0, 866.4263659387035, -1.00176632703824e-09, 5.3979251185695114},
+        {0, -1.814823851804708e+21, 0, 0, 1.5035167058723147, 0, -12.38011863150993, 0},
+        {1e+30, 1.0557387011739689e+29, 1e+30, 1e+30, 1.5035167058723147, 1e+30, 1.678466876782445e+19, 1e+30},
+        {197075968.16509017, -36268888.330561846, -3006.393513711052, -33624855.561744682, 456114567.37542176, -452.13127588696671, 4.7788206714177971e+23, 3207.3401505605111, -24898780.125768036},
+        "GLGLLLLLL",
+        {0, 4, 8, 15, 19, 22, 26, 32, 38},
+        {4, 4, 7, 4, 3, 4, 6, 6},
+        {0, 1, 2, 3, 1, 2, 4, 8, 0, 1, 2, 3, 6, 7, 8, 2, 4, 5, 8, 3, 7, 8, 0, 2, 7, 8, 0, 2, 4, 5, 6, 7, 0, 1, 3, 6, 7, 8},
+        {7669051.307607282, -292.00024089331839, 0.35824075787843779, -4.0221394202583737e-16, 3.1270466256103244, 2.0893292535156762, -1.412620504462056e-15, -4.6904700612312347, -6.2499241768408753, -542839.50876372587, -3.3840610860609952, -502824.34457317862, 0.20701723689642706, 52.714723019787336, -0.077418161867605154, -1.8261050898378193, 0.012923476221652628, -11.100984026841044, -11.111147714992166, -4.254566897839358, -5.2504398399370995, -16560364.483448431, -0.39106591966869675, 0.023546199771694545, -5.1206235072694302, 2.0657392299542836e-14, -0.35003790118943018, -77.573678149489027, 12848363.798164729, -12.741797360593937, 0.01141320105975125, -8.1532616005701861, -0.011658185272613805, 52.25879835952248, -165.81052800284809, -134.66972591963338, -0.11785236534226878, -0.34473061592233323}}},
+      {"RowOf2.4e29EndedInfeasible",
+       -75500241772.9913,
+       {KX_MIN,
+        {-13.226711971899745, 0.022969762709401001, 0.63943311762477129, -0.0039383902389873776, 56.786518027203364, 0, 0.48326863966673378, -0.091408496093382197},
+        {0, -1e+30, -1e+30, -1e+30, 0, -27.614672045937411, 0, 0},
+        {1.2715345748540578e+29, 1e+30, 1e+30, 1e+30, 1e+30, -27.614672045937411, 5952119878907360, 18458568445944732},
+        {9956.6313861727904, -12013.268304675239, 93641150596984656, 1.6949442662294694e+17, 6.1868579076461758, 6756616893.3311014, -11636.400526724348, -1638226923.1579466, 2.4399458600063963e+29},
+        "LGLLLEELL",
+        {0, 5, 12, 17, 21, 26, 31, 35, 40},
+        {5, 7, 5, 4, 5, 5, 4, 5},
+        {0, 1, 3, 4, 7, 0, 1, 3, 4, 5, 6, 7, 3, 5, 6, 7, 8, 0, 1, 5, 8, 0, 1, 2, 3, 5, 1, 3, 4, 6, 8, 1, 3, 5, 6, 2, 3, 5, 6, 8},
+        {0.2649961800233363, -0.031225134485392266, 373.54899933233787, 0.021551011431474448, 0.36721917313309488, -0.81179943227177931, -0.1442825622032001, 0.015269526962783966, -0.060206612311807711, -768.86664279482761, 241.93032671648538, 33256027.265727211, 1.9546295730490684, -96.489388013954482, 1.7628990403552505, 3.6939660737694107e-13, 262717.55653855321, -1.0470852751195914, -132.77056303367837, 64696368.687788308, -2.0706543981886654, 53.99756280158411, 0.041530413949943265, -0.032844254388361686, -0.34840866890987882, 46.434153217734824, -67.108857274893623, -0.13858505798986706, 0.013907521042125391, 7.6582639016440216e-15, -2.4923417652328244, -0.68960818549118663, -56.718537012439377, -5665090.1432084395, -0.037281166547521956, -0.13084711183678613, -6311043.7592827724, 0.077013294648626385, 8.4045597751235839, 0.12744837382796245}}},
+  };
+  return all;
+}
+
+// Largest miss of x against the model's bounds and rows, each relative to the size of
+// its terms (1 + |b| + sum |a_ij x_j| for a row, 1 + |x_j| for a bound).
+double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
+  double worst = 0.0;
+  std::vector<double> act(lp.b.size(), 0.0), size(lp.b.size(), 0.0);
+  for (size_t j = 0; j < lp.c.size(); ++j) {
+    const double s = 1.0 + std::fabs(x[j]);
+    worst = std::max({worst, (lp.l[j] - x[j]) / s, (x[j] - lp.u[j]) / s});
+    for (int q = lp.begin[j]; q < lp.begin[j] + lp.count[j]; ++q) {
+      const double t = lp.value[q] * x[j];
+      act[lp.index[q]] += t;
+      size[lp.index[q]] += std::fabs(t);
+    }
+  }
+  for (size_t i = 0; i < lp.b.size(); ++i) {
+    const double r = act[i] - lp.b[i], s = 1.0 + size[i] + std::fabs(lp.b[i]);
+    const double v = lp.types[i] == 'L' ? r : lp.types[i] == 'G' ? -r : std::fabs(r);
+    worst = std::max(worst, v / s);
+  }
+  return worst;
+}
+
+TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
+  for (const FeasibleStepCase &fc : cases()) {
+    SCOPED_TRACE(fc.name);
+    const double scale = std::max(1.0, std::fabs(fc.optimum));
+    kxtest::solve_each(fc.lp, {KX_METHOD_PRIMAL_SIMPLEX}, {0, 126}, [&](KXmodel m, int rc, int status) {
+      ASSERT_EQ(0, rc);
+      ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+      double obj = 0.0;
+      ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+      EXPECT_NEAR(obj, fc.optimum, 1e-9 * scale);
+      std::vector<double> x(fc.lp.c.size());
+      ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+      EXPECT_LT(relative_miss(fc.lp, x), 1e-9);
+      double cx = 0.0;
+      for (size_t j = 0; j < x.size(); ++j) cx += fc.lp.c[j] * x[j];
+      EXPECT_NEAR(cx, obj, 1e-9 * scale);
+    });
+  }
+}
+
+}  // namespace
