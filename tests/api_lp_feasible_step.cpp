@@ -10,14 +10,23 @@
 // ended "optimal" at -1152.44 with a row missed by 1.97e8 and the recovery passes after
 // it ended unbounded (optimum 4339.5498835); the second ended infeasible (optimum
 // -75500241772.99).
+//
+// The third model is 64 rows of a global search's relaxation: tangent rows of
+// x140 >= x56^2 at points up to 3.5e13 (coefficients to 6.9e13, right-hand sides to
+// -1.2e27) beside rows of a few units, with the objective x83 >= -0.00852843607971.
+// The primal method without presolve reported 2.12e13 "optimal" at a point that missed
+// its small rows; the optimum is that lower bound (Clp agrees, and the duals of the
+// optimum give it as a Lagrangian bound).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "kavor.h"
 #include "lp_far_column_model.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -96,6 +105,59 @@ TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
       for (size_t j = 0; j < x.size(); ++j) cx += fc.lp.c[j] * x[j];
       EXPECT_NEAR(cx, obj, 1e-9 * scale);
     });
+  }
+}
+
+// The model's own data of a loaded model and the relative miss of x against it.
+double model_relative_miss(KXmodel m, const std::vector<double> &x) {
+  int n = 0, rows = 0, nz = 0, sense = 0;
+  double constant = 0.0;
+  if (KXgetInfo(m, KX_IINFO_NUM_VARS, &n) || KXgetInfo(m, KX_IINFO_NUM_CONS, &rows) ||
+      KXgetInfo(m, KX_IINFO_NUM_NONZ, &nz))
+    return HUGE_VAL;
+  kxtest::SparseLp lp;
+  lp.c.resize(n);
+  lp.l.resize(n);
+  lp.u.resize(n);
+  lp.b.resize(rows);
+  lp.types.assign(rows, ' ');
+  lp.begin.resize(n + 1);
+  lp.count.resize(n);
+  lp.index.resize(nz);
+  lp.value.resize(nz);
+  if (KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
+                  lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()))
+    return HUGE_VAL;
+  return relative_miss(lp, x);
+}
+
+TEST(LpFeasibleStep, EveryMethodReachesTheOptimumBesideTangentRows) {
+  const double optimum = -0.00852843607971;
+  const std::string file = std::string(KAVOR_TEST_DATA) + "/lp_tangent_rows_relaxation.mps";
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+    for (int level : {0, 126}) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(level));
+      int err = 0;
+      KXenv env = KXcreateEnv(&err);
+      ASSERT_NE(env, nullptr);
+      KXmodel m = KXcreateModel(env, &err);
+      ASSERT_NE(m, nullptr);
+      ASSERT_EQ(0, KXreadMPSFile(m, file.c_str(), 0));
+      ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(m, method, &status));
+      EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+      double obj = 0.0;
+      EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+      EXPECT_NEAR(obj, optimum, 1e-9);
+      int n = 0;
+      ASSERT_EQ(0, KXgetInfo(m, KX_IINFO_NUM_VARS, &n));
+      std::vector<double> x(n);
+      ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+      EXPECT_LT(model_relative_miss(m, x), 1e-9);
+      KXdeleteModel(&m);
+      KXdeleteEnv(&env);
+    }
   }
 }
 
