@@ -21,31 +21,53 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-// `copies` independent copies of min 3x + 3y - 2z, 3y - z <= 0, x - 3y + z = rhs with
-// x integer, x, y >= 0 and z free.
-kxtest::DenseLp cycles(int copies, double rhs) {
+// min 3x + 3y - 2z, 3y - z <= 0, x - 3y + z = rhs; x integer, x, y >= 0, z free.
+kxtest::DenseLp lifting_pair(double rhs) {
   kxtest::DenseLp lp;
-  const int n = 3 * copies;
-  lp.a.assign(2 * copies, std::vector<double>(n, 0.0));
+  lp.c = {3, 3, -2};
+  lp.l = {0, 0, -kInf};
+  lp.u = {kInf, kInf, kInf};
+  lp.a = {{0, 3, -1}, {1, -3, 1}};
+  lp.b = {0, rhs};
+  lp.types = "LE";
+  return lp;
+}
+
+// min -2x0 - x1 - 3y + z, 3x0 + 4y + 2z >= 5, -2y - z >= 4, x1 + 3y >= -4; x0 in [0, 0]
+// and x1 free integers, y >= 0, z free.  The first two rows ask 4y + 2z >= 5 and
+// 4y + 2z <= -8.  Presolve leaves the cycle to node tightening as well.
+kxtest::DenseLp lifting_triple() {
+  kxtest::DenseLp lp;
+  lp.c = {-2, -1, -3, 1};
+  lp.l = {0, -kInf, 0, -kInf};
+  lp.u = {0, kInf, kInf, kInf};
+  lp.a = {{3, 0, 4, 2}, {0, 0, -2, -1}, {0, 1, 3, 0}};
+  lp.b = {5, 4, -4};
+  lp.types = "GGG";
+  return lp;
+}
+
+// `copies` independent copies of `block` side by side (block-diagonal rows).
+kxtest::DenseLp side_by_side(const kxtest::DenseLp &block, int copies) {
+  kxtest::DenseLp lp;
+  lp.sense = block.sense;
+  const int n = block.cols(), m = block.rows();
+  lp.a.assign(static_cast<size_t>(m) * copies, std::vector<double>(static_cast<size_t>(n) * copies, 0.0));
   for (int k = 0; k < copies; ++k) {
-    const int x = 3 * k, y = x + 1, z = x + 2;
-    lp.c.insert(lp.c.end(), {3, 3, -2});
-    lp.l.insert(lp.l.end(), {0, 0, -kInf});
-    lp.u.insert(lp.u.end(), {kInf, kInf, kInf});
-    lp.a[2 * k][y] = 3;
-    lp.a[2 * k][z] = -1;
-    lp.a[2 * k + 1][x] = 1;
-    lp.a[2 * k + 1][y] = -3;
-    lp.a[2 * k + 1][z] = 1;
-    lp.b.insert(lp.b.end(), {0, rhs});
-    lp.types += "LE";
+    lp.c.insert(lp.c.end(), block.c.begin(), block.c.end());
+    lp.l.insert(lp.l.end(), block.l.begin(), block.l.end());
+    lp.u.insert(lp.u.end(), block.u.begin(), block.u.end());
+    lp.b.insert(lp.b.end(), block.b.begin(), block.b.end());
+    lp.types += block.types;
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j) lp.a[k * m + i][k * n + j] = block.a[i][j];
   }
   return lp;
 }
 
-std::string int_first(int copies) {
+std::string repeated(const std::string &types, int copies) {
   std::string t;
-  for (int k = 0; k < copies; ++k) t += "ICC";
+  for (int k = 0; k < copies; ++k) t += types;
   return t;
 }
 
@@ -54,18 +76,21 @@ std::string int_first(int copies) {
 TEST(MipCyclicBounds, CycleWithoutFixedPointEndsInfeasible) {
   struct Case {
     const char *what;
+    kxtest::DenseLp block;
+    const char *colTypes;
     int copies;
-    double rhs;
   } const cases[] = {
-      {"one cycle", 1, -2.0},
-      {"one cycle, small shift", 1, -0.01},
-      {"forty cycles", 40, -2.0},
+      {"one pair", lifting_pair(-2.0), "ICC", 1},
+      {"one pair, small shift", lifting_pair(-0.01), "ICC", 1},
+      {"forty pairs", lifting_pair(-2.0), "ICC", 40},
+      {"one triple", lifting_triple(), "IICC", 1},
+      {"forty triples", lifting_triple(), "IICC", 40},
   };
   for (const Case &k : cases) {
     for (int level : {0, -1}) {
       const std::string what = std::string(k.what) + (level == 0 ? ", presolve off" : "");
       EnvModel em;
-      ASSERT_EQ(load_mip(em.model, cycles(k.copies, k.rhs), int_first(k.copies)), 0) << what;
+      ASSERT_EQ(load_mip(em.model, side_by_side(k.block, k.copies), repeated(k.colTypes, k.copies)), 0) << what;
       if (level >= 0) {
         ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0) << what;
       }
