@@ -120,12 +120,11 @@ int cut_record_candidate(CutCandidate *cand, int senseCode, int nnz, const int *
     const int j = indices[last];
     double a = values[last], b = rhs, low = lb[j];
     if (ranges) {
-      if (ranges[0] >= 1e28 && ub[j] < 1e28) {
-        a = -a;
+      // A column reflected at its upper bound enters as y = ub - x: a y (sense) b is
+      // -a x (sense) b - a ub, with the coefficient before the sign change.
+      if ((ranges[0] >= 1e28 || lb[j] <= -1e28) && ub[j] < 1e28) {
         b -= a * ub[j];
-      } else if (lb[j] <= -1e28 && ub[j] < 1e28) {
         a = -a;
-        b -= a * ub[j];
       } else if (lb[j] != 0.0 && lb[j] > -1e28) {
         b += lb[j] * a;
       }

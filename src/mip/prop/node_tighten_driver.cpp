@@ -26,6 +26,12 @@ namespace {
 
 constexpr int kIntMin = -2147483647 - 1;
 constexpr int kIntMax = 2147483647;
+// Passes of the propagation loop.  Rows that imply each other's bounds in a cycle with
+// no fixed point (3y - z <= 0 with x - 3y + z = -2, x >= 0) raise the bounds by a
+// constant step in every pass until the step falls below the relative tolerance, about
+// a million passes; ending the loop earlier keeps valid bounds and leaves the
+// infeasibility to the relaxation.  Models that converge do so within a few passes.
+constexpr int kMaxPasses = 50;
 
 // The bound steps of one quadratic row 0.5 sum q x^2 + a t (<=, =) rhs with a single
 // linear column t: every square is at most rhs - a ub[t].  Only continuous columns
@@ -152,7 +158,7 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
     changed = true;
   int err = 0;
   std::vector<double> groupWork;
-  for (int pass = 0; !infeasible && !err; ++pass) {
+  for (int pass = 0; pass < kMaxPasses && !infeasible && !err; ++pass) {
     bool passChanged = false;
     // Propagation rounds over the continuous columns, with the quadratic-row step.
     for (int round = 0; round < 11; ++round) {
