@@ -83,6 +83,16 @@ MSKrescodee semidefinite(const std::vector<MskQuadTerm> &terms, double sign, boo
       return MSK_RES_OK;
     }
   }
+  // The factorization tells a zero pivot from a negative one by an absolute margin,
+  // while a semidefinite Q of entries 1e10 (a row scaled by its units) leaves the
+  // pivots of its null directions at +-1e-5 from rounding alone.  S Q S with S the
+  // inverse square roots of the diagonal is semidefinite exactly when Q is, and has a
+  // unit diagonal: its pivots are measured against entries of one.
+  std::vector<double> inv(static_cast<size_t>(n), 1.0);
+  for (int k = 0; k < n; ++k)
+    if (diag[k] > 0.0) inv[k] = 1.0 / std::sqrt(diag[k]);
+  for (int j = 0; j < n; ++j)
+    for (int p = q.colStart[j]; p < q.colStart[j + 1]; ++p) q.value[p] *= inv[q.rowIndex[p]] * inv[j];
   const int nnz = q.colStart[n];
   LMatrix *M = util_lmat_create(n, n, nnz);
   if (!M) return MSK_RES_ERR_SPACE;

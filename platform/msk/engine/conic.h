@@ -63,9 +63,12 @@ struct ConicForm {
 };
 
 // Builds the conic form; returns 0, kInvalidInput (with *why), or 2001.  coneLifts, when
-// given, holds the lift of every cone of prob (see cone_lift.h; 1 keeps a cone as is).
+// given, holds the lift of every cone of prob (see cone_lift.h; 1 keeps a cone as is);
+// qrowLifts, when given, the lift L of every quadratic row of prob (see qrow_lift.h), in
+// place of the one the row's bound and boxes give.
 int build_conic(const Problem &prob, ConicForm &cf, const char **why,
-                const std::vector<double> *coneLifts = nullptr);
+                const std::vector<double> *coneLifts = nullptr,
+                const std::vector<double> *qrowLifts = nullptr);
 
 // Scaling of the conic data: x = D xs, rows scaled by E (uniform in each SOC block),
 // objective by cscale.

@@ -188,7 +188,7 @@ int validate(const Problem &p, const char **why) {
 }
 
 int build_conic(const Problem &p, ConicForm &cf, const char **why,
-                const std::vector<double> *coneLifts) {
+                const std::vector<double> *coneLifts, const std::vector<double> *qrowLifts) {
   try {
     if (int rc = validate(p, why)) return rc;
     const int n = p.n;
@@ -360,6 +360,8 @@ int build_conic(const Problem &p, ConicForm &cf, const char **why,
         // may be far below |u| now: the lift keeps t1 and t2 of the spread's size.
         lift = std::sqrt(std::max(1.0, std::min(std::fabs(u), qrow_centred_spread(p, idx, F, k, x0))));
       }
+      if (qrowLifts && r < qrowLifts->size() && (*qrowLifts)[r] > 0.0 && std::isfinite((*qrowLifts)[r]))
+        lift = (*qrowLifts)[r];  // the balance found at an earlier solve's point
       cf.qrowLift[r] = lift;
       for (auto &e : a) e.second *= r2 / lift;
       soc.add(a, (u / lift + lift) * r2, {kQRowPart, (int)r, 0});

@@ -9,6 +9,7 @@
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/cone_lift.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/qrow_lift.h"
 
 namespace ipm {
 
@@ -348,6 +349,36 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
             (!cert || verify_certificate(cfl, again.status, again.x, again.z, nullptr))) {
           cr = std::move(again);
           cfu = std::move(cfl);
+        }
+      }
+      if (rc == 2001) return 2001;
+      rc = 0;
+    }
+    if (!prob.qrows.empty() && (cr.status == kNumericalFailure || cr.status == kNearOptimal)) {
+      // No answer within the tolerances, and quadratic rows whose cones ended with their
+      // leading members far apart in size: once more with those rows lifted to balance
+      // them at the point reached.  The new answer is kept when it is a better one.
+      std::vector<double> lifts;
+      ConicForm cfq;
+      if (qrow_balanced_lifts(cfu, cr.x, lifts) &&
+          (rc = build_conic(prob, cfq, nullptr, &cfu.coneLift, &lifts)) == 0) {
+        if (opt.log && opt.verbosity >= 1)
+          opt.log("Barrier: no answer within the tolerances; solving again with the quadratic "
+                  "rows balanced.", opt.logUser);
+        ConicForm cf = cfq;
+        Scaling sc;
+        scale_conic(cf, sc, opt.scale);
+        ConicResult again;
+        const int iters = res.iterations;
+        rc = hsd_solve(cf, sc, opt, t0, again, res);
+        if (rc) return rc;
+        res.iterations += iters;
+        const bool cert = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
+        const bool sound = again.status == kOptimal ||
+                           (cert && verify_certificate(cfq, again.status, again.x, again.z, nullptr));
+        if (sound || (again.status == kNearOptimal && cr.status == kNumericalFailure)) {
+          cr = std::move(again);
+          cfu = std::move(cfq);
         }
       }
       if (rc == 2001) return 2001;
