@@ -154,6 +154,26 @@ TEST(MipPropagate, SwitchStepTakesTheIntegerBoundsOfTheColumn) {
   c.vub_rows = kept;
 }
 
+// Dual fixing of x0 in x0 + x1 <= 1 (both binary, no cost): nothing pulls x0 up, so it
+// may sit at 0, unless the row is known to be met with equality at the optimum the
+// search keeps, flagged or given a slack bound of 0 that cuts rely on.
+TEST(MipPropagate, DualFixingKeepsRowsHeldTight) {
+  MipWork t;
+  BnbContext &c = *t.ctx;
+  ASSERT_EQ(t.load(miptest::rows({{1, 1}}, "L", {1}, {0, 0}, {0, 0}, {1, 1}), "BB"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_NE(c.row_slack_mark, nullptr);
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 1);
+  EXPECT_FALSE(prop_row_held_tight(&c, 0));
+  const double kept = c.row_slack_mark[0];
+  c.row_slack_mark[0] = 0.0;
+  EXPECT_TRUE(prop_row_held_tight(&c, 0));
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 0);
+  c.row_slack_mark[0] = kept;
+  c.lpdata.rowFlags[0] |= ROWF_TIGHT;
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 0);
+}
+
 // Deductions at a node live on the tree: a binary on the node's bin chain, another
 // column on one change node above the node that takes the latest bound; moving to the
 // sibling and back shows the sibling's bounds and then the node's again, while the
