@@ -7,6 +7,7 @@
 
 #include "mip/prop/propagate.h"
 #include "mip/prop/row_class.h"
+#include "mip/prop/vub_records.h"
 #include "mip/tree/node_loop.h"
 #include "mip/tree/search.h"
 #include "unit_mip_support.h"
@@ -113,6 +114,64 @@ TEST(MipPropagate, ObjectiveOverTheBox) {
   EXPECT_EQ(c.ipdata.intUpper[S.slot(0)], 2);
   EXPECT_EQ(c.ipdata.intUpper[S.slot(1)], 0);
   EXPECT_EQ(c.ipdata.intUpper[S.slot(2)], 0);
+}
+
+// The switch step of the objective test: x1 <= 4 x0, x0 binary, x1 integer in [0, 4],
+// estimate -x1.  With x1's integer bounds at [0, 1] the box sum is -1; against an
+// incumbent of 0.5 switching x1 off loses 1, within the gap of 1.5, so x0 stays open
+// (x0 = x1 = 0 beats the incumbent).  Measured on x1's f64 range [0, 4], the loss of 4
+// fixed x0 at 1.  With the integer bounds [0, 4] and an incumbent of -0.5 the loss 4
+// passes the gap of 3.5 and x0 is fixed at 1.
+TEST(MipPropagate, SwitchStepTakesTheIntegerBoundsOfTheColumn) {
+  MipWork t;
+  BnbContext &c = *t.ctx;
+  ASSERT_EQ(t.load(miptest::rows({{-4, 1}}, "L", {0}, {0, -1}, {0, 0}, {1, 4}), "BI"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_EQ(bnb_tree_start(&c, 0), 0);
+  miptest::recompute_activities(c);
+  const int k0 = c.ipdata.colToInt[0], k1 = c.ipdata.colToInt[1];
+  ASSERT_GE(k0, 0);
+  ASSERT_GE(k1, 0);
+  VubRecord rec{0, 1, -1, 0, 0.0};
+  const VubList kept = c.vub_rows;
+  c.vub_rows = VubList{&rec, nullptr, 1, 0};
+  c.bnb_status = 3;
+  const double cost[] = {0, -1};
+  struct Case {
+    int up1;
+    double incumbent;
+    int fixings;
+  };
+  for (const Case &k : {Case{1, 0.5, 0}, Case{4, -0.5, 1}}) {
+    SCOPED_TRACE(k.up1);
+    c.incumbent_val = k.incumbent;
+    std::vector<int> lo(c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols);
+    std::vector<int> up(c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols);
+    up[k1] = k.up1;
+    EXPECT_EQ(prop_objective_bound(&c, 0, cost, lo.data(), up.data(), c.col_lb, c.col_ub), k.fixings);
+    EXPECT_EQ(lo[k0], k.fixings);
+  }
+  c.vub_rows = kept;
+}
+
+// Dual fixing of x0 in x0 + x1 <= 1 (both binary, no cost): nothing pulls x0 up, so it
+// may sit at 0, unless the row is known to be met with equality at the optimum the
+// search keeps, flagged or given a slack bound of 0 that cuts rely on.
+TEST(MipPropagate, DualFixingKeepsRowsHeldTight) {
+  MipWork t;
+  BnbContext &c = *t.ctx;
+  ASSERT_EQ(t.load(miptest::rows({{1, 1}}, "L", {1}, {0, 0}, {0, 0}, {1, 1}), "BB"), 0);
+  ASSERT_EQ(t.setup(), 0);
+  ASSERT_NE(c.row_slack_mark, nullptr);
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 1);
+  EXPECT_FALSE(prop_row_held_tight(&c, 0));
+  const double kept = c.row_slack_mark[0];
+  c.row_slack_mark[0] = 0.0;
+  EXPECT_TRUE(prop_row_held_tight(&c, 0));
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 0);
+  c.row_slack_mark[0] = kept;
+  c.lpdata.rowFlags[0] |= ROWF_TIGHT;
+  EXPECT_EQ(prop_dual_fix_direction(&c, 0, nullptr), 0);
 }
 
 // Deductions at a node live on the tree: a binary on the node's bin chain, another

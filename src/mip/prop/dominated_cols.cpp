@@ -37,6 +37,7 @@ struct Dom {
   BbLpData &lp() const { return ctx->lpdata; }
   BbIpData &ip() const { return ctx->ipdata; }
   bool redundant(int r) const { return rowRedundant[r] > 0; }
+  bool held_tight(int r) const { return prop_row_held_tight(ctx, r); }
   double cost(int j) const { return prop_min_cost(ctx, j); }
   bool in_block(int j) const { return prop_in_current_block(ctx, j); }
   bool open_int(int j) const {
@@ -98,8 +99,7 @@ bool other_rows_allow(const Dom &D, int k, int r, int dir) {
     if (!ok || i == r || D.redundant(i) || a == 0.0) return;
     const int s = d.rowSense[i];
     if (s == BB_SENSE_N) return;
-    if (s == BB_SENSE_E || (d.rowFlags[i] & ROWF_TIGHT) || (d.rowFlags[i] & ROWF_NONLINEAR) ||
-        dir * s * a > 0)
+    if (s == BB_SENSE_E || D.held_tight(i) || (d.rowFlags[i] & ROWF_NONLINEAR) || dir * s * a > 0)
       ok = false;
   });
   return ok;
@@ -204,7 +204,7 @@ int prop_dominated_columns(BnbContext *ctx, int nodeIndex, int *newNodes, int *c
         r < static_cast<int>(lp.rowMatrix.size())) {
       const std::vector<BbEntry> &row = lp.rowMatrix[r];
       int s = lp.rowSense[r];
-      if ((w && w->pachConTypes && w->pachConTypes[r] == 'E') || (lp.rowFlags[r] & ROWF_TIGHT)) s = 0;
+      if ((w && w->pachConTypes && w->pachConTypes[r] == 'E') || D.held_tight(r)) s = 0;
       const double cj = D.cost(j);
       bool partners = true;
       if (s * a > 0 && cj >= 0) {

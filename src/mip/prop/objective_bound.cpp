@@ -78,15 +78,19 @@ int prop_objective_bound(BnbContext *ctx, double constant, const double *c, int 
   int count = 0;
   // The variable-bound steps measure the column's move against the same bounds as z:
   // a column that these bounds already keep off zero has its cost in z, and one whose
-  // upper bound they lowered can lose only that much.
+  // upper bound they lowered can lose only that much.  For an integer column z took its
+  // integer bounds, which propagation may have tightened below the f64 ones.
   for (int q = 0; q < ctx->vub_rows.count; ++q) {
     const VubRecord &v = ctx->vub_rows.records[q];
     const int a = v.binary, b = v.column;
     if (a < 0 || b < 0 || ctx->col_lb[b] != 0.0 || lb[b] != 0.0) continue;
     const int ka = ip.colToInt[a];
     if (ka < 0 || lo[ka] != 0 || up[ka] != 1) continue;
+    const int kb = ip.colToInt[b];
+    double reach = std::min(ctx->col_ub[b], ub[b]);
+    if (kb >= 0 && up_finite(up[kb])) reach = std::min(reach, static_cast<double>(up[kb]));
     const double sb = sign * c[b];
-    if (sb < -1e-5 && std::min(ctx->col_ub[b], ub[b]) * ratio * std::fabs(sb) > theta) {
+    if (sb < -1e-5 && reach * ratio * std::fabs(sb) > theta) {
       prop_int_lb_changed(&lp, a, 0, 1);
       lo[ka] = 1;
       ++count;

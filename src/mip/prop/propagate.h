@@ -337,6 +337,11 @@ int prop_fix_set_row_partners(int column, BnbContext *ctx, int *queue, int *loOu
 int prop_set_row_signs(int column, const BnbContext *ctx, const int *rowMark);
 // +1 the column can be fixed at its lower bound, -1 at its upper bound, 0 neither.
 int prop_dual_fix_direction(const BnbContext *ctx, int column, const int *rowMark);
+// Whether inequality row r is known to be met with equality at the optimum the search
+// keeps: flagged tight now, or given a slack bound of 0 for the whole search.  The cut
+// separators take that bound as the row's slack range, so a dual fixing that leaves the
+// row slack would lose every point their cuts keep.
+bool prop_row_held_tight(const BnbContext *ctx, int r);
 
 // ---- Node probing: single columns, integer equality rows, dominated columns --------
 

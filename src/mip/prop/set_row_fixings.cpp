@@ -115,6 +115,13 @@ int prop_set_row_signs(int column, const BnbContext *ctx, const int *rowMark) {
   return bits;
 }
 
+bool prop_row_held_tight(const BnbContext *ctx, int r) {
+  const BbLpData &lp = ctx->lpdata;
+  if (r < 0 || r >= lp.nRows) return false;
+  if (lp.rowFlags[r] & BB_ROW_TIGHT) return true;
+  return ctx->row_slack_mark && ctx->row_slack_mark[r] == 0.0;
+}
+
 int prop_dual_fix_direction(const BnbContext *ctx, int column, const int *rowMark) {
   const BbLpData &lp = ctx->lpdata;
   if (column < 0 || column >= lp.nCols) return 0;
@@ -140,7 +147,7 @@ int prop_dual_fix_direction(const BnbContext *ctx, int column, const int *rowMar
   bool ok = true;
   prop_for_column(&lp, column, [&](int r, double a) {
     if (!ok || (rowMark && rowMark[r] >= 1) || lp.rowSense[r] == BB_SENSE_N) return;
-    if ((lp.rowFlags[r] & (BB_ROW_NONLINEAR | BB_ROW_TIGHT)) || a * d * lp.rowSense[r] <= 0) ok = false;
+    if ((lp.rowFlags[r] & BB_ROW_NONLINEAR) || prop_row_held_tight(ctx, r) || a * d * lp.rowSense[r] <= 0) ok = false;
   });
   if (!ok) return 0;
   return d > 0 ? 1 : -1;
