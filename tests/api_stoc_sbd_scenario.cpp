@@ -1,9 +1,12 @@
 // Stage-block decomposition through KXsolveSP decomposes the program's one scenario,
 // not the core: whatever the benchmark scenario, and also when the program is solved
 // again (the benchmark's model then exists, and no scenario is applied on the way), and
-// KXsolveSBD solves the model's current data after an edit.
+// KXsolveSBD solves the model's current data after an edit.  On a model that carries a
+// stochastic program of the host's, KXsolveSBD decomposes the deterministic model and
+// leaves the host's program as it was.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "api_support.h"
@@ -14,7 +17,7 @@ namespace {
 // min x + 0.5 y with x <= 10 in stage 0 and x + y >= d in stage 1, x in [0, 10] and y in
 // [0, 1]; the core holds d = 3, the one scenario d = 5: x = 4, y = 1 and 4.5 (the core
 // alone gives 2.5).
-void load_one_scenario(KXmodel m) {
+void load_program(KXmodel m, const std::vector<double> &p, const std::vector<double> &d) {
   const double c[] = {1, 0.5}, b[] = {10, 3}, lb[] = {0, 0}, ub[] = {10, 1};
   const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
   const double a[] = {1, 1, 1};
@@ -22,10 +25,11 @@ void load_one_scenario(KXmodel m) {
   const int rs[] = {0, 1}, cs[] = {0, 1};
   ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
   ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
-  const double p[] = {1.0}, d[] = {5.0};
-  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 1, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, static_cast<int>(d.size()), p.data(), d.data(), KX_REPLACE), 0);
   ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
 }
+
+void load_one_scenario(KXmodel m) { load_program(m, {1.0}, {5.0}); }
 
 struct SolveRun {
   const char *name;
@@ -87,6 +91,51 @@ TEST(StocSbdScenario, StagedSolveAfterAnEdit) {
     ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
     EXPECT_NEAR(x[0], d - 1.0, 1e-9);
   }
+}
+
+// The program above, and one with d = 3 or 5 at probability 1/2 each (x >= 4 for both:
+// x = 4, y = 0 or 1, 4.25).  KXsolveSBD decomposes the deterministic model (d = 3: x = 2,
+// y = 1, 2.5); before, it added one-outcome events holding the core's d to the host's
+// program, whose next KXsolveSP then gave 2.5 (and the two-outcome program failed with
+// 2335 in KXsolveSBD).
+TEST(StocSbdScenario, StagedSolveKeepsTheHostsProgram) {
+  struct Program {
+    const char *name;
+    std::vector<double> p, d;
+    double expected;
+  };
+  const Program programs[] = {{"one outcome", {1.0}, {5.0}, 4.5}, {"two outcomes", {0.5, 0.5}, {3.0, 5.0}, 4.25}};
+  for (const Program &pr : programs)
+    for (bool solvedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(pr.name) + (solvedFirst ? ", solved first" : ""));
+      EnvModel em;
+      ASSERT_NO_FATAL_FAILURE(load_program(em.model, pr.p, pr.d));
+      double obj = 0.0;
+      int status = -1;
+      if (solvedFirst) {
+        ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+        ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+        EXPECT_NEAR(obj, pr.expected, 1e-9);
+      }
+      const int rs[] = {0, 1}, cs[] = {0, 1};
+      for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+        double x[2] = {-1, -1};
+        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+        EXPECT_NEAR(obj, 2.5, 1e-9);
+        ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+        EXPECT_NEAR(x[0], 2.0, 1e-9);
+        EXPECT_NEAR(x[1], 1.0, 1e-9);
+      }
+      ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+      ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+      EXPECT_NEAR(obj, pr.expected, 1e-9);
+      double nscen = 0.0;
+      ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_NUM_SCENARIOS, -1, &nscen), 0);
+      EXPECT_EQ(nscen, static_cast<double>(pr.d.size()));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "global/interval/prop.h"
 #include "global/relax/relax.h"
 #include "global/run_state.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -133,11 +134,8 @@ void gop_first_local(GopRun &r) {
   gop_add_subsolve_counts(r, R, r.om_mip, 1);
   if (r.flg_nonc_sol) {
     r.first_time = tim_clock_seconds() - tim_to_seconds(r.start_clock);
-    if (I->pfGOPCallback) {
-      const double *px = r.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
-      auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
-      (void)cb(I, I->pvGOPCbData, objval * r.objsense, const_cast<double *>(px));
-    }
+    const double *px = r.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
+    mdl_call_gop_hook(I, objval * r.objsense, const_cast<double *>(px));
   }
   r.flg_gopbandb_fin = 1;
   if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return fail(r, rc);

@@ -9,6 +9,7 @@
 #include "env/options/gop_options.h"
 #include "global/box_loop.h"
 #include "global/gop.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -141,10 +142,7 @@ BoxFlow gop_accept_incumbent(GopRun &r, BoxLoop &L, BoxIter &b) {
     r.best_time = t;
     r.first_time = std::min(r.first_time, t);
     double *px = b.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
-    if (I->pfGOPCallback) {
-      auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
-      (void)cb(I, I->pvGOPCbData, r.objsense * b.objval, px);
-    }
+    mdl_call_gop_hook(I, r.objsense * b.objval, px);
     L.epsx = r.deltatol;
     r.best_iter = r.niter;
     r.old_fes = pfeas;

@@ -13,6 +13,7 @@
 #include "global/init_search.h"
 #include "global/reopt.h"
 #include "mip/mip_pending.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -375,7 +376,8 @@ int gop_take_reopt_point(GopRun &r, int mip) {
 
 void gop_incumbent_callback(GopRun &r, double obj, const double *x) {
   KXmodel I = r.Imodel;
-  if (!I->pfGOPCallback || !x) return;
+  void *data = nullptr;
+  if (!mdl_gop_hook(I, &data) || !x) return;
   // The operation model's record may carry the value of its objective column from
   // before the re-solve: the host gets the input model's objective at the point.
   double v = 0.0;
@@ -387,8 +389,7 @@ void gop_incumbent_callback(GopRun &r, double obj, const double *x) {
   const double internal = r.objsense * obj, best = std::min(r.reported_best, r.glob_objval);
   if (!(internal < best - 1e-9 * std::max(1.0, std::fabs(best)))) return;
   r.reported_best = internal;
-  auto cb = reinterpret_cast<KXgopCallbackFunc_t>(I->pfGOPCallback);
-  (void)cb(I, I->pvGOPCbData, obj, const_cast<double *>(x));
+  mdl_call_gop_hook(I, obj, const_cast<double *>(x));
 }
 
 int gop_init_feasible_variant(GopRun &r, InitSearch &s) {

@@ -11,6 +11,7 @@
 #include "env/options/lp_options.h"
 #include "global/gop.h"
 #include "global/run_state.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -144,11 +145,14 @@ int nested_call(GopRun &r, int *status, double *bound) {
   }
   const auto callback = m->pfGOPCallback;
   void *const callbackData = m->pvGOPCbData;
+  const KXmodel callbackFrom = mdl_link_load(&m->pGopFrom);
   m->pfGOPCallback = nullptr;
+  mdl_link_store(&m->pGopFrom, nullptr);
   *status = KX_STATUS_UNKNOWN;
   rc = KXsolveGOP_main(m, status);
   m->pfGOPCallback = callback;
   m->pvGOPCbData = callbackData;
+  mdl_link_store(&m->pGopFrom, callbackFrom);
   m->pGopOptions->flg_in_gop = 1;
   GopSolution *inner = m->pGopSolution;
   *bound = 1e30;

@@ -365,7 +365,7 @@ struct Builder {
 };
 
 void inherit(KXmodel sub, KXmodel m) {
-  mdl_forward_hooks(sub, m, HOOK_PROGRESS | HOOK_LOG);
+  mdl_forward_hooks(sub, m, HOOK_PROGRESS | HOOK_LOG | HOOK_GOP);
   sub->pfFuncEval = m->pfFuncEval;
   sub->pvFuncEvalData = m->pvFuncEvalData;
   sub->pfFuncalc = m->pfFuncalc;
@@ -375,8 +375,6 @@ void inherit(KXmodel sub, KXmodel m) {
   sub->pvGradData = m->pvGradData;
   sub->pfHessdc = m->pfHessdc;
   sub->pvHessData = m->pvHessData;
-  sub->pfGOPCallback = m->pfGOPCallback;
-  sub->pvGOPCbData = m->pvGOPCbData;
   sub->dObjPrintMul = m->dObjPrintMul;
   sub->pParentModel = m->pParentModel ? m->pParentModel : m;
   sub->pTopParent = m->pTopParent ? m->pTopParent : m;

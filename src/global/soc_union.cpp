@@ -11,6 +11,7 @@
 #include "global/dnn.h"
 #include "global/gop.h"
 #include "global/soc_union.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/reform/il_helpers.h"
@@ -189,10 +190,9 @@ int enumerate(KXmodel S, bool integer, double t0) {
       if (!have || t < g->dFirstTime) g->dFirstTime = t;
       have = true;
       KXmodel top = S->pParentModel ? S->pParentModel : S;
-      if (top->pfGOPCallback) {
-        auto cb = reinterpret_cast<KXgopCallbackFunc_t>(top->pfGOPCallback);
-        (void)cb(S, top->pvGOPCbData, obj, g->padX);
-      }
+      void *data = nullptr;
+      const auto cb = reinterpret_cast<KXgopCallbackFunc_t>(mdl_gop_hook(top, &data));
+      if (cb) (void)cb(S, data, obj, g->padX);
       if (integer) rc = gop_copy_mipsol(c.m->pMipSolution, S->pMipSolution, c.m->nVars, S->nVars);
       else rc = gop_copy_lpsol(c.m->pSolution, &S->pSolution, c.m->nVars, S->nVars, c.m->nCons, S->nCons);
       if (rc) return rc;

@@ -12,6 +12,7 @@
 #include "global/quad_pending.h"
 #include "global/soc_union.h"
 #include "global/relax/relax.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
@@ -134,6 +135,18 @@ int gop_solve_lp_milp(KXmodel m, int *pnStatus, FILE *fp, int flags, KXmodel cbM
   return rc;
 }
 
+// The mixed-integer sub-model reports its incumbents to the host's new-point callback
+// of the model solved, as that model holds it at each call; none when it has none.
+void relay_new_points(KXmodel sub, KXmodel cbModel) {
+  void *data = nullptr;
+  if (mdl_gop_hook(cbModel, &data)) {
+    mdl_relay_gop_as_incumbent(sub, cbModel);
+  } else {
+    sub->pfMIPCallback = nullptr;
+    sub->pvMIPCbData = nullptr;
+  }
+}
+
 bool linearisable(KXmodel m) {
   for (int k = 0; k < m->nOpCodeCount && m->paiOpCodes; ++k) {
     const int c = m->paiOpCodes[k];
@@ -231,8 +244,7 @@ bool direct_attempt(Call &c, bool integer, int attempt, int *status) {
     (void)KXsetModelIntParameter(s, KX_IPARAM_MIP_BRANCH_LIMIT,
                                  bl >= 0 && bl < 2147483647.0 ? static_cast<int>(bl) : -1);
     (void)KXsetModelIntParameter(s, KX_IPARAM_LP_PRINTLEVEL, 0);
-    s->pfMIPCallback = c.cbModel->pfGOPCallback;
-    s->pvMIPCbData = c.cbModel->pvGOPCbData;
+    relay_new_points(s, c.cbModel);
     (void)KXsetModelIntParameter(s, KX_IPARAM_MIP_TOPOPT, attempt == 0 ? 3 : 4);
     {
       GopSolveScope scope(s);
@@ -261,8 +273,7 @@ int main_loop_road(Call &c, bool fresh) {
   // A nested solve stays silent unless its own print level asks for messages.
   if (c.nested && s->pGopOptions && !(s->pGopOptions->nPrintLevel & 2))
     s->pGopOptions->nPrintLevel = 0;
-  s->pfGOPCallback = c.cbModel->pfGOPCallback;
-  s->pvGOPCbData = c.cbModel->pvGOPCbData;
+  mdl_forward_hooks(s, c.cbModel, HOOK_GOP);
   int runRc = 0;
   {
     GopSolveScope scope(s);
@@ -383,10 +394,7 @@ int solve_nonlinear(Call &c) {
     (void)KXsetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, linearz);
     if (rc) return rc;
     if (!has_nonlinear(c.sub)) {
-      if (is_integer(c.sub)) {
-        c.sub->pfMIPCallback = c.cbModel->pfGOPCallback;
-        c.sub->pvMIPCbData = c.cbModel->pvGOPCbData;
-      }
+      if (is_integer(c.sub)) relay_new_points(c.sub, c.cbModel);
       const int solveRc = gop_solve_lp_milp(c.sub, c.pnStatus, c.fp, c.flags, c.cbModel);
       if ((rc = take_linear_result(c))) return rc;
       KXdeleteModel(&c.sub);
@@ -517,6 +525,9 @@ int solve_gop(KXmodel model, int *pnStatus) {
   else rc = KXmodelReduction(&c.reduced, model, &c.redStatus);
   if (rc) return rc;
   if (c.redStatus != KX_STATUS_LOADED && c.reduced) KXdeleteModel(&c.reduced);
+  // The reduced model stands for the caller's in this solve: the models derived from it
+  // call the host's new-point callback as the caller's model holds it now.
+  if (c.reduced) mdl_forward_hooks(c.reduced, model, HOOK_GOP);
   gop_trace(c.fp, "Line %6d: Reduction status %d\n", 1004, c.redStatus);
   c.toSolve = c.redStatus == KX_STATUS_LOADED && c.reduced ? c.reduced : model;
   own(c.reduced);

@@ -12,6 +12,7 @@ enum {
   HOOK_PROGRESS = 1,  // pfCallback, pvCbData
   HOOK_LOG = 2,       // pfLogFunc, pfLogRelay, pvLogData
   HOOK_INCUMBENT = 4, // pfMIPCallback, pvMIPCbData
+  HOOK_GOP = 8,       // pfGOPCallback, pvGOPCbData
 };
 
 // The links are read and written atomically: a model being deleted clears the links of
@@ -35,6 +36,23 @@ KXmodel mdl_hook_target(KXmodel m, int slot);
 
 // The MIP callback that counts for m now, and its user data.
 KXmdlAnyFn mdl_incumbent_hook(KXmodel m, void **data);
+
+// The global solver's new-point callback that counts for m now, and its user data.
+KXmdlAnyFn mdl_gop_hook(KXmodel m, void **data);
+
+// Calls the new-point callback that counts for m now with m, the objective and the
+// point (nothing when none is registered).
+void mdl_call_gop_hook(KXmodel m, double objective, double *x);
+
+// The model on which a host's new-point callback, given on m, is stored.  The host
+// knows a model that forwards the callback only from a call of its own functions, and
+// means the model it solves: the owner.  So does a sub-model whose MIP callback relays
+// the new-point callback (mdl_relay_gop_as_incumbent) and every model forwarding that.
+KXmodel mdl_gop_hook_target(KXmodel m);
+
+// The mixed-integer sub-model of a global solve reports its incumbents to the host's
+// new-point callback of `from`, as `from` holds it at each call.
+void mdl_relay_gop_as_incumbent(KXmodel sub, KXmodel from);
 
 // Calls the MIP callback that counts for m now with m, the objective and the point: its
 // answer, or 0 when none is registered.

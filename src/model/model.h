@@ -65,6 +65,7 @@ struct KXmodelRec {
   KXmodel pProgressFrom;
   KXmodel pLogFrom;
   KXmodel pIncumbentFrom;  // the same for the MIP callback
+  KXmodel pGopFrom;        // the same for the global solver's new-point callback
   int nLastError;
   int nLoadState;
 

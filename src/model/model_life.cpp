@@ -109,6 +109,7 @@ int mdl_free_contents(KXmodel m) {
   mdl_link_store(&m->pProgressFrom, nullptr);
   mdl_link_store(&m->pLogFrom, nullptr);
   mdl_link_store(&m->pIncumbentFrom, nullptr);
+  mdl_link_store(&m->pGopFrom, nullptr);
 
   mdl_free_lp_solution(&m->pSolution);
   mdl_free_mip_solution(&m->pMipSolution);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "model/hook_forward.h"
 #include "stoch/node_solve.h"
 #include "stoch/stoc_data.h"
 
@@ -30,6 +31,8 @@ bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd
   int rc = 0;
   KXmodel lp = KXcopyModel(m, &rc);
   if (!lp) return false;
+  // The copy calls the host's callbacks as the node model does: as they are now.
+  mdl_forward_hooks(lp, m, HOOK_PROGRESS | HOOK_LOG);
   bool ok = false;
   try {
     int n = 0;

@@ -6,6 +6,7 @@
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "stoch/element_locate.h"
 #include "stoch/event_tree_ops.h"
@@ -116,10 +117,9 @@ void spc_copy_model_options(KXmodel dst, KXmodel src) {
 
 int spc_copy_callbacks(KXmodel dst, KXmodel src) {
   if (!dst || !src) return KXERR_ILLEGAL_NULL_POINTER;
-  int rc = KXsetModelLogfunc(dst, src->pfLogFunc, nullptr);
-  if (!rc) rc = KXsetCallback(dst, src->pfCallback, src->pvCbData);
-  if (!rc) rc = KXsetUsercalc(dst, reinterpret_cast<KXusercalcFunc_t>(src->pfUsercalc), src->pvUsercalcData);
-  if (rc) return rc;
-  dst->pfLogRelay = src->pfLogRelay;
-  return 0;
+  // The progress and log functions are forwarded: the model calls them as the host's
+  // model holds them at the time of the call, with their user data, so a callback that
+  // the host clears or replaces during the solve is never called again from here.
+  mdl_forward_hooks(dst, src, HOOK_PROGRESS | HOOK_LOG);
+  return KXsetUsercalc(dst, reinterpret_cast<KXusercalcFunc_t>(src->pfUsercalc), src->pvUsercalcData);
 }

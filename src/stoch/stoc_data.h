@@ -27,6 +27,7 @@ constexpr int SP_F_TOO_LARGE = 0x10;
 constexpr int SP_F_QUIET = 0x40;
 constexpr int SP_F_TREE_BUILT = 0x80;
 constexpr int SP_F_TREE_INIT = 0x100;
+constexpr int SP_F_STAGED = 0x4000;  // made by a staged solve (KXsolveSBD) of the model
 
 // Stage of a stochastic parameter that was never given one.
 constexpr int SP_NO_STAGE = -99;

@@ -3,6 +3,7 @@
 // iteration and time budget.
 #include <vector>
 
+#include "model/hook_forward.h"
 #include "model/model.h"
 #include "stoch/change_lists.h"
 #include "stoch/element_index.h"
@@ -32,13 +33,11 @@ int apply_triples(KXmodel work, const StocTripleList &l, int which) {
   return apply_list(work, &v, which);
 }
 
-// The host's progress, user-operator and log hooks, as the host's model holds them now.
+// The host's user-operator hook as the host's model holds it now; the progress and log
+// hooks are forwarded from the host's model (read there at each call).
 int take_host_hooks(KXmodel w, KXmodel model) {
-  int rc = KXsetCallback(w, model->pfCallback, model->pvCbData);
-  if (!rc) rc = KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
-  if (!rc) rc = KXsetModelLogfunc(w, model->pfLogFunc, model->pvLogData);
-  if (!rc) w->pfLogRelay = model->pfLogRelay;
-  return rc;
+  mdl_forward_hooks(w, model, HOOK_PROGRESS | HOOK_LOG);
+  return KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
 }
 
 int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
@@ -49,8 +48,9 @@ int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
   KXmodel w = KXcreateModel(env, &rc);
   if (!w) return rc ? rc : KXERR_NOT_ENOUGH_MEMORY;
   w->chOrigin = 'C';
-  rc = KXsetCallback(w, model->pfCallback, model->pvCbData);
-  if (!rc) rc = KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
+  // The log function comes with the other hooks once the model is loaded and quiet.
+  mdl_forward_hooks(w, model, HOOK_PROGRESS);
+  rc = KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
   w->nStocSubModel = 1;
   w->pStocServed = s;
   if (!rc) rc = spc_load_scenario_model(s, w, j, s->opt.namedata_level > 2 ? 1 : 0, prob);
@@ -87,9 +87,9 @@ int spc_make_scenario_model(StocData *s, KXmodel *work, int j, double *prob) {
   } else if (j < 0) {
     rc = KXERR_MODEL_ALREADY_LOADED;
   } else if ((rc = take_host_hooks(*work, s->model)) == 0) {
-    // The work model outlives the solve that made it: it has just taken the host's
-    // callbacks as they are now (the host may have changed or removed them, and freed
-    // their user data, since).
+    // The work model outlives the solve that made it: it forwards the host's callbacks
+    // again (a library hook set on it since may have detached it), so the host's
+    // changes, and their user data, are seen at each call.
     sp_clear_change_lists(s);
     for (int t = 0; s->node_work2 && t < s->stoc.nstages; ++t) s->node_work2[t] = 0;
     rc = sp_scenario_path(&s->stoc, &s->tree, j);

@@ -167,6 +167,12 @@ KXAPI int KXsetMIPCallback(KXmodel pModel, KXmipCallbackFunc_t pfMIPCallback, vo
 
 KXAPI int KXsetGOPCallback(KXmodel pModel, KXgopCallbackFunc_t pfGOPCallback, void *pvUserData) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  // Given on a model that a global solve derived (the host has its handle only from a
+  // callback), the registration is the host's for the model it solves, which every
+  // derived model reads at each call; this model keeps it too.
+  KXmodel target = mdl_gop_hook_target(pModel);
+  target->pfGOPCallback = any_fn(pfGOPCallback);
+  target->pvGOPCbData = pvUserData;
   pModel->pfGOPCallback = any_fn(pfGOPCallback);
   pModel->pvGOPCbData = pvUserData;
   return 0;
