@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "iis/iis_work.h"
 #include "model/solution.h"
@@ -88,6 +89,29 @@ void list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *
     bound_types[*n_iis_bounds] = -bound_types[k];
     ++*n_iis_bounds;
   }
+}
+
+// Puts the caller's bounds back on the columns that are binary again.  The MIP takes
+// a 'B' column with the bounds it holds, so a binary whose bounds the bound search
+// dropped would be a free integer in the sufficiency searches: the model they test
+// would not be the caller's, and a row of such columns without an integer solution
+// (2x0 + 2x1 + 2x2 = 5) would keep branch and bound from ever closing.  The other
+// columns keep the bounds the bound search left.
+int put_back_binary_bounds(KXmodel model, const IisWork *w, const double *saved_lower,
+                           const double *saved_upper) {
+  const int n = w->n_cols < model->nVars ? w->n_cols : model->nVars;
+  bool any = false;
+  for (int j = 0; j < n && !any; ++j)
+    any = w->saved_col_types[j] == 'B' &&
+          (model->padL[j] != saved_lower[j] || model->padU[j] != saved_upper[j]);
+  if (!any) return 0;
+  std::vector<double> lower(model->padL, model->padL + n), upper(model->padU, model->padU + n);
+  for (int j = 0; j < n; ++j)
+    if (w->saved_col_types[j] == 'B') {
+      lower[j] = saved_lower[j];
+      upper[j] = saved_upper[j];
+    }
+  return iis_put_back_bounds(model, n, lower.data(), upper.data());
 }
 
 }  // namespace
@@ -256,7 +280,15 @@ int iis_reset_full_model(KXmodel model, IisWork *w, const double *saved_lower,
   }
   if (w->saved_row_types && m > 0 && w->saved_row_types[0] != '\0')
     check(KXmodifyConstraintType(model, m, w->row_index, w->saved_row_types));
-  if (w->saved_col_types && model->pachVarTypes && n > 0)
+  if (w->saved_col_types && model->pachVarTypes && n > 0) {
     for (int j = 0; j < n; ++j) model->pachVarTypes[j] = w->saved_col_types[j];
+    if (!boundsBack) {
+      try {
+        check(put_back_binary_bounds(model, w, saved_lower, saved_upper));
+      } catch (const std::bad_alloc &) {
+        check(KXERR_NOT_ENOUGH_MEMORY);
+      }
+    }
+  }
   return rc;
 }

@@ -93,9 +93,12 @@ int mdl_alloc_iis_record(KXmodel model) {
   const int n = std::max(0, model->nVars);
   IisResult *r = nullptr;
   if (alloc_record(&r) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  int rc = mem_calloc_ints(&r->paiRows, m, MEM_HERE);
-  if (!rc) rc = mem_calloc_ints(&r->paiCols, n, MEM_HERE);
-  if (!rc) rc = mem_calloc_ints(&r->panBndTypes, n, MEM_HERE);
+  // One spare entry each: a model without rows (only crossed bounds make it
+  // infeasible) or without columns still hands the searches an array, since a null
+  // array is what they refuse as a caller's error.  The room reported stays m and n.
+  int rc = mem_calloc_ints(&r->paiRows, static_cast<mem_count_t>(m) + 1, MEM_HERE);
+  if (!rc) rc = mem_calloc_ints(&r->paiCols, static_cast<mem_count_t>(n) + 1, MEM_HERE);
+  if (!rc) rc = mem_calloc_ints(&r->panBndTypes, static_cast<mem_count_t>(n) + 1, MEM_HERE);
   if (rc) {
     mdl_free_iis_record(&r);
     return KXERR_NOT_ENOUGH_MEMORY;
