@@ -372,6 +372,37 @@ TEST(DistF, TailLimitsAndTruncation) {
   EXPECT_GT(r, 0);
 }
 
+// Far out in a tail the search's absolute tolerance on the CDF let it stop where the CDF
+// missed the level (d1 5, d2 3 at 1e-30: 4.3e-8, whose CDF is 2.8e-18), and a quantile
+// below the search's lower bound 1e-10 ended at the step cap (d1 1, d2 3 at 1e-8).
+// References: the closed form (d2/2) ((1 - p)^(-2/d2) - 1) for d1 = 2, else mpmath at 40
+// digits; agreement is bounded by the Stirling log beta (about 1e-11).
+TEST(DistF, FarTailQuantilesMeetTheirLevels) {
+  struct Case {
+    double p, d1, d2, want;
+  };
+  for (const Case &c : {Case{1e-30, 5, 3, 4.5137677562828749828e-13}, Case{1e-8, 1, 3, 1.8505508252042549707e-16},
+                        Case{1e-15, 5, 1, 3.0809101199734260906e-7}, Case{1e-10, 2, 3, 1.0000000000083333370e-10},
+                        Case{0.99999999989999999, 2, 1000, 23.564273938809965774},
+                        // below the smallest double: (1e-17 ...)^20
+                        Case{1e-17, 0.1, 1, 0}}) {
+    double r = kUntouched;
+    EXPECT_EQ(KXcalcCdfInverseFDist(c.p, c.d1, c.d2, &r), 0) << c.p << " " << c.d1 << " " << c.d2;
+    if (c.want == 0)
+      EXPECT_EQ(r, 0) << c.p << " " << c.d1 << " " << c.d2;
+    else
+      EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.p << " " << c.d1 << " " << c.d2;
+  }
+  // A level beyond the CDF at the upper limit has the limit as its quantile, with 2353 as
+  // for the level 1 (both ended at the step cap).
+  for (const Case &c : {Case{0.99999999999999001, 2, 10, 0}, Case{0.9, 0.1, 0.1, 0}}) {
+    double up = kUntouched, r = kUntouched;
+    ASSERT_EQ(KXcalcLimitingXFDist(c.d1, c.d2, 1, &up), 0);
+    EXPECT_EQ(KXcalcCdfInverseFDist(c.p, c.d1, c.d2, &r), 2353) << c.p << " " << c.d1 << " " << c.d2;
+    EXPECT_EQ(r, up) << c.p << " " << c.d1 << " " << c.d2;
+  }
+}
+
 TEST(DistF, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf d1=0", [](double *r) { return KXcalcPdfFDist(-1, 0, 10, r); }, 2348, kUntouched},

@@ -179,6 +179,34 @@ TEST(DistStudentsT, CdfFarOutForFewDegreesOfFreedom) {
   EXPECT_NE(KXcalcCdfInverseStudentsT(0.7, 0.001, &x), 0) << x;
 }
 
+// Far out in a tail the search's absolute tolerance on the CDF let it stop where the CDF
+// missed the level (nu 10 at 1e-14: -64.62, 4e-3 off), and a quantile beyond its box
+// ended at the step cap (nu 0.5 at 1e-5).  References: the closed forms for nu 1
+// (-1 / tan(pi p)) and nu 2 ((2p - 1) / sqrt(2p(1 - p))), else mpmath at 40 digits;
+// agreement is bounded by the Stirling log beta (about 1e-11).
+TEST(DistStudentsT, FarTailQuantilesMeetTheirLevels) {
+  struct Case {
+    double p, nu, want;
+  };
+  for (const Case &c : {Case{1e-5, 0.5, -1028491156.3163398434}, Case{1e-5, 1, -31830.988607907089037},
+                        Case{1e-10, 2, -70710.678108048149434}, Case{1 - 1e-10, 2, 70710.675182734461247},
+                        Case{1e-10, 3, -2225.7692846830931927}, Case{1e-14, 10, -64.346790453350709580},
+                        Case{1e-15, 100, -9.4045927546672812920}}) {
+    double r = kUntouched;
+    EXPECT_EQ(KXcalcCdfInverseStudentsT(c.p, c.nu, &r), 0) << c.p << " " << c.nu;
+    EXPECT_TRUE(RelNear(r, c.want, 1e-9)) << c.p << " " << c.nu;
+  }
+  // A level beyond the CDF at the tail limit has the limit as its quantile, with 2353 as
+  // for the levels 0 and 1 (nu 3 at 1e-12 stopped with status 0 at the limit, whose CDF
+  // is 2.5e-12; nu 1 at 1e-15 ended at the step cap).
+  for (const Case &c : {Case{1e-12, 3, -1}, Case{1e-15, 1, -1}, Case{1 - 1e-15, 2, 1}}) {
+    double lo = kUntouched, hi = kUntouched, r = kUntouched;
+    ASSERT_EQ(KXcalcLimitingXStudentsT(c.nu, &lo, &hi), 0);
+    EXPECT_EQ(KXcalcCdfInverseStudentsT(c.p, c.nu, &r), 2353) << c.p << " " << c.nu;
+    EXPECT_EQ(r, c.want < 0 ? lo : hi) << c.p << " " << c.nu;
+  }
+}
+
 TEST(DistStudentsT, ErrorCasesInCheckOrder) {
   kxdist::RunErrCases({
       {"pdf nu=0", [](double *r) { return KXcalcPdfStudentsT(0, 0, r); }, 2348, kUntouched},

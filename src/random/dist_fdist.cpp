@@ -3,6 +3,7 @@
 // tail limits come from the root search.  Values in the far tails are truncated at the
 // tail limits, which are searched only when a density or CDF is small (or close to 1)
 // enough for truncation to matter.
+#include <cfloat>
 #include <cmath>
 
 #include "random/dist_common.h"
@@ -83,6 +84,73 @@ int cdf_eval(double x, const FDist &f, double *P) {
   return 0;
 }
 
+// The smaller tail at x > 0, uncut: P(X <= x) when lower, else P(X > x).  t = d1 x / (d2
+// + d1 x) is beta distributed with mean d1 / (d1 + d2); below the mean the lower tail is
+// I_t(d1/2, d2/2), above it the upper tail is I_w(d2/2, d1/2) with w = 1 - t, each
+// summed directly, so that a small tail keeps its relative digits (the other one comes
+// as 1 minus it).  Negative when the incomplete beta fails.
+double tail_at(double x, const FDist &f, bool lower) {
+  const double t = f.d1 * x / (f.d2 + f.d1 * x);
+  const bool beta_side = t <= f.d1 / (f.d1 + f.d2);
+  double v = 0.0;
+  const int rc = beta_side ? KXI_calcRegIncompleteBetaFunction(t, f.d1 / 2.0, f.d2 / 2.0, &v)
+                           : KXI_calcRegIncompleteBetaFunction(f.d2 / (f.d2 + f.d1 * x), f.d2 / 2.0,
+                                                               f.d1 / 2.0, &v);
+  if (rc) return -1.0;
+  return beta_side == lower ? v : 1.0 - v;
+}
+
+constexpr double kTailTol = 1e-14;
+constexpr double kTailAccept = 1e-9;
+constexpr int kMaxPolish = 80;
+
+// The x > 0 whose smaller tail equals q < 1/2, from x0 (0 or not finite: from the leading
+// power of the tail, P ~ (d1 x / d2)^(d1/2) / ((d1/2) B) near 0 and Q ~ (d2 / (d1 x))^(d2/2)
+// / ((d2/2) B) far out): Newton steps on the log of the tail against ln x (the step is
+// exact for a power of x), kept inside the bracket that the misses have shown; a step
+// that leaves it moves by a factor of 4 or to the bracket's geometric middle.  The x
+// closest to the level seen is returned; 0 when the tail cannot be evaluated.
+double tail_quantile(double q, const FDist &f, bool lower, double x0) {
+  double x = x0;
+  if (!(x > 0 && std::isfinite(x))) {
+    const double k = lower ? f.d1 / 2.0 : f.d2 / 2.0;
+    const double e = (std::log(q) + std::log(k) + f.lnB) / k;
+    x = std::exp(std::log(f.d2 / f.d1) + (lower ? e : -e));
+  }
+  if (!(x > 0 && std::isfinite(x))) x = 1.0;
+  double lo = 0.0, hi = HUGE_VAL, best = 0.0, best_miss = HUGE_VAL;
+  for (int it = 0; it < kMaxPolish && x > 0 && std::isfinite(x); ++it) {
+    const double T = tail_at(x, f, lower);
+    if (T < 0) break;
+    const double miss = std::fabs(T - q);
+    if (miss < best_miss) {
+      best = x;
+      best_miss = miss;
+    }
+    if (!(miss > kTailTol * q)) break;
+    // The lower tail grows with x, the upper one falls.
+    if ((T < q) == lower)
+      lo = x;
+    else
+      hi = x;
+    // x times the density: the derivative of the tail with respect to ln x, up to sign.
+    const double dx = x * density(x, f);
+    const double step = T > 0 && dx > 0 ? (std::log(T) - std::log(q)) * T / dx : std::nan("");
+    double xn = x * std::exp(lower ? -step : step);
+    if (!(xn > lo && xn < hi)) {
+      if (std::isinf(hi))
+        xn = 4.0 * x;
+      else if (lo == 0)
+        xn = 0.25 * hi;
+      else
+        xn = std::sqrt(lo) * std::sqrt(hi);
+    }
+    if (xn == x) break;
+    x = xn;
+  }
+  return best;
+}
+
 bool dof_ok(double d1, double d2) { return d1 > 0 && d2 > 0; }
 
 }  // namespace
@@ -154,7 +222,44 @@ KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdRes
     return P - dP;
   };
   int last = 0;
-  const int rc = dist_root_search(g, lo, r, s1, s2, pdResult, &last);
+  double x = 0.0;
+  const int rc = dist_root_search(g, lo, r, s1, s2, &x, &last);
+  // The search's tolerance on the CDF is absolute (about 1e-17 (1 + x)): far out in a
+  // tail it stops where the CDF misses the level by a large factor (d1 5, d2 3 at 1e-30:
+  // 4.3e-8, whose CDF is 2.8e-18), and a quantile below the search's lower bound 1e-10
+  // is not found at all (d1 1, d2 3 at 1e-8 ended at the step cap).  There the quantile
+  // is taken on the smaller tail, min(p, 1 - p) (1 - p is exact above 1/2).  Beyond the
+  // upper limit the cut CDF jumps to 1: the quantile is the limit with 2353, as for the
+  // level 1.
+  const bool lower = dP < 0.5;
+  const double q = lower ? dP : 1.0 - dP;
+  bool met = false;
+  if (rc == 0 && last == 0 && x > 0) {
+    const double T = tail_at(x, f, lower);
+    met = T >= 0 && std::fabs(T - q) <= 1e-12 * q;
+  }
+  if (dP != 0.5 && !met &&
+      (rc == KXERR_ROOT_FINDING_ITERATION_LIMIT || last == 0 || last == KXERR_INVALID_VALUE ||
+       last == KXERR_DISTRIBUTION_VALUE_TRUNCATED)) {
+    // Below the smallest normal double the leading power is the tail to full precision,
+    // and the quantile follows from it in logarithms (it may round to 0, as at the level
+    // 0 for d1 <= 2).
+    const double lx0 =
+        std::log(f.d2 / f.d1) + (std::log(q) + std::log(f.d1 / 2.0) + f.lnB) / (f.d1 / 2.0);
+    if (lower && lx0 < std::log(DBL_MIN)) {
+      *pdResult = std::exp(lx0);
+      return 0;
+    }
+    // The polished point is taken only where it meets the level: where the incomplete
+    // beta itself has lost the tail's digits the search's answer and status stand.
+    const double xp = tail_quantile(q, f, lower, rc == 0 ? x : 0.0);
+    const double T = xp > 0 ? tail_at(xp, f, lower) : -1.0;
+    if (T >= 0 && std::fabs(T - q) <= kTailAccept * q) {
+      *pdResult = xp > r ? r : xp;
+      return xp > r ? KXERR_DISTRIBUTION_VALUE_TRUNCATED : 0;
+    }
+  }
+  *pdResult = x;
   return rc ? rc : last;
 }
 

@@ -26,6 +26,42 @@ constexpr double kSmallQuantile = 1e-6;
 constexpr double kPolishTol = 1e-14;
 constexpr int kMaxPolish = 60;
 
+// The continued fraction g of the upper integral 1 - P(alpha, y) = factor g, for y > 1
+// and y >= alpha.
+double incgamma_fraction(double alpha, double y) {
+  double a = 1.0 - alpha;
+  double b = a + y + 1.0;
+  double t = 0.0;
+  double p1 = 1.0, p2 = y, p3 = y + 1.0, p4 = y * b;
+  double g = p3 / p4;
+  for (long long k = 0; k < kMaxPasses; ++k) {
+    a += 1.0;
+    b += 2.0;
+    t += 1.0;
+    const double an = a * t;
+    const double p5 = b * p3 - an * p1;
+    const double p6 = b * p4 - an * p2;
+    if (!std::isfinite(p5) || !std::isfinite(p6)) break;
+    if (p6 != 0) {
+      const double r = p5 / p6;
+      const double d = std::fabs(g - r);
+      if (d <= kIncAcc && d <= kIncAcc * r) break;
+      g = r;
+    }
+    p1 = p3;
+    p2 = p4;
+    p3 = p5;
+    p4 = p6;
+    if (std::fabs(p5) >= kOverflow) {
+      p1 /= kOverflow;
+      p2 /= kOverflow;
+      p3 /= kOverflow;
+      p4 /= kOverflow;
+    }
+  }
+  return g;
+}
+
 // The y with P(alpha, y) = p, from y, for a small quantile: Newton steps on ln P against
 // ln y, where P is close to a power of y (the step is exact for c y^alpha), kept inside
 // the bracket that the misses have shown; a step that leaves it, or a P that underflows,
@@ -55,6 +91,45 @@ double polish_small_quantile(double alpha, double p, double lng, double y, doubl
       else
         yn = std::sqrt(lo) * std::sqrt(hi);
     }
+    if (yn == y) break;
+    y = yn;
+  }
+  return best;
+}
+
+// Q(alpha, y) = 1 - P(alpha, y), to its own relative precision where the fraction
+// gives it (y > 1, y >= alpha).
+double upper_incgamma(double alpha, double y, double lng) {
+  if (y == 0) return 1.0;
+  if (std::isinf(y)) return 0.0;
+  if (std::isnan(y)) return y;
+  if (y <= 1 || y < alpha) return 1.0 - dist_incgamma(alpha, y, lng);
+  const double factor = std::exp(alpha * std::log(y) - y - lng);
+  return factor == 0 ? 0.0 : factor * incgamma_fraction(alpha, y);
+}
+
+// The y with Q(alpha, y) = q, from y, for a level p = 1 - q above the median: Newton
+// steps on ln Q against y (the derivative is -density / Q), kept inside the bracket that
+// the misses have shown; a step that leaves it doubles y or halves the bracket.  The y
+// closest to the level seen is returned.
+double polish_upper_quantile(double alpha, double q, double lng, double y) {
+  double lo = 0.0, hi = HUGE_VAL;
+  double best = y, best_miss = HUGE_VAL;
+  for (int it = 0; it < kMaxPolish && y > 0 && std::isfinite(y); ++it) {
+    const double Q = upper_incgamma(alpha, y, lng);
+    const double miss = std::fabs(Q - q);
+    if (miss < best_miss) {
+      best = y;
+      best_miss = miss;
+    }
+    if (!(miss > kPolishTol * q)) break;
+    if (Q > q)
+      lo = y;
+    else
+      hi = y;
+    const double dens = std::exp((alpha - 1.0) * std::log(y) - y - lng);
+    double yn = Q > 0 && dens > 0 ? y + (std::log(Q) - std::log(q)) * Q / dens : std::nan("");
+    if (!(yn > lo && yn < hi)) yn = std::isinf(hi) ? 2.0 * y : 0.5 * (lo + hi);
     if (yn == y) break;
     y = yn;
   }
@@ -98,37 +173,7 @@ double dist_incgamma(double alpha, double y, double lng) {
     }
     return sum * factor / alpha;
   }
-  double a = 1.0 - alpha;
-  double b = a + y + 1.0;
-  double t = 0.0;
-  double p1 = 1.0, p2 = y, p3 = y + 1.0, p4 = y * b;
-  double g = p3 / p4;
-  for (long long k = 0; k < kMaxPasses; ++k) {
-    a += 1.0;
-    b += 2.0;
-    t += 1.0;
-    const double an = a * t;
-    const double p5 = b * p3 - an * p1;
-    const double p6 = b * p4 - an * p2;
-    if (!std::isfinite(p5) || !std::isfinite(p6)) break;
-    if (p6 != 0) {
-      const double r = p5 / p6;
-      const double d = std::fabs(g - r);
-      if (d <= kIncAcc && d <= kIncAcc * r) break;
-      g = r;
-    }
-    p1 = p3;
-    p2 = p4;
-    p3 = p5;
-    p4 = p6;
-    if (std::fabs(p5) >= kOverflow) {
-      p1 /= kOverflow;
-      p2 /= kOverflow;
-      p3 /= kOverflow;
-      p4 /= kOverflow;
-    }
-  }
-  return 1.0 - factor * g;
+  return 1.0 - factor * incgamma_fraction(alpha, y);
 }
 
 namespace {
@@ -282,13 +327,16 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
   double y = 0.0;
   int last = 0;
   const int rc = dist_root_search(g, kQuantileLo, hi, alpha, alpha + 1.0, &y, &last);
-  // A small quantile is polished: within the search's absolute tolerance the search
-  // stopped far from it (shape 0.5 at 1e-10: 5.9e-18 for 7.9e-21), or at 0 itself, where
-  // the CDF fails with 2347 (an exponential at 1e-20).  The series start
-  // (p alpha Gamma(alpha))^(1/alpha) replaces a point at 0.  The polished point is kept
-  // only where the CDF there needs no cut.
-  if (rc == 0 && y < kSmallQuantile &&
-      (last == 0 || (last == KXERR_INVALID_VALUE && alpha <= 1.0))) {
+  // A quantile below the median is polished.  The search's tolerance on the CDF is
+  // absolute (about 1e-17 (1 + y)), so below it the search stops far from the level: at
+  // a small y (shape 0.5 at 1e-10: 5.9e-18 for 7.9e-21), at a y of a large shape (shape
+  // 1000 at 1e-20 gave 773.9 whose CDF is 4.2e-15), at 0 itself, where the CDF fails with
+  // 2347 (an exponential at 1e-20), or below the left tail limit, where the cut CDF is 0.
+  // A small y is polished at every level (shape 1e-3 at 0.5 gave 7.2e-18, whose CDF is
+  // 0.96).  The series start (p alpha Gamma(alpha))^(1/alpha) replaces a point at 0.
+  if (rc == 0 && (p < 0.5 || y < kSmallQuantile) &&
+      (last == 0 || last == KXERR_INVALID_VALUE || last == KXERR_DISTRIBUTION_VALUE_TRUNCATED ||
+       last == KXERR_ROOT_FINDING_ITERATION_LIMIT)) {
     // A y below the smallest positive x or y: P is the leading power y^alpha / Gamma(alpha
     // + 1) to full precision there, and x follows in logarithms; it rounds to 0 below the
     // double range (shape 1e-3 at 1e-5 is e^-11500), where the support of a shape up to 1
@@ -304,9 +352,39 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
     const double yp = polish_small_quantile(alpha, p, lng, y0, ymin);
     int st = -1;
     g(yp, &st);
+    if (st == 0 || st == KXERR_ROOT_FINDING_ITERATION_LIMIT) {
+      // Where the tail search inside the CDF fails (no point has the limit density), the
+      // uncut CDF is met all the same; the failure stays the status.
+      y = yp;
+      last = st;
+    } else if (st == KXERR_DISTRIBUTION_VALUE_TRUNCATED && alpha > 1.0) {
+      // The level lies below the CDF at the left tail limit, where the cut CDF jumps from
+      // 0: the quantile is that limit, as for the level 0.
+      double lim = 0.0;
+      const int rl = dist_gamma_tail_limit(theta, alpha, 2.0, &lim);
+      if (rl) return rl;
+      *written = true;
+      return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, out);
+    }
+  }
+  // Above the median the same tolerance is a share of 1 - p, which is exact: the
+  // search stopped at 1 - p missed by up to 40 times (shape 1e5 at 1 - 1e-14), or beyond
+  // the right tail limit, at a point with no tie to it.  The point is polished on the
+  // upper integral; one beyond the right limit gives that limit, as for the level 1.
+  if (rc == 0 && p > 0.5 && (last == 0 || last == KXERR_DISTRIBUTION_VALUE_TRUNCATED) &&
+      y >= kSmallQuantile) {
+    const double yp = polish_upper_quantile(alpha, 1.0 - p, lng, y);
+    int st = -1;
+    g(yp, &st);
     if (st == 0) {
       y = yp;
       last = 0;
+    } else if (st == KXERR_DISTRIBUTION_VALUE_TRUNCATED) {
+      double lim = 0.0;
+      const int rr = dist_gamma_tail_limit(theta, alpha, 1.0, &lim);
+      if (rr) return rr;
+      *written = true;
+      return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, out);
     }
   }
   *out = theta * y;

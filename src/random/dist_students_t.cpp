@@ -102,6 +102,62 @@ int cdf_eval(double x, const StudentT &t, double *f) {
   return 0;
 }
 
+// The upper tail S(a) = P(X > a) for a >= 0, uncut, to its own relative precision (the
+// lower tail at -a, as the CDF takes it).  Negative when the incomplete beta fails.
+double upper_tail(double a, const StudentT &t) {
+  if (t.nu >= kLargeNu) return cdf_large_nu(-a, t.nu);
+  const double s = std::hypot(a, std::sqrt(t.nu));
+  const double w = t.nu / (2.0 * s * (s + a));
+  double tail = 0;
+  if (KXI_calcRegIncompleteBetaFunction(w, t.nu / 2.0, t.nu / 2.0, &tail)) return -1.0;
+  return tail;
+}
+
+constexpr double kTailTol = 1e-14;
+constexpr int kMaxPolish = 80;
+
+// The a > 0 with S(a) = q < 1/2, from a0 (0 or not finite: from the leading power of the
+// tail, S ~ nu^(nu/2 - 1) a^-nu / B): Newton steps on ln S against ln a (the tail is
+// close to a power of a, for which the step is exact), kept inside the bracket that the
+// misses have shown; a step that leaves it moves by a factor of 4 or to the bracket's
+// geometric middle.  The a closest to the level seen is returned; 0 when the tail
+// cannot be evaluated.
+double tail_quantile(double q, const StudentT &t, double a0) {
+  double a = a0;
+  if (!(a > 0 && std::isfinite(a)))
+    a = std::exp(((t.nu / 2.0 - 1.0) * std::log(t.nu) - t.lnB - std::log(q)) / t.nu);
+  if (!(a > 0 && std::isfinite(a))) a = 1.0;
+  double lo = 0.0, hi = HUGE_VAL, best = 0.0, best_miss = HUGE_VAL;
+  for (int it = 0; it < kMaxPolish && a > 0 && std::isfinite(a); ++it) {
+    const double S = upper_tail(a, t);
+    if (S < 0) break;
+    const double miss = std::fabs(S - q);
+    if (miss < best_miss) {
+      best = a;
+      best_miss = miss;
+    }
+    if (!(miss > kTailTol * q)) break;
+    if (S > q)
+      lo = a;
+    else
+      hi = a;
+    // a times the density: the derivative of S with respect to -ln a.
+    const double da = a * t.density(a);
+    double an = S > 0 && da > 0 ? a * std::exp((std::log(S) - std::log(q)) * S / da) : std::nan("");
+    if (!(an > lo && an < hi)) {
+      if (std::isinf(hi))
+        an = 4.0 * a;
+      else if (lo == 0)
+        an = 0.25 * hi;
+      else
+        an = std::sqrt(lo) * std::sqrt(hi);
+    }
+    if (an == a) break;
+    a = an;
+  }
+  return best;
+}
+
 }  // namespace
 
 KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult) {
@@ -142,7 +198,31 @@ KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult) {
     return f - dP;
   };
   int last = 0;
-  const int rc = dist_root_search(g, -kBox, kBox, 0.0, 1.0, pdResult, &last);
+  double x = 0;
+  const int rc = dist_root_search(g, -kBox, kBox, 0.0, 1.0, &x, &last);
+  // The search's tolerance on the CDF is absolute (about 1e-17 (1 + |x|)): far out in a
+  // tail it stops where the CDF misses the level by a large factor (nu 3 at 1e-12:
+  // -7583.9 whose CDF is 2.5e-12), and a quantile beyond its box is not found at all
+  // (nu 0.5 at 1e-5 ended at the step cap).  There the quantile is taken on the smaller
+  // tail, S(|x|) = min(p, 1 - p) (1 - p is exact above 1/2).  Beyond the tail limit t*
+  // the cut CDF jumps: the quantile is the limit with 2353, as for the levels 0 and 1.
+  const double q = dP < 0.5 ? dP : 1.0 - dP;
+  const double a0 = std::fabs(x);
+  const double S0 = rc == 0 && last == 0 ? upper_tail(a0, t) : -1.0;
+  const bool met = rc == 0 && last == 0 && S0 >= 0 && std::fabs(S0 - q) <= 1e-12 * q;
+  if (dP != 0.5 && !met && (rc == 0 || rc == KXERR_ROOT_FINDING_ITERATION_LIMIT)) {
+    const double a = tail_quantile(q, t, rc == 0 ? a0 : 0.0);
+    if (a > 0) {
+      const double lim = t.limit();
+      if (a > lim) {
+        *pdResult = dP < 0.5 ? -lim : lim;
+        return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+      }
+      *pdResult = dP < 0.5 ? -a : a;
+      return 0;
+    }
+  }
+  *pdResult = x;
   return rc ? rc : last;
 }
 
