@@ -12,6 +12,12 @@
 
 namespace {
 
+// The eta arrays start with room for m plus the maximum number of updates, but for no
+// more than this many updates: they grow when a run needs more, and a maximum near
+// INT_MAX (an accepted setting) would otherwise claim gigabytes before the first
+// update.
+constexpr long long kInitialEtaRoom = 1 << 16;
+
 // Next member of the pivot-tolerance schedule: 0.01, 0.1, 0.55, 0.775, ..., 0.99999.
 double next_tolerance(double u) {
   if (u < 0.1) return 10.0 * u;
@@ -64,7 +70,8 @@ int lu_factor(LuFactor *f, const int *header) {
     c->rfile_cap = 500;
     c->cfile_cap = 500;
     c->eta_entry_cap = 500;
-    c->eta_cap = static_cast<int>(std::min<long long>(static_cast<long long>(f->max_updates) + m, INT_MAX / 2));
+    c->eta_cap = static_cast<int>(std::min<long long>(
+        std::min<long long>(f->max_updates, kInitialEtaRoom) + m, INT_MAX / 2));
     c->bmax = 1.0;
     c->umax = 1.0;
     c->status = LU_NOROWS;

@@ -101,10 +101,14 @@ bool write_ints(std::FILE *fp, const int *in, int n) {
   return true;
 }
 
-// Step 4 of the procedure: copies the statuses into the solution record, each checked
-// against its column's bounds, and counts the basic ones.
-int copy_into_record(KXmodel md, const int *cs, const int *rs, int m, int *basic) {
-  LpNlpSolution *s = md->pSolution;
+// The checks of step 4 of the procedure: each column status against its column's
+// bounds, each row status against the codes a slack may carry, and the count of the
+// basic ones.  Nothing is written, so that a refused basis leaves the solution record
+// as it was: a record that kept the columns and rows before the refused one would
+// pass for the solved basis (its basis status is left alone) with too few or too
+// many basic statuses, and the getters, range queries and basis files would hand it
+// on as such.
+int check_record_statuses(KXmodel md, const int *cs, const int *rs, int m, int *basic) {
   *basic = 0;
   for (int j = 0; j < md->nVars; ++j) {
     const int c = cs[j];
@@ -120,7 +124,6 @@ int copy_into_record(KXmodel md, const int *cs, const int *rs, int m, int *basic
     } else if (c != KX_BASTYPE_SBAS) {
       return KXERR_INTERNAL_ERROR;
     }
-    s->panCstatus[j] = c;
   }
   for (int i = 0; i < m; ++i) {
     const int c = rs[i];
@@ -128,9 +131,16 @@ int copy_into_record(KXmodel md, const int *cs, const int *rs, int m, int *basic
       ++*basic;
     else if (c != KX_BASTYPE_ATLO && c != KX_BASTYPE_FNUL && c != KX_BASTYPE_SBAS)
       return KXERR_INTERNAL_ERROR;
-    s->panRstatus[i] = c;
   }
   return 0;
+}
+
+// Step 4's copy of checked statuses into the solution record.
+void copy_into_record(KXmodel md, const int *cs, const int *rs, int m) {
+  LpNlpSolution *s = md->pSolution;
+  if (md->nVars > 0)
+    std::memcpy(s->panCstatus, cs, sizeof(int) * static_cast<std::size_t>(md->nVars));
+  if (m > 0) std::memcpy(s->panRstatus, rs, sizeof(int) * static_cast<std::size_t>(m));
 }
 
 int load_procedure(KXmodel md, const int *cs, const int *rs) {
@@ -150,29 +160,36 @@ int load_procedure(KXmodel md, const int *cs, const int *rs) {
   }
   // 2. A reduced model no longer matches.
   opt_discard_presolved_model(md);
+  // The record's checks come first, so that neither the context nor the record takes
+  // a basis that the record refuses; the context's own codes still take precedence.
+  int basic = 0;
+  const int recordRc = check_record_statuses(md, cs, rs, m, &basic);
   // 3. The kept simplex context.
   if (md->pSimplexWork) {
     const bool poolRows = m > md->nCons && !md->nCutPoolMergeCurrent;
     if (spx_work_cannot_patch(md->pSimplexWork) || poolRows) {
       KXfreeSolverMemory(md);
     } else {
-      const int rc = spx_work_load_basis(md->pSimplexWork, n, m, cs, rs);
+      const int rc = recordRc ? spx_work_check_basis(md->pSimplexWork, n, m, cs, rs)
+                              : spx_work_load_basis(md->pSimplexWork, n, m, cs, rs);
       if (rc == KXERR_INVALID_BASIS) {
         KXfreeSolverMemory(md);
         if (md->pSolution) md->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
         return rc;
       }
-      if (rc) return rc;
+      if (rc) {
+        spx_work_mark_basis_invalid(md->pSimplexWork);
+        return rc;
+      }
     }
   }
   // 4. The solution record.
-  int rc = 0;
+  int rc = recordRc;
   LpNlpSolution *s = md->pSolution;
-  if (!s || s->nVarsCap < n || s->nConsCap < m || (n > 0 && !s->panCstatus) ||
-      (m > 0 && !s->panRstatus))
+  if (!rc && (!s || s->nVarsCap < n || s->nConsCap < m || (n > 0 && !s->panCstatus) ||
+              (m > 0 && !s->panRstatus)))
     rc = s ? mdl_resize_lp_solution(md) : mdl_init_lp_solution(md);
-  int basic = 0;
-  if (!rc) rc = copy_into_record(md, cs, rs, m, &basic);
+  if (!rc) copy_into_record(md, cs, rs, m);
   // 5. The number of basic statuses must match the rows, except for quadratic and
   //    nonlinear models, which may hold superbasic columns.
   if (!rc) {

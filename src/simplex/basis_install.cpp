@@ -12,31 +12,36 @@
 
 int spx_work_cannot_patch(const SimplexWork *work) { return work && work->nCannotPatch ? 1 : 0; }
 
-int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const int *rs) {
+int spx_work_check_basis(const SimplexWork *w, int nVars, int m, const int *cs, const int *rs) {
   if (!w || nVars != w->n) return KXERR_INVALID_BASIS;
   const int n = w->n;
   int basic = 0;
-  // Statuses are checked and counted before the header changes, so that a refused
-  // basis leaves the context's own basis in place (it is marked invalid instead).
   for (int j = 0; j < n; ++j) {
     const int c = cs[j];
     if (c < 0 && c != KX_BASTYPE_ATLO && c != KX_BASTYPE_ATUP && c != KX_BASTYPE_FNUL &&
-        c != KX_BASTYPE_SBAS) {
-      w->nBasisInvalid = 1;
+        c != KX_BASTYPE_SBAS)
       return KXERR_INVALID_COLUMN_BASIS_STATUS;
-    }
     if (c >= 0) ++basic;
   }
   const int rows = m < w->m ? m : w->m;
   for (int i = 0; i < rows; ++i) {
     const int c = rs[i];
-    if (c < 0 && c != KX_BASTYPE_ATLO && c != KX_BASTYPE_FNUL && c != KX_BASTYPE_SBAS) {
-      w->nBasisInvalid = 1;
+    if (c < 0 && c != KX_BASTYPE_ATLO && c != KX_BASTYPE_FNUL && c != KX_BASTYPE_SBAS)
       return KXERR_INVALID_SLACK_BASIS_STATUS;
-    }
     if (c >= 0) ++basic;
   }
-  if (basic != w->m) return KXERR_INVALID_BASIS;
+  return basic == w->m ? 0 : KXERR_INVALID_BASIS;
+}
+
+int spx_work_load_basis(SimplexWork *w, int nVars, int m, const int *cs, const int *rs) {
+  // Statuses are checked and counted before the header changes, so that a refused
+  // basis leaves the context's own basis in place (it is marked invalid instead).
+  const int checked = spx_work_check_basis(w, nVars, m, cs, rs);
+  if (checked == KXERR_INVALID_COLUMN_BASIS_STATUS || checked == KXERR_INVALID_SLACK_BASIS_STATUS)
+    w->nBasisInvalid = 1;
+  if (checked) return checked;
+  const int n = w->n;
+  const int rows = m < w->m ? m : w->m;
 
   // The factor fits the new list only where it equals the one the factor was made for.
   spx_factor_load_begin(w);

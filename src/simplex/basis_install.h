@@ -17,6 +17,10 @@ int spx_work_cannot_patch(const SimplexWork *work);
 // flag is then set); 2044 when the number of basic codes differs from m.
 int spx_work_load_basis(SimplexWork *work, int nVars, int m, const int *cs, const int *rs);
 
+// The checks of spx_work_load_basis alone: 0 when the context would take the
+// statuses, else the code it would return (2043, 2045 or 2044).  Changes nothing.
+int spx_work_check_basis(const SimplexWork *work, int nVars, int m, const int *cs, const int *rs);
+
 // Preferred nonbasic position of structural column j from its bounds in the context:
 // free for a free column, else the bound of smaller magnitude (upper on a tie).
 int spx_work_preferred_position(const SimplexWork *work, int j);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "driver/lp_scaling.h"
 #include "model/model.h"
@@ -56,7 +57,11 @@ void copy_options(SimplexWork *w, const LpOptions *o) {
   w->nDualPricing = o->nDualPricing;
   w->nPartialMode = o->nPartialPricing;
   w->nSwitch = o->nDualPrimalSwitch;
-  w->dInf = o->dInfinity;
+  // Bounds at or beyond the infinity value are infinite.  An infinity given as the
+  // floating-point infinity itself is held as the largest finite double: the same
+  // bounds count as infinite, and the branch-free sums over bounds (0 times the
+  // distance to an infinite bound) stay numbers instead of turning into NaN.
+  w->dInf = std::fmin(o->dInfinity, std::numeric_limits<double>::max());
   w->dBndInf = o->dBoundInf;
   w->dFeasTol = o->dFeasTol;
   w->dOptTol = o->dOptTol;
