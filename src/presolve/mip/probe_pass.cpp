@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "mip/cuts/cgraph.h"
 #include "model/model.h"
@@ -174,8 +175,10 @@ int Pass::candidate(int p, int sweep, int &sweepProbes, std::vector<int> &rows) 
       if (ctx->colCount[j] > 0 && ctx->lb[j] < ctx->ub[j]) {
         pr.flags &= ~static_cast<unsigned>(PROBE_FLAG_DONE);
         (void)pre_mark_col_rows(ctx, j);
+        // Against an infinite bound the range never falls below the step: the step stops
+        // doubling before it leaves the int range.
         if (S.stepCount == 0 || (ctx->ub[j] - ctx->lb[j]) / 8 <= s) ++S.stepCount;
-        else s *= 2;
+        else if (s <= std::numeric_limits<int>::max() / 2) s *= 2;
         continue;  // the same column again
       }
       break;
