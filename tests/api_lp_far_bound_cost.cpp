@@ -123,7 +123,7 @@ const std::vector<FarCostCase> &free_column_cases() {
 
 // Largest violation of x against the model's bounds and rows, each relative to the
 // size of its terms.
-double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
+double largest_term_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
   double worst = 0.0;
   std::vector<double> act(lp.b.size(), 0.0), size(lp.b.size(), 0.0);
   for (size_t j = 0; j < lp.c.size(); ++j) {
@@ -157,7 +157,7 @@ void expect_optima(const std::vector<FarCostCase> &table) {
                          EXPECT_NEAR(obj, fc.optimum, 1e-7 * std::fabs(fc.optimum));
                          std::vector<double> x(fc.lp.c.size());
                          ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-                         EXPECT_LT(relative_miss(fc.lp, x), 1e-9);
+                         EXPECT_LT(largest_term_miss(fc.lp, x), 1e-9);
                        });
   }
 }

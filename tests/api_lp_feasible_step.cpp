@@ -66,28 +66,6 @@ const std::vector<FeasibleStepCase> &cases() {
   return all;
 }
 
-// Largest miss of x against the model's bounds and rows, each relative to the size of
-// its terms (1 + |b| + sum |a_ij x_j| for a row, 1 + |x_j| for a bound).
-double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
-  double worst = 0.0;
-  std::vector<double> act(lp.b.size(), 0.0), size(lp.b.size(), 0.0);
-  for (size_t j = 0; j < lp.c.size(); ++j) {
-    const double s = 1.0 + std::fabs(x[j]);
-    worst = std::max({worst, (lp.l[j] - x[j]) / s, (x[j] - lp.u[j]) / s});
-    for (int q = lp.begin[j]; q < lp.begin[j] + lp.count[j]; ++q) {
-      const double t = lp.value[q] * x[j];
-      act[lp.index[q]] += t;
-      size[lp.index[q]] += std::fabs(t);
-    }
-  }
-  for (size_t i = 0; i < lp.b.size(); ++i) {
-    const double r = act[i] - lp.b[i], s = 1.0 + size[i] + std::fabs(lp.b[i]);
-    const double v = lp.types[i] == 'L' ? r : lp.types[i] == 'G' ? -r : std::fabs(r);
-    worst = std::max(worst, v / s);
-  }
-  return worst;
-}
-
 TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
   for (const FeasibleStepCase &fc : cases()) {
     SCOPED_TRACE(fc.name);
@@ -100,7 +78,7 @@ TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
       EXPECT_NEAR(obj, fc.optimum, 1e-9 * scale);
       std::vector<double> x(fc.lp.c.size());
       ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-      EXPECT_LT(relative_miss(fc.lp, x), 1e-9);
+      EXPECT_LT(kxtest::relative_miss(fc.lp, x), 1e-9);
       double cx = 0.0;
       for (size_t j = 0; j < x.size(); ++j) cx += fc.lp.c[j] * x[j];
       EXPECT_NEAR(cx, obj, 1e-9 * scale);
@@ -128,7 +106,7 @@ double model_relative_miss(KXmodel m, const std::vector<double> &x) {
   if (KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
                   lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()))
     return HUGE_VAL;
-  return relative_miss(lp, x);
+  return kxtest::relative_miss(lp, x);
 }
 
 TEST(LpFeasibleStep, EveryMethodReachesTheOptimumBesideTangentRows) {

@@ -36,29 +36,6 @@ kxtest::SparseLp tiny_entry_lp() {
   return lp;
 }
 
-// The largest miss of the point on the rows as given, each divided by 1 + the row's
-// |b| + sum |a_ij x_j|, and on the bounds, divided by 1 + |bound|.
-double relative_miss(const kxtest::SparseLp &lp, const std::vector<double> &x) {
-  const size_t rows = lp.b.size();
-  std::vector<double> act(rows, 0.0), size(rows, 0.0);
-  double worst = 0.0;
-  for (size_t j = 0; j < lp.c.size(); ++j) {
-    if (x[j] < lp.l[j]) worst = std::fmax(worst, (lp.l[j] - x[j]) / (1.0 + std::fabs(lp.l[j])));
-    if (lp.u[j] < 1e30 && x[j] > lp.u[j])
-      worst = std::fmax(worst, (x[j] - lp.u[j]) / (1.0 + std::fabs(lp.u[j])));
-    for (int k = lp.begin[j]; k < lp.begin[j] + lp.count[j]; ++k) {
-      act[lp.index[k]] += lp.value[k] * x[j];
-      size[lp.index[k]] += std::fabs(lp.value[k] * x[j]);
-    }
-  }
-  for (size_t i = 0; i < rows; ++i) {
-    const double d = act[i] - lp.b[i];
-    const double miss = lp.types[i] == 'L' ? d : lp.types[i] == 'G' ? -d : std::fabs(d);
-    worst = std::fmax(worst, miss / (1.0 + size[i] + std::fabs(lp.b[i])));
-  }
-  return worst;
-}
-
 TEST(LpSpentRecovery, OptimumThatMissesTheRowsIsNoAnswer) {
   const kxtest::SparseLp lp = tiny_entry_lp();
   kxtest::solve_each(lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}, {0, 126},
@@ -67,7 +44,7 @@ TEST(LpSpentRecovery, OptimumThatMissesTheRowsIsNoAnswer) {
       // An optimum is the true one and its point keeps the rows.
       std::vector<double> x(lp.c.size());
       ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-      EXPECT_LE(relative_miss(lp, x), 1e-6);
+      EXPECT_LE(kxtest::relative_miss(lp, x), 1e-6);
       double obj = 0.0;
       EXPECT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
       EXPECT_NEAR(obj, kOptimum, 1e-6 * std::fabs(kOptimum));

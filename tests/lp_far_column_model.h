@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -30,6 +32,28 @@ inline int load(KXmodel model, const SparseLp &lp) {
                       lp.c.data(), lp.b.data(), lp.types.data(), static_cast<int>(lp.value.size()),
                       lp.begin.data(), lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(),
                       lp.u.data());
+}
+
+// Largest miss of x against the model's bounds and rows, each relative to the size of
+// its terms (1 + |b| + sum |a_ij x_j| for a row, 1 + |x_j| for a bound).
+inline double relative_miss(const SparseLp &lp, const std::vector<double> &x) {
+  double worst = 0.0;
+  std::vector<double> act(lp.b.size(), 0.0), size(lp.b.size(), 0.0);
+  for (size_t j = 0; j < lp.c.size(); ++j) {
+    const double s = 1.0 + std::fabs(x[j]);
+    worst = std::max({worst, (lp.l[j] - x[j]) / s, (x[j] - lp.u[j]) / s});
+    for (int q = lp.begin[j]; q < lp.begin[j] + lp.count[j]; ++q) {
+      const double t = lp.value[q] * x[j];
+      act[lp.index[q]] += t;
+      size[lp.index[q]] += std::fabs(t);
+    }
+  }
+  for (size_t i = 0; i < lp.b.size(); ++i) {
+    const double r = act[i] - lp.b[i], s = 1.0 + size[i] + std::fabs(lp.b[i]);
+    const double v = lp.types[i] == 'L' ? r : lp.types[i] == 'G' ? -r : std::fabs(r);
+    worst = std::max(worst, v / s);
+  }
+  return worst;
 }
 
 // Solves lp in a fresh environment by each method at each LP presolve level and hands

@@ -193,6 +193,18 @@ int conic_infeasible(const Problem &prob, const Options &opt, double t0, bool *i
   return 0;
 }
 
+// Solves a rebuilt conic form once more, scaled as the first solve was; the
+// iterations of the earlier solves stay counted in res.
+int solve_again(const ConicForm &form, const Options &opt, double t0, ConicResult &again, Result &res) {
+  ConicForm cf = form;
+  Scaling sc;
+  scale_conic(cf, sc, opt.scale);
+  const int iters = res.iterations;
+  const int rc = hsd_solve(cf, sc, opt, t0, again, res);
+  if (rc == 0) res.iterations += iters;
+  return rc;
+}
+
 }  // namespace
 
 int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
@@ -336,14 +348,8 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       if (rotated_cone_lifts(prob, cr.x, lifts) && (rc = build_conic(prob, cfl, nullptr, &lifts)) == 0) {
         if (opt.log && opt.verbosity >= 1)
           opt.log("Barrier: no answer; solving again with the rotated cones balanced.", opt.logUser);
-        ConicForm cf = cfl;
-        Scaling sc;
-        scale_conic(cf, sc, opt.scale);
         ConicResult again;
-        const int iters = res.iterations;
-        rc = hsd_solve(cf, sc, opt, t0, again, res);
-        if (rc) return rc;
-        res.iterations += iters;
+        if ((rc = solve_again(cfl, opt, t0, again, res)) != 0) return rc;
         const bool cert = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
         if (again.status != kNumericalFailure &&
             (!cert || verify_certificate(cfl, again.status, again.x, again.z, nullptr))) {
@@ -365,14 +371,8 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
         if (opt.log && opt.verbosity >= 1)
           opt.log("Barrier: no answer within the tolerances; solving again with the quadratic "
                   "rows balanced.", opt.logUser);
-        ConicForm cf = cfq;
-        Scaling sc;
-        scale_conic(cf, sc, opt.scale);
         ConicResult again;
-        const int iters = res.iterations;
-        rc = hsd_solve(cf, sc, opt, t0, again, res);
-        if (rc) return rc;
-        res.iterations += iters;
+        if ((rc = solve_again(cfq, opt, t0, again, res)) != 0) return rc;
         const bool cert = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
         const bool sound = again.status == kOptimal ||
                            (cert && verify_certificate(cfq, again.status, again.x, again.z, nullptr));
