@@ -203,3 +203,23 @@ TEST(UnitMipMir, RandomRowsGiveValidCuts) {
   EXPECT_GT(cuts, seeds / 20) << "the family should produce cuts";
 }
 
+
+// A Gomory row of a big-M model: 2.5e-9 z0 - 2.5e-9 z1 + z2 - 7.5e-9 z3 + 2.5e-9 z4 >= 1/4
+// with z2 binary and the other integers reaching 1e9.  The divisor 250 makes the tiny
+// positive terms 1e-11 of a unit; rounding them down to 0 within the tolerance gave
+// z2 >= 1, which cuts off z0 = 1e8, z2 = 0 (the row holds there with equality).
+TEST(UnitMipMir, TinyTermsOfLongRangeAreNotRoundedAway) {
+  const std::vector<double> u = {1e9, 1e9, 1, 1e9, 1e9};
+  const std::vector<double> a = {2.5e-9, -2.5e-9, 1.0, -7.5e-9, 2.5e-9};
+  const std::vector<double> x = {0, 0, 0.25, 0, 0};
+  MirBench b("IIIII", u);
+  const Cut cut = round(b.t.ctx, a, 0.25, -1, x, u);
+  ASSERT_NE(0, cut.sense) << "the row cuts off its point";
+  const std::vector<std::vector<double>> points = {
+      {1e8, 0, 0, 0, 0}, {0, 0, 0, 0, 1e8}, {5e7, 0, 0, 0, 5e7}, {0, 0, 1, 0, 0}, {0, 1e8, 1, 0, 0}, {2e8, 0, 0, 1e7, 0}};
+  for (const auto &z : points) {
+    ASSERT_GE(activity(a, z), 0.25 - 1e-12) << "a point of the row";
+    EXPECT_TRUE(holds(cut, z, 1e-6)) << "z0 " << z[0] << " z4 " << z[4] << " cut rhs " << cut.rhs << " z2 coefficient "
+                                      << cut.c[2] << " z0 coefficient " << cut.c[0];
+  }
+}

@@ -76,6 +76,9 @@ void cut_coefs(const Row &r, double delta, double B, double f0, bool flagA, int 
       }
       const double q = ap / delta;
       double F = up_round(q, r.eps0);
+      // Rounding down within the tolerance drops (q - F) z from the cut; across a long
+      // range that loss is not small and the cut would remove feasible points.
+      if (F < q && (q - F) * r.u[i] > r.ft) F = std::ceil(q);
       // The lifting takes the column as 0 or ml plus a whole number: an integer column
       // linked at a fractional m is 0 or at least ceil(m), and lifting on m itself
       // would cut off its smallest nonzero values.
