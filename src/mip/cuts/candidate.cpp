@@ -121,8 +121,10 @@ int cut_record_candidate(CutCandidate *cand, int senseCode, int nnz, const int *
     double a = values[last], b = rhs, low = lb[j];
     if (ranges) {
       // A column reflected at its upper bound enters as y = ub - x: a y (sense) b is
-      // -a x (sense) b - a ub, with the coefficient before the sign change.
-      if ((ranges[0] >= 1e28 || lb[j] <= -1e28) && ub[j] < 1e28) {
+      // -a x (sense) b - a ub, with the coefficient before the sign change.  The kept
+      // entry's own range tells (the bound form gives a reflected column the range 1e30
+      // under a finite upper bound); the other entries, all zero here, say nothing.
+      if ((ranges[last] >= 1e28 || lb[j] <= -1e28) && ub[j] < 1e28) {
         b -= a * ub[j];
         a = -a;
       } else if (lb[j] != 0.0 && lb[j] > -1e28) {
