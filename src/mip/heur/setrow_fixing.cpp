@@ -306,7 +306,9 @@ int heu_setrow_fixing(BnbContext *ctx, int *marks, int *list2, int *mainBuffer, 
                          mip_best_bound(ctx), 0, 4);
     bool again = false;
     while (st == 1 || st == 2) {
-      (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 0, nullptr);
+      // With the reduced costs: the scoring keeps them as the root's, with this
+      // relaxation's objective, for the bound tests of the search.
+      (void)cut_fetch_lp_solution(&ctx->node_lp, ctx, 1, nullptr);
       const int round = pass++;
       if (atRoot && round < 2) {
         bnb_score_candidates(ctx, ctx->iwork, ctx->fwork, ctx->iwork_size, ctx->fwork_size, 0);

@@ -109,7 +109,9 @@ int prop_set_coefficient(BnbContext *ctx, int row, int col, double value) {
         e.value = value;
         break;
       }
-  return KXmodifyAj(ctx->work_model, col, 1, &row, &value);
+  const int rc = KXmodifyAj(ctx->work_model, col, 1, &row, &value);
+  if (rc == 0) prop_end_integral_slacks(ctx, col, 1, &row, &value);
+  return rc;
 }
 
 int prop_objective_link_tighten(BnbContext *ctx, int *, double *, double *lb, double *ub, double U) {

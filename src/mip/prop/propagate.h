@@ -267,6 +267,9 @@ int prop_objective_link_tighten(BnbContext *ctx, int *rowList, double *rowWork, 
 // the row-wise matrix is the caller's).  The working model's result code.
 int prop_modify_row_coefs(BnbContext *ctx, int col, int n, const int *rows, const double *values,
                           int updateRecord);
+// Ends the integral-slack marks of the listed rows where col's new coefficient (values)
+// is fractional or col is continuous.
+void prop_end_integral_slacks(BnbContext *ctx, int col, int n, const int *rows, const double *values);
 // Removes the column's coefficients in the listed rows from the working model and sets
 // the record's entries for them to 0.  The working model's result code.
 int prop_delete_col_entries(BnbContext *ctx, int column, int n, const int *rows);

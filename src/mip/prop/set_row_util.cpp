@@ -1,6 +1,8 @@
 // Shared steps of the probing row edits (see set_row_util.h).
 #include "mip/prop/set_row_util.h"
 
+#include <cmath>
+
 #include "mip/prop/row_class.h"
 #include "model/model.h"
 
@@ -49,6 +51,11 @@ void prop_clear_row_duals(BnbContext *ctx, int r) {
 int prop_shift_row_rhs(BnbContext *ctx, int r, double delta) {
   // The record's own rhs copy stays as built: the working-model restore reads it.
   ctx->row_rhs[r] += delta;
+  // A shift off the integers leaves the row's slack fractional.
+  const BbIpData &ip = ctx->ipdata;
+  const int slack = ctx->lpdata.nCols + r;
+  if (ip.colToInt && slack < ip.colMapCapacity && std::fabs(delta - std::round(delta)) > ctx->zero_tol)
+    ip.colToInt[slack] = -1;
   return KXmodifyRHS(ctx->work_model, 1, &r, &ctx->row_rhs[r]) ? KXERR_INTERNAL_ERROR : 0;
 }
 
