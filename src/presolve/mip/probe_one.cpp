@@ -217,7 +217,7 @@ bool hull_may_fix(const MipPresolveCtx *ctx, int k, double width, double ft) {
   if (mpre_is_int(ctx, k) || width <= 0.0) return true;
   double amax = 0.0;
   for (const MpreEntry &c : ctx->lp->colMatrix[k]) {
-    if (mpre_row_removed(ctx, c.index)) continue;
+    if (c.index < 0 || c.index >= ctx->m || mpre_row_removed(ctx, c.index)) continue;
     for (const MpreEntry &e : ctx->lp->rowMatrix[c.index])
       if (e.index == k) amax = std::max(amax, std::fabs(e.value));
   }
