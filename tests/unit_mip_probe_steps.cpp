@@ -1,6 +1,7 @@
 // Steps of a probe on hand-built working copies: the coefficients of a binary's
 // variable-bound partner after the up side, the dual bound of a column without a bound,
-// and what a side that fixes a column proves about that column's bounds.
+// what a side that fixes a column proves about that column's bounds, and the hull of a
+// column that both sides pin to a narrow interval.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +165,44 @@ TEST(UnitMipProbeSteps, FindingAboutAColumnBoundsItOutsideTheProbe) {
     EXPECT_EQ(S.savedUb[1], c.ub);
     EXPECT_EQ(w.ctx.lb[0], 0.0);
     EXPECT_EQ(w.ctx.ub[0], 1.0);
+  }
+}
+
+// The hull of a column that both sides pin to within d of a: the binary x_j and the
+// continuous x on [-1, 1] and y on [0, 1], with
+//   2x + 3y = 2a,   -10x - y <= -10a,   y - x_j <= 0,   x - (a - d + 1) x_j >= -1.
+// The first two rows leave only y = 0, x = a.  The up side x_j = 1 gives x >= a - d and
+// x <= a; the down side fixes y at 0 and x at a; the hull is [a - d, a].  Fixed at its
+// lower end a - d, the second row misses by about 9d: a width of 4.4e-7 keeps the bounds
+// (the point a stays inside), one of 1e-12 is fixed within it.
+TEST(UnitMipProbeSteps, NarrowHullOfAContinuousColumnKeepsItsOnlyPoint) {
+  const double a = -0.065377094181942041;
+  const struct {
+    const char *name;
+    double d;
+    bool fixed;
+  } cases[] = {
+      {"width 4.4e-7, coefficient 10", 4.4e-7, false},
+      {"width 1e-12", 1e-12, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w(make({0, 0, 1}, {{0, 2, 3}, {0, -10, -1}, {-1, 0, 1}, {-(a - c.d + 1), 1, 0}}, {2 * a, -10 * a, 0, -1},
+                "ELLG", {0, -1, 0}, {1, 1, 1}),
+           "ICC");
+    ProbeState S;
+    mprb_state_init(S, &w.ctx, &w.counts, &w.rec);
+    mprb_row_margins(&w.ctx, S.margin1, S.margin2);
+    const int res = mprb_probe_one(S, 0, 0, 1, 1, 0, 1000);
+    EXPECT_TRUE(res >= 0 && res < 3);
+    EXPECT_GE(w.ctx.lb[1], a - c.d - 1e-15);
+    EXPECT_LE(w.ctx.lb[1], a);
+    if (c.fixed) {
+      EXPECT_EQ(w.ctx.ub[1], w.ctx.lb[1]);
+    } else {
+      EXPECT_GE(w.ctx.ub[1], a);
+      EXPECT_GE(w.ctx.colCount[1], 0);
+    }
   }
 }
 

@@ -207,6 +207,23 @@ void add_implication(ProbeState &S, int k, unsigned char mark) {
   S.ctx->probeRecords[k].flags |= (mark == 4 || mark == 16) ? PROBE_FLAG_ONE : PROBE_FLAG_ZERO;
 }
 
+// Whether the hull may fix k at its lower bound.  An integer column, or a continuous one
+// whose bounds meet, loses nothing.  A continuous column whose bounds are apart by less
+// than the feasibility tolerance may still have only its upper end feasible: fixed at
+// the lower end, each of its rows moves by |a_ik| times the width, which a coefficient of
+// a few turns into a row that no point meets.  It is fixed only when that move stays
+// far below the tolerance in every live row; otherwise it keeps its narrow bounds.
+bool hull_may_fix(const MipPresolveCtx *ctx, int k, double width, double ft) {
+  if (mpre_is_int(ctx, k) || width <= 0.0) return true;
+  double amax = 0.0;
+  for (const MpreEntry &c : ctx->lp->colMatrix[k]) {
+    if (c.index < 0 || c.index >= ctx->m || mpre_row_removed(ctx, c.index)) continue;
+    for (const MpreEntry &e : ctx->lp->rowMatrix[c.index])
+      if (e.index == k) amax = std::max(amax, std::fabs(e.value));
+  }
+  return amax * width <= 1e-3 * ft;
+}
+
 }  // namespace
 
 int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double down, int L) {
@@ -345,7 +362,8 @@ int mprb_probe_one(ProbeState &S, int j, double lb, double ub, double up, double
       if (!dualUp && std::fabs(ubU - lbU) < z) add_implication(S, k, lbU >= z ? 4 : 2);
       if (!dualDown && std::fabs(ubD - lbD) < z) add_implication(S, k, lbD >= z ? 16 : 8);
     }
-    if (S.savedUb[k] - S.savedLb[k] < ft) toFix.push_back(k);
+    const double width = S.savedUb[k] - S.savedLb[k];
+    if (width < ft && hull_may_fix(ctx, k, width, ft)) toFix.push_back(k);
   }
   // What only the down side fixed (a rescaled column's down-side bounds are in its old
   // scale: it is left out).
