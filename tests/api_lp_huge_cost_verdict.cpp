@@ -4,7 +4,9 @@
 // non-negative).  Beside costs that large the reduced costs the primal simplex updates
 // drift by more than the optimality tolerance: a column with a true reduced cost of
 // +0.002 priced at -0.03, nothing blocked it, and the solve said "unbounded" at the
-// optimal point, warm after the edit or cold from a fresh read.
+// optimal point, warm after the edit or cold from a fresh read.  The dual simplex
+// likewise took a dual infeasibility left by that rounding for the fall of the
+// objective along a ray and ended "infeasible or unbounded".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -80,6 +82,7 @@ const HugeCostCase kCases[] = {
     {"bandm.mps", 1e15, KX_METHOD_DUAL_SIMPLEX, false, 1.25947956434924e+17},
     {"brandy.mps", 1e9, KX_METHOD_PRIMAL_SIMPLEX, false, 67706359372.6197},
     {"brandy.mps", 1e9, KX_METHOD_DUAL_SIMPLEX, false, 67706359372.6197},
+    {"brandy.mps", 1e12, KX_METHOD_PRIMAL_SIMPLEX, true, 67706352759032.6},
     {"brandy.mps", 1e15, KX_METHOD_PRIMAL_SIMPLEX, false, 6.77063527524192e+16},
     {"brandy.mps", 1e15, KX_METHOD_PRIMAL_SIMPLEX, true, 6.77063527524192e+16},
     {"brandy.mps", 1e15, KX_METHOD_DUAL_SIMPLEX, false, 6.77063527524192e+16},
@@ -88,6 +91,12 @@ const HugeCostCase kCases[] = {
      1.24729037646247e+21},
     {"scfxm1.mps", 1.8446744073709552e19, KX_METHOD_PRIMAL_SIMPLEX, true,
      1.24729037646247e+21},
+    {"bandm.mps", 1.8446744073709552e19, KX_METHOD_PRIMAL_SIMPLEX, false,
+     2.32332970968016e+21},
+    {"bandm.mps", 1.8446744073709552e19, KX_METHOD_PRIMAL_SIMPLEX, true,
+     2.32332970968016e+21},
+    {"bandm.mps", 1.8446744073709552e19, KX_METHOD_DUAL_SIMPLEX, true,
+     2.32332970968016e+21},
     {"finnis.mps", 1e6, KX_METHOD_PRIMAL_SIMPLEX, false, 0.0},
     {"finnis.mps", 1e15, KX_METHOD_PRIMAL_SIMPLEX, true, 0.0},
 };
