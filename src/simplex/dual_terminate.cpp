@@ -2,6 +2,7 @@
 // limit, time limit and host stop (the only place where the dual polls the host
 // during its iterations), objective cutoff, the end of a perturbation, and the
 // verdict when no candidate row is left.
+#include <algorithm>
 #include <cmath>
 
 #include "model/model.h"
@@ -115,7 +116,9 @@ int spx_dual_phase1_verdict(SimplexWork *w) {
   // adaptive tolerance of phase 1 may sit far below the optimality tolerance, so that
   // a dual infeasibility inside the latter still counts; a fall that small is no
   // evidence of an unbounded direction, and the primal method decides.
-  if (w->dDinf <= w->dCepsScaled) {
+  // Beside very large costs the same holds for a fall within the rounding of the
+  // reduced costs themselves.
+  if (w->dDinf <= std::max(w->dCepsScaled, 1e-11 * w->dCostMax)) {
     ++w->nSwitch;
     return SPX_STAT_NUMERIC;
   }

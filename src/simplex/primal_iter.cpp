@@ -36,6 +36,26 @@ bool column_empty(const SpxVector *a, double tau) {
   return true;
 }
 
+// Whether the ray of the entering column really descends: its cost, recomputed from
+// the transformed column as c_q - sum c_B(i) alpha_i (alpha negated for a column that
+// enters downwards), must have the sign of the priced reduced cost, exceed the
+// tolerance and exceed the rounding of that sum.  Beside costs of 1e15 and more the
+// updated reduced costs drift by more than the tolerance, and a direction that
+// does not descend at all would otherwise pass for a ray.
+bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) {
+  double sum = 0.0, terms = std::fabs(w->padCost[q]);
+  const int len = a->count < 0 ? w->m : a->count;
+  for (int k = 0; k < len; ++k) {
+    const int i = a->count < 0 ? k : a->indices[k];
+    const double t = w->padCost[w->paiHead[i]] * a->values[k];
+    sum += t;
+    terms += std::fabs(t);
+  }
+  const double d = w->nEnterDir == 1 ? w->padCost[q] + sum : w->padCost[q] - sum;
+  if (w->dEnterRc < 0.0 ? d >= -tiny : d <= tiny) return false;
+  return std::fabs(d) > 1e-11 * terms;
+}
+
 // Selection after a full pass: the stored reduced costs of the window only.
 void choose_from_window(SimplexWork *w) {
   const double ceps = w->dOptTol;
@@ -186,6 +206,7 @@ int spx_primal_iterate(SimplexWork *w) {
   double tau = w->dPivTol;
   const int u = spx_lu_update_count(w);
   int rejected = 0;
+  int roundingRejected = 0;
   int fullPass = 0;
   int singletonFailed = 0;
   bool firstChoice = true;
@@ -305,6 +326,10 @@ int spx_primal_iterate(SimplexWork *w) {
     } else {
       if (std::fabs(w->dEnterRc) <= rcTiny) {
         reject = true;
+        if (!ray_descends(w, q, alpha, ceps)) ++roundingRejected;
+      } else if (!ray_descends(w, q, alpha, rcTiny)) {
+        reject = true;
+        ++roundingRejected;
       } else {
         w->nStat = SPX_STAT_UNBOUNDED;
         w->pivj = -1;
@@ -341,6 +366,12 @@ int spx_primal_iterate(SimplexWork *w) {
       } else if (singletonFailed) {
         w->nStat = SPX_STAT_NUMERIC;
         return 3;
+      } else if (w->nPinfCount == 0 && roundingRejected == rejected) {
+        // Every candidate only seemed to descend, through rounding: no ray, and no
+        // verdict from this basis; the run goes on with the other method.
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+        return 1;
       } else if (w->nPinfCount == 0) {
         w->nStat = SPX_STAT_UNBOUNDED;
         if (R == 0) return 1;
