@@ -1,7 +1,7 @@
 // Derivatives of the operators that select one of their operands: EP_IF whose
 // condition is an arbitrary expression (any nonzero value selects the then-branch, so
 // the partials are the taken branch's, not a mix of both branches weighted by the
-// condition's value).
+// condition's value) and the discrete inverse, whose result is the value it selects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,3 +103,34 @@ TEST(InstructSelectionDerivs, LocalSolveFindsTheTakenBranchMinimum) {
   }
 }
 
+TEST(InstructSelectionDerivs, DiscreteInverseFollowsTheSelectedValue) {
+  // min (MULTINV(0.5; 0.2, 0.3, 0.5; 10, y, 30) - 3)^2: the inverse selects its second
+  // value, y, so the minimum is 0 at y = 3.  Without the selected value's partial the
+  // gradient vanished everywhere and the solve stopped at the start y = 0 (value 9).
+  for (const int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    EnvModel e;
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_NLP_AUTODERIV, method), 0);
+    InstModel im;
+    im.nVars = 1;
+    im.numbers = {0.5, 0.2, 0.3, 0.5, 10.0, 30.0, 3.0};
+    im.objective.num(0).num(1).num(2).num(3).num(4).var(0).num(5).op(EP_MULTINV, 7)
+        .num(6).op(EP_MINUS).op(EP_SQR);
+    im.varTypes = "C";
+    im.lower = {-10.0};
+    im.upper = {10.0};
+    im.start = {0.0};
+    ASSERT_EQ(im.load(e.model), 0);
+    const double L[1] = {-10.0}, U[1] = {10.0}, at[1] = {1.0};
+    double v = 0.0, g = 0.0;
+    ASSERT_EQ(KXexecuteInstruct(e.model, 2, 0, 0, 0, 0, 0, at, L, U, &v, &g, nullptr, nullptr), 0);
+    EXPECT_DOUBLE_EQ(v, 4.0);
+    EXPECT_DOUBLE_EQ(g, -4.0);
+    std::vector<double> x;
+    const double obj = kxinst::solve(e.model, &x);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_NEAR(x[0], 3.0, 1e-5);
+    EXPECT_NEAR(obj, 0.0, 1e-8);
+  }
+}
