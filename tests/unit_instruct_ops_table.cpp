@@ -278,7 +278,7 @@ std::vector<Row> rows() {
   Row mult{"multinv", cat({var(0), num(5), num(6), num(1), var(1), var(2), num(2), op(EP_MULTINV, 7)}),
            [](const Point &x) { return x[0] <= 0.2 ? x[1] : (x[0] <= 0.5 ? x[2] : 3.0); },
            Point{0.25, -1, -1}, Point{0.45, 1, 1}, Deriv::Rule,
-           [](const Point &x) { return Point{(x[2] - x[1]) / 0.3, 0, 0}; }, Taylor::Refused};
+           [](const Point &x) { return Point{(x[2] - x[1]) / 0.3, 0, 1}; }, Taylor::Refused};
   add(mult);
   Row mltn{"mltnminv", cat({num(5), num(6), num(1), var(1), var(2), num(2), var(0), op(EP_MLTNMINV, 7)}),
            [](const Point &x) { return x[0] <= 0.2 ? x[1] : (x[0] <= 0.5 ? x[2] : 3.0); },

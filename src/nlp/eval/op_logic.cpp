@@ -1,7 +1,8 @@
 // The logical operators and IF.  Truth values are 1.0 and 0.0; AND and OR are
 // differentiated as the product and the sum of their operands, NOT and the constants
-// as constants, and IF as the smoothed selection c (t - e) + e.  The branch that IF
-// does not take was evaluated like any operand, but its faults and kind are dropped.
+// as constants, and IF as the smoothed selection w (t - e) + e, w the truth of the
+// condition.  The branch that IF does not take was evaluated like any operand, but its
+// faults and kind are dropped.
 #include <algorithm>
 #include <cmath>
 
@@ -149,14 +150,22 @@ int ev_op_if(EvalCall &c, int cond, int then, int other, int scratch) {
       ev_free_quadratic_list(&c.link()[cond], c.il);
       move_lists(c, taken, cond);
     }
+    // The branches are weighted by the truth of the condition, not by its value: a
+    // condition such as x0 (any nonzero value selects the then-branch) would otherwise
+    // blend both branches' derivatives.  A condition from a comparison is 0 or 1
+    // already, so there the weight is its value.
+    const double w = taken == then ? 1.0 : 0.0;
     const double pc = ev_if_condition_partial(cv, t, e);
-    if (c.forward()) c.der()[cond] = (cv * c.der()[then] + pc * c.der()[cond]) + (1.0 - cv) * c.der()[other];
+    if (c.forward()) c.der()[cond] = (w * c.der()[then] + pc * c.der()[cond]) + (1.0 - w) * c.der()[other];
     if (c.reverse()) {
       const int levels[3] = {cond, then, other};
-      const double partials[3] = {pc, cv, 1.0 - cv};
+      const double partials[3] = {pc, w, 1.0 - w};
       if (int rc = ev_tape_node(c, 3, levels, partials, cond)) return rc;
     }
     if (c.taylor()) {
+      // The selection c (t - e) + e needs a 0/1 condition; another value selects as
+      // its truth does, and the constant selection has no condition part.
+      if (cv != 0.0 && cv != 1.0) ev_taylor_constant(c, cond, cond, w);
       if (int rc = if_taylor(c, cond, then, other, scratch)) return rc;
       c.tv(cond)[1] = c.val()[taken];
     }

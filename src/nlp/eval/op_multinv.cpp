@@ -1,7 +1,8 @@
 // The inverse of a discrete distribution given in the instruction list: m probabilities
 // with their values and a level p; the result is the first value whose cumulative
 // probability reaches p.  MULTINV reads p first, MLTNMINV last.  For derivatives the
-// step function counts as piecewise linear between neighbouring values.
+// step function counts as piecewise linear between neighbouring values, and the result
+// follows the value it selects.
 #include <vector>
 
 #include "model/model.h"
@@ -12,11 +13,14 @@ namespace {
 constexpr int kBad = KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
 constexpr double kFault = 1e30;
 
-int node_with_one(EvalCall &c, int f, int n, int at, double partial) {
+// A tape node over the n operands with `partial` for level `at`, and 1 for level
+// `unit` when that is an operand level (the selected value passes through unchanged).
+int node_with_one(EvalCall &c, int f, int n, int at, double partial, int unit = -1) {
   std::vector<int> levels(static_cast<size_t>(n));
   std::vector<double> partials(static_cast<size_t>(n), 0.0);
   for (int k = 0; k < n; ++k) levels[k] = f + k;
   partials[at - f] = partial;
+  if (unit >= f && unit < f + n) partials[unit - f] += 1.0;
   return ev_tape_node(c, n, levels.data(), partials.data(), f);
 }
 
@@ -63,9 +67,11 @@ int ev_op_multinv(EvalCall &c, int code) {
       }
       const int selected = values + (K > 0 ? K - 1 : 0);
       const int lastProb = probs + (K < m - 1 ? K : m - 1);
-      if (c.forward()) c.der()[f] = slope * c.der()[pLevel];
+      // The result is the selected value itself, so it moves with that value as well
+      // as with p (through the slope).
+      if (c.forward()) c.der()[f] = slope * c.der()[pLevel] + c.der()[selected];
       if (c.reverse())
-        if (int rc = node_with_one(c, f, n, pLevel, slope)) return rc;
+        if (int rc = node_with_one(c, f, n, pLevel, slope, selected)) return rc;
       // The faults and kinds of the probabilities read, of the value selected and of p.
       std::vector<int> used;
       for (int j = probs; j <= lastProb; ++j) used.push_back(j);
