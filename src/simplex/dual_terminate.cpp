@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "runtime/callback.h"
 #include "simplex/dual_internal.h"
+#include "simplex/ray_rows.h"
 
 namespace {
 
@@ -110,6 +111,30 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
 // boxed basic column whose v lies below it is not a candidate, although it ends the
 // direction after a short step.  A basic column that blocks the direction by more
 // than the smallest optimality tolerance leaves the verdict to the primal method.
+//
+// A basic logical of a row scaled far down moves by less than that tolerance where
+// the row's unscaled terms change by units (4.4e-14 in a row scaled by 2.3e-10): a
+// basic column whose move counts on the unscaled model (spx_ray_move_matters) blocks
+// as well when it meets its bound.
+namespace {
+
+// The terms the direction moves in each row: one unit of each column of the two
+// lists, |v| of each basic structural column.
+void direction_row_terms(const SimplexWork *w, SpxRayRows *acc) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const SpxVector &list = pass == 0 ? w->vecCol1 : w->vecCol2;
+    for (int k = 0; k < list.count; ++k)
+      if (list.indices[k] >= 0) spx_ray_add_column(w, list.indices[k], 1.0, acc);
+  }
+  for (int i = 0; i < w->m; ++i) {
+    const int j = w->paiHead[i];
+    if (j < w->n && w->padPhase1[i] != 0.0)
+      spx_ray_add_column(w, j, std::fabs(w->padPhase1[i]), acc);
+  }
+}
+
+}  // namespace
+
 int spx_dual_phase1_verdict(SimplexWork *w) {
   const double tiny = w->dMinOptTol, inf = w->dInf;
   // The objective falls along the direction by the dual infeasibility left.  The
@@ -122,14 +147,19 @@ int spx_dual_phase1_verdict(SimplexWork *w) {
     ++w->nSwitch;
     return SPX_STAT_NUMERIC;
   }
-  for (int i = 0; i < w->m; ++i) {
+  SpxRayRows rows{w->padAccum};
+  direction_row_terms(w, &rows);
+  bool blocked = false;
+  for (int i = 0; i < w->m && !blocked; ++i) {
     const int j = w->paiHead[i];
     const double v = w->padPhase1[i];
-    const bool blocked = (v < -tiny && w->padUpper[j] < inf) || (v > tiny && w->padLower[j] > -inf);
-    if (blocked) {
-      ++w->nSwitch;
-      return SPX_STAT_NUMERIC;
-    }
+    const bool moves = std::fabs(v) > tiny || spx_ray_move_matters(w, j, v, rows);
+    blocked = moves && ((v < 0.0 && w->padUpper[j] < inf) || (v > 0.0 && w->padLower[j] > -inf));
+  }
+  for (int i = 0; i < w->m; ++i) rows.acc[i] = 0.0;
+  if (blocked) {
+    ++w->nSwitch;
+    return SPX_STAT_NUMERIC;
   }
   return SPX_STAT_INF_OR_UNB;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "simplex/primal.h"
+#include "simplex/ray_rows.h"
 
 namespace {
 
@@ -54,6 +55,36 @@ bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) 
   const double d = w->nEnterDir == 1 ? w->padCost[q] + sum : w->padCost[q] - sum;
   if (w->dEnterRc < 0.0 ? d >= -tiny : d <= tiny) return false;
   return std::fabs(d) > 1e-11 * terms;
+}
+
+// Visits the entries of a transformed column, dense or sparse: f(row, value).
+template <typename F> void each_alpha(int m, const SpxVector *alpha, F f) {
+  if (alpha->count < 0) {
+    for (int i = 0; i < m; ++i) f(i, alpha->values[i]);
+  } else {
+    for (int e = 0; e < alpha->count; ++e) f(alpha->indices[e], alpha->values[e]);
+  }
+}
+
+// The ratio test passes over entries up to tau.  A basic column whose entry lies
+// below it still blocks the direction when it meets a bound on the way and its move
+// counts on the unscaled model (spx_ray_move_matters: the logical of a row scaled
+// down by 2.3e-10 moves by 4.4e-14 where the row's terms change by units).  The
+// direction is then no ray.
+bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, double tau) {
+  SpxRayRows rows{w->padAccum};
+  spx_ray_add_column(w, q, 1.0, &rows);
+  each_alpha(w->m, alpha, [&](int i, double a) {
+    const int j = w->paiHead[i];
+    if (j < w->n && a != 0.0) spx_ray_add_column(w, j, std::fabs(a), &rows);
+  });
+  bool blocked = false;
+  each_alpha(w->m, alpha, [&](int i, double a) {
+    if (blocked || std::fabs(a) > tau || !spx_ray_move_matters(w, w->paiHead[i], a, rows)) return;
+    blocked = a > 0.0 ? w->pachCode[i] != 'F' : spx_range_finite(w->padRange[i], w->dInf);
+  });
+  for (int i = 0; i < w->m; ++i) rows.acc[i] = 0.0;
+  return blocked;
 }
 
 // Selection after a full pass: the stored reduced costs of the window only.
@@ -330,6 +361,13 @@ int spx_primal_iterate(SimplexWork *w) {
       } else if (!ray_descends(w, q, alpha, rcTiny)) {
         reject = true;
         ++roundingRejected;
+      } else if (ray_blocked_below_tolerance(w, q, alpha, tau)) {
+        // A row scaled far down blocks the direction through an entry too small to
+        // pivot on: no ray, and no step this scaling can take.
+        w->nStat = SPX_STAT_NUMERIC;
+        ++w->nSwitch;
+        w->pivj = -1;
+        break;
       } else {
         w->nStat = SPX_STAT_UNBOUNDED;
         w->pivj = -1;

@@ -1,0 +1,77 @@
+// LPs whose scaled rows hide what blocks a direction: a row with an entry of 7.7e6
+// beside entries of a few units is scaled down by 2.3e-10, so that the logical of the
+// row moves by 4.4e-14 along a direction that changes the row's unscaled terms by
+// units.  The dual method's phase-1 verdict and the primal method's ray test both took
+// such a move below their absolute tolerances for no move at all: the dual method
+// reported "infeasible or unbounded" after one iteration, and the primal method that
+// took over from its basis reported "unbounded".  The first model's optimum, 4339.5498835,
+// comes from an exact rational vertex enumeration; its recession cone holds no
+// improving direction (Clp gives 0 on it).  The second model ended the same way
+// without presolve (dual: infeasible or unbounded, primal: unbounded); Clp's primal
+// and dual methods agree on its optimum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kavor.h"
+#include "lp_far_column_model.h"
+
+namespace {
+
+struct ScaledRayCase {
+  const char *name;
+  double optimum;
+  kxtest::SparseLp lp;
+};
+
+const std::vector<ScaledRayCase> &cases() {
+  static const std::vector<ScaledRayCase> all = {
+      {"RowScaledBy2.3e-10",
+       4339.54988353013,
+       {KX_MIN,
+        {175.49307422531541, 0.16074852518302241, -14.731999459785612, 1.2449596685313894e-11, 0, 866.4263659387035, -1.00176632703824e-09, 5.3979251185695114},
+        {0, -1.814823851804708e+21, 0, 0, 1.5035167058723147, 0, -12.38011863150993, 0},
+        {1e+30, 1.0557387011739689e+29, 1e+30, 1e+30, 1.5035167058723147, 1e+30, 1.678466876782445e+19, 1e+30},
+        {197075968.16509017, -36268888.330561846, -3006.393513711052, -33624855.561744682, 456114567.37542176, -452.13127588696671, 4.7788206714177971e+23, 3207.3401505605111, -24898780.125768036},
+        "GLGLLLLLL",
+        {0, 4, 8, 15, 19, 22, 26, 32, 38},
+        {4, 4, 7, 4, 3, 4, 6, 6},
+        {0, 1, 2, 3, 1, 2, 4, 8, 0, 1, 2, 3, 6, 7, 8, 2, 4, 5, 8, 3, 7, 8, 0, 2, 7, 8, 0, 2, 4, 5, 6, 7, 0, 1, 3, 6, 7, 8},
+        {7669051.307607282, -292.00024089331839, 0.35824075787843779, -4.0221394202583737e-16, 3.1270466256103244, 2.0893292535156762, -1.412620504462056e-15, -4.6904700612312347, -6.2499241768408753, -542839.50876372587, -3.3840610860609952, -502824.34457317862, 0.20701723689642706, 52.714723019787336, -0.077418161867605154, -1.8261050898378193, 0.012923476221652628, -11.100984026841044, -11.111147714992166, -4.254566897839358, -5.2504398399370995, -16560364.483448431, -0.39106591966869675, 0.023546199771694545, -5.1206235072694302, 2.0657392299542836e-14, -0.35003790118943018, -77.573678149489027, 12848363.798164729, -12.741797360593937, 0.01141320105975125, -8.1532616005701861, -0.011658185272613805, 52.25879835952248, -165.81052800284809, -134.66972591963338, -0.11785236534226878, -0.34473061592233323}}},
+      {"EntriesOf7e-14BesideRowsOf8e7",
+       -4141.22650559278,
+       {KX_MIN,
+        {452.96523284343886, 0, -0.34545456637271477, 0, -2.1863501050354337, -0.043918246318407565, -5.3474101507991258e-09, 0.0021117910000353181},
+        {-9.1950200610121442, -1.9305428508579778e+20, -3.0954861252410035e+22, 0, 0, 0, -29.727235757514009, 47.362423441796807},
+        {-9.1950200610121442, 78.962835731115547, 3.4323794938261534e+22, 1e+30, 1.9472007588446949e+24, 7.9993949449489478e+27, -29.727235757514009, 47.362423441796807},
+        {24298599.936948113, -11248747328.314425, -6.6973452066736094e-13, -143319.28666209333, 60582773147298984, 37668631.550939046, 350.05245605142045, 14848983939.973249, -9592821.3807136957},
+        "LGLGLLLLE",
+        {0, 3, 6, 11, 17, 19, 22, 28, 31},
+        {3, 3, 5, 6, 2, 3, 6, 3},
+        {2, 4, 5, 1, 4, 8, 0, 1, 5, 7, 8, 0, 3, 4, 6, 7, 8, 4, 8, 0, 3, 8, 0, 1, 3, 4, 6, 8, 3, 5, 6},
+        {7.2836656823306565e-14, 6.1371437524099855e-16, 15.286181617842932, 43.360943071915116, -6.4552125208276934, 2.0690741649707989, 1.9310789629225358, 58910922.336644255, 0.019900906718980423, -77328266.571444705, -0.021207290452295063, 3.4748876813374237, -737.48799308750904, -0.20939947470547757, 0.026335340495246214, 532580.92119799613, 126.76160769613612, -4.1106948255429101, 38413940.657858655, 32.398362615263103, 0.2233087347329831, -133703.15031563875, -817300.82493155973, -2.9430887078911655e-14, 930.90198421820378, 2.2955945027760443e-14, -0.23710734226445426, -6.438977060419256e-15, 0.25039180439421233, 795330.38336098776, 0.43611950482531947}}},
+  };
+  return all;
+}
+
+TEST(LpScaledRay, EveryMethodReachesTheOptimumWhereARowScaledFarDownBlocks) {
+  for (const ScaledRayCase &rc : cases()) {
+    SCOPED_TRACE(rc.name);
+    const double scale = std::max(1.0, std::fabs(rc.optimum));
+    kxtest::solve_each(rc.lp, {KX_METHOD_DUAL_SIMPLEX, KX_METHOD_PRIMAL_SIMPLEX}, {0, 126},
+                       [&](KXmodel m, int r, int status) {
+                         ASSERT_EQ(0, r);
+                         ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+                         double obj = 0.0;
+                         ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+                         EXPECT_NEAR(obj, rc.optimum, 1e-9 * scale);
+                         std::vector<double> x(rc.lp.c.size());
+                         ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+                         EXPECT_LT(kxtest::relative_miss(rc.lp, x), 1e-9);
+                       });
+  }
+}
+
+}  // namespace
