@@ -51,11 +51,6 @@ std::vector<int> nonzeros(const std::vector<double> &x, const std::vector<int> &
 }  // namespace
 
 TEST(ApiMipProbeNarrowHull, SetModelKeepsTheOptimumAtTheNarrowEnd) {
-  struct Setting {
-    const char *name;
-    int prelevel;  // -1: the default
-    bool heuristics, cuts;
-  };
   const Setting settings[] = {{"defaults", -1, true, true},
                               {"no heuristics", -1, false, true},
                               {"no cuts", -1, true, false},
@@ -75,17 +70,7 @@ TEST(ApiMipProbeNarrowHull, SetModelKeepsTheOptimumAtTheNarrowEnd) {
     const int sc[] = {3};
     const double low[] = {1}, up[] = {4};
     ASSERT_EQ(KXloadSemiContData(em.model, 1, sc, low, up), 0);
-    if (s.prelevel >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, s.prelevel), 0);
-    }
-    if (!s.heuristics) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    }
-    if (!s.cuts) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
-    }
+    ASSERT_EQ(apply(em.model, s), 0);
     const Result r = solve(em.model);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);

@@ -42,11 +42,6 @@ kxtest::DenseLp model() {
 
 TEST(ApiMipSetTightRows, SwitchSumRowsMetAtSomeOptimumKeepTheOnlyPoint) {
   const double b5 = 2.0959398722418188;
-  struct Setting {
-    const char *name;
-    int prelevel;  // -1: the default
-    bool heuristics;
-  };
   const Setting settings[] = {{"defaults", -1, true},
                               {"no presolve", 0, true},
                               {"no presolve, no heuristics", 0, false}};
@@ -62,13 +57,7 @@ TEST(ApiMipSetTightRows, SwitchSumRowsMetAtSomeOptimumKeepTheOnlyPoint) {
     const int sc[] = {1};
     const double low[] = {2}, up[] = {3};
     ASSERT_EQ(KXloadSemiContData(em.model, 1, sc, low, up), 0);
-    if (s.prelevel >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, s.prelevel), 0);
-    }
-    if (!s.heuristics) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    }
+    ASSERT_EQ(apply(em.model, s), 0);
     const Result r = solve(em.model);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);

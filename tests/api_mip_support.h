@@ -57,6 +57,25 @@ inline int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &typ
   return KXloadVarType(m, types.c_str());
 }
 
+// A setting of the MIP solve under which a test runs: the presolve level (-1 keeps the
+// default) and whether the heuristics and the cuts run.
+struct Setting {
+  const char *name;
+  int prelevel;
+  bool heuristics = true, cuts = true;
+};
+
+// Puts the setting on the model; the first failing setter's code, or 0.
+inline int apply(KXmodel m, const Setting &s) {
+  int rc = 0;
+  if (s.prelevel >= 0) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, s.prelevel);
+  if (!rc && !s.heuristics) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0);
+  if (!rc && !s.heuristics) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0);
+  if (!rc && !s.cuts) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TOP, 0);
+  if (!rc && !s.cuts) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_CUTLEVEL_TREE, 0);
+  return rc;
+}
+
 // One solve with the heuristics off (their points would hide a wrong verdict of presolve
 // or of the root), at MIP presolve level `level` (-1 keeps the default); rc -1 when the
 // model does not load.

@@ -59,11 +59,6 @@ int nonzeros(const std::vector<double> &x, const std::vector<int> &members) {
 }  // namespace
 
 TEST(ApiMipSwitchCostFixing, SemiIntegerColumnOffKeepsTheOptimum) {
-  struct Setting {
-    const char *name;
-    int prelevel;  // -1: the default
-    bool heuristics, cuts;
-  };
   const Setting settings[] = {{"defaults", -1, true, true},
                               {"no cuts", -1, true, false},
                               {"no heuristics", -1, false, true},
@@ -74,18 +69,9 @@ TEST(ApiMipSwitchCostFixing, SemiIntegerColumnOffKeepsTheOptimum) {
     const kxtest::DenseLp lp = model();
     ASSERT_EQ(load_mip(em.model, lp, "CCCCIIBCC"), 0);
     ASSERT_EQ(load_sets(em.model), 0);
-    if (s.prelevel >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, s.prelevel), 0);
-    }
-    if (!s.heuristics) {
-      // The pump still runs: its point is the incumbent the cost test measures against.
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
-    }
-    if (!s.cuts) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
-    }
+    // Without heuristics the pump still runs: its point is the incumbent the cost test
+    // measures against.
+    ASSERT_EQ(apply(em.model, s), 0);
     const Result r = solve(em.model);
     ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
