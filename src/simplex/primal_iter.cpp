@@ -29,14 +29,6 @@ bool raise_m(SimplexWork *w, bool tenfold) {
   return true;
 }
 
-// Number of entries of the transformed column above the tolerance, and the position
-// of the largest one whose basic variable is not free.
-bool column_empty(const SpxVector *a, double tau) {
-  for (int k = 0; k < a->count; ++k)
-    if (std::fabs(a->values[k]) > tau) return false;
-  return true;
-}
-
 // Whether the ray of the entering column really descends: its cost, recomputed from
 // the transformed column as c_q - sum c_B(i) alpha_i (alpha negated for a column that
 // enters downwards), must have the sign of the priced reduced cost, exceed the
@@ -339,7 +331,7 @@ int spx_primal_iterate(SimplexWork *w) {
     // Nothing blocks and the variable has no upper bound: a ray.
     w->nRayColumn = q;
     bool reject = false;
-    const bool empty = column_empty(alpha, tau);
+    const bool empty = spx_column_empty(w->m, alpha, tau);
     if (empty) {
       reject = true;
     } else if (u > 0) {

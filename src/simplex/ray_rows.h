@@ -13,8 +13,19 @@
 
 #include <cmath>
 
+#include "env/options/lp_options.h"
 #include "model/model.h"
 #include "simplex/simplex_work.h"
+
+// Whether no entry of a transformed column, sparse or held dense over the m rows
+// (count < 0), lies above the tolerance: a column without a block and without such an
+// entry is a ray whatever its entries below the tolerance say.
+inline bool spx_column_empty(int m, const SpxVector *a, double tau) {
+  const int len = a->count < 0 ? m : a->count;
+  for (int k = 0; k < len; ++k)
+    if (std::fabs(a->values[k]) > tau) return false;
+  return true;
+}
 
 // Relative size of a move against its row's terms beyond rounding.
 constexpr double kSpxRayRowRelTol = 1e-9;
