@@ -9,6 +9,7 @@
 #include "random/dist_common.h"
 #include "random/dist_incbeta.h"
 #include "random/dist_root.h"
+#include "random/dist_tail_newton.h"
 
 namespace {
 
@@ -100,16 +101,11 @@ double tail_at(double x, const FDist &f, bool lower) {
   return beta_side == lower ? v : 1.0 - v;
 }
 
-constexpr double kTailTol = 1e-14;
 constexpr double kTailAccept = 1e-9;
-constexpr int kMaxPolish = 80;
 
 // The x > 0 whose smaller tail equals q < 1/2, from x0 (0 or not finite: from the leading
 // power of the tail, P ~ (d1 x / d2)^(d1/2) / ((d1/2) B) near 0 and Q ~ (d2 / (d1 x))^(d2/2)
-// / ((d2/2) B) far out): Newton steps on the log of the tail against ln x (the step is
-// exact for a power of x), kept inside the bracket that the misses have shown; a step
-// that leaves it moves by a factor of 4 or to the bracket's geometric middle.  The x
-// closest to the level seen is returned; 0 when the tail cannot be evaluated.
+// / ((d2/2) B) far out); 0 when the tail cannot be evaluated.
 double tail_quantile(double q, const FDist &f, bool lower, double x0) {
   double x = x0;
   if (!(x > 0 && std::isfinite(x))) {
@@ -117,38 +113,8 @@ double tail_quantile(double q, const FDist &f, bool lower, double x0) {
     const double e = (std::log(q) + std::log(k) + f.lnB) / k;
     x = std::exp(std::log(f.d2 / f.d1) + (lower ? e : -e));
   }
-  if (!(x > 0 && std::isfinite(x))) x = 1.0;
-  double lo = 0.0, hi = HUGE_VAL, best = 0.0, best_miss = HUGE_VAL;
-  for (int it = 0; it < kMaxPolish && x > 0 && std::isfinite(x); ++it) {
-    const double T = tail_at(x, f, lower);
-    if (T < 0) break;
-    const double miss = std::fabs(T - q);
-    if (miss < best_miss) {
-      best = x;
-      best_miss = miss;
-    }
-    if (!(miss > kTailTol * q)) break;
-    // The lower tail grows with x, the upper one falls.
-    if ((T < q) == lower)
-      lo = x;
-    else
-      hi = x;
-    // x times the density: the derivative of the tail with respect to ln x, up to sign.
-    const double dx = x * density(x, f);
-    const double step = T > 0 && dx > 0 ? (std::log(T) - std::log(q)) * T / dx : std::nan("");
-    double xn = x * std::exp(lower ? -step : step);
-    if (!(xn > lo && xn < hi)) {
-      if (std::isinf(hi))
-        xn = 4.0 * x;
-      else if (lo == 0)
-        xn = 0.25 * hi;
-      else
-        xn = std::sqrt(lo) * std::sqrt(hi);
-    }
-    if (xn == x) break;
-    x = xn;
-  }
-  return best;
+  return dist_tail_newton(q, x, !lower, [&](double v) { return tail_at(v, f, lower); },
+                          [&](double v) { return v * density(v, f); });
 }
 
 bool dof_ok(double d1, double d2) { return d1 > 0 && d2 > 0; }

@@ -7,6 +7,7 @@
 #include "random/dist_common.h"
 #include "random/dist_normal.h"
 #include "random/dist_root.h"
+#include "random/dist_tail_newton.h"
 
 namespace {
 
@@ -113,49 +114,14 @@ double upper_tail(double a, const StudentT &t) {
   return tail;
 }
 
-constexpr double kTailTol = 1e-14;
-constexpr int kMaxPolish = 80;
-
 // The a > 0 with S(a) = q < 1/2, from a0 (0 or not finite: from the leading power of the
-// tail, S ~ nu^(nu/2 - 1) a^-nu / B): Newton steps on ln S against ln a (the tail is
-// close to a power of a, for which the step is exact), kept inside the bracket that the
-// misses have shown; a step that leaves it moves by a factor of 4 or to the bracket's
-// geometric middle.  The a closest to the level seen is returned; 0 when the tail
-// cannot be evaluated.
+// tail, S ~ nu^(nu/2 - 1) a^-nu / B); 0 when the tail cannot be evaluated.
 double tail_quantile(double q, const StudentT &t, double a0) {
   double a = a0;
   if (!(a > 0 && std::isfinite(a)))
     a = std::exp(((t.nu / 2.0 - 1.0) * std::log(t.nu) - t.lnB - std::log(q)) / t.nu);
-  if (!(a > 0 && std::isfinite(a))) a = 1.0;
-  double lo = 0.0, hi = HUGE_VAL, best = 0.0, best_miss = HUGE_VAL;
-  for (int it = 0; it < kMaxPolish && a > 0 && std::isfinite(a); ++it) {
-    const double S = upper_tail(a, t);
-    if (S < 0) break;
-    const double miss = std::fabs(S - q);
-    if (miss < best_miss) {
-      best = a;
-      best_miss = miss;
-    }
-    if (!(miss > kTailTol * q)) break;
-    if (S > q)
-      lo = a;
-    else
-      hi = a;
-    // a times the density: the derivative of S with respect to -ln a.
-    const double da = a * t.density(a);
-    double an = S > 0 && da > 0 ? a * std::exp((std::log(S) - std::log(q)) * S / da) : std::nan("");
-    if (!(an > lo && an < hi)) {
-      if (std::isinf(hi))
-        an = 4.0 * a;
-      else if (lo == 0)
-        an = 0.25 * hi;
-      else
-        an = std::sqrt(lo) * std::sqrt(hi);
-    }
-    if (an == a) break;
-    a = an;
-  }
-  return best;
+  return dist_tail_newton(q, a, true, [&](double x) { return upper_tail(x, t); },
+                          [&](double x) { return x * t.density(x); });
 }
 
 }  // namespace
