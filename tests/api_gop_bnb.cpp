@@ -19,6 +19,7 @@ using kxinst::point;
 
 using kxinst::Code;
 using kxinst::InstModel;
+using kxinst::quartic;
 
 namespace {
 
@@ -36,19 +37,6 @@ struct Case {
   std::vector<int> scColumns;  // semicontinuous columns with their ranges
   std::vector<double> scLower, scUpper;
 };
-
-// x^4 - 16 x^2 + 5x written with SQR, from 3 (the local minimum -50.058893 at 2.746803).
-InstModel quartic() {
-  InstModel im;
-  im.nVars = 1;
-  im.numbers = {16, 5};
-  im.objective.var(0).op(EP_SQR).op(EP_SQR).num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).op(EP_MINUS)
-      .num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
-  im.lower = {-5};
-  im.upper = {5};
-  im.start = {3};
-  return im;
-}
 
 // sin(x) + sin(10x/3) on [2.7, 7.5], from 3 (the basin of -1.199921 at 3.387252).
 InstModel sines() {

@@ -14,6 +14,7 @@
 
 using kxinst::Code;
 using kxinst::InstModel;
+using kxinst::quartic;
 
 namespace {
 
@@ -51,19 +52,6 @@ int old_point(KXmodel m, void *data, double, double *) {
                                    nullptr);
   reg->live = false;
   return 0;
-}
-
-// x^4 - 16 x^2 + 5x on [-5, 5], from 3: the box branch and bound, -78.332331.
-InstModel quartic() {
-  InstModel im;
-  im.nVars = 1;
-  im.numbers = {16, 5};
-  im.objective.var(0).op(EP_SQR).op(EP_SQR).num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).op(EP_MINUS)
-      .num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
-  im.lower = {-5};
-  im.upper = {5};
-  im.start = {3};
-  return im;
 }
 
 // min -sum_i (i+1) x_i x_{i+1} + 3 sum_i x_i, sum_i x_i <= 9, x integer in [0, 4]^6:

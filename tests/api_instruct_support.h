@@ -212,4 +212,18 @@ inline std::vector<double> point(KXmodel m, int n) {
   return x;
 }
 
+// x^4 - 16 x^2 + 5x on [-5, 5] written with SQR, from 3: the global minimum
+// -78.332331 at -2.903534, a local one -50.058893 at 2.746803.
+inline InstModel quartic() {
+  InstModel im;
+  im.nVars = 1;
+  im.numbers = {16, 5};
+  im.objective.var(0).op(EP_SQR).op(EP_SQR).num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).op(EP_MINUS)
+      .num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  im.lower = {-5};
+  im.upper = {5};
+  im.start = {3};
+  return im;
+}
+
 }  // namespace kxinst
