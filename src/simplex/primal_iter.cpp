@@ -29,6 +29,15 @@ bool raise_m(SimplexWork *w, bool tenfold) {
   return true;
 }
 
+// Visits the entries of a transformed column, dense or sparse: f(row, value).
+template <typename F> void each_alpha(int m, const SpxVector *alpha, F f) {
+  if (alpha->count < 0) {
+    for (int i = 0; i < m; ++i) f(i, alpha->values[i]);
+  } else {
+    for (int e = 0; e < alpha->count; ++e) f(alpha->indices[e], alpha->values[e]);
+  }
+}
+
 // Whether the ray of the entering column really descends: its cost, recomputed from
 // the transformed column as c_q - sum c_B(i) alpha_i (alpha negated for a column that
 // enters downwards), must have the sign of the priced reduced cost, exceed the
@@ -37,25 +46,14 @@ bool raise_m(SimplexWork *w, bool tenfold) {
 // does not descend at all would otherwise pass for a ray.
 bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) {
   double sum = 0.0, terms = std::fabs(w->padCost[q]);
-  const int len = a->count < 0 ? w->m : a->count;
-  for (int k = 0; k < len; ++k) {
-    const int i = a->count < 0 ? k : a->indices[k];
-    const double t = w->padCost[w->paiHead[i]] * a->values[k];
+  each_alpha(w->m, a, [&](int i, double v) {
+    const double t = w->padCost[w->paiHead[i]] * v;
     sum += t;
     terms += std::fabs(t);
-  }
+  });
   const double d = w->nEnterDir == 1 ? w->padCost[q] + sum : w->padCost[q] - sum;
   if (w->dEnterRc < 0.0 ? d >= -tiny : d <= tiny) return false;
   return std::fabs(d) > 1e-11 * terms;
-}
-
-// Visits the entries of a transformed column, dense or sparse: f(row, value).
-template <typename F> void each_alpha(int m, const SpxVector *alpha, F f) {
-  if (alpha->count < 0) {
-    for (int i = 0; i < m; ++i) f(i, alpha->values[i]);
-  } else {
-    for (int e = 0; e < alpha->count; ++e) f(alpha->indices[e], alpha->values[e]);
-  }
 }
 
 // The ratio test passes over entries up to tau.  A basic column whose entry lies
