@@ -68,9 +68,13 @@ TEST(MipFarIntegerBounds, ReportedPointKeepsItsIntegersIntegral) {
     // The search does not end by itself (the direction above has no end); the
     // iteration limit ends it.
     (void)KXsolveMIP(em.model, &status);
-    if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_FEASIBLE) continue;
     std::vector<double> x(kCols);
     double obj = 0.0;
+    if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_FEASIBLE) {
+      // Without an incumbent there is no point to hand out either.
+      EXPECT_NE(KXgetMIPSolution(em.model, &obj, x.data()), 0) << "status " << status;
+      continue;
+    }
     ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
     double cx = 0.0;
     for (int j = 0; j < kCols; ++j) {
