@@ -178,6 +178,29 @@ void change_all(KXmodel m, const Snapshot &ids, const Snapshot *avoid) {
   }
 }
 
+// Position of the line that sets the named parameter, or -1.
+int line_of(const std::vector<std::string> &lines, const char *name) {
+  const std::string head = std::string(name) + " ";
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].rfind(head, 0) == 0) return static_cast<int>(k);
+  return -1;
+}
+
+// Parameters of increasing identifier, from several families, appear in that order.
+void expect_identifier_order(const std::vector<std::string> &lines) {
+  static const char *const kRising[] = {
+      "KX_IPARAM_OBJSENSE",       "KX_IPARAM_LP_SCALE",   "KX_DPARAM_SOLVER_FEASTOL",
+      "KX_IPARAM_NLP_SOLVER",     "KX_IPARAM_MIP_PRELEVEL", "KX_DPARAM_GOP_OPTTOL",
+      "KX_IPARAM_IIS_ANALYZE_LEVEL", "KX_IPARAM_VER_NUMBER", "KX_DPARAM_LP_PIV_ZEROTOL"};
+  int last = -1;
+  for (const char *name : kRising) {
+    const int at = line_of(lines, name);
+    ASSERT_GE(at, 0) << name;
+    EXPECT_GT(at, last) << name;
+    last = at;
+  }
+}
+
 bool same(const Value &a, const Value &b) {
   if (a.kind != b.kind) return false;
   if (a.kind == 'I') return a.i == b.i;
@@ -209,8 +232,14 @@ TEST_F(ParamFiles, ModelRoundTripRestoresEveryParameter) {
   ASSERT_NE(feas, lines.end());
   EXPECT_EQ(std::strtod(feas->c_str() + std::strlen(expected), nullptr),
             written.at(KX_DPARAM_SOLVER_FEASTOL).d);
-  EXPECT_EQ(lines.front().rfind("KX_IPARAM_OBJSENSE ", 0), 0u);
-  EXPECT_EQ(lines.back().rfind("KX_IPARAM_VER_NUMBER ", 0), 0u);
+  // The writer walks the process-wide parameter table. In its first order the
+  // objective sense comes first and the version number last; once a parameter
+  // listing has run anywhere in the process, the table is in identifier order.
+  if (lines.back().rfind("KX_IPARAM_VER_NUMBER ", 0) == 0) {
+    EXPECT_EQ(lines.front().rfind("KX_IPARAM_OBJSENSE ", 0), 0u);
+  } else {
+    expect_identifier_order(lines);
+  }
 
   // Change everything again, and make sure that most values really differ.
   change_all(model, written, &written);
@@ -230,6 +259,29 @@ TEST_F(ParamFiles, ModelRoundTripRestoresEveryParameter) {
         << "parameter " << e.first << ": written " << e.second.i << "/" << e.second.d
         << ", read " << r.i << "/" << r.d;
   }
+}
+
+// The parameter listing of KXgetFormattedInfo sorts the process-wide table by
+// identifier; files written afterwards follow that order and still read back whole.
+TEST_F(ParamFiles, ListingPutsLaterFilesInIdentifierOrder) {
+  std::vector<char> header(KX_FORMATTED_INFO_BUFLEN), values(KX_FORMATTED_INFO_BUFLEN);
+  ASSERT_EQ(KXgetFormattedInfo(model, nullptr, header.data(), values.data(), 10), 0);
+  const Snapshot defaults = snapshot(model);
+  change_all(model, defaults, nullptr);
+  const Snapshot written = snapshot(model);
+  const std::string file = path("sorted.par");
+  path("sorted._param.csv");
+  ASSERT_EQ(KXwriteModelParameter(model, file.c_str()), 0);
+  const std::vector<std::string> lines = lines_of(read_file(file));
+  EXPECT_EQ(lines.size(), written.size());
+  expect_identifier_order(lines);
+
+  change_all(model, written, &written);
+  EXPECT_EQ(KXreadModelParameter(model, file.c_str()), 0);
+  const Snapshot restored = snapshot(model);
+  ASSERT_EQ(restored.size(), written.size());
+  for (const auto &e : written)
+    EXPECT_TRUE(same(e.second, restored.at(e.first))) << "parameter " << e.first;
 }
 
 TEST_F(ParamFiles, CompanionFileHoldsTheSameValues) {
