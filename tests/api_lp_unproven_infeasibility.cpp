@@ -2,9 +2,10 @@
 // weight outweighing the costs, while the basis did not prove the infeasibility: a
 // column whose phase-1 reduced cost was tiny but above rounding could still remove it
 // over its wide room, yet its composite reduced cost, ruled by the costs the basis
-// carries, kept it out.  Every model here has a feasible point, and each run below
-// once reported it infeasible.  The optima come from an exact rational vertex
-// enumeration of the data; Clp's recession LP of each has optimum 0 (no ray).
+// carries, kept it out.  Every model here has an optimum, and 9 of the 20 runs below
+// reported it infeasible.  The optima come from an exact rational vertex
+// enumeration of the data (the two-column one in closed form); Clp's recession LP of
+// each has optimum 0 (no ray).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ const std::vector<UnprovenCase> &cases() {
         {4, 3, 3, 2, 3, 2, 4},
         {1, 2, 3, 5, 3, 4, 5, 1, 2, 5, 4, 5, 2, 3, 4, 2, 5, 0, 3, 4, 5},
         {12.403267472913482, 586.04824391288275, -1.3993900536371935e-15, -0.14570701023865659, -0.014257869709827438, 0.041409661055402544, 0.32136598753901691, -3.1936847643071089, -15323043.020456869, -6.2069049927529658, 93.883436133935675, 0.061019516796780013, -0.29951871517795542, -125.53151243384094, 0.104906936196674, 180.58383287860346, 3.8035535231470375e-16, 5.0560996593087337e-16, 9.8931005193722923e-14, 3.3943234932926547, -14.662049018323897}}},
-      {"TwoColumnsWithBoundOf2.8e21", -0.00135433555283,
+      {"TwoColumnsWithBoundOf2.8e21", -0.0013543355528348666,
        {KX_MIN,
         {-0.0038374713019675628, -3.4139789360160532e-16},
         {0, -1e+30},
