@@ -266,6 +266,13 @@ bool any_dual_infeasible(const SimplexWork *w) {
 
 }  // namespace
 
+// Relative size of a dual of the infeasibility below which it is rounding of the
+// largest one: beside duals of 1, a dual of 5e-16 against a free column would reach
+// any infeasibility.
+constexpr double kDualRoundingRel = 1e-12;
+
+static bool infeasibility_proven(SimplexWork *w, double yRel);
+
 // Raises M when the costs would dominate the penalty; false when M is already large
 // enough (the infeasibility stands).
 static bool raise_big_m(SimplexWork *w) {
@@ -420,14 +427,31 @@ int spx_primal_price(SimplexWork *w) {
     w->nStat = SPX_STAT_UNBOUNDED;
     return 0;
   }
-  if (!spx_primal_infeasibility_proven(w) && admit_wide_columns(w)) {
-    w->nStat = SPX_STAT_RUNNING;
-    return spx_primal_price(w);
+  if (!spx_primal_infeasibility_proven(w)) {
+    if (admit_wide_columns(w)) {
+      w->nStat = SPX_STAT_RUNNING;
+      return spx_primal_price(w);
+    }
+    // The penalty outweighs the costs, yet the basis does not prove the infeasibility:
+    // a column whose phase-1 reduced cost is tiny but above rounding can still remove
+    // it over its wide room, while its composite reduced cost, ruled by the costs the
+    // basis carries, keeps it out (a step through an entry of 6.4e-16 left a row 2.1e8
+    // short that way, with the column at a bound of 3.3e23, on a model with an
+    // optimum).  That is no verdict, and the basis goes to the dual method, unless
+    // the reach comes only from duals at the rounding of the largest one.
+    if (!infeasibility_proven(w, kDualRoundingRel)) {
+      w->nStat = SPX_STAT_NUMERIC;
+      ++w->nSwitch;
+    }
   }
   return 1;
 }
 
-bool spx_primal_infeasibility_proven(SimplexWork *w) {
+bool spx_primal_infeasibility_proven(SimplexWork *w) { return infeasibility_proven(w, 0.0); }
+
+// Whether the basis proves the infeasibility left (spx_primal_infeasibility_proven),
+// with the duals of the infeasibility up to yRel times the largest one read as zero.
+static bool infeasibility_proven(SimplexWork *w, double yRel) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
   SpxScratchSolve bt;
@@ -438,6 +462,9 @@ bool spx_primal_infeasibility_proven(SimplexWork *w) {
     bt.rhs[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
   if (bt.btran(w) != 0) return true;
   const std::vector<double> &outVal = bt.out;
+  double ymax = 0.0;
+  for (int i = 0; i < m; ++i) ymax = std::max(ymax, std::fabs(outVal[i]));
+  const double yRounding = yRel * ymax;
   // Moving a nonbasic variable within its bounds lowers the sum of infeasibilities by
   // at most its reduced cost times its room; a sum short of the infeasibility left
   // proves that no point is feasible.  Rounding-sized reduced costs are left out.
@@ -447,7 +474,9 @@ bool spx_primal_infeasibility_proven(SimplexWork *w) {
     if (!priced(st)) continue;
     double d = 0.0, size = 0.0;
     for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
-      const double t = w->padColValue[q] * outVal[w->paiColIndex[q]];
+      const double y = outVal[w->paiColIndex[q]];
+      if (yRel > 0.0 && std::fabs(y) <= yRounding) continue;
+      const double t = w->padColValue[q] * y;
       d -= t;
       size += std::fabs(t);
     }
