@@ -372,6 +372,40 @@ TEST(DistF, TailLimitsAndTruncation) {
   EXPECT_GT(r, 0);
 }
 
+// A large d1 beside d2 = 1e3 makes the density fall steeply above the mode: both start
+// points of the upper-limit search lie above the limit density, and the search ended at
+// its step cap, so that every density, CDF and quantile failed with 2349.  References:
+// mpmath at 30 digits (the limit where the density is 1e-15, CDF and quantiles).
+TEST(DistF, UpperLimitOfASteeplyFallingDensity) {
+  struct Case {
+    double d1, d2, limit, cdf09, q001, q05, q0999;
+  };
+  for (const Case &c : {Case{1e5, 1e3, 1.5047321083831174, 0.0082016362623348235, 0.87355315544588447,
+                             1.0006603607386047, 1.1535161241179543},
+                        Case{1e4, 1e3, 1.5263352770744217, 0.01096869918374515, 0.86797631906509888,
+                             1.0006003186500221, 1.1601234387410748}}) {
+    SCOPED_TRACE(::testing::Message() << "d1 " << c.d1 << " d2 " << c.d2);
+    double up = kUntouched, r = kUntouched;
+    ASSERT_EQ(KXcalcLimitingXFDist(c.d1, c.d2, 1, &up), 0);
+    EXPECT_TRUE(RelNear(up, c.limit, 1e-12));
+    ASSERT_EQ(KXcalcCdfFDist(0.9, c.d1, c.d2, &r), 0);
+    EXPECT_TRUE(RelNear(r, c.cdf09, 1e-9));
+    const double levels[3][2] = {{0.001, c.q001}, {0.5, c.q05}, {0.999, c.q0999}};
+    for (const auto &l : levels) {
+      r = kUntouched;
+      ASSERT_EQ(KXcalcCdfInverseFDist(l[0], c.d1, c.d2, &r), 0) << l[0];
+      EXPECT_TRUE(RelNear(r, l[1], 1e-9)) << l[0];
+    }
+    // Beyond the limit the values are cut; the level 1 gives the limit.
+    EXPECT_EQ(KXcalcPdfFDist(2 * up, c.d1, c.d2, &r), 2353);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(KXcalcCdfFDist(2 * up, c.d1, c.d2, &r), 2353);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(KXcalcCdfInverseFDist(1, c.d1, c.d2, &r), 2353);
+    EXPECT_EQ(r, up);
+  }
+}
+
 // Far out in a tail the search's absolute tolerance on the CDF let it stop where the CDF
 // missed the level (d1 5, d2 3 at 1e-30: 4.3e-8, whose CDF is 2.8e-18), and a quantile
 // below the search's lower bound 1e-10 ended at the step cap (d1 1, d2 3 at 1e-8).

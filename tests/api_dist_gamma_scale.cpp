@@ -171,4 +171,74 @@ TEST(DistGammaScale, DensitiesAndCdfsNearTailLimits) {
   }
 }
 
+// Scales so large that the density stays below 1e-15 everywhere: no point has the
+// limit density, and the limits are the unit scale's times the scale.  The searches
+// ended at their step cap (every density, every CDF outside [0.01, 0.99] and every
+// quantile failed with 2349), or stopped on their tolerance at the mode (scale 1e14,
+// shape 30: every level but the middle one gave the mode), or at 0 (shape 1, scale
+// 1e15: the 0.999-quantile was 0).  References: the closed forms of shapes 1 and 2,
+// P(1, y) = 1 - e^-y and P(2, y) = 1 - (1 + y) e^-y; the library's CDF otherwise.
+double closed_form_cdf(double shape, double y) {
+  return shape == 1 ? -std::expm1(-y) : -std::expm1(-y) - y * std::exp(-y);
+}
+
+TEST(DistGammaScale, ScalesWhoseDensityNeverReachesTheLimit) {
+  const struct {
+    double scale, shape;
+  } dists[] = {{1e15, 2}, {1e15, 1}, {1e16, 1}, {1e20, 5}, {1e100, 1.5}, {1e14, 30}};
+  for (const auto &g : dists) {
+    const double s = g.scale, a = g.shape;
+    SCOPED_TRACE(::testing::Message() << "scale " << s << " shape " << a);
+    const bool closed = a == 1 || a == 2;
+    double lim[3] = {0, 0, 0};
+    for (int which = 1; which <= 2; ++which) {
+      double unit = kUntouched, r = kUntouched;
+      const int rc = KXcalcLimitingXGamma(1, a, which, &unit);
+      EXPECT_EQ(KXcalcLimitingXGamma(s, a, which, &r), rc) << which;
+      if (rc) continue;
+      EXPECT_TRUE(RelNear(r, s * unit, 1e-12)) << which;
+      lim[which] = r;
+    }
+    for (double y : {0.5 * a, a, 2 * a + 5}) {
+      double d = kUntouched, f = kUntouched;
+      ASSERT_EQ(KXcalcPdfGamma(y * s, s, a, &d), 0) << y;
+      ASSERT_EQ(KXcalcCdfGamma(y * s, s, a, &f), 0) << y;
+      if (!closed) continue;
+      EXPECT_TRUE(RelNear(d, std::pow(y, a - 1) * std::exp(-y) / s, 1e-12)) << y;
+      EXPECT_TRUE(RelNear(f, closed_form_cdf(a, y), 1e-12)) << y;
+    }
+    double prev = 0;
+    for (double p : {1e-6, 0.001, 0.1, 0.5, 0.9, 0.999, 1 - 1e-9}) {
+      double x = kUntouched, f = kUntouched;
+      ASSERT_EQ(KXcalcCdfInverseGamma(p, s, a, &x), 0) << p;
+      EXPECT_GT(x, prev) << p;
+      prev = x;
+      if (closed) {
+        const double c = closed_form_cdf(a, x / s);
+        EXPECT_TRUE(p < 0.5 ? RelNear(c, p, 1e-9) : RelNear(1 - c, 1 - p, 1e-6)) << p;
+      } else {
+        ASSERT_EQ(KXcalcCdfGamma(x, s, a, &f), 0) << p;
+        EXPECT_TRUE(RelNear(f, p, 1e-8)) << p;
+      }
+    }
+    // The levels 1 and (above shape 1) 0 give the limits.
+    double r = kUntouched;
+    EXPECT_EQ(KXcalcCdfInverseGamma(1, s, a, &r), 2353);
+    EXPECT_EQ(r, lim[1]);
+    r = kUntouched;
+    EXPECT_EQ(KXcalcCdfInverseGamma(0, s, a, &r), a > 1 ? 2353 : 0);
+    EXPECT_EQ(r, a > 1 ? lim[2] : 0.0);
+    EXPECT_EQ(KXcalcPdfGamma(2 * lim[1], s, a, &r), 2353);
+    EXPECT_EQ(r, 0);
+  }
+  // The exponential with a rate below 1e-15 runs the gamma of shape 1 above; its level
+  // 1 gives the gamma's limit.
+  double unit = kUntouched, r = kUntouched;
+  ASSERT_EQ(KXcalcLimitingXGamma(1, 1, 1, &unit), 0);
+  ASSERT_EQ(KXcalcCdfInverseExponential(0.999, 1e-16, &r), 0);
+  EXPECT_TRUE(RelNear(r, -std::log(0.001) * 1e16, 1e-9));
+  EXPECT_EQ(KXcalcCdfInverseExponential(1, 1e-16, &r), 2353);
+  EXPECT_TRUE(RelNear(r, 1e16 * unit, 1e-12));
+}
+
 }  // namespace

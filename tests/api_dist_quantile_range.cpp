@@ -63,9 +63,10 @@ TEST(DistQuantileRange, BeyondTheDoubleRangeIsCutToTheLargestDouble) {
        [](double *r) { return KXcalcCdfInverseCauchy(1e-16, -1e308, 1e300, r); }, 2353, -DBL_MAX},
       {"logistic mean -1e308 scale 1.7e308 at 0",
        [](double *r) { return KXcalcCdfInverseLogistic(0, -1e308, 1.7e308, r); }, 2353, -DBL_MAX},
-      // the tail limit of rate 1e-300 lies beyond the double range
+      // the density of rate 1e-300 never reaches 1e-15: its limit is the unit rate's
+      // (34.578..., the root search's point) times the scale 1e300
       {"exponential rate 1e-300 at 1",
-       [](double *r) { return KXcalcCdfInverseExponential(1, 1e-300, r); }, 2353, DBL_MAX},
+       [](double *r) { return KXcalcCdfInverseExponential(1, 1e-300, r); }, 2353, 3.457814268296748e301},
       // finite quantiles keep their status
       {"Pareto shape 1e-3 at 0.5", [](double *r) { return KXcalcCdfInversePareto(0.5, 1, 1e-3, r); },
        0, 1.07150860718626734779945763876e301},

@@ -1,7 +1,7 @@
 // The stochastic solve driver through the public interface: the value of information
-// for either objective sense, a solve that ends at the wait-and-see pass, the debug
-// copies of the program, the stage grouping of nested Benders, and a scenario that
-// is unbounded on its own in a bounded program.
+// for either objective sense and in every solve of a program, a solve that ends at the
+// wait-and-see pass, the debug copies of the program, the stage grouping of nested
+// Benders, and a scenario that is unbounded on its own in a bounded program.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -49,6 +49,74 @@ TEST(StocDriver, InformationValueOfEitherSense) {
     EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), sense * 3.0, 1e-9) << sense;
     EXPECT_NEAR(info(em.model, 2288), sense * 1.7, 1e-9) << sense;
     EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 1.3, 1e-9) << sense;
+  }
+}
+
+// Newsvendor: min x + 3 y + 0.5 z with x <= 10 (stage 0), x + y - z = d (stage 1), the
+// core d = 1, and d = 1, 2, 9 at 0.4, 0.4, 0.2.  The program orders x = 2 (6.4); the
+// wait-and-see value is E[d] = 3, so EVPI is 3.4.  Keeping the benchmark's order in
+// every scenario costs 7.2 for the average model (x = 3), 6.4 for the median model (x =
+// 2) and 7 for the root scenario (x = 1): EVMU 0.8, 0 and 0.6.
+void load_newsvendor(KXmodel m, int method) {
+  const double c[] = {1, 3, 0.5}, b[] = {10, 1}, lb[] = {0, 0, 0}, ub[] = {1e30, 1e30, 1e30};
+  const int starts[] = {0, 2, 3, 4}, rows[] = {0, 1, 1, 1};
+  const double a[] = {1, 1, 1, -1};
+  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "LE", 4, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.4, 0.4, 0.2}, d[] = {1, 2, 9};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(m, KX_IPARAM_STOC_METHOD, method), 0);
+}
+
+struct Benchmark {
+  int code;
+  double ev, evmu;
+};
+
+void expect_newsvendor_values(KXmodel m, const Benchmark &bc) {
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(m, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  EXPECT_NEAR(info(m, KX_DINFO_STOC_EVOBJ), 6.4, 1e-9);
+  EXPECT_NEAR(info(m, 2288), 3.0, 1e-9);
+  EXPECT_NEAR(info(m, KX_DINFO_STOC_EVPI), 3.4, 1e-9);
+  EXPECT_NEAR(info(m, 2289), bc.ev, 1e-9);
+  EXPECT_NEAR(info(m, 2287), bc.evmu, 1e-9);
+}
+
+const Benchmark kBenchmarks[] = {{-2, 7.2, 0.8}, {-3, 6.4, 0.0}, {-1, 7.0, 0.6}};
+
+// A second solve finds the work model made and solves no benchmark; it fixed the first
+// stage at 0 instead of the benchmark's order (9, and EVMU 2.6, for every benchmark).
+TEST(StocDriver, InformationValuesInEverySolve) {
+  for (const Benchmark &bc : kBenchmarks)
+    for (int method : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "benchmark " << bc.code << " method " << method);
+      EnvModel em;
+      ASSERT_NO_FATAL_FAILURE(load_newsvendor(em.model, method));
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, bc.code), 0);
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NO_FATAL_FAILURE(expect_newsvendor_values(em.model, bc));
+      }
+    }
+}
+
+// Another benchmark asked for in a later solve is solved for it: the kept point was the
+// first benchmark's, whose EVMU was reported for every later one.
+TEST(StocDriver, BenchmarkChangedBetweenSolves) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(::testing::Message() << "method " << method);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load_newsvendor(em.model, method));
+    for (int k : {0, 1, 2, 0, 2}) {
+      const Benchmark &bc = kBenchmarks[k];
+      SCOPED_TRACE(bc.code);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, bc.code), 0);
+      ASSERT_NO_FATAL_FAILURE(expect_newsvendor_values(em.model, bc));
+    }
   }
 }
 

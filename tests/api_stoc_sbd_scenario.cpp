@@ -93,6 +93,78 @@ TEST(StocSbdScenario, StagedSolveAfterAnEdit) {
   }
 }
 
+// The stages of the program above given to KXsolveSBD as arrays, or as the model's
+// staged block structure (no arrays).
+void load_stage_blocks(KXmodel m) {
+  const int rb[] = {0, 1}, cb[] = {0, 1};
+  ASSERT_EQ(KXloadBlockStructure(m, 2, rb, cb, KX_DECOMP_STAGED), 0);
+}
+int solve_sbd(KXmodel m, bool byBlocks, int *status) {
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  return byBlocks ? KXsolveSBD(m, 2, nullptr, nullptr, status) : KXsolveSBD(m, 2, rs, cs, status);
+}
+
+// Edits of min x + c_y y, x <= 10 (stage 0), x + y >= d (stage 1), x in [0, u_x], y in
+// [l_y, 1] between staged solves, in turn; each solve decomposes the model as it is
+// then, and the one-scenario program holds one event however often it was solved.
+// Before, the second and later solves decomposed the first solve's copy of the model
+// (2.5 at x = 2 each time, but for the right-hand side, which an event carries) and
+// added one more event per solve.
+TEST(StocSbdScenario, EveryStagedSolveDecomposesTheCurrentModel) {
+  struct Edit {
+    const char *name;
+    int what;  // 0 none, 1 cost of y, 2 lower bound of y, 3 upper bound of x, 4 d
+    double value;
+    int rc;
+    double obj, x, y;
+  };
+  const Edit edits[] = {
+      {"as loaded", 0, 0.0, 0, 2.5, 2.0, 1.0},
+      {"c_y = 3", 1, 3.0, 0, 3.0, 3.0, 0.0},
+      {"l_y = 1", 2, 1.0, 0, 5.0, 2.0, 1.0},
+      {"u_x = 1", 3, 1.0, KXERR_NODE_MODEL_INFEASIBLE, 0.0, 0.0, 0.0},
+      {"u_x = 10 again", 3, 10.0, 0, 5.0, 2.0, 1.0},
+      {"d = 5", 4, 5.0, 0, 7.0, 4.0, 1.0},
+      {"c_y = 0.5 again", 1, 0.5, 0, 4.5, 4.0, 1.0},
+  };
+  for (bool byBlocks : {false, true}) {
+    SCOPED_TRACE(byBlocks ? "block structure" : "stage arrays");
+    EnvModel em;
+    const double c[] = {1, 0.5}, b[] = {10, 3}, lb[] = {0, 0}, ub[] = {10, 1};
+    const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+    const double a[] = {1, 1, 1};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 2, KX_MIN, 0.0, c, b, "LG", 3, starts, nullptr, a, rows, lb, ub), 0);
+    if (byBlocks) {
+      ASSERT_NO_FATAL_FAILURE(load_stage_blocks(em.model));
+    }
+    for (const Edit &e : edits) {
+      SCOPED_TRACE(e.name);
+      const int y[] = {1}, x[] = {0}, row[] = {1};
+      switch (e.what) {
+        case 1: ASSERT_EQ(KXmodifyObjective(em.model, 1, y, &e.value), 0); break;
+        case 2: ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, y, &e.value), 0); break;
+        case 3: ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, x, &e.value), 0); break;
+        case 4: ASSERT_EQ(KXmodifyRHS(em.model, 1, row, &e.value), 0); break;
+        default: break;
+      }
+      int status = -1;
+      const int rc = solve_sbd(em.model, byBlocks, &status);
+      EXPECT_EQ(rc, e.rc);
+      int events = -1;
+      ASSERT_EQ(KXgetStocInfo(em.model, 2278, -1, &events), 0);
+      EXPECT_EQ(events, 1);
+      if (rc || e.rc) continue;
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0, v[2] = {-1, -1};
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      EXPECT_NEAR(obj, e.obj, 1e-9);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, v), 0);
+      EXPECT_NEAR(v[0], e.x, 1e-9);
+      EXPECT_NEAR(v[1], e.y, 1e-9);
+    }
+  }
+}
+
 // The program above, and one with d = 3 or 5 at probability 1/2 each (x >= 4 for both:
 // x = 4, y = 0 or 1, 4.25).  KXsolveSBD decomposes the deterministic model (d = 3: x = 2,
 // y = 1, 2.5); before, it added one-outcome events holding the core's d to the host's
@@ -106,10 +178,14 @@ TEST(StocSbdScenario, StagedSolveKeepsTheHostsProgram) {
   };
   const Program programs[] = {{"one outcome", {1.0}, {5.0}, 4.5}, {"two outcomes", {0.5, 0.5}, {3.0, 5.0}, 4.25}};
   for (const Program &pr : programs)
-    for (bool solvedFirst : {false, true}) {
-      SCOPED_TRACE(std::string(pr.name) + (solvedFirst ? ", solved first" : ""));
+    for (int run = 0; run < 4; ++run) {
+      const bool solvedFirst = (run & 1) != 0, byBlocks = (run & 2) != 0;
+      SCOPED_TRACE(std::string(pr.name) + (solvedFirst ? ", solved first" : "") + (byBlocks ? ", blocks" : ""));
       EnvModel em;
       ASSERT_NO_FATAL_FAILURE(load_program(em.model, pr.p, pr.d));
+      if (byBlocks) {
+      ASSERT_NO_FATAL_FAILURE(load_stage_blocks(em.model));
+    }
       double obj = 0.0;
       int status = -1;
       if (solvedFirst) {
@@ -117,10 +193,9 @@ TEST(StocSbdScenario, StagedSolveKeepsTheHostsProgram) {
         ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
         EXPECT_NEAR(obj, pr.expected, 1e-9);
       }
-      const int rs[] = {0, 1}, cs[] = {0, 1};
       for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        ASSERT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), 0);
+        ASSERT_EQ(solve_sbd(em.model, byBlocks, &status), 0);
         EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
         double x[2] = {-1, -1};
         ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);

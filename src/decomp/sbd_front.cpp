@@ -9,6 +9,7 @@
 #include "decomp/sbd.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "stoch/staged_record.h"
 #include "stoch/stoc_data.h"
 
 namespace {
@@ -87,12 +88,15 @@ int dec_sbd_two_stage_mip(const SbdStocCalls &calls, KXmodel model, int nStages,
 int dec_sbd_block_staged(const SbdStocCalls &calls, KXmodel model, int nStages, int *status) {
   int stocStatus = KX_STATUS_UNKNOWN;
   if (status) *status = KX_STATUS_UNKNOWN;
+  // The program of the blocks is built in a record of its own (a host's program is put
+  // back at the end), never on top of an earlier solve's.
+  const StagedRecord record(model);
   // The three settings the staged solve changes, and whether each was read.
   const int ids[3] = {KX_IPARAM_STOC_CALC_EVPI, KX_IPARAM_STOC_AUTOAGGR, KX_IPARAM_STOC_BENCHMARK_SCEN};
   const int set[3] = {0, 0, -5};
   int saved[3] = {0, 0, 0};
   bool read[3] = {false, false, false};
-  int rc = 0;
+  int rc = record.error();
   for (int k = 0; k < 3 && !rc; ++k) {
     rc = KXgetModelStocIntParameter(model, ids[k], &saved[k]);
     if (!rc) {

@@ -38,11 +38,28 @@ int limit_search(const FDist &f, double lo, double hi, double s1, double s2, dou
   return dist_root_search(g, lo, hi, s1, s2, result, nullptr);
 }
 
-// Upper tail limit R: 0 or 2349, the point written in both cases.
+// Upper tail limit R: 0 or 2349, the point written in both cases.  The search's steps
+// can stall on one side of a density that falls steeply: for d1 1e5 and d2 1e3 both
+// start points lie above the limit density and the search kept returning to them until
+// its step cap, so that every density, CDF and quantile of the distribution failed with
+// 2349.  The density falls over the whole box (from the mode for d1 > 2, from 0
+// otherwise), so a sign change between the box's ends brackets the one root, which
+// bisection then finds.  Where the density has no value at the lower end (0 for d1 <=
+// 2) it counts as above the limit, since it falls from there.
 int upper_limit(const FDist &f, double *r) {
-  if (f.d1 <= 2) return limit_search(f, 0.0, 1e15, 1.0, 2.0, r);
-  const double m = f.mode();
-  return limit_search(f, m, 1e20, 1.25 * m, 1.5 * m, r);
+  const double lo = f.d1 <= 2 ? 0.0 : f.mode(), hi = f.d1 <= 2 ? 1e15 : 1e20;
+  const int rc = f.d1 <= 2 ? limit_search(f, lo, hi, 1.0, 2.0, r) : limit_search(f, lo, hi, 1.25 * lo, 1.5 * lo, r);
+  if (rc != KXERR_ROOT_FINDING_ITERATION_LIMIT) return rc;
+  auto g = [&f](double x, int *st) {
+    *st = 0;
+    const double d = density(x, f);
+    return (std::isnan(d) ? HUGE_VAL : d) - DIST_LIMIT_DENSITY;
+  };
+  int st = 0;
+  const bool pos_lo = g(lo, &st) > 0;
+  if (pos_lo == (g(hi, &st) > 0)) return rc;
+  *r = dist_root_bisect(g, lo, hi, pos_lo);
+  return 0;
 }
 
 // Lower tail limit, for d1 > 2 only.  The search starts at 0, where the density has no

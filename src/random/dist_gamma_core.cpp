@@ -176,26 +176,6 @@ double dist_incgamma(double alpha, double y, double lng) {
   return 1.0 - factor * incgamma_fraction(alpha, y);
 }
 
-namespace {
-
-// The root of g on [lo, hi] by bisection, given a sign change over the interval (g > 0
-// at lo exactly when pos_at_lo).  Ends when the interval no longer shrinks.
-template <typename G>
-double bisect_sign_change(G &g, double lo, double hi, bool pos_at_lo) {
-  for (int i = 0; i < 4000; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    if (!(mid > lo && mid < hi)) break;
-    int st = 0;
-    if ((g(mid, &st) > 0) == pos_at_lo)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return 0.5 * (lo + hi);
-}
-
-}  // namespace
-
 int dist_gamma_tail_limit(double theta, double alpha, double which, double *result) {
   const double lng = dist_gamma_lngamma(alpha);
   // The search runs on y = x / theta, where the boxes and start points are those of the
@@ -205,9 +185,23 @@ int dist_gamma_tail_limit(double theta, double alpha, double which, double *resu
   // the unit-scale density at y divided by theta.  For a shape below 1 the density is
   // unbounded at 0; it counts there as the largest finite value, since an infinite one
   // turned the next secant step into NaN (shape 1e-8, scale 2 gave NaN with 2349).
+  //
+  // A scale so large that the density stays at or below 1e-15 everywhere (its peak, at
+  // the mode for a shape above 1 or at 0 for shape 1, is 1 / theta times that of the
+  // unit scale) has no point of limit density: the searches met their step cap (scale
+  // 1e15 and shape 2: every density, every CDF outside [0.01, 0.99] and every quantile
+  // failed with 2349), stopped at the mode on the tolerance (scale 1e14 and shape 30:
+  // both limits at the mode, every level but the middle one cut to it), or gave 0 (scale
+  // 1e15 and shape 1, where the 0.999-quantile came out as 0).  There the limits are
+  // taken on y = x / theta itself, the unit scale's limits times theta, as a
+  // location-scale family takes its standard limits.
+  const double peak_log = alpha > 1 ? (alpha - 1.0) * std::log(alpha - 1.0) - (alpha - 1.0) - lng
+                          : alpha == 1 ? 0.0
+                                       : HUGE_VAL;
+  const double div = peak_log - std::log(theta) <= std::log(DIST_LIMIT_DENSITY) ? 1.0 : theta;
   auto g = [=](double y, int *st) {
     *st = 0;
-    const double d = dist_gamma_density(y, 1.0, alpha, lng) / theta;
+    const double d = dist_gamma_density(y, 1.0, alpha, lng) / div;
     return (d < kHugeDensity ? d : kHugeDensity) - DIST_LIMIT_DENSITY;
   };
   double lo = 0.0, hi = 1e15, y = 0.0;
@@ -234,7 +228,7 @@ int dist_gamma_tail_limit(double theta, double alpha, double which, double *resu
     int st = 0;
     const bool pos_lo = g(lo, &st) > 0;
     if (pos_lo != (g(hi, &st) > 0)) {
-      y = bisect_sign_change(g, lo, hi, pos_lo);
+      y = dist_root_bisect(g, lo, hi, pos_lo);
       rc = 0;
     }
   }

@@ -84,3 +84,21 @@ int dist_root_search(G g, double lo, double hi, double start1, double start2, do
   if (last_status) *last_status = last;
   return rc;
 }
+
+// The root of g on [lo, hi] by bisection, given a sign change over the interval (g > 0
+// at lo exactly when pos_at_lo).  Ends when the interval no longer shrinks.  The tail
+// limits fall back on it where the search above meets its step cap on a monotone
+// density.
+template <typename G>
+double dist_root_bisect(G &g, double lo, double hi, bool pos_at_lo) {
+  for (int i = 0; i < 4000; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (!(mid > lo && mid < hi)) break;
+    int st = 0;
+    if ((g(mid, &st) > 0) == pos_at_lo)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}

@@ -5,6 +5,7 @@
 
 #include "driver/info/items.h"
 #include "model/model.h"
+#include "model/model_life.h"
 #include "runtime/callback.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_mem.h"
@@ -24,8 +25,6 @@ int spc_solve_benchmark(StocData *s, int code) {
   if (!rc) rc = KXgetInfo(model, KX_IINFO_NUM_VARS, &n);
   if (!rc) rc = KXgetInfo(model, KX_IINFO_NUM_CONT, &nc);
   if (rc) return rc;
-  mem_free(&s->bench_work);
-  if (sp_calloc(&s->bench_work, n > 0 ? n : 1)) return KXERR_NOT_ENOUGH_MEMORY;
   if (code == -2) sp_log(s, 1, "\nSolving average model as benchmark model...");
   if (code == -3) sp_log(s, 1, "\nSolving median model as benchmark model...");
   if (code == -1) sp_log(s, 1, "\nSolving root scenario as benchmark model...");
@@ -35,7 +34,25 @@ int spc_solve_benchmark(StocData *s, int code) {
     return KXERR_USER_INTERRUPT;
   double prob = 1.0;
   int status = KX_STATUS_UNKNOWN, iters = 0;
+  // A special scenario loads only into a new work model.  When a later solve asks for
+  // another benchmark than the one whose point is kept, the work model is made anew for
+  // it: the kept point belonged to the other benchmark, and its EVMU and expected
+  // result were reported for the one asked for (the median model's EVMU as the average
+  // model's, 0.8 for 0).
+  if (s->stoc.scen_model && code < 0 && s->bench_code != code) mdl_delete_kept(&s->stoc.scen_model);
   rc = spc_make_scenario_model(s, &s->stoc.scen_model, code, &prob);
+  // The benchmark's point is replaced only by a new benchmark solve.  A later solve of
+  // the program finds the work model made (2030, passed over by the driver) and solves
+  // no benchmark: the first solve's point stays the one whose first stage the
+  // wait-and-see pass fixes.  Cleared before that, it fixed the first stage at 0 in the
+  // second solve, and EVMU and the expected result of the benchmark's decisions came
+  // out wrong (2.6 for 0.8 on a newsvendor program).
+  if (!rc) {
+    mem_free(&s->bench_work);
+    s->bench_code = 0;
+    if (sp_calloc(&s->bench_work, n > 0 ? n : 1)) rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (!rc) s->bench_code = code;
   if (!rc) {
     s->results.bench_obj = (s->results.objsense ? s->results.objsense : 1) * 1e30;
     rc = spc_solve_submodel(s, s->stoc.scen_model, -2, &status, &iters, &s->results.bench_obj,

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "stoch/event_add.h"
 #include "stoch/sp_solve.h"
+#include "stoch/staged_record.h"
 #include "stoch/stoc_data.h"
 
 namespace {
@@ -23,40 +24,6 @@ bool refused_ilist(KXmodel model) {
   int nspars = 0;
   return KXgetInfo(model, KX_IINFO_NUM_SPARS, &nspars) != 0 || nspars <= 0 || nlp > 0;
 }
-
-// A host's model that carries a stochastic program of its own: the staged solve builds
-// its one-scenario program in a record of its own, and the host's record (events, tree
-// and results) is put back untouched at the end.  Without this the staged solve's
-// one-outcome events, holding the core's right-hand sides, were added to the host's
-// program and replaced its random values in every later solve.  A record that an
-// earlier staged solve made is used again.
-class KeptProgram {
- public:
-  explicit KeptProgram(KXmodel model) : model_(model) {
-    StocData *s = model->pStocData;
-    if (!s || (s->flags & SP_F_STAGED)) return;
-    kept_ = s;
-    stages_ = model->nStages;
-    textLen_ = model->nStocParTextLen;
-    model->pStocData = nullptr;
-  }
-  ~KeptProgram() {
-    if (!kept_) return;
-    if (model_->pStocData) sp_stoc_free(&model_->pStocData);
-    model_->pStocData = kept_;
-    model_->nStages = stages_;
-    model_->nStocParTextLen = textLen_;
-  }
-  KeptProgram(const KeptProgram &) = delete;
-  KeptProgram &operator=(const KeptProgram &) = delete;
-  // The host's record set aside, or null.
-  const StocData *kept() const { return kept_; }
-
- private:
-  KXmodel model_;
-  StocData *kept_ = nullptr;
-  int stages_ = 0, textLen_ = 0;
-};
 
 }  // namespace
 
@@ -79,18 +46,9 @@ int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *row
     if (t >= 1 && t < nstages && firstRow[static_cast<size_t>(t)] < 0) firstRow[static_cast<size_t>(t)] = i;
   }
   for (int t = 0; t < nstages; ++t) stages[static_cast<size_t>(t)] = t;
-  // A model of our own keeps no stochastic data from an earlier staged solve.
-  if (model->pStocData && (model->chOrigin == 'C' || model->chOrigin == 'K')) {
-    rc = KXfreeStocMemory(model);
-    if (rc) return rc;
-  }
-  const KeptProgram hostProgram(model);
-  rc = KXloadStageData(model, nstages, rowStage, colStage);
-  if (!rc && model->pStocData) {
-    model->pStocData->flags |= SP_F_STAGED;
-    // The host's options of its own program count for this solve too.
-    if (hostProgram.kept()) model->pStocData->opt = hostProgram.kept()->opt;
-  }
+  const StagedRecord record(model);
+  rc = record.error();
+  if (!rc) rc = KXloadStageData(model, nstages, rowStage, colStage);
   if (!rc) rc = KXloadStocParData(model, stages.data(), nullptr);
   for (int t = 1; !rc && t < nstages; ++t)
     if (firstRow[static_cast<size_t>(t)] >= 0) rc = sp_add_row_rhs_event(model, t, firstRow[static_cast<size_t>(t)]);

@@ -367,6 +367,7 @@ struct StocData {
   double *node_slack;
   double *node_redcost;
   double *bench_work;
+  int bench_code;  // scenario code of the benchmark whose point bench_work holds, 0 for none
   StocResults results;
   StocOptions opt;
   char node_fmt[255];
