@@ -97,6 +97,20 @@ const HugeCostCase kCases[] = {
      2.32332970968016e+21},
     {"bandm.mps", 1.8446744073709552e19, KX_METHOD_DUAL_SIMPLEX, true,
      2.32332970968016e+21},
+    // Warm after the edit, brandy's last candidates cost nothing along their rays; one
+    // priced at -4.8e-7 from an entry of 4e-16 (noise) times a basic cost of 1e9.
+    {"brandy.mps", 1e9, KX_METHOD_PRIMAL_SIMPLEX, true, 67706359372.6197},
+    {"brandy.mps", 1e9, KX_METHOD_DUAL_SIMPLEX, true, 67706359372.6197},
+    {"scorpion.mps", 1.8446744073709552e19, KX_METHOD_PRIMAL_SIMPLEX, false,
+     4.37776371777073e+19},
+    // Optimal ends whose reduced costs miss dual feasibility only by the rounding of
+    // terms of 1e12 and more; the unscaled re-solve that miss called for failed.
+    {"brandy.mps", 1e12, KX_METHOD_PRIMAL_SIMPLEX, false, 67706352759032.6},
+    {"brandy.mps", 1e12, KX_METHOD_DUAL_SIMPLEX, false, 67706352759032.6},
+    {"brandy.mps", 1e12, KX_METHOD_DUAL_SIMPLEX, true, 67706352759032.6},
+    {"perold.mps", 1e15, KX_METHOD_DUAL_SIMPLEX, true, 1.06868563449056e+20},
+    {"pilot4.mps", 1.8446744073709552e19, KX_METHOD_PRIMAL_SIMPLEX, false,
+     9.02576614210046e+20},
     {"finnis.mps", 1e6, KX_METHOD_PRIMAL_SIMPLEX, false, 0.0},
     {"finnis.mps", 1e15, KX_METHOD_PRIMAL_SIMPLEX, true, 0.0},
 };

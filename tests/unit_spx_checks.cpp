@@ -116,6 +116,7 @@ TEST_F(SpxChecks, RecoveryActionsAndWarnings) {
     w->dPivots = k.pivots;
     w->dMaxPinf = k.ppfeas;
     w->dMaxDinf = k.ddfeas;
+    w->dMaxDinfPastRounding = k.ddfeas;  // every miss above the rounding of its terms
     w->dUnscaledRatio = k.ratio;
     model->pSolution->nPrimalStatus = k.primal;
     model->pLpOptions->nPrintLevel = 1;
@@ -127,6 +128,19 @@ TEST_F(SpxChecks, RecoveryActionsAndWarnings) {
     EXPECT_STREQ(text, "");
   }
   model->pLpOptions->nPrintLevel = 1;
+  // A dual infeasibility that is all rounding of its terms (reduced costs over terms of
+  // 1e12) calls for no unscaled run, scaled or not; a real one beside it does.
+  for (const int scale : {0, 1}) {
+    SCOPED_TRACE("rounding only, scale " + std::to_string(scale));
+    model->pLpOptions->nScale = scale;
+    model->pSolution->nPrimalStatus = 2;
+    w->dMaxPinf = 0.0;
+    w->dMaxDinf = 100 * O;
+    w->dMaxDinfPastRounding = 0.0;
+    EXPECT_EQ(opt_check_lp_result(model, 0, text), SPX_ACT_NONE);
+    w->dMaxDinfPastRounding = 20 * O;
+    EXPECT_EQ(opt_check_lp_result(model, 0, text), SPX_ACT_NOT_DUAL_FEAS);
+  }
   model->pLpOptions->nScale = 1;
   w->dMaxPinf = 1e-5;
   model->pSolution->nPrimalStatus = 2;

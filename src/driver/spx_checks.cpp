@@ -56,6 +56,10 @@ int check(KXmodel m, int r, char *text) {
   const LpOptions *lp = m->pLpOptions;
   const double ppfeas = w->dMaxPinf, ddfeas = w->dMaxDinf;
   const double ftol = lp->dFeasTol, otol = lp->dOptTol;
+  // A dual infeasibility that is rounding of its reduced cost's terms (1e-4 beside
+  // terms of 1e12, as costs of 1e12 give) says nothing of the basis: the unscaled run
+  // it would call for fails on the same rounding, and the optimum found is lost.
+  const bool dualMiss = ddfeas > 10.0 * otol && w->dMaxDinfPastRounding > 10.0 * otol;
   const int scale = lp->nScale;
   const int ps = m->pSolution ? m->pSolution->nPrimalStatus : KX_STATUS_UNKNOWN;
 
@@ -72,7 +76,7 @@ int check(KXmodel m, int r, char *text) {
            ppfeas);
       return SPX_ACT_NOT_PRIMAL_FEAS;
     }
-    if (scale == 0 && ps == KX_STATUS_BASIC_OPTIMAL && ddfeas > 10.0 * otol) {
+    if (scale == 0 && ps == KX_STATUS_BASIC_OPTIMAL && dualMiss) {
       warn(m, text,
            "\nSevere: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
            "optimizing unscaled model with cold start...",
@@ -100,7 +104,7 @@ int check(KXmodel m, int r, char *text) {
          ppfeas);
     return SPX_ACT_NOT_PRIMAL_FEAS;
   }
-  if (ps == KX_STATUS_BASIC_OPTIMAL && ddfeas > 10.0 * otol) {
+  if (ps == KX_STATUS_BASIC_OPTIMAL && dualMiss) {
     warn(m, text,
          "\nWarning: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
          "optimizing unscaled model...",

@@ -44,16 +44,24 @@ template <typename F> void each_alpha(int m, const SpxVector *alpha, F f) {
 // tolerance and exceed the rounding of that sum.  Beside costs of 1e15 and more the
 // updated reduced costs drift by more than the tolerance, and a direction that
 // does not descend at all would otherwise pass for a ray.
+//
+// The rounding counts the error of the entries, not only that of the products: an
+// entry that cancelled to 4e-16 beside entries of 1 is noise of the solve, and times
+// a basic cost of 1e9 it gives a descent of 4e-7 to a column whose ray costs nothing.
+// Any nonzero entry may be off by a fraction of the largest one, so each basic cost
+// on the column counts at that size.
 bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) {
-  double sum = 0.0, terms = std::fabs(w->padCost[q]);
+  double sum = 0.0, largest = 0.0, basicCosts = 0.0;
   each_alpha(w->m, a, [&](int i, double v) {
-    const double t = w->padCost[w->paiHead[i]] * v;
-    sum += t;
-    terms += std::fabs(t);
+    if (v == 0.0) return;
+    const double c = w->padCost[w->paiHead[i]];
+    sum += c * v;
+    largest = std::fmax(largest, std::fabs(v));
+    basicCosts += std::fabs(c);
   });
   const double d = w->nEnterDir == 1 ? w->padCost[q] + sum : w->padCost[q] - sum;
   if (w->dEnterRc < 0.0 ? d >= -tiny : d <= tiny) return false;
-  return std::fabs(d) > 1e-11 * terms;
+  return std::fabs(d) > 1e-11 * (std::fabs(w->padCost[q]) + largest * basicCosts);
 }
 
 // The ratio test passes over entries up to tau.  A basic column whose entry lies

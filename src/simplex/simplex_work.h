@@ -112,6 +112,9 @@ struct SimplexWork {
   double dMaxDinf;       // largest dual infeasibility ("||yA-c||"); after the
                          // write-back: of the descaled solution
   double dRelDinf;       // relative dual infeasibility
+  double dMaxDinfPastRounding;  // after the write-back: the largest dual infeasibility
+                                // of a column that is more than rounding of the terms of
+                                // its reduced cost (rows: every one)
   double dPinf;          // primal infeasibility sum ("Prim inf", "pinf")
   double dDinf;          // dual infeasibility sum ("Dual inf", "dinf")
 

@@ -20,12 +20,18 @@ double shrink(double v, double amount) {
   return 0.0;
 }
 
+// Share of its own terms below which a reduced cost is rounding: c_j - sum a_ij y_i
+// over terms of 1e12 carries an error of 1e-4 however good the basis.
+constexpr double kDjRoundingShare = 1e-12;
+
 struct Measure {
   double max = 0.0;
   double rel = 0.0;
-  void add(double v, double r) {
+  double pastRounding = 0.0;  // largest value above the rounding of its terms
+  void add(double v, double r, double terms = 0.0) {
     if (v > max) max = v;
     if (r > rel) rel = r;
+    if (v > kDjRoundingShare * terms && v > pastRounding) pastRounding = v;
   }
 };
 
@@ -185,10 +191,15 @@ int spx_put_solution(KXmodel model) {
   int moved = 0;
   double pobjShift = 0.0;
   for (int j = 0; j < n; ++j) {
-    double d = w->padCost[j];
-    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-      d -= w->padColValue[q] * w->padDj[n + w->paiColIndex[q]];
-    d /= (w->padColScale ? w->padColScale[j] : 1.0) * w->dCostScale;
+    double d = w->padCost[j], terms = std::fabs(d);
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
+      const double t = w->padColValue[q] * w->padDj[n + w->paiColIndex[q]];
+      d -= t;
+      terms += std::fabs(t);
+    }
+    const double unscale = (w->padColScale ? w->padColScale[j] : 1.0) * w->dCostScale;
+    d /= unscale;
+    terms /= unscale;
     const bool flipped = w->paiFlipped[j] != 0;
     if (flipped) d = -d;
     const int st = w->panStatus[j];
@@ -235,14 +246,14 @@ int spx_put_solution(KXmodel model) {
         // A boxed column left free between bounds beyond the truncation bound (at zero,
         // between -1.6e19 and 8e28) can move either way: any reduced cost there is
         // infeasible, as for a basic column.
-        dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0));
+        dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0), terms);
       }
     } else if (lf) {
-      if (d < 0.0) dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(dd) + 1.0));
+      if (d < 0.0) dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(dd) + 1.0), terms);
     } else if (uf) {
-      if (d > 0.0) dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0));
+      if (d > 0.0) dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0), terms);
     } else if (d != 0.0) {
-      dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0));
+      dm.add(std::fabs(dd), std::fabs(dd) / (std::fabs(c) + 1.0), terms);
     }
     if (w->nSense == -1) d = -d;
     sol->padDj[j] = d;
@@ -289,6 +300,7 @@ int spx_put_solution(KXmodel model) {
   }
   w->dMaxDinf = dm.max;
   w->dRelDinf = dm.rel;
+  w->dMaxDinfPastRounding = dm.pastRounding;
   if (w->nTrace > 0) {
     std::printf("\nputsolution: dual infeas: max: %.8e, relmax= %.8e", dm.max, dm.rel);
     std::fflush(stdout);
