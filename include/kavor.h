@@ -1615,7 +1615,10 @@ KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiR
    2 necessary bounds, 4 sufficient rows, 8 sufficient bounds; 16 and 32 choose the
    order in which rows are tested.  The model is changed during the run and restored
    at its end; the result stays in the model (KXgetIIS, KX_IINFO_NUM_IIS_ROWS and
-   companions), also the members found so far when the run fails. */
+   companions), also the members found so far when the run fails.  KXgetIIS lists
+   one bound per entry, with room for one entry per column; an IIS that needs more
+   bounds than the model has columns (both bounds of several columns) ends the run
+   with 2029, the bounds that fit listed. */
 KXAPI int KXfindIIS(KXmodel pModel, int nLevel);
 /* The irreducible unbounded set of a model whose last solve ended unbounded. */
 KXAPI int KXfindIUS(KXmodel pModel, int nLevel);

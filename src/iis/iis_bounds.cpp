@@ -77,18 +77,22 @@ constexpr int kBothBounds = 2;
 // room for one entry per column of the model (what a caller's buffers hold), so the
 // second bounds are added after the search, as far as that room goes.  In a linear
 // program this happens only to a column whose bounds cross: the two bounds are then
-// the whole IIS.
-void list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *cols,
-                        int *bound_types) {
+// the whole IIS.  An IIS with more bounds than the model has columns (integrality can
+// make both bounds of several columns needed) cannot be listed whole: 2029, with the
+// bounds that fit left in the list, each of them a true member.
+int list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *cols,
+                       int *bound_types) {
   const int listed = *n_iis_bounds;
-  for (int k = 0; k < listed && *n_iis_bounds < r->nColsCap; ++k) {
+  for (int k = 0; k < listed; ++k) {
     const int j = cols[k];
     if (j < 0 || j >= w->n_cols || w->col_list[j].index != j) continue;
     if (w->col_list[j].state != kBothBounds) continue;
+    if (*n_iis_bounds >= r->nColsCap) return KXERR_FEATURE_NOT_YET_SUPPORTED;
     cols[*n_iis_bounds] = j;
     bound_types[*n_iis_bounds] = -bound_types[k];
     ++*n_iis_bounds;
   }
+  return 0;
 }
 
 // Puts the caller's bounds back on the columns that are binary again.  The MIP takes
@@ -139,9 +143,9 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
     }
     while (w->col_pos < n && w->col_list[w->col_pos].state != -1) ++w->col_pos;
     if (w->col_pos >= n) {
-      list_second_bounds(w, r, n_iis_bounds, cols, bound_types);
+      const int listRc = list_second_bounds(w, r, n_iis_bounds, cols, bound_types);
       (void)iis_trace_now(model, w, 1);
-      return lastChange;
+      return listRc ? listRc : lastChange;
     }
     IisRankEntry &e = w->col_list[w->col_pos];
     const int j = e.index;

@@ -96,9 +96,17 @@ int bounds_from_dual(KXmodel dual, KXmodel model, IisWork *w, int *n_iis_bounds,
   if (n > 0 && KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                            nullptr, nullptr, lb.data(), ub.data()))
     return KXERR_INTERNAL_ERROR;
+  // The list has room for one bound per column.  A certificate that leans on more
+  // bounds than that cannot be listed whole: the bounds that fit stay, and the scan
+  // ends with 2029 instead of passing the cut-down set as the IIS.
   const int cap = r->nColsCap;
+  bool overflow = false;
   auto record = [&](int k, int t) {
-    if (k < 0 || k >= n || *n_iis_bounds >= cap) return;
+    if (k < 0 || k >= n) return;
+    if (*n_iis_bounds >= cap) {
+      overflow = true;
+      return;
+    }
     cols[*n_iis_bounds] = k;
     bound_types[*n_iis_bounds] = t;
     ++*n_iis_bounds;
@@ -161,7 +169,7 @@ int bounds_from_dual(KXmodel dual, KXmodel model, IisWork *w, int *n_iis_bounds,
     else
       ++r->nDroppedBnds;
   }
-  return 0;
+  return overflow ? KXERR_FEATURE_NOT_YET_SUPPORTED : 0;
 }
 
 }  // namespace
