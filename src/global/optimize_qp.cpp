@@ -123,9 +123,15 @@ int optimize_qp(KXmodel m, int *pnStatus) {
                                      : "\nSolving convex MIQP with NLP solver...\n")
                      : (attempt == 0 ? "\nSolving convex QP with barrier solver...\n"
                                      : "\nSolving convex QP with NLP solver...\n"));
-      if ((rc = solve_sub(m, s, integer, method, pnStatus, &status))) return rc;
+      rc = solve_sub(m, s, integer, method, pnStatus, &status);
+      // The barrier reports a run that ended without an answer as numerical trouble;
+      // that is the case the nonlinear solver is there for, not a reason to stop.
+      if (rc == KXERR_NUMERICAL_INSTABILITY && !lin_status_has_solution(status)) continue;
+      if (rc) return rc;
       if (lin_status_has_solution(status)) return take_solution(m, s, integer, false, status, pnStatus);
     }
+    // Neither solve gave an answer: the caller still learns how the last one ended.
+    if (pnStatus) *pnStatus = status;
     return KXERR_NUMERICAL_INSTABILITY;
   }
   // More free heads than the union enumerates leave the model to the nonlinear path.
