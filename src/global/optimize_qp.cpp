@@ -2,6 +2,7 @@
 // classification built by the barrier method (the nonlinear solver as the convex
 // fall-back, the MIP driver over either for integer models), copies the solution back
 // and recomputes the eliminated columns; any other model goes to the nonlinear path.
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "nlp/nlp_eval.h"
 #include "nlp/reform/il_helpers.h"
 
 namespace {
@@ -78,10 +80,19 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
     if (!conic && (rc = gop_qsub_fold_defined_reduced_costs(s, m->nVars, m->nCons, d->padDj))) return rc;
     if (!conic && (rc = gop_qsub_singleton_row_duals(m, d->padX, d->padY, d->padDj))) return rc;
     if ((rc = gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj))) return rc;
+    if (!conic) return 0;
     // The multipliers of a cone program belong to its cones and to the rows they
     // emptied, not to the model's rows and columns; the model's come from its
     // linearisation at the point.
-    return conic ? gop_quadratic_point_duals(m) : 0;
+    if ((rc = gop_quadratic_point_duals(m))) return rc;
+    // Its objective carries the quadratic part through the first member of a cone,
+    // which the barrier leaves above the part itself by up to its tolerances: the
+    // model's objective is the one at the point.
+    if (!m->pSolution || !m->pSolution->padX) return 0;
+    int errors = 0;
+    const double f = nlp_objective_value(m, m->pSolution->padX, &errors);
+    if (!errors && std::isfinite(f)) m->pSolution->dPobj = f;
+    return 0;
   }
   return 0;
 }
@@ -123,9 +134,15 @@ int optimize_qp(KXmodel m, int *pnStatus) {
                                      : "\nSolving convex MIQP with NLP solver...\n")
                      : (attempt == 0 ? "\nSolving convex QP with barrier solver...\n"
                                      : "\nSolving convex QP with NLP solver...\n"));
-      if ((rc = solve_sub(m, s, integer, method, pnStatus, &status))) return rc;
+      rc = solve_sub(m, s, integer, method, pnStatus, &status);
+      // The barrier reports a run that ended without an answer as numerical trouble;
+      // that is the case the nonlinear solver is there for, not a reason to stop.
+      if (rc == KXERR_NUMERICAL_INSTABILITY && !lin_status_has_solution(status)) continue;
+      if (rc) return rc;
       if (lin_status_has_solution(status)) return take_solution(m, s, integer, false, status, pnStatus);
     }
+    // Neither solve gave an answer: the caller still learns how the last one ended.
+    if (pnStatus) *pnStatus = status;
     return KXERR_NUMERICAL_INSTABILITY;
   }
   // More free heads than the union enumerates leave the model to the nonlinear path.

@@ -133,10 +133,15 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // mass, so that no product starts far from the others.  Rows the least-squares
     // estimate makes large do not pull the rest: the second shift weighs each vector by
     // the other's total.
-    // Forms with second-order cones keep the plain shift into the cone.  An estimate
-    // inside only by rounding counts as on the boundary: fixed cone members put the
-    // least-squares slack on the cone's edge (eigenvalue 1e-16 beside entries of one),
-    // and iterations started there leave the cone at their first steps.
+    // Forms with second-order cones take the plain first shift into the cone.  An
+    // estimate inside only by rounding counts as on the boundary: fixed cone members put
+    // the least-squares slack on the cone's edge (eigenvalue 1e-16 beside entries of
+    // one), and iterations started there leave the cone at their first steps.  The
+    // second shift is the same for both: without it a cone form starts with products
+    // hundreds of times apart (the slack of a column's far bound beside that of its near
+    // one, duals of one on both), and the predictor-corrector steps then swing the
+    // column from one bound to the other and back; a quadratic objective raises the
+    // complementarity at each swing, and the iterations cycle short of the optimum.
     const bool orthant = cf.socStart.size() <= 1;
     double es = 0.0, ez = 0.0, sz = 0.0;
     for (std::vector<double> *v : {&s, &z}) {
@@ -152,8 +157,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     es = dot(e, s);
     ez = dot(e, z);
     sz = dot(s, z);
-    if (!orthant) {
-    } else if (es > 0.0 && ez > 0.0 && sz > 0.0) {
+    if (es > 0.0 && ez > 0.0 && sz > 0.0) {
       K.add_identity(s, 0.5 * sz / ez);
       K.add_identity(z, 0.5 * sz / es);
     } else {
