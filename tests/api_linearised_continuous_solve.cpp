@@ -151,3 +151,35 @@ TEST(LinearisedContinuousSolve, OptimizeReportsAnInfeasibleModelAsSuch) {
   ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
   EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
 }
+
+// IF(x0 > 0, ...) at x0 = 0: the condition's binaries, read 1e-6 off 0 and 1, took the
+// then-branch there (min IF(x0 > 0, x0, -x0) + 1 gave -2 at x0 = -3).
+TEST(LinearisedContinuousSolve, SolveMipTakesTheBranchTheConditionGives) {
+  std::vector<Case> cs;
+  cs.push_back({"IfAbs", KX_MIN,
+                Code().var(0).num(0).op(EP_GTHAN).var(0).var(0).op(EP_NEGATE).op(EP_IF).num(1)
+                    .op(EP_PLUS),
+                {}, "", {0.0, 1.0}, {-3.0}, {3.0}, 1.0});
+  // IF(x0 > 1, 0, 5) + x0 on [-3, 3]: 1 + 1e-6 just above x0 = 1 (5 - 3 = 2 below).
+  cs.push_back({"IfStep", KX_MIN,
+                Code().var(0).num(0).op(EP_GTHAN).num(1).num(2).op(EP_IF).var(0).op(EP_PLUS),
+                {}, "", {1.0, 0.0, 5.0}, {-3.0}, {3.0}, 1.0});
+  for (const Case &c : cs) {
+    SCOPED_TRACE(c.name);
+    EnvModel lin, plain;
+    InstModel im = inst(c);
+    ASSERT_EQ(im.load(lin.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(im.load(plain.model), 0);
+    const int n = kxinst::columns(lin.model);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = NAN;
+    std::vector<double> x(n);
+    ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+    EXPECT_NEAR(obj, c.optimum, 1e-5);
+    x.resize(1);
+    EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5) << "x0 = " << x[0];
+  }
+}

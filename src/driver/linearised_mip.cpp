@@ -61,23 +61,23 @@ int opt_fix_linearised_integers(KXmodel m, LinearisedFixing *fix, bool *done) {
   // KXsolveMIP) is put back afterwards, since the bounds are the same again then.
   MipSolution *keptMip = m->pMipSolution;
   m->pMipSolution = nullptr;
-  // The rows of a linearised condition tell c = 0 from c != 0 by the margin
-  // KX_DPARAM_MIP_DELTA, with the condition's binaries as the switches; binaries that
-  // are off their integer values by that much bridge the margin (c = 0 took the branch
-  // of c != 0), and the point misses the rows once they are fixed at 0 and 1.  The MIP
-  // solve therefore holds them to a tenth of the margin.
-  double intTol = 1e-6, delta = 1e-6;
-  const bool haveTol = KXgetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, &intTol) == 0;
-  (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_DELTA, &delta);
-  const bool tighten = haveTol && delta > 0.0 && intTol > 0.1 * delta;
-  if (tighten) (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, 0.1 * delta);
+  double intTol = 1e-6;
+  (void)KXgetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, &intTol);
+  // The MIP solve runs by its own time limit and sets the continuous solver's aside; the
+  // time limit of this continuous solve bounds it as well.
+  double solveLimit = -1.0, mipLimit = -1.0;
+  (void)KXgetModelDouParameter(m, KX_DPARAM_SOLVER_TIMLMT, &solveLimit);
+  const bool haveMipLimit = KXgetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, &mipLimit) == 0;
+  const bool limitMip =
+      haveMipLimit && solveLimit >= 0.0 && (mipLimit < 0.0 || solveLimit < mipLimit);
+  if (limitMip) (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, solveLimit);
   int status = KX_STATUS_UNKNOWN;
   int rc;
   {
     const RoutingMark mark(m);
     rc = KXsolveMIP(m, &status);
   }
-  if (tighten) (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_INTTOL, intTol);
+  if (limitMip) (void)KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, mipLimit);
   std::vector<double> x;
   if (const MipSolution *mip = m->pMipSolution) {
     status = mip->nMipStatus;
@@ -88,6 +88,8 @@ int opt_fix_linearised_integers(KXmodel m, LinearisedFixing *fix, bool *done) {
   m->pMipSolution = keptMip;
 
   LpNlpSolution *s = m->pSolution;
+  // A host that asked the MIP solve to stop gets no continuous solve after it.
+  if (rc == KXERR_USER_INTERRUPT) x.clear();
   if (x.empty() || !usable_mip_status(status)) {
     *done = true;
     if (s) {

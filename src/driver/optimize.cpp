@@ -202,19 +202,25 @@ int optimize(KXmodel m, int method, int *pnStatus) {
     LinearisedFixing &f;
     ~ReleaseLin() { opt_release_linearised_integers(&f); }
   } releaseLin{lin};
+  auto end = [&](int r) {
+    opt_release_linearised_integers(&lin);
+    return finish(st, r, pnStatus, t0);
+  };
   if (st.host && lp->nCutRowsInLp == 0 && opt_linearised_integers_open(m)) {
     bool done = false;
     const int e = opt_fix_linearised_integers(m, &lin, &done);
     // The MIP solve replaces the model's cut pool.
     st.keptPool = m->pCutPool;
     st.keptMerged = m->nCutPoolMerged;
-    if (e || done) return finish(st, e, pnStatus, t0);
+    if (e || done) return end(e);
+    if (!m->pSolution) {
+      if (const int ie = mdl_init_lp_solution(m)) return end(ie);
+    }
+    // The road's time limit counts from the start of this call.
+    const TimeStamp start = m->pSolution->tsSolveStart;
     reset_solution(m);
+    m->pSolution->tsSolveStart = start;
   }
-  auto end = [&](int r) {
-    opt_release_linearised_integers(&lin);
-    return finish(st, r, pnStatus, t0);
-  };
 
   const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);
   const int asLp = solve_as_lp(m);
