@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "env/options/lp_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/mip_fix_point.h"
 #include "model/model.h"

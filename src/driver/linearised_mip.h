@@ -30,8 +30,9 @@ bool opt_linearised_integers_open(KXmodel model);
 // Solves the model by KXsolveMIP (the model's MIP solution record is left as it was) and
 // fixes the integer columns at the MIP point, recording their bounds in *fix.  Returns 0
 // or the MIP solve's error.  *done is set when no continuous solve is to follow: the MIP
-// solve proved the model infeasible or unbounded (the model status says which) or found
-// no point (status KX_STATUS_UNKNOWN).
+// solve proved the model infeasible or unbounded (the model status says which), found no
+// point or was asked to stop (status KX_STATUS_UNKNOWN).  The MIP solve's time limit is
+// at most this solve's KX_DPARAM_SOLVER_TIMLMT.
 int opt_fix_linearised_integers(KXmodel model, LinearisedFixing *fix, bool *done);
 
 // Puts the fixed columns' bounds back, keeping the statuses of the continuous solve run
