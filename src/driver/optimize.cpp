@@ -18,6 +18,7 @@
 #include "driver/data_check.h"
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
+#include "driver/linearised_mip.h"
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
 #include "driver/ipm/bridge.h"
@@ -194,6 +195,33 @@ int optimize(KXmodel m, int method, int *pnStatus) {
   if (st.host && opt_column_without_value(m) >= 0)
     return finish(st, opt_eval_column_without_value(m), pnStatus, t0);
 
+  // The integer columns of a linearisation are not relaxed: their values come from a
+  // MIP solve, and the roads below solve the model with them fixed.
+  LinearisedFixing lin;
+  struct ReleaseLin {
+    LinearisedFixing &f;
+    ~ReleaseLin() { opt_release_linearised_integers(&f); }
+  } releaseLin{lin};
+  auto end = [&](int r) {
+    opt_release_linearised_integers(&lin);
+    return finish(st, r, pnStatus, t0);
+  };
+  if (st.host && lp->nCutRowsInLp == 0 && opt_linearised_integers_open(m)) {
+    bool done = false;
+    const int e = opt_fix_linearised_integers(m, &lin, &done);
+    // The MIP solve replaces the model's cut pool.
+    st.keptPool = m->pCutPool;
+    st.keptMerged = m->nCutPoolMerged;
+    if (e || done) return end(e);
+    if (!m->pSolution) {
+      if (const int ie = mdl_init_lp_solution(m)) return end(ie);
+    }
+    // The road's time limit counts from the start of this call.
+    const TimeStamp start = m->pSolution->tsSolveStart;
+    reset_solution(m);
+    m->pSolution->tsSolveStart = start;
+  }
+
   const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);
   const int asLp = solve_as_lp(m);
 
@@ -203,11 +231,12 @@ int optimize(KXmodel m, int method, int *pnStatus) {
       m->nLastError = KXERR_SOLVER_TYPE_NOT_KNOWN;
       lp->nRandSeeded = st.keptSeed;
       restore_cut_pool(st);
+      opt_release_linearised_integers(&lin);
       return KXERR_SOLVER_TYPE_NOT_KNOWN;
     }
     const int r = opt_solve_explicit_dual(m, method, pnStatus);
     lp->nRandSeeded = st.keptSeed;
-    return finish(st, r, pnStatus, t0);
+    return end(r);
   }
 
   // Decomposed solve, only for models that are not themselves part of one.
@@ -216,14 +245,14 @@ int optimize(KXmodel m, int method, int *pnStatus) {
     if (KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type) != 0) type = 0;
     if (type == 2) {
       const int r = opt_solve_decomposed(m, method, 2);
-      if (r) return finish(st, r, pnStatus, t0);
+      if (r) return end(r);
       const LpNlpSolution *s = m->pSolution;
       const int ps = s ? s->nPrimalStatus : KX_STATUS_UNLOADED;
       if (ps != KX_STATUS_UNKNOWN && ps != KX_STATUS_UNLOADED && ps != KX_STATUS_LOADED)
-        return finish(st, 0, pnStatus, t0);
+        return end(0);
       if (!m->pSolution) {
         const int e = mdl_init_lp_solution(m);
-        if (e) return finish(st, e, pnStatus, t0);
+        if (e) return end(e);
       }
     }
   }
@@ -245,7 +274,7 @@ int optimize(KXmodel m, int method, int *pnStatus) {
   } else {
     r = solve_conic(st, method);
   }
-  return finish(st, r, pnStatus, t0);
+  return end(r);
 }
 
 // Reduced solve: the LP driver on the presolved model R (none when presolve solved the

@@ -16,6 +16,7 @@
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
 #include "mip/mip_cap_verdict.h"
+#include "mip/mip_lnz_tol.h"
 #include "mip/mip_local_verdict.h"
 #include "mip/mip_reform.h"
 #include "mip/mip_prerelax.h"
@@ -463,6 +464,7 @@ int drive(Drive &d, int checkStart) {
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IPMSOL, 0);
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IUSOL, 0);
   (void)KXsetModelDouParameter(model, KX_DPARAM_SOLVER_TIMLMT, -1.0);
+  mip_hold_linearised_binaries(model);
   LpOptions *lp = model->pLpOptions;
   if (!lp->nRandSeeded) {
     spx_srand(1);

@@ -1,0 +1,21 @@
+#include "mip/mip_lnz_tol.h"
+
+#include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
+#include "model/model.h"
+#include "nlp/loader/records.h"
+
+void mip_hold_linearised_binaries(KXmodel model) {
+  if (!model || !model->nInstructLoaded || model->nLnzIntsAdded <= 0) return;
+  // The binaries of a convex relaxation (whose counts the same report carries) switch
+  // pieces of an enclosure, not conditions.
+  if (model->pNlpOptions && model->pNlpOptions->nConvexRelax != 0) return;
+  MipOptions *mo = model->pMipOptions;
+  if (!mo) return;
+  // The margin the rows were written with (the parameter may have changed since).
+  const InstructionList *il = model->pInstructList;
+  const double delta = il && il->padConstants ? il->padConstants[1] : mo->dDelta;
+  if (!(delta > 0.0)) return;
+  const double held = 0.1 * delta;
+  if (mo->dIntTol > held) mo->dIntTol = held;
+}
