@@ -6,7 +6,12 @@
 // at -0.97 in [-2, 0] has the floor 0, its upper bound: reading the children as
 // x <= floor and x >= floor + 1 took it for settled, dropped it, and asked for the node to
 // be solved again, which gave the same point and the same drop until the time limit.
-
+//
+// The tableau row of a candidate also bounds it globally through the slacks of its rows.
+// A slack without a global bound was summed as 1e30 times its multiplier, which stays
+// below the 1e29 taken as infinite when the multiplier is small; the implied bound of
+// about 1e29 was then cast to an int, and the column's upper bound became -2147483648
+// (the model came out infeasible).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +129,25 @@ BoxedModel negative_candidate_with_cuts() {
   return m;
 }
 
+// max 2 x0; x2 and x3 are free in the model, the rows -x2 >= -1, x2 >= -3, x3 >= -2,
+// -6 x3 >= 9 and -x3 >= 1 box them to [-3, 1] and {-2}.
+BoxedModel free_columns_boxed_by_rows() {
+  BoxedModel m;
+  kxtest::DenseLp &lp = m.lp;
+  lp.sense = KX_MAX;
+  lp.c = {2, 0, 0, 0};
+  lp.l = {-3, -2, -kInf, -kInf};
+  lp.u = {0, 2, kInf, kInf};
+  lp.a = {{-6, 6, 7.5, 6}, {0, 0, -1, 0}, {0, 0, 0, 1}, {4.5, 6, 10.5, 0},
+          {0, 0, 0, -6},   {0, 0, 1, 0},  {0, 0, 0, -1}};
+  lp.b = {4.5, -1, -2, 3, 9, -3, 1};
+  lp.types = "GGGLGGG";
+  m.vtypes = "IIII";
+  m.lo = {-3, -2, -3, -2};
+  m.hi = {0, 2, 1, -2};
+  return m;
+}
+
 struct Setting {
   const char *what;
   bool heuristics, cuts;
@@ -182,4 +206,15 @@ TEST(MipUnboundedIntegerBranching, NegativeCandidateAtItsUpperBoundIsBranchedOn)
   expect_rows_met(nine.lp, point, "the nine-column optimum");
   expect_optimum(nine, -34.0, {"nine columns, heuristics and cuts on", true, true});
   expect_optimum(nine, -34.0, {"nine columns, heuristics off", false, true});
+}
+
+TEST(MipUnboundedIntegerBranching, FreeColumnsBoxedByRowsKeepTheirPoints) {
+  const BoxedModel m = free_columns_boxed_by_rows();
+  std::vector<double> xBest;
+  const double best = enumerated_optimum(m, &xBest);
+  ASSERT_DOUBLE_EQ(best, -4.0);
+  ASSERT_EQ(xBest, (std::vector<double>{-2, 2, -1, -2}));
+  expect_optimum(m, best, {"heuristics and cuts off", false, false});
+  expect_optimum(m, best, {"heuristics off", false, true});
+  expect_optimum(m, best, {"heuristics and cuts on", true, true});
 }
