@@ -14,80 +14,14 @@
 // (the model came out infeasible).
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <string>
 #include <vector>
 
+#include "api_mip_boxed_models.h"
 #include "api_mip_support.h"
-#include "api_support.h"
-#include "kavor.h"
 
-using namespace mipapi;
+using namespace boxedmip;
 
 namespace {
-
-constexpr double kInf = 1e30;
-
-// A model whose integer columns lie in the box [lo, hi] through its rows, with at most
-// one continuous column (the last one, in [l, u] of the model).
-struct BoxedModel {
-  kxtest::DenseLp lp;
-  std::string vtypes;
-  std::vector<int> lo, hi;  // the box of each integer column
-};
-
-// The best objective over the integer points of the box; the continuous column takes its
-// best value in the interval that the rows leave it.  -kInf * sense when nothing is
-// feasible.
-double enumerated_optimum(const BoxedModel &m, std::vector<double> *best_x) {
-  const kxtest::DenseLp &lp = m.lp;
-  const int n = lp.cols(), ni = static_cast<int>(m.lo.size());
-  const double s = lp.sense == KX_MAX ? -1.0 : 1.0;
-  double best = kInf;
-  std::vector<int> x(m.lo);
-  while (true) {
-    double ylo = -kInf, yhi = kInf;
-    if (ni < n) {
-      ylo = lp.l[n - 1];
-      yhi = lp.u[n - 1];
-    }
-    bool ok = true;
-    for (int i = 0; i < lp.rows() && ok; ++i) {
-      double act = 0.0;
-      for (int j = 0; j < ni; ++j) act += lp.a[i][j] * x[j];
-      const double a = ni < n ? lp.a[i][n - 1] : 0.0, r = lp.b[i] - act;
-      const char t = lp.types[i];
-      if (a == 0.0) {
-        ok = t == 'L' ? r >= -1e-9 : t == 'G' ? r <= 1e-9 : std::fabs(r) <= 1e-9;
-        continue;
-      }
-      const double q = r / a;
-      if (t == 'E' || (t == 'L') == (a > 0.0)) yhi = std::fmin(yhi, q);
-      if (t == 'E' || (t == 'L') != (a > 0.0)) ylo = std::fmax(ylo, q);
-    }
-    if (ok && ylo <= yhi + 1e-9) {
-      double obj = 0.0;
-      for (int j = 0; j < ni; ++j) obj += lp.c[j] * x[j];
-      double y = 0.0;
-      if (ni < n) {
-        y = s * lp.c[n - 1] > 0.0 ? ylo : yhi;
-        obj += lp.c[n - 1] * y;
-      }
-      if (s * obj < best) {
-        best = s * obj;
-        if (best_x) {
-          best_x->assign(x.begin(), x.end());
-          if (ni < n) best_x->push_back(y);
-        }
-      }
-    }
-    int j = 0;
-    while (j < ni && x[j] == m.hi[j]) x[j] = m.lo[j], ++j;
-    if (j == ni) break;
-    ++x[j];
-  }
-  return s * best;
-}
 
 // min x0 + 8 x2 - x4 - 7 x5 + 9.5 y; x0 <= 0, x3 <= 0 and x5 <= 3 have no lower bound
 // and x1 >= -1 no upper bound in the model; the rows 2 x5 >= -2, 2 x0 >= -6, x1 <= 1 and
@@ -148,46 +82,6 @@ BoxedModel free_columns_boxed_by_rows() {
   return m;
 }
 
-struct Setting {
-  const char *what;
-  bool heuristics, cuts;
-};
-
-// Solves with presolve and node tightening off and checks the optimum `expected`, the
-// point's rows, bounds and integrality and its objective.
-void expect_optimum(const BoxedModel &m, double expected, const Setting &s) {
-  EnvModel em;
-  ASSERT_EQ(load_mip(em.model, m.lp, m.vtypes), 0) << s.what;
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
-  if (!s.heuristics) {
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-  }
-  if (!s.cuts) {
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
-  }
-  // The limit only ends the endless re-solve of a faulty build; the solves take
-  // milliseconds.
-  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_TIMLIM, 10.0), 0);
-  const Result r = solve(em.model);
-  ASSERT_EQ(r.rc, 0) << s.what;
-  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL) << s.what;
-  EXPECT_NEAR(r.obj, expected, 1e-6) << s.what;
-  ASSERT_EQ(r.x.size(), m.lp.c.size());
-  expect_rows_met(m.lp, r.x, s.what);
-  double obj = 0.0;
-  for (size_t j = 0; j < r.x.size(); ++j) {
-    obj += m.lp.c[j] * r.x[j];
-    EXPECT_GE(r.x[j], m.lp.l[j] - 1e-9) << s.what << " column " << j;
-    EXPECT_LE(r.x[j], m.lp.u[j] + 1e-9) << s.what << " column " << j;
-    if (m.vtypes[j] == 'I') {
-      EXPECT_NEAR(r.x[j], std::round(r.x[j]), 1e-6) << s.what << " column " << j;
-    }
-  }
-  EXPECT_NEAR(obj, r.obj, 1e-6) << s.what;
-}
-
 }  // namespace
 
 TEST(MipUnboundedIntegerBranching, NegativeCandidateAtItsUpperBoundIsBranchedOn) {
@@ -203,7 +97,7 @@ TEST(MipUnboundedIntegerBranching, NegativeCandidateAtItsUpperBoundIsBranchedOn)
   // (-1, -2, -1, -3, 0, -3, 0, -2, 0).
   BoxedModel nine = negative_candidate_with_cuts();
   const std::vector<double> point = {-1, -2, -1, -3, 0, -3, 0, -2, 0};
-  expect_rows_met(nine.lp, point, "the nine-column optimum");
+  mipapi::expect_rows_met(nine.lp, point, "the nine-column optimum");
   expect_optimum(nine, -34.0, {"nine columns, heuristics and cuts on", true, true});
   expect_optimum(nine, -34.0, {"nine columns, heuristics off", false, true});
 }
