@@ -79,10 +79,12 @@ inline double enumerated_optimum(const BoxedModel &m, std::vector<double> *best_
   return s * best;
 }
 
-// A setting of the solve: whether the heuristics and the cuts (at the default levels) run.
+// A setting of the solve: whether the heuristics and the cuts run, and the root cut
+// classes when they do (-1: the default mask).
 struct Setting {
   const char *what;
   bool heuristics, cuts;
+  int cutLevelTop = -1;
 };
 
 // Solves with presolve and node tightening off and checks the optimum `expected`, the
@@ -98,6 +100,8 @@ inline void expect_optimum(const BoxedModel &m, double expected, const Setting &
   if (!s.cuts) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, 0), 0);
+  } else if (s.cutLevelTop >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TOP, s.cutLevelTop), 0);
   }
   // The limit only guards against an endless search; the solves take milliseconds.
   ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_TIMLIM, 10.0), 0);
