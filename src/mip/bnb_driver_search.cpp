@@ -63,8 +63,10 @@ Flow cut_phase(Run &r, int *removedRows) {
                               &result);
     r.err = status;
     if (status == 0 && (result == 1 || result == -1)) {
-      // The root relaxation with its cuts is infeasible or cut off.
-      if (ctx->bnb_status == 3 || ctx->use_cutoff > 0) close_at_incumbent(r);
+      // The root relaxation with its cuts is infeasible or cut off.  An incumbent found
+      // during the rounds is then optimal; a round may already have said so (status 4).
+      const bool incumbent = ctx->bnb_status == 3 || ctx->bnb_status == 4 || ctx->bnb_status == 5;
+      if (incumbent || ctx->use_cutoff > 0) close_at_incumbent(r);
       else proven_infeasible(r);
       ctx->run_state = 0;
       return kEnd;

@@ -216,6 +216,8 @@ int cut_apply_bound_changes(BnbContext *ctx, CutCandidate *cand, double *rhsVec,
       int inf = 0;
       BnbChange c = BnbChange();
       c.index = j;
+      // The integer bounds are ints: a bound past their range is left out.
+      if (!(std::fabs(v) < 2147483645.0)) continue;
       if (upper && v < u) {
         c.kind = CHG_INT_UB;
         c.old = static_cast<int>(std::fmin(u, 2147483646.0));

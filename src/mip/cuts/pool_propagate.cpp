@@ -57,8 +57,10 @@ Sides residuals(const BnbContext *ctx, int nnz, const int *idx, const double *va
   return s;
 }
 
+// An upper bound q of an integer column rounded down; a q just below an integer (by
+// rounding error, as 0.99999999999999944) keeps that integer on either side of zero.
 double round_down(double q, double tolB, double intTol) {
-  const double f = q >= 0 ? std::floor(q) : std::floor(q + intTol);
+  const double f = std::floor(q + intTol);
   return q <= f - tolB ? f - 1.0 : f;
 }
 

@@ -169,7 +169,9 @@ int cut_strengthen_cut(int nnz, double *values, const double *x, const double *s
     const double r = c.range(i);
     const bool intCol = c.integer(i);
     if (!intCol) allInt = false;
-    const bool infinite = intCol ? std::fabs(c.ub(i)) >= 1e8 : r >= 1e8;
+    // A reflected integer column (no lower bound) has a finite upper bound but an
+    // infinite range: its shifted variable is unbounded.
+    const bool infinite = r >= 1e8 || (intCol && std::fabs(c.ub(i)) >= 1e8);
     if (ai < 0) {
       if (infinite) minInf = true;
       else minAct += ai * r;

@@ -245,6 +245,9 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
   }
   double b = 0.0, check = x[j], scale = std::fabs(x[j]), maxN = 0.0;
   double gMax = 0.0, gMin = 0.0, topMax = 0.0;
+  // A slack without a global bound on the side a sum takes makes that sum infinite, however
+  // small its multiplier: the scaled infinities may not add up to a finite value.
+  bool gMaxInf = false, gMinInf = false;
   bool global = true;
   E.rowOk = false;
   for (int i = 0; i < E.rows; ++i) {
@@ -280,8 +283,11 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
       else if (ct == 'G') glo = -1e30;
       else if (ct != 'E') global = false;
     }
-    gMax += r > 0.0 ? r * ghi : r * glo;
-    gMin += r > 0.0 ? r * glo : r * ghi;
+    const double up = r > 0.0 ? ghi : glo, down = r > 0.0 ? glo : ghi;
+    if (std::fabs(up) >= 1e30) gMaxInf = true;
+    else gMax += r * up;
+    if (std::fabs(down) >= 1e30) gMinInf = true;
+    else gMin += r * down;
   }
   for (int k = 0; k < E.n; ++k) {
     const double a = E.alpha[k];
@@ -302,8 +308,8 @@ int row_implied_lower(Eval &E, int j, const double *x, RowGlobal *G) {
   if (G && global) {
     G->ok = true;
     G->b = b;
-    G->slackMax = std::fabs(gMax) >= 1e29 ? 1e30 : gMax;
-    G->slackMin = std::fabs(gMin) >= 1e29 ? -1e30 : gMin;
+    G->slackMax = gMaxInf || std::fabs(gMax) >= 1e29 ? 1e30 : gMax;
+    G->slackMin = gMinInf || std::fabs(gMin) >= 1e29 ? -1e30 : gMin;
   }
   const double tol = std::max(1e-6, ctx->feas_tol);
   const double t = std::max(1e-4, 10.0 * ctx->int_tol);

@@ -158,14 +158,14 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
       const double t = base + R / a;
       if (raise) {
         const double v = std::ceil(t - tInt);
-        if (v > glb[k] + 0.5 && v <= gub[k] && v < 2147483644.0) {
+        if (v > glb[k] + 0.5 && v <= gub[k] && v > -2147483644.0 && v < 2147483644.0) {
           const int q = record_global(ctx, k, 0, static_cast<int>(v));
           if (q < 0) return -2;
           recorded += q;
         }
       } else {
         const double v = std::floor(t + tInt);
-        if (v < gub[k] - 0.5 && v >= glb[k] && v > -2147483644.0) {
+        if (v < gub[k] - 0.5 && v >= glb[k] && v > -2147483644.0 && v < 2147483644.0) {
           const int q = record_global(ctx, k, 1, static_cast<int>(v));
           if (q < 0) return -2;
           recorded += q;
@@ -183,7 +183,7 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
     if (D0 > 0.0 && LG + D0 > glb[j] + tol) LG = std::min(LG + D0, 1.0);
     if (LG > glb[j] + tol) {
       const double v = std::ceil(LG - tInt);
-      if (v > glb[j] + 0.5 && v <= gub[j] && v < 2147483644.0) {
+      if (v > glb[j] + 0.5 && v <= gub[j] && v > -2147483644.0 && v < 2147483644.0) {
         const int q = record_global(ctx, j, 0, static_cast<int>(v));
         if (q < 0) return -2;
         recorded += q;
@@ -204,7 +204,7 @@ int branch_row_conflicts(BnbContext *ctx, int j, int node, double b, int n, cons
     if (U1 > 0.0 && UG - U1 < gub[j] - tol) UG = std::max(UG - U1, 0.0);
     if (UG < gub[j] - tol) {
       const double v = std::floor(UG + tInt);
-      if (v < gub[j] - 0.5 && v >= glb[j] && v > -2147483644.0) {
+      if (v < gub[j] - 0.5 && v >= glb[j] && v > -2147483644.0 && v < 2147483644.0) {
         const int q = record_global(ctx, j, 1, static_cast<int>(v));
         if (q < 0) return -2;
         recorded += q;

@@ -81,10 +81,19 @@ void reload_basis(Sb &S) {
   (void)KXloadBasis(w, col.data(), S.basisRow.data());
 }
 
-bool straddles(const BnbContext *ctx, int j, int fl) {
+// Whether both children of a candidate still lie in the integer bounds [lo, up].  The
+// floor is the value truncated toward zero: with a positive fraction (or a floor at the
+// lower bound) the children are x <= fl and x >= fl + 1, below zero they are x <= fl - 1
+// and x >= fl.
+bool branchable(int lo, int up, int fl, double fraction) {
+  if (lo == up) return false;
+  const int dir = fraction > 0.0 || fl == lo ? 1 : -1;
+  return dir == 1 ? (lo <= fl && fl + 1 <= up) : (lo <= fl - 1 && fl <= up);
+}
+
+bool straddles(const BnbContext *ctx, int j, int fl, double fraction) {
   const int k = ctx->ipdata.colToInt[j];
-  const int lo = ctx->ipdata.intLower[k], up = ctx->ipdata.intUpper[k];
-  return lo != up && lo <= fl && fl < up;
+  return branchable(ctx->ipdata.intLower[k], ctx->ipdata.intUpper[k], fl, fraction);
 }
 
 }  // namespace
@@ -161,7 +170,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
       for (int c = 0; c < n; ++c) {
         const int kk = ip.colToInt[column[c]];
         const int lo = ip.intLower[kk], up = ip.intUpper[kk];
-        if (lo != up && lo <= floor[c] && floor[c] < up) {
+        if (branchable(lo, up, floor[c], fraction[c])) {
           if (c == q) qNew = live;
           if (c == 0) firstKept = true;
           column[live] = column[c];
@@ -234,7 +243,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
   };
   auto drop_unstraddled = [&](int except) {
     for (int c = 0; c < S.n0; ++c)
-      if (c != except && column[c] >= 0 && !straddles(ctx, column[c], floor[c])) {
+      if (c != except && column[c] >= 0 && !straddles(ctx, column[c], floor[c], fraction[c])) {
         drop(c);
         L += 1;
       }
@@ -279,8 +288,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
     const int fl = floor[c];
     const int lo = ip.intLower[k], up = ip.intUpper[k];
     const int dir = fraction[c] > 0.0 || fl == lo ? 1 : -1;
-    const bool branchable = dir == 1 ? (lo <= fl && fl + 1 <= up) : (lo <= fl - 1 && fl <= up);
-    if (!branchable) break;
+    if (!branchable(lo, up, fl, fraction[c])) break;
     // e. Iteration limit and smoothing weight.
     const bool anyBit = ip.intColMarks && (ip.intColMarks[k] & 3);
     double weight;
@@ -423,7 +431,7 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
           if (lo2 + ctx->int_tol < 0.99 * t && lo2 < uu && uu < 2e9)
             if (node_record_bound(ctx, S.node, j, 0, static_cast<int>(uu)) < 0) stop = true;
         }
-        if (!straddles(ctx, j, fl)) {
+        if (!straddles(ctx, j, fl, fraction[c])) {
           drop(c);
           if (n == 0) stop = true;
         }
