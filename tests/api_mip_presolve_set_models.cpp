@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "api_mip_set_model_support.h"
 #include "api_mip_support.h"
 #include "api_support.h"
 #include "kavor.h"
@@ -26,16 +27,7 @@ using namespace mipapi;
 
 namespace {
 
-struct SetModel {
-  kxtest::DenseLp lp;
-  std::string types;
-  std::vector<char> setTypes;
-  std::vector<int> setCard;
-  std::vector<std::vector<int>> sets;
-  std::vector<int> scCols;
-  std::vector<double> scLow, scUp;
-  double optimum = 0.0;
-};
+
 
 // min 2x0 + 2x1 + 5x2 - 3x3 - 5x4 + 4x5 - 4x6, SOS2 {x4, x5, x3, x6, x2}, SOS1 {x0, x2, x5},
 // x2 in {0} or [2, 3], x3 in {0, 1}.  Rows 3 and 4 and the bound rows of the sets leave
@@ -89,79 +81,6 @@ SetModel cover_row_after_fixing() {
   s.scUp = {4, 3, 6};
   s.optimum = lp.b[3] - 8;
   return s;
-}
-
-int load(KXmodel m, const SetModel &s) {
-  if (const int rc = load_mip(m, s.lp, s.types)) return rc;
-  std::vector<int> beg{0}, members;
-  for (const std::vector<int> &set : s.sets) {
-    members.insert(members.end(), set.begin(), set.end());
-    beg.push_back(static_cast<int>(members.size()));
-  }
-  if (const int rc = KXloadSETSData(m, static_cast<int>(s.sets.size()), s.setTypes.data(), s.setCard.data(),
-                                    beg.data(), members.data()))
-    return rc;
-  return KXloadSemiContData(m, static_cast<int>(s.scCols.size()), s.scCols.data(), s.scLow.data(), s.scUp.data());
-}
-
-// Positions in `set` of the members of x away from 0.
-std::vector<int> nonzeros(const std::vector<double> &x, const std::vector<int> &set) {
-  std::vector<int> pos;
-  for (size_t t = 0; t < set.size(); ++t)
-    if (std::fabs(x[static_cast<size_t>(set[t])]) > 1e-6) pos.push_back(static_cast<int>(t));
-  return pos;
-}
-
-void expect_optimum(const SetModel &s, const Result &r) {
-  ASSERT_EQ(r.rc, 0);
-  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-  EXPECT_NEAR(r.obj, s.optimum, 1e-6);
-  const size_t n = s.lp.c.size();
-  ASSERT_EQ(r.x.size(), n);
-  double obj = 0.0;
-  for (size_t j = 0; j < n; ++j) obj += s.lp.c[j] * r.x[j];
-  EXPECT_NEAR(obj, r.obj, 1e-6);
-  expect_rows_met(s.lp, r.x, "rows");
-  for (size_t j = 0; j < n; ++j) {
-    EXPECT_GE(r.x[j], s.lp.l[j] - 1e-6) << "x" << j;
-    EXPECT_LE(r.x[j], s.lp.u[j] + 1e-6) << "x" << j;
-    if (s.types[j] != 'C') {
-      EXPECT_NEAR(r.x[j], std::round(r.x[j]), 1e-6) << "x" << j;
-    }
-  }
-  for (size_t k = 0; k < s.sets.size(); ++k) {
-    const std::vector<int> nz = nonzeros(r.x, s.sets[k]);
-    switch (s.setTypes[k]) {
-      case 1: EXPECT_LE(nz.size(), 1u) << "set " << k; break;
-      case 2:
-        EXPECT_LE(nz.size(), 2u) << "set " << k;
-        if (nz.size() == 2) {
-          EXPECT_EQ(nz[1] - nz[0], 1) << "set " << k;
-        }
-        break;
-      case 3: {
-        ASSERT_EQ(nz.size(), 1u) << "set " << k;
-        EXPECT_NEAR(r.x[static_cast<size_t>(s.sets[k][static_cast<size_t>(nz[0])])], 1.0, 1e-6) << "set " << k;
-        break;
-      }
-      default: EXPECT_LE(static_cast<int>(nz.size()), s.setCard[k]) << "set " << k;
-    }
-  }
-  for (size_t k = 0; k < s.scCols.size(); ++k) {
-    const double v = r.x[static_cast<size_t>(s.scCols[k])];
-    EXPECT_TRUE(std::fabs(v) <= 1e-6 || (v >= s.scLow[k] - 1e-6 && v <= s.scUp[k] + 1e-6))
-        << "x" << s.scCols[k] << " = " << v;
-  }
-}
-
-void solve_under(const SetModel &s, const std::vector<Setting> &settings) {
-  for (const Setting &set : settings) {
-    SCOPED_TRACE(set.name);
-    EnvModel em;
-    ASSERT_EQ(load(em.model, s), 0);
-    ASSERT_EQ(apply(em.model, set), 0);
-    expect_optimum(s, solve(em.model));
-  }
 }
 
 }  // namespace
