@@ -325,15 +325,15 @@ void recompute(BnbContext *ctx) {
                                 ip.intLower, ip.intUpper);
 }
 
-// The root tightening of the global bounds.  Once nodes below the root have been
-// tightened, their bounds may hold fixings that dual arguments drew for their own
-// subtree (a column pushed to the end its rows favour); a dual argument drawn over the
-// global bounds may push the same column the other way, and together the two leave the
-// subtree no point although each keeps an optimum on its own.  From then on the root
-// pass keeps to the reductions that every feasible point obeys.
+// The root tightening of the global bounds.  Once the root has children, the nodes
+// below it may hold fixings that dual arguments drew for their own subtree (a column
+// pushed to the end its rows favour); a dual argument drawn over the global bounds may
+// push the same column the other way, and together the two leave the subtree no point
+// although each keeps an optimum on its own.  From then on the root pass keeps to the
+// reductions that every feasible point obeys.
 int root_tighten(BnbContext *ctx, int *error) {
   const unsigned kept = ctx->prelevel_tree;
-  if (ctx->branch_count > 1) ctx->prelevel_tree &= ~32u;
+  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~32u;
   const int r = prop_node_tighten(ctx, error, 1);
   ctx->prelevel_tree = kept;
   return r;
