@@ -14,8 +14,9 @@ using miptest::rows;
 
 namespace {
 
-// z in [0, 3], o in [0, 5], y binary: r0: 2z - 10o <= 0, r1: o - 2y >= 0, r2: o - 5y <= 0,
-// and the record "o = 0 when y = 0, o >= 2 when y = 1".
+// z in [0, 3], o in [0, 5], y binary: r0: 2z - 10o <= b0 (0 unless given), r1: o - 2y >= 0,
+// r2: o - 5y <= 0, and the record "o = 0 when y = 0, o >= 2 when y = 1"; o continuous
+// unless the column types say otherwise.
 struct Vub {
   MipWork t;
   BnbContext &c;
@@ -23,10 +24,10 @@ struct Vub {
   VubList kept{};
   std::vector<int> ia;
   std::vector<double> da;
-  Vub() : c(*t.ctx), ia(64), da(64) {
-    EXPECT_EQ(t.load(rows({{2, -10, 0}, {0, 1, -2}, {0, 1, -5}}, "LGL", {0, 0, 0}, {-1, 1, 1}, {0, 0, 0},
+  explicit Vub(const char *types = "CCB", double b0 = 0.0) : c(*t.ctx), ia(64), da(64) {
+    EXPECT_EQ(t.load(rows({{2, -10, 0}, {0, 1, -2}, {0, 1, -5}}, "LGL", {b0, 0, 0}, {-1, 1, 1}, {0, 0, 0},
                           {3, 5, 1}),
-                     "CCB"),
+                     types),
               0);
     EXPECT_EQ(t.setup(), 0);
     const int st = t.solve_root();
@@ -79,6 +80,24 @@ TEST(VubCoefStrengthen, FixedBinaryChangesNothing) {
   EXPECT_EQ(V.run(), 0);
   EXPECT_DOUBLE_EQ(V.coef(0, 1), -10.0);
   EXPECT_DOUBLE_EQ(V.model_coef(0, 1), -10.0);
+}
+
+// An integer o switched on at a node has integer bounds [1, 5] while its floating lower
+// bound still reads 0.  The row's maximum activity takes o at its integer lower bound,
+// so taking o's share out as 0 left -10 of it in: r0: 2z - 10o <= -15 read as "redundant
+// for o >= 2 with coefficient -5.5", which cuts off z = 0, o = 2 (-11 > -15), a point of
+// the row as written (-20 <= -15).
+TEST(VubCoefStrengthen, IntegerColumnAboveItsZeroEndKeepsItsCoefficient) {
+  Vub V("CIB", -15.0);
+  const int k = V.c.ipdata.colToInt[1];
+  ASSERT_GE(k, 0);
+  ASSERT_EQ(V.c.col_lb[1], 0.0);
+  V.c.ipdata.intLower[k] = 1;
+  V.c.lpdata.rowFlags[0] |= BB_ROW_INEXACT;
+  (void)V.run();
+  const double a = V.coef(0, 1);
+  EXPECT_LE(2 * 0.0 + a * 2.0, -15.0 + 1e-9) << "z = 0, o = 2 must stay a point of r0, coefficient " << a;
+  EXPECT_DOUBLE_EQ(V.model_coef(0, 1), a);
 }
 
 // x, u binary, y in [0, 8], z in [0, 4]: r0: 3x + y <= 10, r1: 3u + z <= 10,

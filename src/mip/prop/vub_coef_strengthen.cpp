@@ -100,8 +100,14 @@ int prop_vub_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rh
     const int y = rec.binary, o = rec.column;
     const double v = rec.value;
     if (y < 0 || o < 0 || y >= lp.nCols || o >= lp.nCols || y == o || !(v > 0.0)) continue;
-    if (lb[o] != 0.0 || lb[y] != 0.0 || ub[y] != 1.0 || rec.lowerRow < 0 || rec.upperRow < 0) continue;
     const int ko = ip.colToInt[o];
+    // The row activities take an integer column at its integer bounds: o's share is
+    // taken out below as 0, so its integer lower bound must be 0 as well (a semi-integer
+    // column switched on has integer bounds [2, 2] while its floating bounds still read
+    // [0, 2], and the row's residual then held o's share of -4).
+    if (lb[o] != 0.0 || (ko >= 0 && ip.intLower[ko] != 0) || lb[y] != 0.0 || ub[y] != 1.0 || rec.lowerRow < 0 ||
+        rec.upperRow < 0)
+      continue;
     const bool upFinite = ko < 0 ? ub[o] < BB_ACT_INF : ip.intUpper[ko] < 2147483645;
     const double uo = ko < 0 ? ub[o] : static_cast<double>(ip.intUpper[ko]);
     prop_col_terms(&lp, o, &rows, &coefs);

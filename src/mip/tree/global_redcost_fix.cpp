@@ -325,6 +325,20 @@ void recompute(BnbContext *ctx) {
                                 ip.intLower, ip.intUpper);
 }
 
+// The root tightening of the global bounds.  Once the root has children, the nodes
+// below it may hold fixings that dual arguments drew for their own subtree (a column
+// pushed to the end its rows favour); a dual argument drawn over the global bounds may
+// push the same column the other way, and together the two leave the subtree no point
+// although each keeps an optimum on its own.  From then on the root pass keeps to the
+// reductions that every feasible point obeys.
+int root_tighten(BnbContext *ctx, int *error) {
+  const unsigned kept = ctx->prelevel_tree;
+  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~32u;
+  const int r = prop_node_tighten(ctx, error, 1);
+  ctx->prelevel_tree = kept;
+  return r;
+}
+
 }  // namespace
 
 void bnb_compact_fixed_ints(BnbContext *) {}
@@ -350,7 +364,7 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
     if (mode == 0) return 0;
     int count = 0;
     if (mode == 1 && ctx->cur_node == -1) {
-      const int r = prop_node_tighten(ctx, error, 1);
+      const int r = root_tighten(ctx, error);
       if (*error) return 0;
       if (r < 0) return -1;
       count += r;
@@ -430,7 +444,7 @@ int bnb_global_redcost_fix(BnbContext *ctx, int mode, int *curNodeCutOff, int *e
   }
   if (!P.err && P.count > 0) recompute(ctx);
   if (!P.err && (mode == 1 || (mode >= 2 && P.count > 0)) && !inBlock) {
-    int r = prop_node_tighten(ctx, &P.err, 1);
+    int r = root_tighten(ctx, &P.err);
     if (!P.err && r < 0) infeasible = true;
     if (!P.err && !infeasible && ctx->saved_redcost_valid && ctx->saved_redcost) {
       const int r2 = bnb_redcost_fix_stored(ctx, ctx->saved_redcost_bound, ctx->saved_redcost, &P.err);

@@ -120,7 +120,11 @@ int bnb_redcost_fix_node(BnbContext *ctx, double rcConstant, const double *redCo
     const int kb = ip.colToInt[b];
     if (kb < 0 || ip.intLower[kb] != 0 || ip.intUpper[kb] != 1) continue;
     const double r = s * redCost[o];
-    if (r < 0 && ctx->col_ub[o] < 1e30 && std::fabs(r) * f * ctx->col_ub[o] > gapEps) {
+    // Switched off, o loses what the least value L counted for it at its upper bound:
+    // for an integer column that is its integer upper bound, not the floating one.
+    const int ko = ip.colToInt[o];
+    const double uo = ko >= 0 ? (ip.intUpper[ko] < kUpInf ? ip.intUpper[ko] : 1e30) : ctx->col_ub[o];
+    if (r < 0 && uo < 1e30 && std::fabs(r) * f * uo > gapEps) {
       if (!fix(kb, b, CHG_INT_LB)) return emptied ? -1 : count;
     } else if (r > 0 && v.value * f * std::fabs(r) > gapEps) {
       if (!fix(kb, b, CHG_INT_UB)) return emptied ? -1 : count;

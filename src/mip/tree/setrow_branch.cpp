@@ -346,9 +346,12 @@ int node_setrow_branch(BnbContext *ctx, int col, double frac, double z, const Sb
     if (solved) keeper.restore(node);
     return 0;
   }
-  // 9. The column's own child that switches it on, from strong branching.
+  // 9. The column's own child that switches it on, from strong branching.  Strong
+  // branching keeps its bound multiplied by the objective sense; the member values are
+  // objectives in the model's sense (the leaves take s times them as their bounds), so a
+  // maximising model's child would get the bound's negative and be cut off at once.
   const SbChildResult *on = sb ? (onIsUp ? &sb[1] : &sb[0]) : nullptr;
-  fvals[0] = on && on->valid ? on->objective : z;
+  fvals[0] = on && on->valid ? s * on->objective : z;
   // 10.
   if (solved) keeper.restore(node);
   int rr;

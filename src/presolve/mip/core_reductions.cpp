@@ -34,6 +34,14 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
   const double ft = mpre_feas_tol(ctx), it = mpre_int_tol(ctx), tol6 = std::max(1e-6, ft);
   const bool isInt = mpre_is_int(ctx, j);
   const double l = ctx->lb[j], u = ctx->ub[j];
+  // A value past the column's bound only proves the row infeasible when the row, with the
+  // column at that bound, misses by more than the tolerance every longer row of the sweep
+  // gets.  Divided by a small coefficient (or by the factor a row was scaled with), a miss
+  // of rounding size, such as a column fixed at an implied bound relaxed by 1e-9, becomes
+  // a gap above ft in the column's units.
+  const double mag = std::fabs(a) * std::max(l > -1e28 ? std::fabs(l) : 0.0, u < 1e28 ? std::fabs(u) : 0.0);
+  const double rowTol = row_tol(b) + 1e-9 * mag;
+  const auto misses = [&](double gap) { return std::fabs(a) * gap > rowTol; };
   if (s == MPRE_SENSE_E) {
     const double sat = std::min(1e-7, ft / 10.0);
     if (l > -1e28 && u < 1e28 && std::fabs(b - a * l) <= sat && std::fabs(b - a * u) <= sat) return 1;
@@ -53,7 +61,7 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
       return 1;
     }
     const double v = b / a;
-    if (v < l - ft || v > u + ft) return -1;
+    if ((v < l - ft && misses(l - v)) || (v > u + ft && misses(v - u))) return -1;
     double w = std::min(std::max(v, l), u);
     if (isInt && std::fabs(w) < 2147483645.0) {
       const double k = std::floor(w + 0.5);
@@ -74,7 +82,7 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
   }
   if (up) {
     if (v >= u) return 1;
-    if (l - (std::fabs(l) + 1.0) * ft > v) return -1;
+    if (l - (std::fabs(l) + 1.0) * ft > v && misses(l - v)) return -1;
     double nv = std::max(l, v);
     if (isInt && nv < 2147483645.0) {
       double k = std::floor(nv);
@@ -84,7 +92,7 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
     if (nv < u) mpre_set_ub(ctx, j, nv), ctx->boundsChanged = 1;
   } else {
     if (v <= l) return 1;
-    if (v > u + ft) return -1;
+    if (v > u + ft && misses(v - u)) return -1;
     double nv = std::min(u, v);
     if (isInt && nv > -2147483646.0) {
       double k = std::floor(nv);

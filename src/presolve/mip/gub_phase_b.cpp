@@ -173,16 +173,22 @@ void GubPhaseB::own_groups() {
 
 // A cover row of one GUB group and one other literal y: when y's literal is 0 a member
 // of the group is 1, so every literal of the group's set row outside r conflicts with
-// y's literal being 0.
+// y's literal being 0.  The row must still demand a true literal: its class was drawn
+// before columns were fixed out of it, and a column fixed on the side that meets it
+// (x5 = 0 in x5 <= x1 + x2 + x3) leaves a row that all literals at 0 satisfy.
 void GubPhaseB::cover_row_edges() {
   const int cls = ctx_->lp->rowClass[static_cast<size_t>(r_)];
   if ((cls != ROWCLASS_SETCOVER && cls != ROWCLASS_SETCOVER_COMP) || R_.g != 1 || R_.G != 2 || marked_) return;
   const double sigma = -ctx_->lp->rowSense[static_cast<size_t>(r_)];
   int inGroup = 0, y = -1, yCount = 0;
   double ay = 0.0;
+  // The right-hand side of r read over literals: sigma * r >= sigma * b, with each
+  // entry of negative oriented coefficient v written as |v| (1 - x) - |v|.
+  double literalRhs = sigma * ctx_->rhs[static_cast<size_t>(r_)];
   for (size_t k = 0; k < R_.cols.size(); ++k) {
     const int c = R_.cols[k];
     if (!live(c)) continue;
+    if (sigma * R_.coefs[k] < 0) literalRhs -= sigma * R_.coefs[k];
     if (R_.colPos[c] == 1) {
       if (!(sigma * R_.coefs[k] * R_.entryKind[k] > 0)) return;
       ++inGroup;
@@ -191,7 +197,7 @@ void GubPhaseB::cover_row_edges() {
     }
   }
   const int R = R_.groupRows[0];
-  if (yCount != 1 || R < 0 || entries_of(R) <= inGroup) return;
+  if (yCount != 1 || R < 0 || entries_of(R) <= inGroup || !(literalRhs > mpre_feas_tol(ctx_))) return;
   const int n = ctx_->conflicts != nullptr ? ctx_->conflicts->n : 0;
   const int yLit = sigma * ay > 0 ? y + n : y;
   const double sR = set_row_sign(ctx_, R);
