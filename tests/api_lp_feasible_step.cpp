@@ -60,20 +60,7 @@ const std::vector<FeasibleStepCase> &cases() {
 TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
   for (const FeasibleStepCase &fc : cases()) {
     SCOPED_TRACE(fc.name);
-    const double scale = std::max(1.0, std::fabs(fc.optimum));
-    kxtest::solve_each(fc.lp, {KX_METHOD_PRIMAL_SIMPLEX}, {0, 126}, [&](KXmodel m, int rc, int status) {
-      ASSERT_EQ(0, rc);
-      ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-      double obj = 0.0;
-      ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-      EXPECT_NEAR(obj, fc.optimum, 1e-9 * scale);
-      std::vector<double> x(fc.lp.c.size());
-      ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-      EXPECT_LT(kxtest::relative_miss(fc.lp, x), 1e-9);
-      double cx = 0.0;
-      for (size_t j = 0; j < x.size(); ++j) cx += fc.lp.c[j] * x[j];
-      EXPECT_NEAR(cx, obj, 1e-9 * scale);
-    });
+    kxtest::expect_optimum_each(fc.lp, {KX_METHOD_PRIMAL_SIMPLEX}, {0, 126}, fc.optimum);
   }
 }
 

@@ -99,6 +99,27 @@ void solve_each(const SparseLp &lp, std::initializer_list<int> methods, std::ini
   }
 }
 
+// Solves lp by each method at each LP presolve level and expects a basic optimum at
+// `optimum`, within 1e-9 of max(1, |optimum|): the reported objective, the objective
+// c.x of the point, and a relative miss of the point below 1e-9.
+inline void expect_optimum_each(const SparseLp &lp, std::initializer_list<int> methods,
+                                std::initializer_list<int> levels, double optimum) {
+  const double scale = std::max(1.0, std::fabs(optimum));
+  solve_each(lp, methods, levels, [&](KXmodel m, int rc, int status) {
+    ASSERT_EQ(0, rc);
+    ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+    double obj = 0.0;
+    ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(obj, optimum, 1e-9 * scale);
+    std::vector<double> x(lp.c.size());
+    ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+    EXPECT_LT(relative_miss(lp, x), 1e-9);
+    double cx = 0.0;
+    for (size_t j = 0; j < x.size(); ++j) cx += lp.c[j] * x[j];
+    EXPECT_NEAR(cx, obj, 1e-9 * scale);
+  });
+}
+
 constexpr double kFarColumnLpOptimum = -42562209.1854;
 
 inline SparseLp far_column_lp() {
