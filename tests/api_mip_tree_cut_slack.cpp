@@ -40,6 +40,30 @@ BoxedModel node_cut_over_a_node_fixed_column() {
   return m;
 }
 
+// The model the one above was cut down from: nine columns, fourteen rows, optimum -4.6
+// (-4.9 came back).
+BoxedModel node_cut_nine_columns() {
+  BoxedModel m;
+  kxtest::DenseLp &lp = m.lp;
+  lp.sense = KX_MAX;
+  lp.c = {1.5, -4, 2, -1, -2, -2, -7, 2, -8};
+  lp.l = {-kInf, -kInf, -kInf, -kInf, -kInf, -1, -kInf, 0, -kInf};
+  lp.u = {1, 2, 1, kInf, 1, 2, kInf, 3, kInf};
+  lp.a = {{2, 0, 0, 0, 0, 0, 0, 0, 0},          {0, 0, 0, 0, 0, 0, -1, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 1},          {0, 4.5, 0, 10.5, 10.5, 3, 0, -6, 7.5},
+          {0, 0, 0, -1, 0, 0, 0, 0, 0},         {-6, 0, 10.5, 9, -1.5, -4.5, -7.5, 0, 1.5},
+          {0, -1.5, 0.5, 1, 0, -3, 0, -1.5, 1}, {0, 0, 0, 0, 2, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 1, 0, 0},          {0, 0, 0, 0, 0, 0, 0, 0, -1},
+          {0, 1, 0, 0, 0, 0, 0, 0, 0},          {0, 0, 2, 0, 0, 0, 0, 0, 0},
+          {-3, 0, -1, 4, 0, -2, 6, 0, 5},       {0, 0, 0, 1, 0, 0, 0, 0, 0}};
+  lp.b = {-2, 0, 0, -6, 0, 0, 5, 0, -1, -2, 0, 0, 3, -1};
+  lp.types = "GGGEGLLGGGGGGG";
+  m.vtypes = "IIIIIIIIC";
+  m.lo = {-1, 0, 0, -1, 0, -1, -1, 0};
+  m.hi = {1, 2, 1, 0, 1, 2, 0, 3};
+  return m;
+}
+
 // Presolve and heuristics off, root cuts at their default, and the given cut classes in
 // every tree node down to depth 100.
 void expect_optimum_with_tree_cuts(const BoxedModel &m, double expected, int treeCuts) {
@@ -73,15 +97,21 @@ void expect_optimum_with_tree_cuts(const BoxedModel &m, double expected, int tre
 }  // namespace
 
 TEST(MipTreeCutSlack, CutOverTheSlackOfANodeCutKeepsTheOptimum) {
-  const BoxedModel m = node_cut_over_a_node_fixed_column();
-  std::vector<double> at;
-  ASSERT_NEAR(enumerated_optimum(m, &at), -4.6, 1e-9);
+  const struct {
+    const char *what;
+    BoxedModel model;
+  } models[] = {{"seven columns", node_cut_over_a_node_fixed_column()}, {"nine columns", node_cut_nine_columns()}};
   const struct {
     const char *what;
     int treeCuts;
   } settings[] = {{"tableau and Gomory rows", 0x1000 | 0x100}, {"default classes", 24574}};
-  for (const auto &s : settings) {
-    SCOPED_TRACE(s.what);
-    expect_optimum_with_tree_cuts(m, -4.6, s.treeCuts);
+  for (const auto &c : models) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> at;
+    ASSERT_NEAR(enumerated_optimum(c.model, &at), -4.6, 1e-9);
+    for (const auto &s : settings) {
+      SCOPED_TRACE(s.what);
+      expect_optimum_with_tree_cuts(c.model, -4.6, s.treeCuts);
+    }
   }
 }
