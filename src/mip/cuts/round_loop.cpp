@@ -246,7 +246,7 @@ int Loop::run() {
               // round's later cuts only.
               save_basis();
               const int c = cut_pool_count(ctx);
-              pool_update_bound_slack(w, c - newCut, w->padL, w->padU);
+              refresh_new_cut_slacks(c - newCut);
               ctx->cut_resolve_mode = 2;
               const ExtraSolve e = extra_resolve(&status, &frac);
               if (e == kExtraCode || e == kExtraStop) break;
@@ -338,7 +338,7 @@ int Loop::run() {
       if (!reSolved || newCut > book.booked) save_basis();
       if (newCut > 0) {
         const int c = cut_pool_count(ctx);
-        pool_update_bound_slack(w, c - newCut, w->padL, w->padU);
+        refresh_new_cut_slacks(c - newCut);
         ctx->cut_resolve_mode =
             newCut < 3 || ((c + m()) * 10 < n() && newCut < 10) ? 2 : 1;
         if (rootMode() && n() / (m() + 1) > 100 && ctx->top_opt == KX_METHOD_BARRIER) ctx->cut_resolve_mode = 0;

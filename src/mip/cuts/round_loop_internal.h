@@ -72,6 +72,10 @@ struct Loop {
   int progress_heuristics(int frac);
   // Whether the single new cut of a dispatcher step is re-solved at once.
   bool single_cut_resolve_wanted() const;
+  // The bound slack of the pool cuts from index first on.  The pool and the slack ranges
+  // the separators read from it serve the whole tree, so below the root the slack is taken
+  // over the separators' tree-wide bounds, not over the node's.
+  void refresh_new_cut_slacks(int first);
   // Clears the variable-bound literals of integer columns with node bounds [0, 1].
   void clear_binary_literals();
 

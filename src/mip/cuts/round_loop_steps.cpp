@@ -8,6 +8,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
+#include "mip/cut_pool.h"
 #include "mip/cuts/cut_util.h"
 #include "mip/cuts/round_loop_internal.h"
 #include "mip/mip_pending.h"
@@ -199,6 +200,12 @@ bool Loop::single_cut_resolve_wanted() const {
   if (!mdl_simplex_basis_available(w)) return false;
   const double cc = ctx->counted_cuts, cn = ctx->counted_cut_nnz;
   return cn <= 100.0 * cc && cn <= 4.0 * static_cast<double>(matrixNnz) * ctx->add_cut_per / 3.0;
+}
+
+void Loop::refresh_new_cut_slacks(int first) {
+  KXmodel w = ctx->work_model;
+  const bool separatorBounds = work && work->lb && work->ub;
+  pool_update_bound_slack(w, first, separatorBounds ? work->lb : w->padL, separatorBounds ? work->ub : w->padU);
 }
 
 void Loop::clear_binary_literals() {
