@@ -183,3 +183,69 @@ TEST(LinearisedContinuousSolve, SolveMipTakesTheBranchTheConditionGives) {
     EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5) << "x0 = " << x[0];
   }
 }
+
+// Logical operators over comparisons: the operand is a binary, and a zero operand must
+// read as false.  With the negative part (or sign switch) of that operand left open,
+// g = 0 passed as nonzero with a switch only delta/M off its bound (OR(x0 >= 2,
+// x1 >= 2) >= 1 was "optimal" at (0, 0)).  Both solve roads, on the host's functions.
+TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
+  std::vector<Case> cs;
+  // OR(x0 >= 2, x1 >= 2) >= 1 on [0, 5]^2: x0 + x1 = 2.
+  cs.push_back({"OrRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+                {Code().var(0).num(0).op(EP_GTOREQ).var(1).num(0).op(EP_GTOREQ).op(EP_OR).num(1)
+                     .op(EP_MINUS)},
+                "G", {2.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 2.0});
+  // OR(NOT(x0 < 2), x1 >= 2) >= 1: the same optimum through NOT.
+  cs.push_back({"OrOfNotRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+                {Code().var(0).num(0).op(EP_LTHAN).op(EP_NOT).var(1).num(0).op(EP_GTOREQ).op(EP_OR)
+                     .num(1).op(EP_MINUS)},
+                "G", {2.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 2.0});
+  // NOT(x0 >= 2) = 0 on [0, 5]: x0 = 2.
+  cs.push_back({"NotRow", KX_MIN, Code().var(0),
+                {Code().var(0).num(0).op(EP_GTOREQ).op(EP_NOT)}, "E", {2.0}, {0.0}, {5.0}, 2.0});
+  // min 10 NOT(x0 >= 2) + x0: 2 at x0 = 2 (10 below it).
+  cs.push_back({"NotObjective", KX_MIN,
+                Code().var(0).num(0).op(EP_GTOREQ).op(EP_NOT).num(1).op(EP_MULTIPLY).var(0)
+                    .op(EP_PLUS),
+                {}, "", {2.0, 10.0}, {0.0}, {5.0}, 2.0});
+  // max 10 OR(x0 >= 2, x1 >= 2) - x0 - x1: 8 at x0 + x1 = 2.
+  cs.push_back({"OrObjective", KX_MAX,
+                Code().var(0).num(0).op(EP_GTOREQ).var(1).num(0).op(EP_GTOREQ).op(EP_OR).num(1)
+                    .op(EP_MULTIPLY).var(0).op(EP_MINUS).var(1).op(EP_MINUS),
+                {}, "", {2.0, 10.0}, {0.0, 0.0}, {5.0, 5.0}, 8.0});
+  for (const Case &c : cs) {
+    for (const bool mip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (mip ? " KXsolveMIP" : " KXoptimize"));
+      EnvModel lin, plain;
+      InstModel im = inst(c);
+      ASSERT_EQ(im.load(lin.model), 0);
+      ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+      ASSERT_EQ(im.load(plain.model), 0);
+      const int n = kxinst::columns(lin.model);
+      int status = -1;
+      double obj = NAN;
+      std::vector<double> x(n);
+      if (mip) {
+        ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+        ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+      } else {
+        ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
+        EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+        ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
+      }
+      EXPECT_NEAR(obj, c.optimum, 1e-5);
+      x.resize(c.lower.size());
+      EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
+      for (size_t i = 0; i < c.rows.size(); ++i) {
+        const double g = host_value(plain.model, static_cast<int>(i), x);
+        if (c.rowTypes[i] == 'G') {
+          EXPECT_GE(g, -1e-7) << "row " << i;
+        } else {
+          EXPECT_NEAR(g, 0.0, 1e-7) << "row " << i;
+        }
+      }
+    }
+  }
+}
