@@ -249,3 +249,42 @@ TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
     }
   }
 }
+
+// AND(x0 >= 2, x1 >= 3) >= 1 on [0, 5]^2: 5 at (2, 3).  The model splits into
+// independent trees, and the split of a point passed the comparisons' binaries 1e-6 off
+// 0 and 1 by the relative integrality tolerance alone: "optimal" 5e-6 at (2e-6, 3e-6)
+// from KXsolveMIP, status 12 from KXoptimize.
+TEST(LinearisedContinuousSolve, AndOfComparisonsHoldsBothComparisons) {
+  const Case c{"AndRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+               {Code().var(0).num(0).op(EP_GTOREQ).var(1).num(1).op(EP_GTOREQ).op(EP_AND).num(2)
+                    .op(EP_MINUS)},
+               "G", {2.0, 3.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 5.0};
+  for (const bool mip : {true, false}) {
+    SCOPED_TRACE(mip ? "KXsolveMIP" : "KXoptimize");
+    EnvModel lin, plain;
+    InstModel im = inst(c);
+    ASSERT_EQ(im.load(lin.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(im.load(plain.model), 0);
+    const int n = kxinst::columns(lin.model);
+    int status = -1;
+    double obj = NAN;
+    std::vector<double> x(n);
+    if (mip) {
+      ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+      // The reported binaries are integral to the held tolerance.
+      for (int j = 2; j < n; ++j) EXPECT_LT(std::fabs(x[j] - std::round(x[j])), 1e-7) << j;
+    } else {
+      ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
+      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
+    }
+    EXPECT_NEAR(obj, c.optimum, 1e-5);
+    x.resize(2);
+    EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
+    EXPECT_GE(host_value(plain.model, 0, x), -1e-7);
+  }
+}
