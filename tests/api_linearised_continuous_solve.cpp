@@ -185,7 +185,7 @@ TEST(LinearisedContinuousSolve, SolveMipTakesTheBranchTheConditionGives) {
 }
 
 // Logical operators over comparisons: the operand is a binary, and a zero operand must
-// read as false.  With the negative part (or sign switch) of that operand left open,
+// read as false; likewise a (not-)equal test at the end of its operands' range.  With the negative part (or sign switch) of that operand left open,
 // g = 0 passed as nonzero with a switch only delta/M off its bound (OR(x0 >= 2,
 // x1 >= 2) >= 1 was "optimal" at (0, 0)).  Both solve roads, on the host's functions.
 TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
@@ -213,6 +213,13 @@ TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
                 Code().var(0).num(0).op(EP_GTOREQ).var(1).num(0).op(EP_GTOREQ).op(EP_OR).num(1)
                     .op(EP_MULTIPLY).var(0).op(EP_MINUS).var(1).op(EP_MINUS),
                 {}, "", {2.0, 10.0}, {0.0, 0.0}, {5.0, 5.0}, 8.0});
+  // (x0 != 0) >= 1 on [0, 5]: x0 just above 0 (the margin), never x0 = 0.
+  cs.push_back({"NotEqualAtTheRangesEnd", KX_MIN, Code().var(0),
+                {Code().var(0).num(0).op(EP_NOT_EQUAL).num(1).op(EP_MINUS)}, "G", {0.0, 1.0},
+                {0.0}, {5.0}, 0.0});
+  // max x0 s.t. (5 == x0) = 0 on [0, 5]: x0 just below 5, never x0 = 5.
+  cs.push_back({"EqualAtTheRangesEnd", KX_MAX, Code().var(0),
+                {Code().num(0).var(0).op(EP_EQUAL)}, "E", {5.0}, {0.0}, {5.0}, 5.0});
   for (const Case &c : cs) {
     for (const bool mip : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (mip ? " KXsolveMIP" : " KXoptimize"));

@@ -375,8 +375,13 @@ int lin_linearize_equality(LinWalk &w, int p) {
   const int t = *w.top, s1 = start(w, t - 1), e1 = start(w, t), s2 = e1, e2 = p;
   BigM bm;
   int bp, bn, nz, eq, rc = size_big_m(w, difference(w, s1, e1, s2, e2) + delta(w), &bm);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bp);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bn);
+  // bp = 1 needs g2 - g1 >= delta and bn = 1 needs g2 - g1 <= -delta.  A side the range
+  // of g2 - g1 excludes is closed, as for NOT: (x != 0) on x >= 0 was met at x = 0 with
+  // bp only delta/M above 0.
+  double l1 = 0.0, u1 = 0.0, l2 = 0.0, u2 = 0.0;
+  const bool known = range_of(w, s1, e1, &l1, &u1) && range_of(w, s2, e2, &l2, &u2);
+  rc = rc ? rc : add(w, 'B', 0, known && u2 - l1 <= 0.0 ? 0 : 1, &bp);
+  rc = rc ? rc : add(w, 'B', 0, known && l2 - u1 >= 0.0 ? 0 : 1, &bn);
   rc = rc ? rc : add(w, 'B', 0, 1, &nz);
   rc = rc ? rc : add(w, 'B', 0, 1, &eq);
   // g2 - g1 - delta (bp - eq) + M bn >= 0
