@@ -183,3 +183,115 @@ TEST(LinearisedContinuousSolve, SolveMipTakesTheBranchTheConditionGives) {
     EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5) << "x0 = " << x[0];
   }
 }
+
+// Logical operators over comparisons: the operand is a binary, and a zero operand must
+// read as false; likewise a (not-)equal test at the end of its operands' range.  With the negative part (or sign switch) of that operand left open,
+// g = 0 passed as nonzero with a switch only delta/M off its bound (OR(x0 >= 2,
+// x1 >= 2) >= 1 was "optimal" at (0, 0)).  Both solve roads, on the host's functions.
+TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
+  std::vector<Case> cs;
+  // OR(x0 >= 2, x1 >= 2) >= 1 on [0, 5]^2: x0 + x1 = 2.
+  cs.push_back({"OrRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+                {Code().var(0).num(0).op(EP_GTOREQ).var(1).num(0).op(EP_GTOREQ).op(EP_OR).num(1)
+                     .op(EP_MINUS)},
+                "G", {2.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 2.0});
+  // OR(NOT(x0 < 2), x1 >= 2) >= 1: the same optimum through NOT.
+  cs.push_back({"OrOfNotRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+                {Code().var(0).num(0).op(EP_LTHAN).op(EP_NOT).var(1).num(0).op(EP_GTOREQ).op(EP_OR)
+                     .num(1).op(EP_MINUS)},
+                "G", {2.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 2.0});
+  // NOT(x0 >= 2) = 0 on [0, 5]: x0 = 2.
+  cs.push_back({"NotRow", KX_MIN, Code().var(0),
+                {Code().var(0).num(0).op(EP_GTOREQ).op(EP_NOT)}, "E", {2.0}, {0.0}, {5.0}, 2.0});
+  // min 10 NOT(x0 >= 2) + x0: 2 at x0 = 2 (10 below it).
+  cs.push_back({"NotObjective", KX_MIN,
+                Code().var(0).num(0).op(EP_GTOREQ).op(EP_NOT).num(1).op(EP_MULTIPLY).var(0)
+                    .op(EP_PLUS),
+                {}, "", {2.0, 10.0}, {0.0}, {5.0}, 2.0});
+  // max 10 OR(x0 >= 2, x1 >= 2) - x0 - x1: 8 at x0 + x1 = 2.
+  cs.push_back({"OrObjective", KX_MAX,
+                Code().var(0).num(0).op(EP_GTOREQ).var(1).num(0).op(EP_GTOREQ).op(EP_OR).num(1)
+                    .op(EP_MULTIPLY).var(0).op(EP_MINUS).var(1).op(EP_MINUS),
+                {}, "", {2.0, 10.0}, {0.0, 0.0}, {5.0, 5.0}, 8.0});
+  // (x0 != 0) >= 1 on [0, 5]: x0 just above 0 (the margin), never x0 = 0.
+  cs.push_back({"NotEqualAtTheRangesEnd", KX_MIN, Code().var(0),
+                {Code().var(0).num(0).op(EP_NOT_EQUAL).num(1).op(EP_MINUS)}, "G", {0.0, 1.0},
+                {0.0}, {5.0}, 0.0});
+  // max x0 s.t. (5 == x0) = 0 on [0, 5]: x0 just below 5, never x0 = 5.
+  cs.push_back({"EqualAtTheRangesEnd", KX_MAX, Code().var(0),
+                {Code().num(0).var(0).op(EP_EQUAL)}, "E", {5.0}, {0.0}, {5.0}, 5.0});
+  for (const Case &c : cs) {
+    for (const bool mip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (mip ? " KXsolveMIP" : " KXoptimize"));
+      EnvModel lin, plain;
+      InstModel im = inst(c);
+      ASSERT_EQ(im.load(lin.model), 0);
+      ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+      ASSERT_EQ(im.load(plain.model), 0);
+      const int n = kxinst::columns(lin.model);
+      int status = -1;
+      double obj = NAN;
+      std::vector<double> x(n);
+      if (mip) {
+        ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+        ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+      } else {
+        ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
+        EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+        ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
+      }
+      EXPECT_NEAR(obj, c.optimum, 1e-5);
+      x.resize(c.lower.size());
+      EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
+      for (size_t i = 0; i < c.rows.size(); ++i) {
+        const double g = host_value(plain.model, static_cast<int>(i), x);
+        if (c.rowTypes[i] == 'G') {
+          EXPECT_GE(g, -1e-7) << "row " << i;
+        } else {
+          EXPECT_NEAR(g, 0.0, 1e-7) << "row " << i;
+        }
+      }
+    }
+  }
+}
+
+// AND(x0 >= 2, x1 >= 3) >= 1 on [0, 5]^2: 5 at (2, 3).  The model splits into
+// independent trees, and the split of a point passed the comparisons' binaries 1e-6 off
+// 0 and 1 by the relative integrality tolerance alone: "optimal" 5e-6 at (2e-6, 3e-6)
+// from KXsolveMIP, status 12 from KXoptimize.
+TEST(LinearisedContinuousSolve, AndOfComparisonsHoldsBothComparisons) {
+  const Case c{"AndRow", KX_MIN, Code().var(0).var(1).op(EP_PLUS),
+               {Code().var(0).num(0).op(EP_GTOREQ).var(1).num(1).op(EP_GTOREQ).op(EP_AND).num(2)
+                    .op(EP_MINUS)},
+               "G", {2.0, 3.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 5.0};
+  for (const bool mip : {true, false}) {
+    SCOPED_TRACE(mip ? "KXsolveMIP" : "KXoptimize");
+    EnvModel lin, plain;
+    InstModel im = inst(c);
+    ASSERT_EQ(im.load(lin.model), 0);
+    ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    ASSERT_EQ(im.load(plain.model), 0);
+    const int n = kxinst::columns(lin.model);
+    int status = -1;
+    double obj = NAN;
+    std::vector<double> x(n);
+    if (mip) {
+      ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+      // The reported binaries are integral to the held tolerance.
+      for (int j = 2; j < n; ++j) EXPECT_LT(std::fabs(x[j] - std::round(x[j])), 1e-7) << j;
+    } else {
+      ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
+      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
+    }
+    EXPECT_NEAR(obj, c.optimum, 1e-5);
+    x.resize(2);
+    EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
+    EXPECT_GE(host_value(plain.model, 0, x), -1e-7);
+  }
+}

@@ -18,4 +18,9 @@ void mip_hold_linearised_binaries(KXmodel model) {
   if (!(delta > 0.0)) return;
   const double held = 0.1 * delta;
   if (mo->dIntTol > held) mo->dIntTol = held;
+  // Some integrality tests (the split of a point over independent trees) pass a column
+  // that is within either the absolute or the relative tolerance: a binary 1e-6 off
+  // passed by the relative one alone.  With |x| + 1 <= 2 on a binary, half the held
+  // value as relative tolerance holds those tests to the same distance.
+  if (mo->dRelIntTol > 0.5 * held) mo->dRelIntTol = 0.5 * held;
 }

@@ -292,8 +292,13 @@ int lin_linearize_not(LinWalk &w, int p) {
   const int s = start(w, *w.top);
   BigM bm;
   int bneg, bpos, r, nz, rc = size_big_m(w, magnitude(w, s, p) + delta(w), &bm);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bneg);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bpos);
+  // bneg = 1 needs g <= -delta and bpos = 1 needs g >= delta.  A sign the operand's
+  // range excludes is closed: otherwise g = 0 reads as nonzero with the other switch
+  // only delta/M off its bound, far inside any integrality tolerance.
+  double lo = 0.0, hi = 0.0;
+  const bool known = range_of(w, s, p, &lo, &hi);
+  rc = rc ? rc : add(w, 'B', 0, known && lo >= 0.0 ? 0 : 1, &bneg);
+  rc = rc ? rc : add(w, 'B', 0, known && hi <= 0.0 ? 0 : 1, &bpos);
   rc = rc ? rc : add(w, 'B', 0, 1, &r);
   rc = rc ? rc : add(w, 'B', 0, 1, &nz);
   // g + delta bneg - delta r - M bpos <= 0
@@ -370,8 +375,13 @@ int lin_linearize_equality(LinWalk &w, int p) {
   const int t = *w.top, s1 = start(w, t - 1), e1 = start(w, t), s2 = e1, e2 = p;
   BigM bm;
   int bp, bn, nz, eq, rc = size_big_m(w, difference(w, s1, e1, s2, e2) + delta(w), &bm);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bp);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bn);
+  // bp = 1 needs g2 - g1 >= delta and bn = 1 needs g2 - g1 <= -delta.  A side the range
+  // of g2 - g1 excludes is closed, as for NOT: (x != 0) on x >= 0 was met at x = 0 with
+  // bp only delta/M above 0.
+  double l1 = 0.0, u1 = 0.0, l2 = 0.0, u2 = 0.0;
+  const bool known = range_of(w, s1, e1, &l1, &u1) && range_of(w, s2, e2, &l2, &u2);
+  rc = rc ? rc : add(w, 'B', 0, known && u2 - l1 <= 0.0 ? 0 : 1, &bp);
+  rc = rc ? rc : add(w, 'B', 0, known && l2 - u1 >= 0.0 ? 0 : 1, &bn);
   rc = rc ? rc : add(w, 'B', 0, 1, &nz);
   rc = rc ? rc : add(w, 'B', 0, 1, &eq);
   // g2 - g1 - delta (bp - eq) + M bn >= 0
@@ -416,9 +426,16 @@ int lin_linearize_and_or(LinWalk &w, int p, bool isAnd, int lower, int upper, in
   BigM bm;
   int u[2], wv[2], sa[2], sb[2], tt[2], zc, z;
   int rc = size_big_m(w, std::max(magnitude(w, s1, e1), magnitude(w, s2, e2)), &bm);
+  const int gs[2] = {s1, s2}, ge[2] = {e1, e2};
   for (int k = 0; k < 2 && !rc; ++k) {
-    rc = add(w, 'C', 0, inf, &u[k]);
-    rc = rc ? rc : add(w, 'C', 0, inf, &wv[k]);
+    // At an integral switch one part is zero, so u <= max(hi, 0) and w <= max(-lo, 0).
+    // Closing the part an operand cannot reach matters: on a nonnegative operand (a
+    // comparison's binary) an open w lets u = w = delta/2 pass for g = 0 with a switch
+    // only delta/(2M) off its bound, which no integrality tolerance catches.
+    double lo = 0.0, hi = 0.0;
+    const bool known = range_of(w, gs[k], ge[k], &lo, &hi);
+    rc = add(w, 'C', 0, known ? std::max(hi, 0.0) : inf, &u[k]);
+    rc = rc ? rc : add(w, 'C', 0, known ? std::max(-lo, 0.0) : inf, &wv[k]);
   }
   for (int k = 0; k < 2 && !rc; ++k) {
     rc = add(w, 'B', 0, 1, &sa[k]);
@@ -427,7 +444,6 @@ int lin_linearize_and_or(LinWalk &w, int p, bool isAnd, int lower, int upper, in
   for (int k = 0; k < 2 && !rc; ++k) rc = add(w, 'B', 0, 1, &tt[k]);
   rc = rc ? rc : add(w, 'B', 0, 1, &zc);
   rc = rc ? rc : add(w, 'B', 0, 1, &z);
-  const int gs[2] = {s1, s2}, ge[2] = {e1, e2};
   for (int k = 0; k < 2 && !rc; ++k) {
     // g - u + w = 0; u - M s <= 0; w - M s' <= 0; s + s' - 1 = 0
     rc = copy(w, gs[k], ge[k]);
