@@ -1,7 +1,8 @@
 // Two models solved at once on two threads, in one environment and in two, by the
 // primal and dual simplex and the barrier, with presolve off and on: each ends at its
 // own optimum; the process-wide break flag meets a parameter change on another thread
-// without a race; a reduced model and its source are deleted on two threads at once.
+// without a race; a reduced model and its source are deleted on two threads at once, or
+// one is solved while the other calls the host back.
 // The build with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,57 @@ TEST(Threads, ReducedModelAndSourceDeletedTogether) {
   EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(KXdeleteEnv(&env), 0);
+}
+
+// A reduced model is the host's own model: while its solve sits in the host's progress
+// callback on one thread, its source is solved, re-set and released on another.  The
+// callback on the reduced model holds nothing of the other thread, so none of those
+// calls is refused and the source ends at the optimum it has alone.
+TEST(Threads, SourceSolvedWhileReducedModelCallsBack) {
+  EnvModel em;
+  ASSERT_NE(em.model, nullptr);
+  KXmodel src = em.model;
+  ASSERT_EQ(KXreadMPIFile(src, data_path("mpi/demo.mpi").c_str()), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(src, KX_METHOD_NLP, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  double alone = 0.0;
+  ASSERT_EQ(KXgetObjective(src, &alone), 0);
+  KXmodel red = nullptr;
+  ASSERT_EQ(KXmodelReduction(&red, src, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_LOADED);
+  ASSERT_NE(red, nullptr);
+  struct Handshake {
+    std::atomic<int> inCallback{0}, release{0};
+  } hs;
+  ASSERT_EQ(KXsetCallback(red,
+                          [](KXmodel, int, void *data) {
+                            auto *h = static_cast<Handshake *>(data);
+                            if (h->inCallback.exchange(1) == 0)
+                              while (h->release.load() == 0) std::this_thread::yield();
+                            return 0;
+                          },
+                          &hs),
+            0);
+  ASSERT_EQ(KXsetModelDouParameter(red, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  int redRc = -1, redStatus = -1;
+  std::thread reduced([&] { redRc = KXoptimize(red, KX_METHOD_NLP, &redStatus); });
+  while (hs.inCallback.load() == 0) std::this_thread::yield();
+  KXfreeSolverMemory(src);
+  const int senseRc = KXsetModelIntParameter(src, KX_IPARAM_OBJSENSE, KX_MIN);
+  status = -1;
+  const int solveRc = KXoptimize(src, KX_METHOD_NLP, &status);
+  double obj = 0.0;
+  const int objRc = KXgetObjective(src, &obj);
+  hs.release.store(1);
+  reduced.join();
+  EXPECT_EQ(senseRc, 0);
+  EXPECT_EQ(solveRc, 0);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  EXPECT_EQ(objRc, 0);
+  EXPECT_NEAR(obj, alone, 1e-7 * (1.0 + std::abs(alone)));
+  EXPECT_EQ(redRc, 0);
+  EXPECT_EQ(KXdeleteModel(&red), 0);
 }
 
 // The console break flag is one for the process: a thread that switches breaks on for

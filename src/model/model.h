@@ -270,8 +270,6 @@ struct KXmodelRec {
   LMatrix *pNlpMat3;
   int nIpmState;
   int nCbLocation;
-  // Host callbacks of this model, of its sub-models, running now (HostCallScope)
-  int nHostCallDepth;
   int nSolverLocation;
   int nInMultistart;
   int nBlockOfParent;

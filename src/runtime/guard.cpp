@@ -12,12 +12,16 @@ thread_local HostCallScope *t_innermost = nullptr;
 // model of a stochastic solve (a deterministic equivalent, a node or scenario model)
 // runs the host's callbacks while the model whose program it serves is being solved:
 // that model is held too, so that the callback cannot change, release or delete it.
-void hold(KXmodel model, int by) {
-  for (KXmodel m = model; m; m = m->pParentModel) {
-    m->nHostCallDepth += by;
+// Only the host calls open on this thread hold anything: a callback runs on the thread
+// of the solve that made it, and a solve of another model on another thread (a reduced
+// model beside its source, say) neither holds this thread's models nor writes theirs.
+bool holds(KXmodel held, KXmodel model) {
+  for (KXmodel m = held; m; m = m->pParentModel) {
+    if (m == model) return true;
     const StocData *served = m->pStocServed;
-    if (served && served->model && served->model != m) served->model->nHostCallDepth += by;
+    if (served && served->model == model) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -27,7 +31,6 @@ HostCallScope::HostCallScope(KXmodel model)
   if (!model_) return;
   savedLocation_ = model_->nCbLocation;
   model_->nCbLocation = model_->nSolverLocation;
-  hold(model_, 1);
   t_innermost = this;
 }
 
@@ -37,14 +40,15 @@ HostCallScope::HostCallScope(KXenv env)
 }
 
 HostCallScope::~HostCallScope() {
-  if (model_) {
-    hold(model_, -1);
-    model_->nCbLocation = savedLocation_;
-  }
+  if (model_) model_->nCbLocation = savedLocation_;
   if (model_ || env_) t_innermost = outer_;
 }
 
-bool guard_host_call_running(KXmodel model) { return model->nHostCallDepth > 0; }
+bool guard_host_call_running(KXmodel model) {
+  for (const HostCallScope *s = t_innermost; s; s = s->outer_)
+    if (s->model_ && holds(s->model_, model)) return true;
+  return false;
+}
 
 bool guard_env_host_call_running(KXenv env) {
   for (const HostCallScope *s = t_innermost; s; s = s->outer_)

@@ -20,13 +20,14 @@ int run_guarded(F f) {
   }
 }
 
-// True while a host callback of the model, or of one of its sub-models, runs.
+// True while a host callback of the model, or of one of its sub-models, runs on this
+// thread.
 bool guard_host_call_running(KXmodel model);
 // True while a host callback of a model of the environment runs on this thread.
 bool guard_env_host_call_running(KXenv env);
 
 // For the length of its life: the model's nCbLocation holds its nSolverLocation, and
-// the model and its parent chain count one more running host call.
+// the model and its parent chain are held on this thread.
 class HostCallScope {
  public:
   explicit HostCallScope(KXmodel model);
@@ -42,6 +43,7 @@ class HostCallScope {
   KXenv env_;
   int savedLocation_;
   HostCallScope *outer_;  // the scope open before this one on the same thread
+  friend bool guard_host_call_running(KXmodel model);
   friend bool guard_env_host_call_running(KXenv env);
 };
 
