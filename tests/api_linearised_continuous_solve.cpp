@@ -76,6 +76,48 @@ double host_value(KXmodel plain, int i, const std::vector<double> &x) {
   return v;
 }
 
+// Solves the linearised load of c by KXsolveMIP (mip) or KXoptimize and expects c's
+// optimum at a point of the host's own functions: the objective there, and every row
+// met.  With integralBinaries, the MIP point's added columns are integral to 1e-7.
+void expect_host_optimum(const Case &c, bool mip, bool integralBinaries = false) {
+  SCOPED_TRACE(mip ? "KXsolveMIP" : "KXoptimize");
+  EnvModel lin, plain;
+  InstModel im = inst(c);
+  ASSERT_EQ(im.load(lin.model), 0);
+  ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+  ASSERT_EQ(im.load(plain.model), 0);
+  const int n = kxinst::columns(lin.model);
+  const size_t own = c.lower.size();
+  int status = -1;
+  double obj = NAN;
+  std::vector<double> x(n);
+  if (mip) {
+    ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
+    if (integralBinaries) {
+      for (int j = static_cast<int>(own); j < n; ++j)
+        EXPECT_LT(std::fabs(x[j] - std::round(x[j])), 1e-7) << j;
+    }
+  } else {
+    ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
+    ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
+  }
+  EXPECT_NEAR(obj, c.optimum, 1e-5);
+  x.resize(own);
+  EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5) << "x0 = " << x[0];
+  for (size_t i = 0; i < c.rows.size(); ++i) {
+    const double g = host_value(plain.model, static_cast<int>(i), x);
+    if (c.rowTypes[i] == 'G') {
+      EXPECT_GE(g, -1e-7) << "row " << i;
+    } else {
+      EXPECT_NEAR(g, 0.0, 1e-7) << "row " << i;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(LinearisedContinuousSolve, OptimizeFindsTheHostModelsOptimum) {
@@ -166,28 +208,15 @@ TEST(LinearisedContinuousSolve, SolveMipTakesTheBranchTheConditionGives) {
                 {}, "", {1.0, 0.0, 5.0}, {-3.0}, {3.0}, 1.0});
   for (const Case &c : cs) {
     SCOPED_TRACE(c.name);
-    EnvModel lin, plain;
-    InstModel im = inst(c);
-    ASSERT_EQ(im.load(lin.model), 0);
-    ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-    ASSERT_EQ(im.load(plain.model), 0);
-    const int n = kxinst::columns(lin.model);
-    int status = -1;
-    ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-    double obj = NAN;
-    std::vector<double> x(n);
-    ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
-    EXPECT_NEAR(obj, c.optimum, 1e-5);
-    x.resize(1);
-    EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5) << "x0 = " << x[0];
+    expect_host_optimum(c, true);
   }
 }
 
 // Logical operators over comparisons: the operand is a binary, and a zero operand must
-// read as false; likewise a (not-)equal test at the end of its operands' range.  With the negative part (or sign switch) of that operand left open,
-// g = 0 passed as nonzero with a switch only delta/M off its bound (OR(x0 >= 2,
-// x1 >= 2) >= 1 was "optimal" at (0, 0)).  Both solve roads, on the host's functions.
+// read as false; likewise a (not-)equal test at the end of its operands' range.  With
+// the negative part (or sign switch) of that operand left open, g = 0 passed as nonzero
+// with a switch only delta/M off its bound (OR(x0 >= 2, x1 >= 2) >= 1 was "optimal" at
+// (0, 0)).  Both solve roads, on the host's functions.
 TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
   std::vector<Case> cs;
   // OR(x0 >= 2, x1 >= 2) >= 1 on [0, 5]^2: x0 + x1 = 2.
@@ -221,39 +250,8 @@ TEST(LinearisedContinuousSolve, LogicalOperatorsReadAFalseComparisonAsFalse) {
   cs.push_back({"EqualAtTheRangesEnd", KX_MAX, Code().var(0),
                 {Code().num(0).var(0).op(EP_EQUAL)}, "E", {5.0}, {0.0}, {5.0}, 5.0});
   for (const Case &c : cs) {
-    for (const bool mip : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (mip ? " KXsolveMIP" : " KXoptimize"));
-      EnvModel lin, plain;
-      InstModel im = inst(c);
-      ASSERT_EQ(im.load(lin.model), 0);
-      ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-      ASSERT_EQ(im.load(plain.model), 0);
-      const int n = kxinst::columns(lin.model);
-      int status = -1;
-      double obj = NAN;
-      std::vector<double> x(n);
-      if (mip) {
-        ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
-        EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-        ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
-      } else {
-        ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
-        EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
-        ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
-        ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
-      }
-      EXPECT_NEAR(obj, c.optimum, 1e-5);
-      x.resize(c.lower.size());
-      EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
-      for (size_t i = 0; i < c.rows.size(); ++i) {
-        const double g = host_value(plain.model, static_cast<int>(i), x);
-        if (c.rowTypes[i] == 'G') {
-          EXPECT_GE(g, -1e-7) << "row " << i;
-        } else {
-          EXPECT_NEAR(g, 0.0, 1e-7) << "row " << i;
-        }
-      }
-    }
+    SCOPED_TRACE(c.name);
+    for (const bool mip : {true, false}) expect_host_optimum(c, mip);
   }
 }
 
@@ -266,32 +264,5 @@ TEST(LinearisedContinuousSolve, AndOfComparisonsHoldsBothComparisons) {
                {Code().var(0).num(0).op(EP_GTOREQ).var(1).num(1).op(EP_GTOREQ).op(EP_AND).num(2)
                     .op(EP_MINUS)},
                "G", {2.0, 3.0, 1.0}, {0.0, 0.0}, {5.0, 5.0}, 5.0};
-  for (const bool mip : {true, false}) {
-    SCOPED_TRACE(mip ? "KXsolveMIP" : "KXoptimize");
-    EnvModel lin, plain;
-    InstModel im = inst(c);
-    ASSERT_EQ(im.load(lin.model), 0);
-    ASSERT_EQ(KXsetModelIntParameter(plain.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-    ASSERT_EQ(im.load(plain.model), 0);
-    const int n = kxinst::columns(lin.model);
-    int status = -1;
-    double obj = NAN;
-    std::vector<double> x(n);
-    if (mip) {
-      ASSERT_EQ(KXsolveMIP(lin.model, &status), 0);
-      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-      ASSERT_EQ(KXgetMIPSolution(lin.model, &obj, x.data()), 0);
-      // The reported binaries are integral to the held tolerance.
-      for (int j = 2; j < n; ++j) EXPECT_LT(std::fabs(x[j] - std::round(x[j])), 1e-7) << j;
-    } else {
-      ASSERT_EQ(KXoptimize(lin.model, KX_METHOD_AUTO, &status), 0);
-      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
-      ASSERT_EQ(KXgetObjective(lin.model, &obj), 0);
-      ASSERT_EQ(KXgetPrimalSolution(lin.model, x.data()), 0);
-    }
-    EXPECT_NEAR(obj, c.optimum, 1e-5);
-    x.resize(2);
-    EXPECT_NEAR(host_value(plain.model, -1, x), obj, 1e-5);
-    EXPECT_GE(host_value(plain.model, 0, x), -1e-7);
-  }
+  for (const bool mip : {true, false}) expect_host_optimum(c, mip, true);
 }
