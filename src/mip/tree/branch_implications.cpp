@@ -18,6 +18,16 @@ void remove_at(int *column, double *fraction, int *floor, int &len, int i) {
   floor[i] = floor[len];
 }
 
+// The integer just below a candidate's relaxation value.  The stored floor is the value
+// truncated toward zero, so a negative value with a fraction below zero lies above
+// floor - 1 (a floor at the lower bound is read as that bound, as strong branching does).
+int value_floor(int floor, double fraction, int lower) {
+  return fraction < 0.0 && floor != lower ? floor - 1 : floor;
+}
+
+// The stored floor of a candidate whose value lies above integer d.
+int stored_floor(int d, double fraction) { return fraction < 0.0 ? d + 1 : d; }
+
 // Records bound v of column j for the pass node's subtree.  A chain node named by the
 // marker of that side whose own change already moves this bound of j takes the
 // tighter value in place; otherwise the bound is recorded at the node (global at the
@@ -66,14 +76,15 @@ int branch_implication_pass(BnbContext *ctx, int node, int *count, int *column, 
       continue;
     }
     bool removed = false;
+    const int d = value_floor(floor[i], fraction[i], ip.intLower[k]);
     if (r == 1 || r == 2) {
       removed = true;
     } else if (len >= 2) {
-      removed = floor[i] < lo || floor[i] >= up;
+      removed = d < lo || d >= up;
     } else {
       // The last candidate stays; its floor moves into the new range.
-      if (floor[i] < lo && lo < up) floor[i] = lo;
-      else if (floor[i] >= up && up > lo) floor[i] = up - 1;
+      if (d < lo && lo < up) floor[i] = stored_floor(lo, fraction[i]);
+      else if (d >= up && up > lo) floor[i] = stored_floor(up - 1, fraction[i]);
       else if (up <= lo) {
         lo = ip.intLower[k];
         up = ip.intUpper[k];
@@ -107,8 +118,13 @@ void purge(BnbContext *ctx, int *column, double *fraction, int *floor, int &len)
   const BbIpData &ip = ctx->ipdata;
   for (int i = 0; i < len;) {
     const int k = ip.colToInt[column[i]];
-    const bool gone = k < 0 || ip.intLower[k] == ip.intUpper[k] ||
-                      (floor[i] >= 0 && (floor[i] < ip.intLower[k] || floor[i] >= ip.intUpper[k]));
+    if (k < 0) {
+      remove_at(column, fraction, floor, len, i);
+      continue;
+    }
+    const int d = value_floor(floor[i], fraction[i], ip.intLower[k]);
+    const bool gone = ip.intLower[k] == ip.intUpper[k] ||
+                      (floor[i] >= 0 && (d < ip.intLower[k] || d >= ip.intUpper[k]));
     if (gone) remove_at(column, fraction, floor, len, i);
     else ++i;
   }
