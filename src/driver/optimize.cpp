@@ -325,6 +325,14 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
     *resolve = true;
     return 0;
   }
+  if (p == KXERR_NUMERICAL_INSTABILITY && R) {
+    // Nor is a numerical failure of the simplex on the reduced model the model's answer:
+    // on far bounds the reductions take terms of 1e15 and more into right-hand sides,
+    // whose rounding can leave the reduced model harder than the model as given.
+    log_text(m, "%s", "\nNo simplex answer on the reduced model; solving the full model ...");
+    *resolve = true;
+    return 0;
+  }
 
   int primal = 0;
   if (KXgetInfo(m, KX_IINFO_PRIMAL_STATUS, &primal) == 0 &&

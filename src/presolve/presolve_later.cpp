@@ -39,6 +39,12 @@ bool forcing_row(const LpPresolveCtx *ctx, int r, double z, int *marker, Forced 
   const bool atHi = !atLo && (t == 'G' || t == 'E') && w->maxCount[r] == n &&
                     std::fabs(w->maxResidual[r]) <= tol;
   if (!atLo && !atHi) return false;
+  // The row tolerance is relative to the right-hand side, so a row of large terms may
+  // pass with a slack far above the size of its small terms.  Fixing at the bounds moves
+  // each column by up to slack / |a|: a column is forced only when that is within z of
+  // its own size (a row 2e4 short of its limit beside a term of 18 x would otherwise pin
+  // x 1e3 units away from where the other rows need it).
+  const double slack = std::fabs(atLo ? w->minResidual[r] : w->maxResidual[r]);
   *marker = t == 'E' ? FORCING_DUAL_FREE : t == 'L' ? FORCING_DUAL_NONPOS : FORCING_DUAL_NONNEG;
   f->clear();
   int basic = pre_has_basis(ctx) && ctx->rowBasis[r] >= 0 ? 1 : 0;
@@ -51,6 +57,7 @@ bool forcing_row(const LpPresolveCtx *ctx, int r, double z, int *marker, Forced 
     const bool toLower = (e.value > 0.0) == atLo;
     const double L = ctx->lb[j], U = ctx->ub[j], v = toLower ? L : U;
     if (!(std::fabs(v) < BB_ACT_INF)) return false;
+    if (slack > std::fabs(e.value) * z * (1.0 + std::fabs(v))) return false;
     if (pre_has_basis(ctx) && ctx->colBasis[j] >= 0) ++basic;
     f->cols.push_back(j);
     f->coefs.push_back(e.value);
