@@ -52,18 +52,8 @@ const std::vector<ResolveCase> &cases() {
 TEST(LpReducedModelFailure, FullModelIsSolvedWhenTheReducedSimplexFails) {
   for (const ResolveCase &rc : cases()) {
     SCOPED_TRACE(rc.name);
-    const double scale = std::max(1.0, std::fabs(rc.optimum));
-    kxtest::solve_each(rc.lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {126},
-                       [&](KXmodel m, int r, int status) {
-                         ASSERT_EQ(0, r);
-                         ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-                         double obj = 0.0;
-                         ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-                         EXPECT_NEAR(obj, rc.optimum, 1e-9 * scale);
-                         std::vector<double> x(rc.lp.c.size());
-                         ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-                         EXPECT_LT(kxtest::relative_miss(rc.lp, x), 1e-9);
-                       });
+    kxtest::expect_optimum_each(rc.lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {126},
+                                rc.optimum);
   }
 }
 

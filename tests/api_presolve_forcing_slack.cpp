@@ -57,18 +57,8 @@ const std::vector<ForcingCase> &cases() {
 TEST(PresolveForcingSlack, RowShortOfItsLimitBesideSmallTermsForcesNothing) {
   for (const ForcingCase &fc : cases()) {
     SCOPED_TRACE(fc.name);
-    const double scale = std::max(1.0, std::fabs(fc.optimum));
-    kxtest::solve_each(fc.lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {0, 126},
-                       [&](KXmodel m, int r, int status) {
-                         ASSERT_EQ(0, r);
-                         ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-                         double obj = 0.0;
-                         ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-                         EXPECT_NEAR(obj, fc.optimum, 1e-9 * scale);
-                         std::vector<double> x(fc.lp.c.size());
-                         ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-                         EXPECT_LT(kxtest::relative_miss(fc.lp, x), 1e-9);
-                       });
+    kxtest::expect_optimum_each(fc.lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {0, 126},
+                                fc.optimum);
   }
 }
 
