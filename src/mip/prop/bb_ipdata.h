@@ -71,3 +71,11 @@ int prop_int_infeas_split(const BbIpData *ip, const int *colStatus, const double
 // only with keepAtBounds.  The kept ones are compacted to the front.
 void prop_candidate_rounding(const BbIpData *ip, const double *x, int *nCand, int *candCols,
                              int *downValue, double *fraction, int keepAtBounds);
+// The integer just below a candidate's value, from the down value and fraction that
+// prop_candidate_rounding stores: the down value is the value truncated toward zero, so
+// below zero (a negative fraction) the integer below is one less, except that a down
+// value at the lower bound is that bound.  The children of the candidate are x <= the
+// result and x >= the result + 1.
+inline int prop_candidate_floor(int down, double fraction, int lower) {
+  return fraction < 0.0 && down != lower ? down - 1 : down;
+}

@@ -18,13 +18,6 @@ void remove_at(int *column, double *fraction, int *floor, int &len, int i) {
   floor[i] = floor[len];
 }
 
-// The integer just below a candidate's relaxation value.  The stored floor is the value
-// truncated toward zero, so a negative value with a fraction below zero lies above
-// floor - 1 (a floor at the lower bound is read as that bound, as strong branching does).
-int value_floor(int floor, double fraction, int lower) {
-  return fraction < 0.0 && floor != lower ? floor - 1 : floor;
-}
-
 // The stored floor of a candidate whose value lies above integer d.
 int stored_floor(int d, double fraction) { return fraction < 0.0 ? d + 1 : d; }
 
@@ -76,7 +69,7 @@ int branch_implication_pass(BnbContext *ctx, int node, int *count, int *column, 
       continue;
     }
     bool removed = false;
-    const int d = value_floor(floor[i], fraction[i], ip.intLower[k]);
+    const int d = prop_candidate_floor(floor[i], fraction[i], ip.intLower[k]);
     if (r == 1 || r == 2) {
       removed = true;
     } else if (len >= 2) {
@@ -122,7 +115,7 @@ void purge(BnbContext *ctx, int *column, double *fraction, int *floor, int &len)
       remove_at(column, fraction, floor, len, i);
       continue;
     }
-    const int d = value_floor(floor[i], fraction[i], ip.intLower[k]);
+    const int d = prop_candidate_floor(floor[i], fraction[i], ip.intLower[k]);
     const bool gone = ip.intLower[k] == ip.intUpper[k] ||
                       (floor[i] >= 0 && (d < ip.intLower[k] || d >= ip.intUpper[k]));
     if (gone) remove_at(column, fraction, floor, len, i);

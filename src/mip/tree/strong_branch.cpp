@@ -81,14 +81,12 @@ void reload_basis(Sb &S) {
   (void)KXloadBasis(w, col.data(), S.basisRow.data());
 }
 
-// Whether both children of a candidate still lie in the integer bounds [lo, up].  The
-// floor is the value truncated toward zero: with a positive fraction (or a floor at the
-// lower bound) the children are x <= fl and x >= fl + 1, below zero they are x <= fl - 1
-// and x >= fl.
+// Whether both children of a candidate (stored floor fl) still lie in the integer
+// bounds [lo, up].
 bool branchable(int lo, int up, int fl, double fraction) {
   if (lo == up) return false;
-  const int dir = fraction > 0.0 || fl == lo ? 1 : -1;
-  return dir == 1 ? (lo <= fl && fl + 1 <= up) : (lo <= fl - 1 && fl <= up);
+  const int d = prop_candidate_floor(fl, fraction, lo);
+  return lo <= d && d + 1 <= up;
 }
 
 bool straddles(const BnbContext *ctx, int j, int fl, double fraction) {
