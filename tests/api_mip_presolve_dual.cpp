@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api_mip_presolve_family.h"
+#include "api_mip_presolve_family_models.h"
 
 using namespace mipapi;
 using namespace mipfam;

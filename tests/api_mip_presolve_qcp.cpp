@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "api_mip_presolve_family_models.h"
 #include "api_mip_presolve_quad.h"
 
 using namespace mipapi;

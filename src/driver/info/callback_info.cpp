@@ -15,6 +15,7 @@
 #include "driver/ext_solver.h"
 #include "driver/info/items.h"
 #include "driver/info/names.h"
+#include "driver/info/progress_rules.h"
 #include "env/env.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
@@ -25,6 +26,8 @@
 #include "env/options/lp_options.h"
 
 namespace {
+
+using namespace info_progress;
 
 // ---------------------------------------------------------------------------------
 // Values of either kind.
@@ -167,14 +170,7 @@ Group group_of(int loc) {
   }
 }
 
-// Positions: simplex, barrier, nonlinear.
-const int kOwnLp[3] = {KX_IINFO_SIM_ITER, KX_IINFO_BAR_ITER, KX_IINFO_NLP_ITER};
-const int kMsw[3] = {KX_IINFO_MSW_SIM_ITER, KX_IINFO_MSW_BAR_ITER, KX_IINFO_MSW_NLP_ITER};
-const int kMipInt[3] = {KX_IINFO_MIP_SIM_ITER, KX_IINFO_MIP_BAR_ITER, KX_IINFO_MIP_NLP_ITER};
-const int kMipDbl[3] = {KX_DINFO_MIP_SIM_ITER, KX_DINFO_MIP_BAR_ITER, KX_DINFO_MIP_NLP_ITER};
-const int kGop[3] = {KX_IINFO_GOP_SIM_ITER, KX_IINFO_GOP_BAR_ITER, KX_IINFO_GOP_NLP_ITER};
-const int kIis[3] = {KX_IINFO_IIS_SIM_ITER, KX_IINFO_IIS_BAR_ITER, KX_IINFO_IIS_NLP_ITER};
-
+// Position of an item in an iteration triple (info_progress): simplex, barrier, nonlinear.
 int pos_in(const int (&triple)[3], int item) {
   for (int p = 0; p < 3; ++p)
     if (triple[p] == item) return p;
@@ -380,220 +376,6 @@ int presolve_item(KXmodel m, int item, void *result) {
     return KXERR_INFORMATION_NOT_AVAILABLE;
   *static_cast<int *>(result) = m->anPreProgress[item - KX_IINFO_PRE_PASS];
   return 0;
-}
-
-// ---------------------------------------------------------------------------------
-// Current-progress mappings.
-
-enum RuleKind { kItem, kSum, kSeqSum, kConst, kNotAvail, kParamMinus, kOneThen, kPass };
-
-struct Rule {
-  RuleKind kind;
-  int items[3];
-  int count;
-  double constant;
-};
-
-Rule item_rule(int x) { return {kItem, {x, 0, 0}, 1, 0.0}; }
-Rule sum_rule(int a, int b, int c = 0) { return {kSum, {a, b, c}, c ? 3 : 2, 0.0}; }
-Rule sum1_rule(int a) { return {kSum, {a, 0, 0}, 1, 0.0}; }
-Rule seq_rule(int a, int b, int c) { return {kSeqSum, {a, b, c}, 3, 0.0}; }
-Rule const_rule(double v) { return {kConst, {0, 0, 0}, 0, v}; }
-Rule na_rule() { return {kNotAvail, {0, 0, 0}, 0, 0.0}; }
-Rule param_rule() { return {kParamMinus, {KX_IINFO_MSW_PASS, 0, 0}, 1, 0.0}; }
-Rule one_then_rule(int x) { return {kOneThen, {x, 0, 0}, 1, 0.0}; }
-Rule pass_rule() { return {kPass, {0, 0, 0}, 0, 0.0}; }
-
-enum Mapping { kPlain, kMapMultistart, kMapMip, kMapGop, kMapIus, kMapIis, kMapLpMsw };
-
-bool is_progress_item(int item) { return item >= KX_DINFO_SUB_OBJ && item <= KX_DINFO_CUR_ITER; }
-
-// The live mappings of KXgetQuickbackInfo.
-Rule live_rule(Mapping map, int item, int loc) {
-  const int obj = loc == KX_LOC_DUAL ? KX_DINFO_DOBJ : KX_DINFO_POBJ;
-  switch (item) {
-    case KX_DINFO_SUB_OBJ: return item_rule(obj);
-    case KX_DINFO_SUB_PINF: return item_rule(KX_DINFO_PINFEAS);
-    case KX_DINFO_CUR_OBJ:
-      switch (map) {
-        case kMapMultistart: return item_rule(KX_DINFO_MSW_POBJ);
-        case kMapMip: return item_rule(KX_DINFO_MIP_OBJ);
-        case kMapGop: return item_rule(KX_DINFO_GOP_OBJ);
-        case kMapIis: return sum_rule(KX_IINFO_NUM_IIS_ROWS, KX_IINFO_NUM_IIS_BNDS);
-        default: return item_rule(obj);
-      }
-    case KX_IINFO_CUR_ITER:
-    case KX_DINFO_CUR_ITER:
-      switch (map) {
-        case kMapMultistart: return sum_rule(kMsw[0], kMsw[1], kMsw[2]);
-        case kMapMip: return sum_rule(kMipDbl[0], kMipDbl[1], kMipDbl[2]);
-        case kMapGop: return sum_rule(kGop[0], kGop[1], kGop[2]);
-        case kMapIus: return sum_rule(KX_IINFO_IUS_SIM_ITER, KX_IINFO_IUS_BAR_ITER);
-        case kMapIis: return sum_rule(KX_IINFO_IIS_SIM_ITER, KX_IINFO_IIS_BAR_ITER);
-        default: return sum_rule(kOwnLp[0], kOwnLp[1], kOwnLp[2]);
-      }
-    case KX_DINFO_CUR_BEST_BOUND:
-      switch (map) {
-        case kMapMip: return item_rule(KX_DINFO_MIP_BESTBOUND);
-        case kMapGop: return item_rule(KX_DINFO_GOP_BESTBOUND);
-        case kMapIus: return sum1_rule(KX_IINFO_NUM_IUS_COLS);
-        case kMapIis:
-          return sum_rule(KX_IINFO_NUM_IIS_ROWS, KX_IINFO_NUM_IIS_BNDS, KX_IINFO_IIS_ACT_NODE);
-        default: return na_rule();
-      }
-    case KX_IINFO_CUR_STATUS:
-      switch (map) {
-        case kMapMultistart: return item_rule(KX_IINFO_NLP_LAST_STATUS);
-        case kMapMip: return item_rule(KX_IINFO_MIP_STATUS);
-        case kMapGop: return item_rule(KX_IINFO_GOP_STATUS);
-        case kMapIus: return const_rule(4);
-        case kMapIis: return const_rule(3);
-        default: return item_rule(KX_IINFO_MODEL_STATUS);
-      }
-    case KX_IINFO_CUR_LP_COUNT:
-      switch (map) {
-        case kMapMip: return item_rule(KX_IINFO_MIP_LPCOUNT);
-        case kMapGop: return item_rule(KX_IINFO_GOP_LPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_LPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_LPCOUNT);
-        default: return na_rule();
-      }
-    case KX_IINFO_CUR_BRANCH_COUNT:
-      switch (map) {
-        case kMapMip: return item_rule(KX_IINFO_MIP_BRANCHCOUNT);
-        case kMapGop: return item_rule(KX_IINFO_GOP_BBITER);
-        case kMapIus:
-          return seq_rule(KX_IINFO_IUS_LPCOUNT, KX_IINFO_IUS_NLPCOUNT, KX_IINFO_IUS_MIPCOUNT);
-        case kMapIis:
-          return seq_rule(KX_IINFO_IIS_LPCOUNT, KX_IINFO_IIS_NLPCOUNT, KX_IINFO_IIS_MIPCOUNT);
-        default: return item_rule(KX_IINFO_MSW_PASS);
-      }
-    case KX_IINFO_CUR_ACTIVE_COUNT:
-      switch (map) {
-        case kMapMultistart: return param_rule();
-        case kMapMip: return item_rule(KX_IINFO_MIP_ACTIVENODES);
-        case kMapGop: return item_rule(KX_IINFO_GOP_ACTIVEBOXES);
-        case kMapIus: return item_rule(KX_IINFO_IUS_ACT_NODE);
-        case kMapIis: return item_rule(KX_IINFO_IIS_ACT_NODE);
-        default: return const_rule(0);
-      }
-    case KX_IINFO_CUR_NLP_COUNT:
-      switch (map) {
-        case kMapMip: return item_rule(KX_IINFO_MIP_LPCOUNT);
-        case kMapGop: return item_rule(KX_IINFO_GOP_NLPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_NLPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_NLPCOUNT);
-        default: return item_rule(KX_IINFO_MSW_PASS);
-      }
-    case KX_IINFO_CUR_MIP_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_MIPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_MIPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_MIPCOUNT);
-        default: return na_rule();
-      }
-    case KX_IINFO_CUR_CUT_COUNT:
-      return map == kMapMip ? item_rule(KX_IINFO_MIP_NUM_TOTAL_CUTS) : na_rule();
-    default: return na_rule();
-  }
-}
-
-// The stored mappings of opt_get_cur_progress_info.
-Rule stored_rule(Mapping map, int item) {
-  switch (item) {
-    case KX_DINFO_SUB_OBJ:
-    case KX_DINFO_CUR_OBJ:
-      switch (map) {
-        case kMapGop: return item_rule(KX_DINFO_GOP_OBJ);
-        case kMapMip: return item_rule(KX_DINFO_MIP_OBJ);
-        case kMapLpMsw: return item_rule(KX_DINFO_MSW_POBJ);
-        case kMapIis: return sum_rule(KX_IINFO_NUM_IIS_ROWS, KX_IINFO_NUM_IIS_BNDS);
-        case kMapIus: return sum1_rule(KX_IINFO_NUM_IUS_COLS);
-        default: return item_rule(KX_DINFO_POBJ);
-      }
-    case KX_DINFO_SUB_PINF:
-      switch (map) {
-        case kMapGop: return one_then_rule(KX_DINFO_GOP_PFEAS);
-        case kMapMip: return one_then_rule(KX_DINFO_MIP_PFEAS);
-        case kMapIis: return const_rule(1.0);
-        case kMapIus: return const_rule(0.0);
-        default: return one_then_rule(KX_DINFO_PINFEAS);
-      }
-    case KX_IINFO_CUR_ITER:
-    case KX_DINFO_CUR_ITER:
-      switch (map) {
-        case kMapGop: return sum_rule(kGop[0], kGop[1], kGop[2]);
-        case kMapMip: return sum_rule(kMipDbl[0], kMipDbl[1], kMipDbl[2]);
-        case kMapIis: return sum_rule(KX_IINFO_IIS_SIM_ITER, KX_IINFO_IIS_BAR_ITER);
-        case kMapIus: return sum_rule(KX_IINFO_IUS_SIM_ITER, KX_IINFO_IUS_BAR_ITER);
-        default: return sum_rule(kOwnLp[0], kOwnLp[1], kOwnLp[2]);
-      }
-    case KX_DINFO_CUR_BEST_BOUND:
-      switch (map) {
-        case kMapGop: return item_rule(KX_DINFO_GOP_BESTBOUND);
-        case kMapMip: return item_rule(KX_DINFO_MIP_BESTBOUND);
-        case kMapIis:
-          return sum_rule(KX_IINFO_NUM_IIS_ROWS, KX_IINFO_NUM_IIS_BNDS, KX_IINFO_IIS_ACT_NODE);
-        case kMapIus: return sum1_rule(KX_IINFO_NUM_IUS_COLS);
-        default: return na_rule();
-      }
-    case KX_IINFO_CUR_STATUS:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_STATUS);
-        case kMapMip: return item_rule(KX_IINFO_MIP_STATUS);
-        case kMapLpMsw: return item_rule(KX_IINFO_NLP_LAST_STATUS);
-        case kMapIis: return const_rule(3);
-        case kMapIus: return const_rule(4);
-        default: return item_rule(KX_IINFO_MODEL_STATUS);
-      }
-    case KX_IINFO_CUR_LP_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_LPCOUNT);
-        case kMapMip: return item_rule(KX_IINFO_MIP_LPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_LPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_LPCOUNT);
-        default: return na_rule();
-      }
-    case KX_IINFO_CUR_BRANCH_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_BBITER);
-        case kMapMip: return item_rule(KX_IINFO_MIP_BRANCHCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_LPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_LPCOUNT);
-        default: return item_rule(KX_IINFO_MSW_PASS);
-      }
-    case KX_IINFO_CUR_ACTIVE_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_ACTIVEBOXES);
-        case kMapMip: return item_rule(KX_IINFO_MIP_ACTIVENODES);
-        case kMapLpMsw: return param_rule();
-        case kMapIis: return item_rule(KX_IINFO_IIS_ACT_NODE);
-        case kMapIus: return item_rule(KX_IINFO_IUS_ACT_NODE);
-        default: return const_rule(0);
-      }
-    case KX_IINFO_CUR_NLP_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_NLPCOUNT);
-        case kMapMip: return item_rule(KX_IINFO_MIP_LPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_NLPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_NLPCOUNT);
-        default: return item_rule(KX_IINFO_MSW_PASS);
-      }
-    case KX_IINFO_CUR_MIP_COUNT:
-      switch (map) {
-        case kMapGop: return item_rule(KX_IINFO_GOP_MIPCOUNT);
-        case kMapIis: return item_rule(KX_IINFO_IIS_MIPCOUNT);
-        case kMapIus: return item_rule(KX_IINFO_IUS_MIPCOUNT);
-        default: return pass_rule();
-      }
-    case KX_IINFO_CUR_CUT_COUNT:
-      switch (map) {
-        case kMapGop: return pass_rule();
-        case kMapMip: return item_rule(KX_IINFO_MIP_NUM_TOTAL_CUTS);
-        default: return na_rule();
-      }
-    default: return pass_rule();
-  }
 }
 
 // Applies a rule for `item` into result, reading through `src`.
