@@ -3,7 +3,8 @@
 // that bound.  Presolve may drop a bound that the rows imply, and the reduced model's
 // free status of such a column once came back unchanged, so that KXloadBasis refused
 // the basis (2042).  The model (a random LP of 5 rows and 7 columns, cut down to the
-// fault) has its optimum at -356/7, as Clp finds too.
+// fault) has its optimum at -356/7, as Clp finds too.  Free columns that presolve merged
+// and postsolve split again keep the free-at-zero status only at zero.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,7 +39,22 @@ Lp implied_bound_model() {
   return p;
 }
 
-int load(KXmodel m, const Lp &p) {
+// One row 3 x1 - 4 x2 - x3 + x6 >= 5 with x2 in [5, 10] and x3, x6 free (parallel
+// columns that presolve merges), x5 in [-5, 2] at a cost of 1, four columns outside the
+// row; the optimum is -5.  The split of the merged free column gave x3 = -40 while its
+// status stayed free at zero, so the basis placed x3 elsewhere than its value.
+Lp merged_free_columns_model() {
+  Lp p;
+  p.c = {0, 0, 0, 0, 0, 1, 0, 0};
+  p.l = {0, 0, 5, -kInf, 0, -5, -kInf, 0};
+  p.u = {kInf, kInf, 10, kInf, kInf, 2, kInf, kInf};
+  p.types = "G";
+  p.b = {5};
+  p.a = {{0, 3, -4, -1, 0, 0, 1, 0}};
+  return p;
+}
+
+int load(KXmodel m, const Lp &p, int sense = KX_MAX) {
   const int rows = static_cast<int>(p.b.size()), cols = static_cast<int>(p.c.size());
   std::vector<int> starts{0}, idx;
   std::vector<double> vals;
@@ -50,7 +66,7 @@ int load(KXmodel m, const Lp &p) {
       }
     starts.push_back(static_cast<int>(idx.size()));
   }
-  return KXloadLPData(m, rows, cols, KX_MAX, 0.0, p.c.data(), p.b.data(), p.types.c_str(),
+  return KXloadLPData(m, rows, cols, sense, 0.0, p.c.data(), p.b.data(), p.types.c_str(),
                       static_cast<int>(idx.size()), starts.data(), nullptr, vals.data(),
                       idx.data(), p.l.data(), p.u.data());
 }
@@ -101,5 +117,53 @@ TEST(BasisPresolveRoundTrip, StatusesFitTheBoundsAndTheBasisLoadsBack) {
     EXPECT_EQ(iterations, 0);
     ASSERT_EQ(KXgetObjective(again.model, &obj), 0);
     EXPECT_NEAR(obj, kOptimum, 1e-7);
+  }
+}
+
+TEST(BasisPresolveRoundTrip, FreeColumnsSplitFromAMergedOneKeepStatusesThatFitTheirValues) {
+  const Lp p = merged_free_columns_model();
+  const int n = static_cast<int>(p.c.size()), m = static_cast<int>(p.b.size());
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel em;
+    ASSERT_EQ(load(em.model, p, KX_MIN), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, method, &status), 0);  // default presolve
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    EXPECT_NEAR(obj, -5.0, 1e-9);
+    std::vector<int> cs(n), rs(m);
+    std::vector<double> x(n);
+    ASSERT_EQ(KXgetBasis(em.model, cs.data(), rs.data()), 0);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    double activity = 0.0;
+    for (int j = 0; j < n; ++j) {
+      SCOPED_TRACE("column " + std::to_string(j));
+      activity += p.a[0][j] * x[j];
+      EXPECT_GE(x[j], p.l[j] - 1e-9);
+      EXPECT_LE(x[j], p.u[j] + 1e-9);
+      // The point the basis gives is the point reported: a nonbasic column sits where
+      // its status puts it.
+      if (cs[j] == KX_BASTYPE_FNUL) {
+        EXPECT_NEAR(x[j], 0.0, 1e-9);
+      }
+      if (cs[j] == KX_BASTYPE_ATLO) {
+        EXPECT_NEAR(x[j], p.l[j], 1e-9);
+      }
+      if (cs[j] == KX_BASTYPE_ATUP) {
+        EXPECT_NEAR(x[j], p.u[j], 1e-9);
+      }
+    }
+    EXPECT_GE(activity, p.b[0] - 1e-9);
+    // The basis loads into a fresh copy without presolve and is optimal there at once.
+    EnvModel again;
+    ASSERT_EQ(load(again.model, p, KX_MIN), 0);
+    ASSERT_EQ(KXsetModelIntParameter(again.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    ASSERT_EQ(KXloadBasis(again.model, cs.data(), rs.data()), 0);
+    ASSERT_EQ(KXoptimize(again.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    ASSERT_EQ(KXgetObjective(again.model, &obj), 0);
+    EXPECT_NEAR(obj, -5.0, 1e-9);
   }
 }

@@ -129,8 +129,9 @@ int pre_check_basic_solution(KXmodel model) {
 
 // A column that the reduced model held without bounds (presolve may drop bounds that
 // the rows imply) comes back as free at zero (-3) whatever its own bounds are.  Such a
-// status is kept only for a free column; any other column is put at the bound its value
-// sits on, or made superbasic (-4), so that the basis fits the model's bounds.
+// status is kept only for a free column at zero; any other column is put at the bound
+// its value sits on, or made superbasic (-4), so that the basis fits the model's bounds
+// and its values.
 void pre_settle_free_statuses(KXmodel model) {
   LpNlpSolution *sol = model->pSolution;
   if (!sol || !sol->panCstatus || !sol->padX || !model->pLpOptions) return;
@@ -139,7 +140,13 @@ void pre_settle_free_statuses(KXmodel model) {
     if (sol->panCstatus[j] != KX_BASTYPE_FNUL) continue;
     const double x = sol->padX[j], l = model->padL[j], u = model->padU[j];
     const bool fl = l > -kInf, fu = u < kInf;
-    if (!fl && !fu) continue;
+    if (!fl && !fu) {
+      // A free column keeps the status only at zero: the split of two merged parallel
+      // columns gives the first one its share of the merged value (-40 where the merged
+      // column stood at zero), and the basis would then place it elsewhere than its value.
+      if (std::fabs(x) > 10.0 * tol) sol->panCstatus[j] = KX_BASTYPE_SBAS;
+      continue;
+    }
     if (fl && x <= l + std::fmax(1.0, std::fabs(l)) * tol)
       sol->panCstatus[j] = KX_BASTYPE_ATLO;
     else if (fu && x >= u - std::fmax(1.0, std::fabs(u)) * tol)

@@ -64,6 +64,10 @@ struct Ops {
 constexpr double kRefineShare = 1e-5;
 constexpr double kRefineLoose = 1e-7;
 
+// Share of the starting complementarity below which a falling mu alone no longer counts
+// as progress of the iterations.
+constexpr double kCollapsedMu = 1e-30;
+
 // A conic start estimate whose smallest eigenvalue is below this share of its size is
 // moved into the cone as if it lay outside.
 constexpr double kStartMargin = 1e-8;
@@ -360,7 +364,11 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     // the relative gap and residuals need not fall for many iterations (the gap often
     // grows while the objectives move towards each other from far apart), while the
     // complementarity falls steadily as long as the steps are sound.  Close to optimal a
-    // falling mu alone is no progress: the residuals have reached their floor.
+    // falling mu alone is no progress: the residuals have reached their floor.  Nor is it
+    // once mu has fallen by kCollapsedMu while the residuals stayed far off: tau and kappa
+    // then shrink together towards the zero solution of the homogeneous model (a system of
+    // equalities without a solution, such as x = 3 fixed and x = -3, halves mu at every
+    // step for ever), which is neither an answer nor a certificate.
     const double score = std::max({relP, relD, gap});
     if (it == 0 || !(mu0 > 0.0)) mu0 = mu;
     const double merit = std::max({relP, relD, mu0 > 0.0 ? mu / mu0 : 0.0});
@@ -381,7 +389,7 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
     }
     if (mu < 0.5 * muRef) {
       muRef = mu;
-      progress = progress || bestScore > 1e-4;
+      progress = progress || (bestScore > 1e-4 && mu >= kCollapsedMu * mu0);
     }
     if (progress) {
       stall = 0;
