@@ -53,11 +53,37 @@ int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
   const std::vector<MpreEntry> entries = row;
   for (const MpreEntry &e : entries)
     if (ctx->lb[e.index] > ctx->ub[e.index]) return 0;  // crossed: the caller finds it infeasible
+  // The limit may lie inside the right-hand side by up to tol: the bounds that attain
+  // it can sit a little outside the values other rows imply (the implied-bound passes
+  // relax them outward, by about 1e-9 (|v| + 1)), and columns fixed there would break
+  // those rows, or an equality itself, by that gap.  Continuous columns take the gap
+  // up, each moved inward from its bound as far as its range allows, so that the row
+  // holds at its right-hand side and every value stays within its column's bounds.
+  double act = 0.0;
   for (const MpreEntry &e : entries) {
     const int j = e.index;
     if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
     const bool atLower = (e.value > 0) == (toMin > 0);
-    if (!mpre_fix_at(ctx, j, atLower ? ctx->lb[j] : ctx->ub[j], counts)) return 3;
+    act += e.value * (atLower ? ctx->lb[j] : ctx->ub[j]);
+  }
+  // Only a gap on the inner side of the limit can be taken up within the bounds.
+  double gap = b - act;
+  if (gap * toMin <= 0.0) gap = 0.0;
+  for (const MpreEntry &e : entries) {
+    const int j = e.index;
+    if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
+    const bool atLower = (e.value > 0) == (toMin > 0);
+    double v = atLower ? ctx->lb[j] : ctx->ub[j];
+    if (gap != 0.0 && !mpre_is_int(ctx, j)) {
+      // The share a * (v + d) moves by the part of the gap that the range holds.
+      const double range = ctx->ub[j] - ctx->lb[j];
+      const double room = range < 1e28 ? std::fabs(e.value) * range : INFINITY;
+      const double part = gap > 0.0 ? std::min(gap, room) : std::max(gap, -room);
+      const double w = v + part / e.value;
+      v = std::min(std::max(w, ctx->lb[j]), ctx->ub[j]);
+      gap -= part;
+    }
+    if (!mpre_fix_at(ctx, j, v, counts)) return 3;
   }
   return 1;
 }
