@@ -24,7 +24,13 @@ int opt_mosek_put_start_basis(KXmodel model, MSKtask_t task, const int *colStatu
 int opt_mosek_bound_key(double l, double u);
 // Layer bound key and bounds of a row of the given type ('L', 'G', 'E', else free).
 void opt_mosek_row_bounds(char type, double b, int *key, double *lo, double *up);
-// Functions registered with the layer.
+// What the progress relay gets from a solve: the model, and how the solve was asked to
+// stop (0 not, 1 time limit reached, -1 stop requested).
+struct ProgressContext {
+  KXmodel model;
+  int stop;
+};
+// Functions registered with the layer (the progress relay's context is a ProgressContext).
 void opt_mosek_log_relay(void *model, const char *text);
 int opt_mosek_progress_relay(MSKtask_t task, void *context, int callbackCode);
 void opt_mosek_fatal_exit(void *model, const char *file, int line, const char *message);
