@@ -2,7 +2,8 @@
 // primal and dual simplex and the barrier, with presolve off and on: each ends at its
 // own optimum; the process-wide break flag meets a parameter change on another thread
 // without a race; a reduced model and its source are deleted on two threads at once, or
-// one is solved while the other calls the host back.
+// one is solved while the other calls the host back, or the source is deleted while the
+// reduced model is solved.
 // The build with -DKAVOR_TSAN=ON runs these under ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -212,6 +213,98 @@ TEST(Threads, SourceSolvedWhileReducedModelCallsBack) {
   EXPECT_NEAR(obj, alone, 1e-7 * (1.0 + std::abs(alone)));
   EXPECT_EQ(redRc, 0);
   EXPECT_EQ(KXdeleteModel(&red), 0);
+}
+
+// The source of a reduced model is deleted while the reduced model's solve sits in the
+// host's progress callback on another thread.  The solve still reads the source through
+// its links (its parent's callbacks, its root's log function), so the deletion leaves
+// the source to the solve, which frees it at its end: the solve ends at the optimum,
+// and models made meanwhile, which could take the source's record, hear nothing of it.
+struct SolveKind {
+  const char *name;
+  int (*solve)(KXmodel, int *);
+  int status;
+  int objItem;  // where the objective is read; 0 for the LP/NLP objective
+  double optimum;
+};
+
+// demo.mpi: min x0^2 + x1 with x0 + x1 >= 1 and x1 integer in [0, 10].  The local
+// solver relaxes the integrality (best point x0 = x1 = 0.5); the global one keeps it.
+const SolveKind kReducedSolves[] = {
+    {"nlp", [](KXmodel m, int *st) { return KXoptimize(m, KX_METHOD_NLP, st); },
+     KX_STATUS_LOCAL_OPTIMAL, 0, 0.75},
+    {"global", KXsolveGOP, KX_STATUS_OPTIMAL, KX_DINFO_GOP_OBJ, 1.0},
+};
+
+struct Lines {
+  std::atomic<int> count{0};
+};
+
+void count_line(KXmodel, const char *, void *data) { static_cast<Lines *>(data)->count++; }
+
+TEST(Threads, SourceDeletedWhileReducedModelSolves) {
+  for (const SolveKind &kind : kReducedSolves) {
+    SCOPED_TRACE(kind.name);
+    int err = 0;
+    KXenv env = KXcreateEnv(&err);
+    ASSERT_NE(env, nullptr);
+    KXmodel src = KXcreateModel(env, &err);
+    ASSERT_NE(src, nullptr);
+    ASSERT_EQ(KXreadMPIFile(src, data_path("mpi/demo.mpi").c_str()), 0);
+    struct Handshake {
+      std::atomic<int> armed{0}, inCallback{0}, release{0};
+    } hs;
+    // The reduced model takes the source's callbacks and print levels.  The callback
+    // waits in the reduced model's solve (the reduction calls it too, unarmed).
+    ASSERT_EQ(KXsetCallback(src,
+                            [](KXmodel, int, void *data) {
+                              auto *h = static_cast<Handshake *>(data);
+                              if (h->armed.load() && h->inCallback.exchange(1) == 0)
+                                while (h->release.load() == 0) std::this_thread::yield();
+                              return 0;
+                            },
+                            &hs),
+              0);
+    ASSERT_EQ(KXsetModelDouParameter(src, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    Lines ownLines, strangerLines;
+    ASSERT_EQ(KXsetModelLogfunc(src, count_line, &ownLines), 0);
+    ASSERT_EQ(KXsetModelIntParameter(src, KX_IPARAM_GOP_PRINTLEVEL, 2), 0);
+    KXmodel red = nullptr;
+    int status = -1;
+    ASSERT_EQ(KXmodelReduction(&red, src, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_LOADED);
+    ASSERT_NE(red, nullptr);
+
+    hs.armed.store(1);
+    int solveRc = -1, solveStatus = -1;
+    std::thread solving([&] { solveRc = kind.solve(red, &solveStatus); });
+    while (hs.inCallback.load() == 0) std::this_thread::yield();
+    const int deleteRc = KXdeleteModel(&src);
+    KXmodel strangers[2] = {KXcreateModel(env, &err), KXcreateModel(env, &err)};
+    for (KXmodel s : strangers)
+      if (s) (void)KXsetModelLogfunc(s, count_line, &strangerLines);
+    hs.release.store(1);
+    solving.join();
+
+    EXPECT_EQ(deleteRc, 0);
+    EXPECT_EQ(src, nullptr);
+    EXPECT_EQ(solveRc, 0);
+    EXPECT_EQ(solveStatus, kind.status);
+    double obj = 0.0;
+    EXPECT_EQ(kind.objItem ? KXgetInfo(red, kind.objItem, &obj) : KXgetObjective(red, &obj), 0);
+    EXPECT_NEAR(obj, kind.optimum, 1e-6);
+    EXPECT_EQ(strangerLines.count.load(), 0);
+    // The source is gone once the solve is over: the reduced model stands alone.
+    KXmodel parent = red;
+    EXPECT_EQ(KXgetInfo(red, -99999, &parent), 0);
+    EXPECT_EQ(parent, nullptr);
+    int count = -1;
+    EXPECT_EQ(KXgetEnvModelCount(env, &count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(KXdeleteModel(&red), 0);
+    for (KXmodel &s : strangers) EXPECT_EQ(KXdeleteModel(&s), 0);
+    EXPECT_EQ(KXdeleteEnv(&env), 0);
+  }
 }
 
 // The console break flag is one for the process: a thread that switches breaks on for

@@ -4,6 +4,7 @@
 // model it came from.
 #include "env/env.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "random/binding_slots.h"
 #include "runtime/mem.h"
@@ -47,6 +48,8 @@ int make_slots(void ***table) {
 
 KXAPI int KXgetJavaHandle(void *pOwner, int nKind, int nIndex, void **ppvHandle) {
   if (!pOwner) return KXERR_ILLEGAL_NULL_POINTER;
+  // A model's table is kept on its root, which may be the source of a reduced model.
+  ReducedChainHold hold(nKind == kKindModel ? static_cast<KXmodel>(pOwner) : nullptr);
   if (!ppvHandle) return 0;
   if (nIndex < 0 || nIndex >= kSlotCount) return KXERR_INDEX_OUT_OF_RANGE;
   if (nKind == kKindEnv) {
@@ -64,6 +67,8 @@ KXAPI int KXgetJavaHandle(void *pOwner, int nKind, int nIndex, void **ppvHandle)
 
 KXAPI int KXsetJavaHandle(void *pOwner, int nKind, int nIndex, void **ppvHandle) {
   if (!pOwner) return KXERR_ILLEGAL_NULL_POINTER;
+  // A model's table is kept on its root, which may be the source of a reduced model.
+  ReducedChainHold hold(nKind == kKindModel ? static_cast<KXmodel>(pOwner) : nullptr);
   if (!ppvHandle) return 0;
   if (nIndex < 0 || nIndex >= kSlotCount) return KXERR_INDEX_OUT_OF_RANGE;
   if (nKind == kKindEnv) {
@@ -88,6 +93,7 @@ KXAPI int KXsetModelJavaHandles(KXmodel pModel, void **ppv1, void **ppv2, void *
                                 void **ppv8, void **ppv9, void **ppv10, void **ppv11,
                                 void **ppv12) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   KXmodel root = root_model(pModel);
   if (!root->pBindingHandles) {
     int rc = mdl_alloc_java_handles(root);
@@ -105,6 +111,7 @@ KXAPI int KXgetModelJavaHandles(KXmodel pModel, void **ppv1, void **ppv2, void *
                                 void **ppv8, void **ppv9, void **ppv10, void **ppv11,
                                 void **ppv12) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   KXmodel root = root_model(pModel);
   if (!root->pBindingHandles) return KXERR_INFORMATION_NOT_AVAILABLE;
   void **const results[kModelHandleCount] = {ppv1, ppv2, ppv3, ppv4,  ppv5,  ppv6,

@@ -12,6 +12,7 @@
 #include "global/soc_union.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "nlp/nlp_eval.h"
 #include "nlp/reform/il_helpers.h"
@@ -173,6 +174,7 @@ int optimize_qp(KXmodel m, int *pnStatus) {
 
 KXAPI int KXoptimizeQP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   try {
     return optimize_qp(pModel, pnStatus);
   } catch (const std::bad_alloc &) {

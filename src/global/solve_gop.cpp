@@ -14,6 +14,7 @@
 #include "global/relax/relax.h"
 #include "model/hook_forward.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/il_helpers.h"
@@ -574,6 +575,7 @@ int solve_gop(KXmodel model, int *pnStatus) {
 KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   if (pModel->nLoadState != KX_STATUS_UNLOADED)
     if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
   try {

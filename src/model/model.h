@@ -360,6 +360,14 @@ struct KXmodelRec {
   KXmodel pReducedChild;
   KXmodel pReducedSibling;
   KXmodel pReducedSource;
+  // The calls running on the reduced models below this one in the chains (a call on a
+  // reduced model reads its source through the links): while there are any, a deletion
+  // of this model by the host unlinks it from the environment's list and leaves it to
+  // the last of those calls to free (pPendingNode is then its list node, pPendingNext
+  // links the models such a call frees).  Guarded by the environment's model-list lock.
+  int nChainCalls;
+  ModelListNode *pPendingNode;
+  KXmodel pPendingNext;
 
   // Quadratic sub-models: the columns the classification eliminated through equality
   // rows of this model (equality row and column of each record, in creation order; a

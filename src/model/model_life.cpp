@@ -5,6 +5,8 @@
 #include "mip/cut_pool.h"
 #include "model/hook_forward.h"
 #include "model/model_life.h"
+#include "model/model_list_guard.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
 #include "runtime/lock.h"
@@ -21,19 +23,6 @@
 #include "runtime/guard.h"
 
 namespace {
-
-// Pushes or unlinks under the environment's lock when it was initialised; without a
-// lock object the list is used unguarded.
-struct ModelListGuard {
-  explicit ModelListGuard(KXenv env) : lock(env->modelLockReady ? env->modelLock : nullptr) {
-    locked = lock && thr_lock(lock) == 0;
-  }
-  ~ModelListGuard() {
-    if (locked) thr_unlock(lock);
-  }
-  Lock *lock;
-  bool locked = false;
-};
 
 // Removes the model's node from its environment's list; returns the node or null when
 // the list does not hold the model.  The caller holds the list's guard.
@@ -61,17 +50,18 @@ template <typename T> int copy_block(T **dst, const T *src) {
   return 0;
 }
 
-void free_options_and_record(KXmodel model) {
+}  // namespace
+
+void mdl_free_record(KXmodel *pModel) {
+  KXmodel model = *pModel;
   mem_free(&model->pdTimeLimit);
   mem_free(&model->pLpOptions);
   mem_free(&model->pMipOptions);
   mem_free(&model->pNlpOptions);
   mem_free(&model->pGopOptions);
   mem_free(&model->pIisOptions);
-  mem_free(&model);
+  mem_free(pModel);
 }
-
-}  // namespace
 
 void mdl_reset_fields(KXmodel model) {
   model->nLoadState = KX_STATUS_UNLOADED;
@@ -305,32 +295,10 @@ KXAPI KXmodel KXcreateModel(KXenv env, int *pnErrorcode) {
   return model;
 }
 
-// A reduced model leaves the chain of its source; the reduced models of a deleted
-// source lose their links to it, so that they stay usable (they are the caller's).
-// Only the models of the chain are touched: models that other threads own are never
-// read.  A source and its reduced models may be deleted on different threads at once,
-// and each deletion writes the other's chain links: the caller holds the guard of the
-// environment's model list, which both deletions take.
-static void release_reduced_chain(KXmodel model) {
-  if (model->pReducedSource) {
-    KXmodel *link = &model->pReducedSource->pReducedChild;
-    while (*link && *link != model) link = &(*link)->pReducedSibling;
-    if (*link) *link = model->pReducedSibling;
-  }
-  for (KXmodel r = model->pReducedChild; r;) {
-    KXmodel next = r->pReducedSibling;
-    if (r->pParentModel == model) r->pParentModel = nullptr;
-    if (r->pTopParent == model) r->pTopParent = nullptr;
-    if (r->pUnreducedModel == model) r->pUnreducedModel = nullptr;
-    r->pReducedSibling = nullptr;
-    r->pReducedSource = nullptr;
-    r = next;
-  }
-  model->pReducedChild = nullptr;
-  model->pReducedSibling = nullptr;
-  model->pReducedSource = nullptr;
-}
-
+// A source and its reduced models may be deleted on different threads at once, and each
+// deletion writes the other's chain links: both take the guard of the environment's
+// model list for that.  A source whose reduced models are being solved or queried on
+// other threads leaves the list now and is freed when the last of those calls ends.
 static int delete_model(KXmodel *pModel) {
   if (!pModel || !*pModel) return 0;
   KXmodel model = *pModel;
@@ -339,29 +307,24 @@ static int delete_model(KXmodel *pModel) {
   {
     ModelListGuard guard(model->pEnv);
     node = unlink_model(model);
-    if (node) release_reduced_chain(model);
-    if (node) mdl_drop_hook_links(model);
+    if (!node) return KXERR_INTERNAL_ERROR;
+    if (mdl_defer_deletion(model, node)) {
+      *pModel = nullptr;
+      return 0;
+    }
+    mdl_release_reduced_chain(model);
+    mdl_drop_hook_links(model);
   }
-  if (!node) return KXERR_INTERNAL_ERROR;
-  mdl_free_contents(model);
-  free_options_and_record(model);
+  mdl_free_unlinked(model, node);
   *pModel = nullptr;
-  mem_free(&node);
   return 0;
-}
-
-void mdl_link_reduced(KXmodel reduced, KXmodel source) {
-  ModelListGuard guard(source->pEnv);
-  reduced->pReducedSibling = source->pReducedChild;
-  reduced->pReducedSource = source;
-  source->pReducedChild = reduced;
 }
 
 KXAPI int KXdeleteModel(KXmodel *pModel) {
   // A working model that a record of the library keeps (listed by KXgetEnvModelList)
   // is released by that record; freeing it here would leave the record pointing at it.
   if (pModel && *pModel && (*pModel)->chOrigin == 'K') return KXERR_INTERNAL_ERROR;
-  return run_model_change(pModel ? *pModel : nullptr, [&] { return delete_model(pModel); });
+  return run_model_delete(pModel ? *pModel : nullptr, [&] { return delete_model(pModel); });
 }
 
 void mdl_mark_kept(KXmodel model) {

@@ -12,7 +12,6 @@ int mdl_free_contents(KXmodel model);
 void mdl_mark_kept(KXmodel model);
 // Deletes a model as KXdeleteModel does, also one marked as kept: the keeper's release.
 int mdl_delete_kept(KXmodel *pModel);
-// Puts a reduced model at the head of its source's chain of reduced models, under the
-// environment's model-list guard (a deletion of another reduced model of the source may
-// run on another thread).  Both models belong to one environment.
-void mdl_link_reduced(KXmodel reduced, KXmodel source);
+// Frees the option copies, the time-limit copy and the record itself (the last step of
+// a deletion, after mdl_free_contents) and clears the handle.
+void mdl_free_record(KXmodel *pModel);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "kavor.h"
+#include "model/reduced_chain.h"
 
 template <typename F>
 int run_guarded(F f) {
@@ -47,8 +48,18 @@ class HostCallScope {
   friend bool guard_env_host_call_running(KXenv env);
 };
 
+// A call on a reduced model also holds the models it was made from for its length
+// (ReducedChainHold): a deletion of its source on another thread waits for it to end.
 template <typename F>
 int run_model_change(KXmodel model, F f) {
+  if (model && guard_host_call_running(model)) return KXERR_INTERNAL_ERROR;
+  ReducedChainHold hold(model);
+  return run_guarded(f);
+}
+
+// The deletion of a model: it holds nothing, since it ends the model's chain links.
+template <typename F>
+int run_model_delete(KXmodel model, F f) {
   if (model && guard_host_call_running(model)) return KXERR_INTERNAL_ERROR;
   return run_guarded(f);
 }

@@ -19,6 +19,7 @@
 #include "env/env.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "runtime/timestamp.h"
 #include "stoch/stoc_data.h"
@@ -432,6 +433,7 @@ int apply_rule(KXmodel m, int loc, Source src, const Rule &rule, int item, void 
 
 KXAPI int KXgetCallbackInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult) {
   if (!pModel || !pvResult) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   const Group g = group_of(nLocation);
   if (g == kLoading) return loading_item(pModel, nQuery, pvResult);
   if (g == kPresolve) return presolve_item(pModel, nQuery, pvResult);
@@ -482,6 +484,7 @@ int opt_get_cur_progress_info(KXmodel model, int item, void *result) {
 
 KXAPI int KXgetQuickbackInfo(KXmodel pModel, int nLocation, int nQuery, void *pvResult) {
   if (!pModel || !pvResult) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   // A sub-model of a running stochastic solve: the stochastic record answers.
   StocData *served = pModel->pStocServed;
   if (!served && pModel->pParentModel) served = pModel->pParentModel->pStocServed;

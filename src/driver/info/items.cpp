@@ -6,6 +6,7 @@
 #include "driver/info/items.h"
 #include "env/options/gop_options.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int opt_stoc_info(KXmodel m, int item, int index, void *result) {
 
 KXAPI int KXgetInfo(KXmodel pModel, int nQuery, void *pvResult) {
   if (!pModel || !pvResult) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);
   if (nQuery == KX_IINFO_PARENT_MODEL) {
     *static_cast<KXmodel *>(pvResult) = pModel->pParentModel;
     return 0;

@@ -12,6 +12,7 @@
 #include "global/reldiff.h"
 #include "global/relax/relax.h"
 #include "model/model.h"
+#include "model/reduced_chain.h"
 #include "nlp/loader/loader.h"
 #include "nlp/reform/builders.h"
 #include "nlp/reform/factor.h"
@@ -288,6 +289,7 @@ int relax_pass(KXmodel m, int mode) {
 
 KXAPI int KXconvexrelaxModel(KXmodel pModel, int nMode) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
+  ReducedChainHold hold(pModel);  // the passes read the parent's instruction list
   try {
     int rc = relax_pass(pModel, nMode);
     // A load derives the model's linear form after its passes; a pass on a model

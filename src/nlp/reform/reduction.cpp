@@ -18,6 +18,7 @@
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/model_life.h"
+#include "model/reduced_chain.h"
 #include "model/solution.h"
 #include "nlp/loader/records.h"
 #include "nlp/reform/builders.h"
@@ -488,6 +489,7 @@ int reduce(KXmodel *reduced, KXmodel m, int *status) {
 KXAPI int KXmodelReduction(KXmodel *ppReduced, KXmodel pModel, int *pnStatus) {
   if (!ppReduced || !pModel || !pnStatus) return KXERR_ILLEGAL_NULL_POINTER;
   *ppReduced = nullptr;
+  ReducedChainHold hold(pModel);  // a reduced model passes its own links on
   try {
     const int rc = reduce(ppReduced, pModel, pnStatus);
     if (rc && *ppReduced && *pnStatus != KX_STATUS_LOADED) KXdeleteModel(ppReduced);
