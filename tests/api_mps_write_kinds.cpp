@@ -249,6 +249,47 @@ TEST(MpsWriteKinds, GeneralIntegersKeepTheOptimumUnderTheBinaryDefault) {
   }
 }
 
+// min x0 + x1 + x2 over binaries in a set of type 3 (exactly one member is 1):
+// optimum 1.  The general convention marks the set unprefixed and reads it back; under
+// the binary default (formats 2 and 3) an unprefixed marker opens a set of type 1 (at
+// most one), whose copy solved with 0, so those formats refuse the model.
+TEST(MpsWriteKinds, SetsOfTypeThreeAreRefusedUnderTheBinaryDefault) {
+  auto load = [](KXmodel m) {
+    const double c[3] = {1, 1, 1}, b[1] = {10}, a[3] = {1, 1, 1}, l[3] = {0, 0, 0},
+                 u[3] = {1, 1, 1};
+    const int starts[4] = {0, 1, 2, 3}, rows[3] = {0, 0, 0};
+    ASSERT_EQ(0, KXloadLPData(m, 1, 3, KX_MIN, 0.0, c, b, "L", 3, starts, nullptr, a, rows, l, u));
+    ASSERT_EQ(0, KXloadVarType(m, "BBB"));
+    const char type[2] = {3, 0};
+    const int card[1] = {1}, beg[2] = {0, 3}, members[3] = {0, 1, 2};
+    ASSERT_EQ(0, KXloadSETSData(m, 1, type, card, beg, members));
+  };
+  for (int format : {2, 3}) {
+    EnvModel em;
+    load(em.model);
+    TempFile f("sos3_binary_default.mps");
+    EXPECT_EQ(KXERR_FEATURE_NOT_YET_SUPPORTED, KXwriteMPSFile(em.model, f.c_str(), format))
+        << "format " << format;
+    struct stat st;
+    EXPECT_NE(0, stat(f.c_str(), &st)) << "format " << format << " left a file";
+  }
+  for (int format : {0, 1}) {
+    EnvModel em;
+    load(em.model);
+    TempFile f("sos3.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel back = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), format));
+    EXPECT_EQ(std::vector<char>{3}, take(back).setTypes) << "format " << format;
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(back, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = -1.0;
+    ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(1.0, obj, 1e-9) << "format " << format;
+  }
+}
+
 // t >= ||(x1, x2)|| and 2 u v >= w^2: the cone sections of the free form.
 void load_cones(KXmodel m) {
   const int n = 6;

@@ -389,6 +389,12 @@ bool has_cone_members(KXmodel m) {
   return false;
 }
 
+bool has_type3_set_members(KXmodel m) {
+  for (int s = 0; s < m->nSets; ++s)
+    if (static_cast<unsigned char>(m->pachSETtype[s]) == 3 && m->panSETlen[s] > 0) return true;
+  return false;
+}
+
 void write_cones(Writer &w) {
   KXmodel m = w.m;
   if (!has_cone_members(m)) return;
@@ -414,17 +420,25 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   // not be read back, so it is not written at all.
   if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   if (io_model_data_has_nan(model)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+  const bool binaryDefault = format == 2 || format == 3;
+  std::vector<int> order, setOf;
+  try {
+    // Under the binary default an unprefixed set marker opens a set of type 1, and
+    // the format has no other marker for type 3: such a set is not written at all.
+    if (column_order(model, order, setOf) && binaryDefault && has_type3_set_members(model))
+      return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
-  w.binaryDefault = format == 2 || format == 3;
+  w.binaryDefault = binaryDefault;
 
   int rc = 0;
   try {
     w.names = mps_write_names(model, w.free);
-    std::vector<int> order, setOf;
-    column_order(model, order, setOf);
     std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", w.names.title);
     if (model->nObjSense == KX_MAX) write_remark(w, style);
     int ranged = 0;
