@@ -1151,7 +1151,10 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
 /* MPS files.  Format values of the readers: 0 free form, 1 fixed form, 2 free form and
    3 fixed form with integer-marked columns binary by default; any other value reads
    the fixed form.  The writers write the free form for 0 and 2 and the fixed form
-   otherwise.  A read needs a model without rows and columns; a failed read leaves the
+   otherwise; with 2 and 3 an integer column whose upper bound is infinite gets a PL
+   bound line, so that the file reads back the same under that convention, and a
+   special ordered set of type 3, which that convention cannot mark, gives
+   KXERR_FEATURE_NOT_YET_SUPPORTED and creates no file.  A read needs a model without rows and columns; a failed read leaves the
    model as it was, and a fault of the file (2003) records the line number and text
    that KXgetFileError returns (buffer of 256 bytes).  KXreadMPSFileFR takes the
    nObjOrdinal-th free row (from 0) as the objective and, with nKeepFreeRows set,

@@ -1,7 +1,7 @@
 // MPS files written for columns and cones that the plain bound lines do not carry:
 // binary columns whose bounds were tightened inside [0, 1], semicontinuous binaries and
-// lower bounds, upper bounds of -infinity, and cones, whose sections only the free form
-// reads.  Whatever the writer returns 0 for must read back into the
+// lower bounds, upper bounds of -infinity, general integers under the binary-default
+// formats, and cones, whose sections only the free form reads.  Whatever the writer returns 0 for must read back into the
 // same model; what the form cannot hold is refused before a file is created.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -185,6 +185,108 @@ TEST(MpsWriteKinds, SemicontinuousLowerBoundsAreNeverNegative) {
     ASSERT_EQ(0, rc) << "format " << format;
     EXPECT_EQ(std::vector<int>{0}, back.scCols);
     EXPECT_EQ(std::vector<double>{4.0}, back.scUpper);
+  }
+}
+
+// Formats 2 and 3 read an integer-marked column as binary unless a bound line names
+// it, and keep the default upper bound 1 under a lone LO line.  Files written with
+// these formats read back with them, so general integers keep their bounds: before,
+// [0, +inf) read back binary [0, 1] and [2, +inf) read back [2, 1].
+TEST(MpsWriteKinds, GeneralIntegersKeepTheirBoundsUnderTheBinaryDefault) {
+  struct Bounds {
+    double l, u;
+  };
+  const std::vector<Bounds> cases = {{0.0, 1e30}, {2.0, 1e30}, {-5.0, 1e30}, {-1e30, 1e30},
+                                     {0.0, 5.0},  {-1e30, 5.0}, {0.0, 1.0},  {3.0, 3.0}};
+  const int n = static_cast<int>(cases.size());
+  std::vector<double> l, u, c(n, 1.0), a(n, 1.0);
+  std::vector<int> starts, rows(n, 0);
+  for (const Bounds &k : cases) l.push_back(k.l), u.push_back(k.u);
+  for (int j = 0; j <= n; ++j) starts.push_back(j);
+  const double b[1] = {100.0};
+  for (int format : {2, 3}) {
+    EnvModel em;
+    ASSERT_EQ(0, KXloadLPData(em.model, 1, n, KX_MIN, 0.0, c.data(), b, "L", n, starts.data(),
+                              nullptr, a.data(), rows.data(), l.data(), u.data()));
+    ASSERT_EQ(0, KXloadVarType(em.model, std::string(n, 'I').c_str()));
+    int rc = -1;
+    const Snapshot back = write_and_read(em, em.model, format, &rc);
+    ASSERT_EQ(0, rc) << "format " << format;
+    ASSERT_EQ(n, back.n);
+    for (int j = 0; j < n; ++j) {
+      EXPECT_EQ(cases[j].l, back.l[j]) << "format " << format << " column " << j;
+      EXPECT_EQ(cases[j].u, back.u[j]) << "format " << format << " column " << j;
+      EXPECT_EQ('I', back.colTypes[j]) << "format " << format << " column " << j;
+    }
+  }
+}
+
+// min -x0 - x1 s.t. x0 + 2 x1 <= 7.5, x0 >= 0 integer, x1 >= 0: optimum -7.25 at
+// (7, 0.25).  The copy written and read with format 2 or 3 took x0 for a binary and
+// gave -4.25.
+TEST(MpsWriteKinds, GeneralIntegersKeepTheOptimumUnderTheBinaryDefault) {
+  for (int format : {2, 3}) {
+    EnvModel em;
+    const double c[2] = {-1, -1}, b[1] = {7.5}, a[2] = {1, 2}, l[2] = {0, 0}, u[2] = {1e30, 1e30};
+    const int starts[3] = {0, 1, 2}, rows[2] = {0, 0};
+    ASSERT_EQ(0, KXloadLPData(em.model, 1, 2, KX_MIN, 0.0, c, b, "L", 2, starts, nullptr, a, rows,
+                              l, u));
+    ASSERT_EQ(0, KXloadVarType(em.model, "IC"));
+    TempFile f("general_int.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel back = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), format));
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(back, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = 0.0;
+    ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(-7.25, obj, 1e-9) << "format " << format;
+    std::vector<double> x(2, -1.0);
+    ASSERT_EQ(0, KXgetMIPPrimalSolution(back, x.data()));
+    EXPECT_NEAR(7.0, x[0], 1e-9) << "format " << format;
+    EXPECT_NEAR(0.25, x[1], 1e-9) << "format " << format;
+  }
+}
+
+// min x0 + x1 + x2 over binaries in a set of type 3 (exactly one member is 1):
+// optimum 1.  The general convention marks the set unprefixed and reads it back; under
+// the binary default (formats 2 and 3) an unprefixed marker opens a set of type 1 (at
+// most one), whose copy solved with 0, so those formats refuse the model.
+TEST(MpsWriteKinds, SetsOfTypeThreeAreRefusedUnderTheBinaryDefault) {
+  auto load = [](KXmodel m) {
+    const double c[3] = {1, 1, 1}, b[1] = {10}, a[3] = {1, 1, 1}, l[3] = {0, 0, 0},
+                 u[3] = {1, 1, 1};
+    const int starts[4] = {0, 1, 2, 3}, rows[3] = {0, 0, 0};
+    ASSERT_EQ(0, KXloadLPData(m, 1, 3, KX_MIN, 0.0, c, b, "L", 3, starts, nullptr, a, rows, l, u));
+    ASSERT_EQ(0, KXloadVarType(m, "BBB"));
+    const char type[2] = {3, 0};
+    const int card[1] = {1}, beg[2] = {0, 3}, members[3] = {0, 1, 2};
+    ASSERT_EQ(0, KXloadSETSData(m, 1, type, card, beg, members));
+  };
+  for (int format : {2, 3}) {
+    EnvModel em;
+    load(em.model);
+    TempFile f("sos3_binary_default.mps");
+    EXPECT_EQ(KXERR_FEATURE_NOT_YET_SUPPORTED, KXwriteMPSFile(em.model, f.c_str(), format))
+        << "format " << format;
+    struct stat st;
+    EXPECT_NE(0, stat(f.c_str(), &st)) << "format " << format << " left a file";
+  }
+  for (int format : {0, 1}) {
+    EnvModel em;
+    load(em.model);
+    TempFile f("sos3.mps");
+    ASSERT_EQ(0, KXwriteMPSFile(em.model, f.c_str(), format));
+    KXmodel back = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), format));
+    EXPECT_EQ(std::vector<char>{3}, take(back).setTypes) << "format " << format;
+    int status = -1;
+    ASSERT_EQ(0, KXsolveMIP(back, &status));
+    EXPECT_EQ(KX_STATUS_OPTIMAL, status) << "format " << format;
+    double obj = -1.0;
+    ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_MIP_OBJ, &obj));
+    EXPECT_NEAR(1.0, obj, 1e-9) << "format " << format;
   }
 }
 

@@ -52,6 +52,9 @@ struct Writer {
   }
   const char *objective() const { return names.objective; }
   bool generated_objective() const { return names.generatedObjective; }
+  // Formats 2 and 3 are read with integer-marked columns binary unless a bound line
+  // names them, so the file must say what an integer column's bounds are.
+  bool binaryDefault = false;
 };
 
 bool has_text(const char *s) { return s && s[0]; }
@@ -270,6 +273,13 @@ void write_rhs_ranges(Writer &w, int ranged) {
       vector_line(w, m->pszRngName, w.row(1, i), m->padR ? m->padR[i] : 0.0);
 }
 
+// Under the binary default an integer-marked column without a bound line reads back
+// binary, and one with only a LO line keeps the default upper bound 1: an integer
+// column whose upper bound is +infinity then gets a PL line (FR already sets both).
+bool plus_infinity_line(const Writer &w, char type, double lower) {
+  return w.binaryDefault && type == 'I' && lower > -kInf;
+}
+
 void write_bounds(Writer &w, const std::vector<int> &order) {
   KXmodel m = w.m;
   std::FILE *fp = w.fp;
@@ -328,6 +338,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         std::fprintf(fp, " LO %-8s  %8s  %12s\n", B, name, w.n(0, l));
       }
       if (upFinite) std::fprintf(fp, " UP %-8s  %8s  %12s\n", B, name, w.n(0, u));
+      else if (plus_infinity_line(w, type, l)) std::fprintf(fp, " PL %-8s  %8s\n", B, name);
     } else {
       if (scPos > 0) {
         sc_lines();
@@ -347,6 +358,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
         std::fprintf(fp, " LO %-8s  %s  %s\n", B, name, w.n(0, l));
       }
       if (upFinite) std::fprintf(fp, " UP %-8s  %s  %s\n", B, name, w.n(0, u));
+      else if (plus_infinity_line(w, type, l)) std::fprintf(fp, " PL %-8s  %s\n", B, name);
     }
   }
 }
@@ -377,6 +389,12 @@ bool has_cone_members(KXmodel m) {
   return false;
 }
 
+bool has_type3_set_members(KXmodel m) {
+  for (int s = 0; s < m->nSets; ++s)
+    if (static_cast<unsigned char>(m->pachSETtype[s]) == 3 && m->panSETlen[s] > 0) return true;
+  return false;
+}
+
 void write_cones(Writer &w) {
   KXmodel m = w.m;
   if (!has_cone_members(m)) return;
@@ -402,16 +420,25 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   // not be read back, so it is not written at all.
   if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   if (io_model_data_has_nan(model)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
+  const bool binaryDefault = format == 2 || format == 3;
+  std::vector<int> order, setOf;
+  try {
+    // Under the binary default an unprefixed set marker opens a set of type 1, and
+    // the format has no other marker for type 3: such a set is not written at all.
+    if (column_order(model, order, setOf) && binaryDefault && has_type3_set_members(model))
+      return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
+  w.binaryDefault = binaryDefault;
 
   int rc = 0;
   try {
     w.names = mps_write_names(model, w.free);
-    std::vector<int> order, setOf;
-    column_order(model, order, setOf);
     std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", w.names.title);
     if (model->nObjSense == KX_MAX) write_remark(w, style);
     int ranged = 0;
