@@ -1,10 +1,14 @@
-// A nonlinear solve (KXoptimize, method KX_METHOD_NLP) that the host's progress
-// callback asks to stop during the local solver's iterations: the solve ends with the
-// user-interrupt code, claims no local optimum, and a point it calls feasible meets the
-// rows and bounds and is no better than the optimum.  The model stays usable: a solve
-// without the callback reaches the known optimum.
+// A nonlinear solve (KXoptimize, method KX_METHOD_NLP, or the local solves of
+// KXsolveGOP) that the host's progress callback asks to stop during the local solver's
+// iterations or its function evaluations: the solve ends with the user-interrupt code,
+// claims no optimum, and a point it calls feasible meets the rows and bounds and is no
+// better than the optimum.  The model stays usable: a solve without the callback reaches
+// the known optimum.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,13 +19,14 @@ namespace {
 using mpstest::EnvModel;
 
 struct StopWatch {
-  int stopAt = 0;     // the local-solver report (counted from 1) that asks to stop
-  int nlpCalls = 0;   // local-solver reports seen
+  int location = KX_LOC_LOCAL_NLP;  // the reports counted
+  int stopAt = 0;                   // the report (counted from 1) that asks to stop
+  int nlpCalls = 0;                 // reports seen at that location
 };
 
 int stop_local_solver(KXmodel, int location, void *data) {
   auto *w = static_cast<StopWatch *>(data);
-  if (location != KX_LOC_LOCAL_NLP) return 0;
+  if (location != w->location) return 0;
   return ++w->nlpCalls == w->stopAt ? 1 : 0;
 }
 
@@ -100,6 +105,65 @@ TEST(NlpStopRequests, StopDuringTheLocalSolveEndsTheSolve) {
       double obj = 0.0;
       ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
       EXPECT_NEAR(obj, md.optimum, 1e-5 * (1.0 + std::fabs(md.optimum)));
+    }
+  }
+}
+
+// The global search solves its local problems on derived and presolved models.  A stop
+// at the local solver's report ended that run at a feasible point without an error and
+// the search went on (HS21: 0 / optimal).  A stop asked while a presolved model's
+// functions were evaluated through the model it was reduced from was recorded on that
+// model, where the solver of the reduced model never saw it (HS35MOD, whose fixed column
+// presolve removes: 0 / optimal after about 12500 more reports).
+TEST(NlpStopRequests, StopDuringAGlobalSearchsLocalSolveEndsTheSearch) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("qp", &dir);
+  struct Stop {
+    int location, at;
+  };
+  const Stop stops[] = {{KX_LOC_NLP_EVAL, 1}, {KX_LOC_NLP_EVAL, 5}, {KX_LOC_LOCAL_NLP, 1},
+                        {KX_LOC_LOCAL_NLP, 3}};
+  for (const char *name : {"HS21", "HS35MOD"}) {
+    ASSERT_EQ(optima.count(name), 1u) << name;
+    const double optimum = optima.at(name);
+    for (const Stop &stop : stops) {
+      SCOPED_TRACE(std::string(name) + " stop at report " + std::to_string(stop.at) +
+                   " of location " + std::to_string(stop.location));
+      EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".qps").c_str(), 0), 0);
+      int n = 0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+      StopWatch w;
+      w.location = stop.location;
+      w.stopAt = stop.at;
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+      ASSERT_EQ(KXsetCallback(em.model, stop_local_solver, &w), 0);
+      int status = -1;
+      const int rc = KXsolveGOP(em.model, &status);
+      ASSERT_GE(w.nlpCalls, stop.at);
+      EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+      EXPECT_NE(status, KX_STATUS_OPTIMAL);
+      if (status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL) {
+        std::vector<double> x(n);
+        ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+        EXPECT_LE(violation(em.model, x), 1e-6);
+        double obj = 0.0;
+        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
+        EXPECT_GE(obj, optimum - 1e-6 * (1.0 + std::fabs(optimum)));
+      }
+
+      // A whole search of HS35MOD takes seconds: the model's use after a stop is checked
+      // once per model, after the last stop.
+      if (&stop != std::end(stops) - 1) continue;
+      ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+      status = -1;
+      ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
+      EXPECT_NEAR(obj, optimum, 1e-5 * (1.0 + std::fabs(optimum)));
     }
   }
 }
