@@ -150,6 +150,12 @@ int stop_progress(KXmodel, int location, void *data) {
   return ++s->calls == s->stopAt ? 1 : 0;
 }
 
+// Counts every call, at every location (the LP solver's own reports included).
+int stop_at_any_call(KXmodel, int, void *data) {
+  auto *s = static_cast<ProgressStop *>(data);
+  return ++s->calls == s->stopAt ? 1 : 0;
+}
+
 }  // namespace
 
 // flugpl's root splits into components solved as models of their own; some of the
@@ -185,6 +191,68 @@ TEST(MipProgressStop, StopAtEveryEarlyCallEndsTheSolve) {
     }
     ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  }
+}
+
+// The LP solves of two root heuristics, the zero-fixing heuristic and the local search
+// of the feasibility pump, report to the progress callback as the simplex runs.  A stop
+// asked there ended that LP, and the heuristic dropped it: the solve went on to the
+// optimum and returned 0 (egout, khb05250 and bell5 in the pump, bell5 and rgn in the
+// zero-fixing heuristic).  Every 7th call of each model's stretch of root heuristics is
+// tried (egout's last incumbent, at call 344, closes the search by proof: a stop there
+// has nothing left to stop).
+TEST(MipProgressStop, StopDuringARootHeuristicsLpEndsTheSolve) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  struct Stretch {
+    const char *name;
+    int first, last;
+  };
+  const Stretch stretches[] = {{"egout", 197, 288}, {"bell5", 169, 281}, {"rgn", 120, 162},
+                               {"khb05250", 344, 407}};
+  for (const Stretch &st : stretches) {
+    const std::string name = st.name;
+    const double optimum = optima.at(name);
+    for (int k = st.first; k <= st.last; k += 7) {
+      SCOPED_TRACE(name + " stop at call " + std::to_string(k));
+      EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".mps").c_str(), 1), 0);
+      Original o;
+      ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+      ProgressStop s;
+      s.stopAt = k;
+      ASSERT_EQ(KXsetCallback(em.model, stop_at_any_call, &s), 0);
+      int status = -1;
+      const int rc = KXsolveMIP(em.model, &status);
+      if (s.calls < k) {
+        // The solve ended before that call.
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+        continue;
+      }
+      EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+      EXPECT_NE(status, KX_STATUS_OPTIMAL);
+      double bound = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+      EXPECT_LE(o.sense * bound, o.sense * optimum + 1e-6 * (1.0 + std::fabs(optimum)));
+      if (status == KX_STATUS_FEASIBLE) {
+        std::vector<double> x(o.n, 0.0);
+        double obj = 0.0;
+        ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+        EXPECT_LE(o.violation(x), 1e-6);
+        EXPECT_TRUE(close(o.objective(x), obj));
+        EXPECT_GE(o.sense * obj, o.sense * optimum - 1e-6 * (1.0 + std::fabs(optimum)));
+      } else {
+        EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+      }
+      if (k + 7 > st.last) {
+        ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+      }
+    }
   }
 }
 

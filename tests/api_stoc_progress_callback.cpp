@@ -4,7 +4,8 @@
 // the one of an earlier solve.  Inside the callback the current iteration total reads
 // the same as an int and as a double: both include the iterations of the stochastic
 // solve's finished sub-solves.  A stop request ends nested Benders within the node
-// solve that received it.
+// solve that received it, and the wait-and-see pass within the scenario solve that
+// received it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +136,68 @@ TEST(StocProgressCallback, StopRequestDuringNestedBendersEndsTheRun) {
     EXPECT_EQ(status, KX_STATUS_UNKNOWN);
     EXPECT_LE(stop.afterStop, 8);
     EXPECT_LT(cuts, fullCuts);
+  }
+}
+
+// Stops one call of the host's choosing: the after-th call following the poll of the
+// scenario-th scenario of the benchmark and wait-and-see passes (KX_LOC_SP_BENCHMARK).
+struct ScenarioStop {
+  int scenario = 0, after = 0;
+  int polls = 0, since = 0;
+  int stopLocation = -1;
+};
+
+int stop_in_scenario(KXmodel, int location, void *data) {
+  auto *s = static_cast<ScenarioStop *>(data);
+  if (location == KX_LOC_SP_BENCHMARK) {
+    ++s->polls;
+    return 0;
+  }
+  if (s->polls < s->scenario || s->stopLocation >= 0) return 0;
+  if (++s->since != s->after) return 0;
+  s->stopLocation = location;
+  return 1;
+}
+
+// The scenario solves of the wait-and-see pass (the benchmark's poll is the first one,
+// the scenarios' the second and third) report to the callback.  A stop asked in them
+// ended that solve, and the pass counted the scenario by its status and went on: the
+// stochastic solve ran to the end and returned 0 with the optimum (on every method).
+// The stop ends the solve with 2023; the next solve finds the optimum 44.666666667.
+TEST(StocProgressCallback, StopRequestDuringAScenarioSolveEndsTheRun) {
+  const Method methods[] = {{0, 0}, {0, 1}, {1, -1}};
+  for (const Method &me : methods) {
+    for (const int scenario : {2, 3}) {
+      for (const int after : {1, 2, 4}) {
+        SCOPED_TRACE("method " + std::to_string(me.method) + " type " + std::to_string(me.deteqType) +
+                     " scenario poll " + std::to_string(scenario) + " call " + std::to_string(after));
+        EnvModel em;
+        ASSERT_EQ(stocsmps::read_set(em.model, "app0110"), 0);
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_METHOD, me.method), 0);
+        if (me.deteqType >= 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, me.deteqType), 0);
+        }
+        ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+        ScenarioStop stop;
+        stop.scenario = scenario;
+        stop.after = after;
+        ASSERT_EQ(KXsetCallback(em.model, stop_in_scenario, &stop), 0);
+        int status = -1;
+        const int rc = KXsolveSP(em.model, &status);
+        ASSERT_GE(stop.stopLocation, 0);
+        EXPECT_NE(stop.stopLocation, KX_LOC_SP);
+        EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+        EXPECT_NE(status, KX_STATUS_OPTIMAL);
+        EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+
+        ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+        ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+        EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+        double obj = 0.0;
+        ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+        EXPECT_NEAR(obj, 44.666666667, 1e-6);
+      }
+    }
   }
 }
 

@@ -119,11 +119,12 @@ int bnb_root_zero_heuristic(BnbContext *ctx) {
     std::vector<double> keep(fixedCols.size()), zero(fixedCols.size(), 0.0);
     for (size_t k = 0; k < fixedCols.size(); ++k) keep[k] = w->padU[fixedCols[k]];
     const int nf = static_cast<int>(fixedCols.size());
-    bool usable = false;
+    bool usable = false, stopped = false;
     if (KXmodifyUpperBounds(w, nf, fixedCols.data(), zero.data()) == 0) {
       ctx->lp_solution_valid = 0;
       const int rc = bnb_optimize(ctx, KX_METHOD_DUAL_SIMPLEX,
                                   ctx->has_time_limit ? ctx->time_limit : -1.0, 1, 1, 1);
+      stopped = rc == KXERR_USER_INTERRUPT;
       int st = 0;
       if (rc == 0 && KXgetInfo(w, KX_IINFO_PRIMAL_STATUS, &st) == 0 &&
           (st == KX_STATUS_OPTIMAL || st == KX_STATUS_BASIC_OPTIMAL || st == 50))
@@ -134,6 +135,8 @@ int bnb_root_zero_heuristic(BnbContext *ctx) {
     (void)KXloadBasis(w, cstat.data(), rstat.data());
     ctx->lp_solution_valid = 1;
     if (back != 0) return KXERR_INTERNAL_ERROR;
+    // The host asked the LP to stop: the solve ends with the heuristic.
+    if (stopped) return KXERR_USER_INTERRUPT;
     if (!usable) return 0;
   } else {
     // 8. A pure integer model: the point of the fixed bounds.

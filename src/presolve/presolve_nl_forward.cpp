@@ -256,8 +256,10 @@ int pre_fde_forward_record(KXmodel R, KXmodel F, PresolveRecord *rec, void *data
                    derivs ? rec->nlColList : nullptr, derivs ? passed : 0, value,
                    rec->nlDeriv, errors);
   F->pSolution = sol;
-  // The full model's error code moves to the reduced model.
-  if (mipStack && F->nLastError) {
+  // The full model's error code moves to the reduced model.  A stop that the host asked
+  // for while the full model's functions ran is the reduced model's stop too: it is the
+  // reduced model that the solver works on and that must see it.
+  if ((mipStack || F->nLastError == KXERR_USER_INTERRUPT) && F->nLastError) {
     R->nLastError = F->nLastError;
     F->nLastError = 0;
   }

@@ -43,7 +43,7 @@ int fix_first_stage(StocData *s, KXmodel work, PassState &ps, int j, double p) {
   const double t0 = sp_clock_seconds();
   int status = KX_STATUS_UNKNOWN, iters = 0;
   double obj = 0.0, pf = 0.0;
-  spc_solve_submodel(s, work, j, &status, &iters, &obj, &pf, nullptr);
+  const int err = spc_solve_submodel(s, work, j, &status, &iters, &obj, &pf, nullptr);
   if (solved(status)) res.ev_obj += obj * p;
   else res.ev_obj = res.objsense * 1e30;
   sp_log(s, 6, "\nWA[%d]: EVV=%13g, Prob()=%7.5f, Obj: %13g, Iter: %4d, Status: %2d, Error: %d", j, res.ev_obj, p,
@@ -52,6 +52,8 @@ int fix_first_stage(StocData *s, KXmodel work, PassState &ps, int j, double p) {
   if (!rc) rc = KXmodifyLowerBounds(work, k, ps.fcols.data(), ps.flb.data());
   ps.evIters += iters;
   ps.evTime += sp_clock_seconds() - t0;
+  // A failed scenario solve is counted by its status; the host's stop ends the pass.
+  if (!rc && err == KXERR_USER_INTERRUPT) rc = err;
   return rc;
 }
 
@@ -130,6 +132,9 @@ int run_pass(StocData *s, PassState &ps, KXmodel *workSlot, bool lpCore) {
     ps.wsTime += sp_clock_seconds() - t0;
     recs[j] = ScenarioObjective{obj, status, j, p};
     if (err) sp_log(s, 1, "\nWait-See model failed due to scenario %d (error %d) ...", j, err);
+    // A failed scenario solve is counted by its status and the pass goes on; a stop that
+    // the host asked for during it ends the pass, and the solve, with 2023.
+    if (err == KXERR_USER_INTERRUPT) return err;
     if (status >= 0 && status < 15) ++res.ws_counts[status];
     if (solved(status)) {
       if (std::fabs(res.ws_obj) < 1e30) {

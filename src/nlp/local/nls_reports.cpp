@@ -298,7 +298,14 @@ int conopt_progress(int, const int *ints, int, const double *reals, const double
     s->dNlpIter = -(s->dNlpIter + 1.0);
     return 1;
   }
-  return a < 0 ? 1 : 0;
+  if (a < 0) {
+    // The host asked to stop.  The run may still end at a feasible point, which the
+    // status report takes without an error; the stop is kept as the model's last error
+    // so that no further pass starts and the solve answers it with 2023.
+    if (M->nLastError == 0) M->nLastError = KXERR_USER_INTERRUPT;
+    return 1;
+  }
+  return 0;
 }
 
 int conopt_option(int, double *rval, int *ival, int *lval, void *usrmem, char *name) {

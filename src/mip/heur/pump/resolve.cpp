@@ -188,6 +188,12 @@ int heu_fp_incumbent_resolve(BnbContext *ctx, double timeLimit, int basisFlag, i
       (void)KXmodifyUpperBounds(w, 1, &j, &v);
       // 11.
       solve(ctx, &st, timeLimit, W, 1, 352);
+      // The host's stop ends the search and is what the call reports, after the point
+      // an earlier step offered.
+      if (st == KXERR_USER_INTERRUPT) {
+        ret = KXERR_USER_INTERRUPT;
+        break;
+      }
       double z = 0.0;
       bool undo = st == RELAX_CUTOFF || st == RELAX_INFEASIBLE;
       if (st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) {
