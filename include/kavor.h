@@ -1154,11 +1154,12 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
    otherwise; with 2 and 3 an integer column whose upper bound is infinite gets a PL
    bound line, so that the file reads back the same under that convention, and a
    special ordered set of type 3, which that convention cannot mark, gives
-   KXERR_FEATURE_NOT_YET_SUPPORTED and creates no file.  A read needs a model without rows and columns; a failed read leaves the
-   model as it was, and a fault of the file (2003) records the line number and text
-   that KXgetFileError returns (buffer of 256 bytes).  KXreadMPSFileFR takes the
-   nObjOrdinal-th free row (from 0) as the objective and, with nKeepFreeRows set,
-   keeps the other free rows as rows of type 'N' instead of dropping them. */
+   KXERR_FEATURE_NOT_YET_SUPPORTED and creates no file.  A read needs a model without
+   rows and columns; a failed read leaves the model as it was, and a fault of the file
+   (2003) records the line number and text that KXgetFileError returns (buffer of 256
+   bytes).  KXreadMPSFileFR takes the nObjOrdinal-th free row (from 0) as the objective
+   and, with nKeepFreeRows set, keeps the other free rows as rows of type 'N' instead of
+   dropping them. */
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
                           int nKeepFreeRows);
