@@ -56,12 +56,28 @@ bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_I
 // 5e-14 on a row of 5e27, leaves the whole objective.
 constexpr double kImprovingGainShare = 1e-6;
 
-// An optimal end from which one step of a wrong-signed reduced cost still gains more
-// than that share of the objective.
+// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
+// default): only there is a step long enough that a reduced cost below the tolerance
+// still moves the objective by a visible share.  Elsewhere the tolerance's verdict
+// stands as it is (a MIP node LP of moderate data, 1.5e-3 short of its optimum through
+// a reduced cost of -2e-8, is left to its tree).
+bool far_data(KXmodel m) {
+  const double far = m->pLpOptions->dBoundInf;
+  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
+  for (int i = 0; m->padB && i < m->nCons; ++i)
+    if (is_far(m->padB[i])) return true;
+  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
+    if (is_far(m->padL[j]) || is_far(m->padU[j])) return true;
+  return false;
+}
+
+// An optimal end of a model with far data from which one step of a wrong-signed
+// reduced cost still gains more than that share of the objective.
 bool improving_step(KXmodel m, double *gain) {
   *gain = 0.0;
   const LpNlpSolution *s = m->pSolution;
   if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
+  if (!far_data(m)) return false;
   *gain = spx_improving_step_gain(m->pSimplexWork);
   const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
   return *gain > share * (1.0 + std::fabs(s->dPobj));
