@@ -64,29 +64,6 @@ TEST(LpFeasibleStep, PrimalReachesTheOptimumBesideHugeRightHandSides) {
   }
 }
 
-// The model's own data of a loaded model and the relative miss of x against it.
-double model_relative_miss(KXmodel m, const std::vector<double> &x) {
-  int n = 0, rows = 0, nz = 0, sense = 0;
-  double constant = 0.0;
-  if (KXgetInfo(m, KX_IINFO_NUM_VARS, &n) || KXgetInfo(m, KX_IINFO_NUM_CONS, &rows) ||
-      KXgetInfo(m, KX_IINFO_NUM_NONZ, &nz))
-    return HUGE_VAL;
-  kxtest::SparseLp lp;
-  lp.c.resize(n);
-  lp.l.resize(n);
-  lp.u.resize(n);
-  lp.b.resize(rows);
-  lp.types.assign(rows, ' ');
-  lp.begin.resize(n + 1);
-  lp.count.resize(n);
-  lp.index.resize(nz);
-  lp.value.resize(nz);
-  if (KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
-                  lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()))
-    return HUGE_VAL;
-  return kxtest::relative_miss(lp, x);
-}
-
 TEST(LpFeasibleStep, EveryMethodReachesTheOptimumBesideTangentRows) {
   const double optimum = -0.00852843607971;
   const std::string file = std::string(KAVOR_TEST_DATA) + "/lp_tangent_rows_relaxation.mps";
@@ -110,7 +87,7 @@ TEST(LpFeasibleStep, EveryMethodReachesTheOptimumBesideTangentRows) {
       ASSERT_EQ(0, KXgetInfo(m, KX_IINFO_NUM_VARS, &n));
       std::vector<double> x(n);
       ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-      EXPECT_LT(model_relative_miss(m, x), 1e-9);
+      EXPECT_LT(kxtest::model_relative_miss(m, x), 1e-9);
       KXdeleteModel(&m);
       KXdeleteEnv(&env);
     }

@@ -75,6 +75,29 @@ inline double relative_miss(const SparseLp &lp, const std::vector<double> &x) {
   return worst;
 }
 
+// The model's own data of a loaded model and the relative miss of x against it.
+inline double model_relative_miss(KXmodel m, const std::vector<double> &x) {
+  int n = 0, rows = 0, nz = 0, sense = 0;
+  double constant = 0.0;
+  if (KXgetInfo(m, KX_IINFO_NUM_VARS, &n) || KXgetInfo(m, KX_IINFO_NUM_CONS, &rows) ||
+      KXgetInfo(m, KX_IINFO_NUM_NONZ, &nz))
+    return HUGE_VAL;
+  kxtest::SparseLp lp;
+  lp.c.resize(n);
+  lp.l.resize(n);
+  lp.u.resize(n);
+  lp.b.resize(rows);
+  lp.types.assign(rows, ' ');
+  lp.begin.resize(n + 1);
+  lp.count.resize(n);
+  lp.index.resize(nz);
+  lp.value.resize(nz);
+  if (KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
+                  lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()))
+    return HUGE_VAL;
+  return kxtest::relative_miss(lp, x);
+}
+
 // Solves lp in a fresh environment by each method at each LP presolve level and hands
 // every run's model, return code and status to check, under a trace of the settings.
 template <class Check>

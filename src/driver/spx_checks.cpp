@@ -49,6 +49,40 @@ bool all_columns_boxed(KXmodel m) {
 
 bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_INFORUNB; }
 
+// Share of 1 + |objective| above which the gain of one more step disproves an optimum,
+// at the least: a looser optimality tolerance leaves ten times its own share.  The runs
+// meet their tolerance on reduced costs, and the gains they leave are of that order
+// times the steps' lengths; an optimum 2.6e14 off, reached through a reduced cost of
+// 5e-14 on a row of 5e27, leaves the whole objective.
+constexpr double kImprovingGainShare = 1e-6;
+
+// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
+// default): only there is a step long enough that a reduced cost below the tolerance
+// still moves the objective by a visible share.  Elsewhere the tolerance's verdict
+// stands as it is (a MIP node LP of moderate data, 1.5e-3 short of its optimum through
+// a reduced cost of -2e-8, is left to its tree).
+bool far_data(KXmodel m) {
+  const double far = m->pLpOptions->dBoundInf;
+  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
+  for (int i = 0; m->padB && i < m->nCons; ++i)
+    if (is_far(m->padB[i])) return true;
+  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
+    if (is_far(m->padL[j]) || is_far(m->padU[j])) return true;
+  return false;
+}
+
+// An optimal end of a model with far data from which one step of a wrong-signed
+// reduced cost still gains more than that share of the objective.
+bool improving_step(KXmodel m, double *gain) {
+  *gain = 0.0;
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
+  if (!far_data(m)) return false;
+  *gain = spx_improving_step_gain(m->pSimplexWork);
+  const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
+  return *gain > share * (1.0 + std::fabs(s->dPobj));
+}
+
 int check(KXmodel m, int r, char *text) {
   text[0] = '\0';
   const SimplexWork *w = m->pSimplexWork;
@@ -88,6 +122,14 @@ int check(KXmodel m, int r, char *text) {
            "\nSevere: unbounded verdict on bounded columns,\nWarning: optimizing unscaled "
            "model with cold start...");
       return SPX_ACT_NOT_DUAL_FEAS;
+    }
+    double gain = 0.0;
+    if (scale == 0 && improving_step(m, &gain)) {
+      warn(m, text,
+           "\nSevere: one more step from the optimal basis gains %12.6e,\nWarning: "
+           "optimizing unscaled model with cold start...",
+           gain);
+      return SPX_ACT_IMPROVING_STEP;
     }
     return SPX_ACT_NONE;
   }
@@ -131,6 +173,14 @@ int check(KXmodel m, int r, char *text) {
          "Warning: optimizing unscaled model...\n",
          ppfeas, ddfeas);
     return SPX_ACT_FEAS_BUT_INFEAS;
+  }
+  double gain = 0.0;
+  if (improving_step(m, &gain)) {
+    warn(m, text,
+         "\nWarning: one more step from the optimal basis gains %12.6e,\nWarning: "
+         "optimizing unscaled model...",
+         gain);
+    return SPX_ACT_IMPROVING_STEP;
   }
   return SPX_ACT_NONE;
 }
@@ -288,7 +338,7 @@ int passes(KXmodel m, int r) {
     ++k;
   }
   const bool falseRay = m->pSolution && ray_verdict(m->pSolution->nPrimalStatus);
-  if (a != SPX_ACT_NONE && r == 0 && (misses_rows(m) || falseRay)) {
+  if (a != SPX_ACT_NONE && r == 0 && (misses_rows(m) || falseRay || a == SPX_ACT_IMPROVING_STEP)) {
     // The passes are spent and the last run's optimum still fails its check, with a
     // point that misses the model's rows or bounds by more than their rounding (a basic
     // value of 2.6e7 on a column bounded by 86), or the last run still finds a ray

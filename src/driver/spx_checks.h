@@ -13,7 +13,8 @@ enum {
   SPX_ACT_NOT_DUAL_FEAS = 4,      // descaled solution not dual feasible
   SPX_ACT_FEAS_BUT_INFEAS = 5,    // (nearly) primal feasible although reported infeasible
   SPX_ACT_SINGULAR_START = 6,     // 2019 before the first iteration
-  SPX_ACT_CUTOFF_NOT_DUAL = 7     // cutoff solution not dual feasible after descaling
+  SPX_ACT_CUTOFF_NOT_DUAL = 7,    // cutoff solution not dual feasible after descaling
+  SPX_ACT_IMPROVING_STEP = 8      // optimum from which one step still gains objective
 };
 
 // Size of the warning buffer of opt_check_lp_result.
@@ -30,8 +31,9 @@ int opt_basis_agrees(KXmodel model);
 // Runs the recovery passes after a first simplex run that returned r; returns the
 // result of the last run (2001 at once when a run runs out of memory), or 2019 with
 // unknown statuses when the passes are spent on an optimum that still fails the check
-// and whose point misses the model's rows or bounds, or on a ray verdict for a model
-// whose columns all have two finite bounds.  The passes
+// and whose point misses the model's rows or bounds, or from which one step still gains
+// objective, or on a ray verdict for a model whose columns all have two finite bounds.
+// The passes
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
 int opt_spx_recovery_passes(KXmodel model, int r);

@@ -63,6 +63,12 @@ bool spx_refine_basic_values(SimplexWork *work);
 // about 1e9; an infeasibility within this floor proves nothing.  Needs a factor.
 double spx_row_term_floor(SimplexWork *work, int pos);
 
+// At an optimal end with a factor: the largest objective gain, in the model's units, of
+// one step of a nonbasic column (or logical) whose reduced cost has the wrong sign by
+// more than the rounding of its terms, over the length its ratio test allows; 0 when
+// there is none (steps without end are left to the ray verdicts).
+double spx_improving_step_gain(SimplexWork *work);
+
 // After a dual run: the duals of logical columns at lower bound or fixed change sign.
 void spx_dual_sign_fix(SimplexWork *work);
 

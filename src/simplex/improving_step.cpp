@@ -1,0 +1,126 @@
+// The objective that one more simplex step from the final basis would gain.  The
+// optimality test of a run weighs each reduced cost against the optimality tolerance
+// alone; beside rows and bounds of 1e27 a reduced cost of the wrong sign of 5e-14 passes
+// that test and still leaves 2.6e14 of objective on the table, because the step it
+// allows is that long.  Here every nonbasic column (logicals included) whose reduced
+// cost has the wrong sign, by more than the rounding of its terms, is priced once more
+// with the current factor, and its ratio test over the basic values gives the length of
+// its step: reduced cost times length is the gain in the model's objective.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "simplex/scratch_solve.h"
+#include "simplex/simplex.h"
+
+namespace {
+
+// A reduced cost below this share of the terms it is summed from is rounding.
+constexpr double kRoundingShare = 1e-9;
+// Columns priced at most: the check is one solve each.
+constexpr int kMaxPriced = 200;
+
+}  // namespace
+
+double spx_improving_step_gain(SimplexWork *w) {
+  if (!w || !w->pLu || !w->paiHead || !w->panStatus || !w->padCost) return 0.0;
+  // The factor must fit the final basis: the solves below price against it.
+  if (w->nStat != SPX_STAT_OPTIMAL || w->nFactorStale != 0) return 0.0;
+  const int n = w->n, m = w->m, nm = n + m;
+  if (m <= 0) return 0.0;
+  const double inf = w->dInf;
+  SpxScratchSolve s;
+  std::vector<double> xb, y;
+  try {
+    xb.assign(static_cast<size_t>(m), 0.0);
+    y.assign(static_cast<size_t>(m), 0.0);
+  } catch (...) {
+    return 0.0;
+  }
+  if (!s.allocate(m)) return 0.0;
+
+  // Basic values B^-1 (b - N x_N) and duals c_B B^-1 of the final basis.
+  std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
+  for (int i = 0; i < m; ++i) s.rhs[i] = w->padRhs[i];
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    double x;
+    if (st == SPX_ATLO || st == SPX_FIXED)
+      x = w->padLower[j];
+    else if (st == SPX_ATUP)
+      x = w->padUpper[j];
+    else
+      continue;
+    if (x == 0.0) continue;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      s.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
+  }
+  if (s.ftran(w) != 0) return 0.0;
+  for (int p = 0; p < m; ++p) xb[p] = s.out[p];
+  std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
+  for (int p = 0; p < m; ++p) {
+    const int j = w->paiHead[p];
+    if (j < 0 || j >= nm) return 0.0;
+    s.rhs[p] = w->padCost[j];
+  }
+  if (s.btran(w) != 0) return 0.0;
+  for (int i = 0; i < m; ++i) y[i] = s.out[i];
+
+  double best = 0.0;
+  int priced = 0;
+  for (int j = 0; j < nm && priced < kMaxPriced; ++j) {
+    const int st = w->panStatus[j];
+    if (st >= 0 || st == SPX_FIXED) continue;
+    double d = w->padCost[j], terms = std::fabs(d);
+    const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
+    for (int q = beg; q < end; ++q) {
+      const double t = w->padColValue[q] * y[w->paiColIndex[q]];
+      d -= t;
+      terms += std::fabs(t);
+    }
+    // The direction that lowers the objective, where the column may move that way.
+    double dir;
+    if (st == SPX_ATLO && d < 0.0)
+      dir = 1.0;
+    else if (st == SPX_ATUP && d > 0.0)
+      dir = -1.0;
+    else if ((st == SPX_FREE || st == SPX_FREE2) && d != 0.0)
+      dir = d < 0.0 ? 1.0 : -1.0;
+    else
+      continue;
+    if (!(std::fabs(d) > kRoundingShare * terms)) continue;
+    ++priced;
+
+    std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
+    for (int q = beg; q < end; ++q) s.rhs[w->paiColIndex[q]] += w->padColValue[q];
+    if (s.ftran(w) != 0) return best;
+    // The reduced cost again from the transformed column: c_j - c_B B^-1 a_j, with the
+    // size of its terms, so that one that is only rounding of them is passed over.
+    double dd = w->padCost[j], ddTerms = std::fabs(dd);
+    for (int p = 0; p < m; ++p) {
+      const double t = w->padCost[w->paiHead[p]] * s.out[p];
+      dd -= t;
+      ddTerms += std::fabs(t);
+    }
+    if (!(dd * d > 0.0) || !(std::fabs(dd) > kRoundingShare * ddTerms)) continue;
+
+    // Ratio test: the column's own range, then every basic value that moves.
+    double theta = inf;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    if (lo > -inf && up < inf) theta = up - lo;
+    for (int p = 0; p < m; ++p) {
+      const double a = s.out[p];
+      if (a == 0.0) continue;
+      const int b = w->paiHead[p];
+      const double move = -dir * a, bl = w->padLower[b], bu = w->padUpper[b];
+      if (move < 0.0 && bl > -inf)
+        theta = std::min(theta, std::max(0.0, xb[p] - bl) / -move);
+      else if (move > 0.0 && bu < inf)
+        theta = std::min(theta, std::max(0.0, bu - xb[p]) / move);
+    }
+    // A step without end is a ray; the verdicts on rays are the run's own.
+    if (!(theta < inf)) continue;
+    best = std::max(best, std::fabs(dd) * theta / w->dCostScale);
+  }
+  return best;
+}
