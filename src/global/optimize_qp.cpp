@@ -135,6 +135,10 @@ int optimize_qp(KXmodel m, int *pnStatus) {
                                      : "\nSolving convex MIQP with NLP solver...\n")
                      : (attempt == 0 ? "\nSolving convex QP with barrier solver...\n"
                                      : "\nSolving convex QP with NLP solver...\n"));
+      // The nonlinear solver starts where the sub-model's defining rows are met.  (A
+      // start point of an integer model would also be offered to the search as a
+      // candidate solution.)
+      if (method == 4 && !integer && (rc = gop_qsub_seed_start(s, m))) return rc;
       rc = solve_sub(m, s, integer, method, pnStatus, &status);
       // The barrier reports a run that ended without an answer as numerical trouble;
       // that is the case the nonlinear solver is there for, not a reason to stop.

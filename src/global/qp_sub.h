@@ -127,5 +127,10 @@ int gop_qsub_fold_defined_reduced_costs(KXmodel sub, int n, int m, double *dj);
 // it implies back to the row's dual y, at the model's point x (arrays of the model's
 // size).  0 or 2001.
 int gop_qsub_singleton_row_duals(KXmodel model, const double *x, double *y, double *dj);
+// Loads the start point of the nonlinear solver on sub: the model's columns at the
+// model's start point (0 without one), clipped to their bounds, and the appended columns
+// that equality rows without quadratic terms define, one after the other, at the values
+// those rows give.  Nothing when no such column exists.  0 or an error code.
+int gop_qsub_seed_start(KXmodel sub, KXmodel model);
 // The free cone heads of a cone sub-model (the union count).
 int gop_soc_union_count(KXmodel sub);
