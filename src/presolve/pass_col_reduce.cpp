@@ -131,6 +131,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
           if (!pre_remove_row_lp(i, ctx, rec, counts, 1)) return PRE_R_NOMEM;
           const double t = -ctx->cost[j] / a;
           ctx->cost[k] += ak * t;
+          pre_cost_share_moved(ctx, k, j, ak / a);
           counts->cols -= 1;
           ctx->colCount[j] = -1;
           w->objConstant -= t * ctx->rhs[i];
