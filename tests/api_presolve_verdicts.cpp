@@ -122,3 +122,11 @@ TEST(PresolveVerdicts, CostsOfRoundingSizeInTheReducedModelMakeNoRay) {
   const Optimum cases[] = {{"lp_presolve_noise_costs.mps", 25.60403637}};
   expect_optima(cases, 1, true);
 }
+
+TEST(PresolveVerdicts, PresolveVerdictWithoutProofOnTheModelIsChecked) {
+  // lp_presolve_false_dual_infeasible: a random badly scaled LP (3 rows, 17 columns)
+  // around a known integer point; Clp's optimum 30221.4273.  Presolve's reductions
+  // called it infeasible or unbounded.
+  const Optimum cases[] = {{"lp_presolve_false_dual_infeasible.mps", 30221.4273025}};
+  expect_optima(cases, 1, true);
+}

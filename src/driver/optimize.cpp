@@ -516,20 +516,16 @@ int solve_lp(KXmodel m, int method) {
   if (status < 0 || status == PRE_STATUS_NO_REDUCTION) {
     if (R) KXdeleteModel(&R);
     drop_record(&rec);
-    if (status == PRE_STATUS_UNBOUNDED && lp->nIuSol == 0) {
-      // A reduction that proves the dual infeasible says nothing of primal feasibility.
-      m->pSolution->nModelStatus = KX_STATUS_INFORUNB;
-      m->pSolution->nMethodPlus1 = -1;
-      return 0;
-    }
-    if (status == PRE_STATUS_INFEASIBLE && lp->nIuSol == 0) {
-      // Presolve's infeasibility verdict is checked on the full model: a chain of
-      // fixings through rows of coefficients 1e-3 beside 4e3 magnifies the rounding of
-      // each fixed value into the next right-hand side, until a row the model meets is
-      // missed by far more than any tolerance.  Only a solve that finds a feasible
-      // point (an optimum or a ray) overrules the verdict; on an infeasible model that
-      // costs what a solve without presolve costs.
-      log_text(m, "%s", "\nPresolve found the model infeasible; checking on the full model ...");
+    if ((status == PRE_STATUS_INFEASIBLE || status == PRE_STATUS_UNBOUNDED) && lp->nIuSol == 0) {
+      // Presolve's verdict is checked on the full model: a chain of fixings through
+      // rows of coefficients 1e-3 beside 4e3 magnifies the rounding of each fixed value
+      // into the next right-hand side, until a row the model meets is missed by far
+      // more than any tolerance (or a column's cost seems to prove the dual
+      // infeasible).  Only a solve that finds an optimum or a ray overrules the
+      // verdict; on a model without one that costs what a solve without presolve
+      // costs.  A reduction that proves the dual infeasible says nothing of primal
+      // feasibility: that verdict stays "infeasible or unbounded".
+      log_text(m, "%s", "\nPresolve found no optimum; checking on the full model ...");
       const int r = direct_solve(m, method);
       const LpNlpSolution *e = m->pSolution;
       if (r == 0 && e &&
@@ -539,7 +535,8 @@ int solve_lp(KXmodel m, int method) {
       if (r == KXERR_TIME_LIMIT_REACHED || r == KXERR_USER_INTERRUPT || r == KXERR_NOT_ENOUGH_MEMORY)
         return r;
       if (!m->pSolution) return r;
-      m->pSolution->nModelStatus = KX_STATUS_INFEASIBLE;
+      m->pSolution->nModelStatus =
+          status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_INFORUNB;
       m->pSolution->nMethodPlus1 = -1;
       m->nLastError = 0;
       return 0;
