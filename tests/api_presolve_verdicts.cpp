@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "api_presolve_support.h"
 #include "api_support.h"
@@ -25,9 +27,12 @@ struct Optimum {
 
 // Solves every case with default presolve by every simplex method and checks the
 // optimum and the optimality conditions of the reported solution.
-void expect_optima(const Optimum *cases, int n) {
+// With barrier the barrier method (and its crossover) as well.
+void expect_optima(const Optimum *cases, int n, bool barrier = false) {
+  std::vector<int> methods(std::begin(kMethods), std::end(kMethods));
+  if (barrier) methods.push_back(KX_METHOD_BARRIER);
   for (int c = 0; c < n; ++c)
-    for (int method : kMethods) {
+    for (int method : methods) {
       SCOPED_TRACE(std::string(cases[c].file) + " method " + std::to_string(method));
       EnvModel em;
       ASSERT_EQ(KXreadMPSFile(em.model, fixture(cases[c].file).c_str(), 0), 0);
@@ -87,4 +92,41 @@ TEST(PresolveVerdicts, ReducedModelWithoutDualFeasibleStartLeavesTheVerdictToThe
   // found no dual feasible start and called it infeasible or unbounded.
   const Optimum cases[] = {{"lp_reduced_dual_phase1_inforunb.mps", -57.7616641523}};
   expect_optima(cases, 1);
+}
+
+TEST(PresolveVerdicts, RoundingOfReductionsDecidesNoInfeasibility) {
+  // Random LPs with coefficients from 1e-3 to 4e3 around a known integer point; Clp
+  // finds each optimum with and without scaling, and so does the library without
+  // presolve.
+  // lp_presolve_drifted_row: the reductions leave -0.004 x0 + 4 x3 <= -0.0040000437
+  // with x0 <= 1, x3 >= 0 in the reduced model (the exact right-hand side is -0.004);
+  // the reduced model's simplex called it infeasible.
+  // lp_presolve_fixing_chain, lp_presolve_tightened_fixing: chains of fixings through
+  // singleton equalities with coefficients 1e-3 beside 4e3 magnify the rounding of each
+  // fixed value (1e-10, 2e-8, 7e-6) until a slack is fixed at -0.0146 (and -0.0032),
+  // a miss far beyond the tolerance of the row's terms; presolve called the models
+  // infeasible.
+  const Optimum cases[] = {
+      {"lp_presolve_drifted_row.mps", 7110.86527585},
+      {"lp_presolve_fixing_chain.mps", 16618.7},
+      {"lp_presolve_tightened_fixing.mps", 1246.05},
+  };
+  expect_optima(cases, 3, true);
+}
+
+TEST(PresolveVerdicts, CostsOfRoundingSizeInTheReducedModelMakeNoRay) {
+  // lp_presolve_noise_costs: 6 rows, 17 columns; optimum 25.60403637 by the primal and
+  // the dual simplex without presolve.  Presolve leaves a one-row reduced model whose
+  // costs are 3e-15, the rounding of costs that cancel; objective scaling makes them
+  // of order 1 and the primal simplex followed a ray without an iteration.
+  const Optimum cases[] = {{"lp_presolve_noise_costs.mps", 25.60403637}};
+  expect_optima(cases, 1, true);
+}
+
+TEST(PresolveVerdicts, PresolveVerdictWithoutProofOnTheModelIsChecked) {
+  // lp_presolve_false_dual_infeasible: a random badly scaled LP (3 rows, 17 columns)
+  // around a known integer point; Clp's optimum 30221.4273.  Presolve's reductions
+  // called it infeasible or unbounded.
+  const Optimum cases[] = {{"lp_presolve_false_dual_infeasible.mps", 30221.4273025}};
+  expect_optima(cases, 1, true);
 }

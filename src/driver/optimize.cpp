@@ -376,10 +376,14 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
       *resolve = true;
     }
   }
-  if (!*resolve && p == 0 && R && s->nModelStatus == KX_STATUS_INFORUNB) {
+  if (!*resolve && p == 0 && R &&
+      (s->nModelStatus == KX_STATUS_INFORUNB || s->nModelStatus == KX_STATUS_INFEASIBLE)) {
     // The reduced model's simplex found no dual feasible start and gives no ray: that
     // says nothing certain of the full model (a reduction on badly scaled data can leave
-    // the reduced model harder to price), so the full model decides.
+    // the reduced model harder to price), so the full model decides.  Nor does an
+    // infeasible end of the reduced model: the rounding the reductions took into
+    // right-hand sides can leave a row that the model meets missed by 4e-8 against a
+    // coefficient of 4e-3.
     log_text(m, "%s", "\nReduced model infeasible or unbounded; solving the full model ...");
     *resolve = true;
     return 0;
@@ -513,10 +517,28 @@ int solve_lp(KXmodel m, int method) {
     if (R) KXdeleteModel(&R);
     drop_record(&rec);
     if ((status == PRE_STATUS_INFEASIBLE || status == PRE_STATUS_UNBOUNDED) && lp->nIuSol == 0) {
-      // A reduction that proves the dual infeasible says nothing of primal feasibility.
+      // Presolve's verdict is checked on the full model: a chain of fixings through
+      // rows of coefficients 1e-3 beside 4e3 magnifies the rounding of each fixed value
+      // into the next right-hand side, until a row the model meets is missed by far
+      // more than any tolerance (or a column's cost seems to prove the dual
+      // infeasible).  Only a solve that finds an optimum or a ray overrules the
+      // verdict; on a model without one that costs what a solve without presolve
+      // costs.  A reduction that proves the dual infeasible says nothing of primal
+      // feasibility: that verdict stays "infeasible or unbounded".
+      log_text(m, "%s", "\nPresolve found no optimum; checking on the full model ...");
+      const int r = direct_solve(m, method);
+      const LpNlpSolution *e = m->pSolution;
+      if (r == 0 && e &&
+          (e->nModelStatus == KX_STATUS_BASIC_OPTIMAL || e->nModelStatus == KX_STATUS_OPTIMAL ||
+           e->nModelStatus == KX_STATUS_UNBOUNDED))
+        return 0;
+      if (r == KXERR_TIME_LIMIT_REACHED || r == KXERR_USER_INTERRUPT || r == KXERR_NOT_ENOUGH_MEMORY)
+        return r;
+      if (!m->pSolution) return r;
       m->pSolution->nModelStatus =
           status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_INFORUNB;
       m->pSolution->nMethodPlus1 = -1;
+      m->nLastError = 0;
       return 0;
     }
     return direct_solve(m, method);

@@ -27,11 +27,18 @@ void set_both_bounds(LpPresolveCtx *ctx, int j, double v) {
 }
 
 // Fixes column j at rhs / a of the singleton equality row i (coefficient a) and removes
-// the row.  -1 when the value lies outside j's bounds by more than the feasibility
-// tolerance, 3 on a failed push, else 1.
+// the row.  The right-hand side holds the rounding of every term that fixings and
+// substitutions took into it, and dividing by a small |a| magnifies it: a value outside
+// j's bounds proves infeasibility only when the row's miss, |a| times the distance,
+// exceeds the feasibility tolerance relative to the size of the row's terms (the test
+// the other row checks use).  Within it the column takes the bound.  -1 when the row
+// cannot be met, 3 on a failed push, else 1.
 int fix_from_singleton_row(LpPresolveCtx *ctx, int j, int i, double a) {
   const double v = ctx->rhs[i] / a, L = ctx->lb[j], U = ctx->ub[j], ftol = ctx->feasTol;
-  if (L - ftol > v || v > U + ftol) return PRE_R_INFEASIBLE;
+  if (L - ftol > v || v > U + ftol) {
+    const double miss = std::fabs(a) * (v < L ? L - v : v - U);
+    if (!(miss <= ftol * (1.0 + pre_row_term_size(ctx, i)))) return PRE_R_INFEASIBLE;
+  }
   set_both_bounds(ctx, j, std::min(std::max(v, L), U));
   if (!pre_fix_col_lp(ctx, ctx->record, j, &ctx->counts, i, i, L, U, 0, -1)) return PRE_R_NOMEM;
   if (!pre_remove_row_lp(i, ctx, ctx->record, &ctx->counts, 1)) return PRE_R_NOMEM;
@@ -124,6 +131,7 @@ int pre_col_reduce_lp(int j, LpPresolveCtx *ctx) {
           if (!pre_remove_row_lp(i, ctx, rec, counts, 1)) return PRE_R_NOMEM;
           const double t = -ctx->cost[j] / a;
           ctx->cost[k] += ak * t;
+          pre_cost_share_moved(ctx, k, j, ak / a);
           counts->cols -= 1;
           ctx->colCount[j] = -1;
           w->objConstant -= t * ctx->rhs[i];

@@ -208,6 +208,7 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
   pre_tighten_to_implied(ctx, o, imp);
   const double t = -ctx->cost[c] / ac;
   ctx->cost[o] += ao * t;
+  pre_cost_share_moved(ctx, o, c, ao / ac);
   w->objConstant -= t * b;
   counts->cols -= 1;
   ctx->colCount[c] = -1;

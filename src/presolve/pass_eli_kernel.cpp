@@ -410,6 +410,7 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
     wk->colMark[k] &= static_cast<unsigned char>(
         ~(ELI_COL_FREE | ELI_COL_EXAMINED | ELI_COL_FILL | ELI_COL_REFUSED));
     ctx->cost[k] -= cj * rho;
+    pre_cost_share_moved(ctx, k, j, rho);
     int cnt = ctx->colCount[k] - 1;  // the entry of row p goes
     const double lo = ctx->lb[k], hi = ctx->ub[k];
     const int lf = finite_lo(lo), hf = finite_hi(hi);

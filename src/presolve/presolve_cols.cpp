@@ -86,7 +86,10 @@ int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
   const double y = -ctx->cost[j] / a;
   for (const BbEntry &e : w->rowMatrix[r])
     if (e.index != j && e.value != 0.0 && ctx->colCount[e.index] >= 0)
+    {
       ctx->cost[e.index] += e.value * y;
+      pre_cost_share_moved(ctx, e.index, j, e.value / a);
+    }
   if (!pre_remove_row_lp(r, ctx, record, counts, 1)) return PRE_R_NOMEM;
   counts->cols -= 1;
   ctx->colCount[j] = -1;

@@ -2,6 +2,7 @@
 // the declarations that the passes share.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "kavor.h"
@@ -74,6 +75,9 @@ struct LpPresolveCtx {
   double *ub;
   std::vector<double> rhs;
   std::vector<double> cost;
+  // Per working column, the size of the terms its cost was summed from (|c| as given,
+  // plus each share moved onto it by a substitution); empty when not kept.
+  std::vector<double> costSize;
   std::vector<int> colCount;   // live entries per working column; -1 once removed
   BbLpData *work;
   signed char *isInt;          // never filled on the continuous paths
@@ -99,6 +103,12 @@ struct LpPresolveCtx {
 };
 
 inline bool pre_has_basis(const LpPresolveCtx *c) { return !c->colBasis.empty(); }
+// Column k's cost received ratio times column j's cost: its term size grows by the
+// share of j's.
+inline void pre_cost_share_moved(LpPresolveCtx *c, int k, int j, double ratio) {
+  if (c->costSize.size() != c->cost.size()) return;
+  c->costSize[k] += std::fabs(ratio) * c->costSize[j];
+}
 inline bool pre_row_live(const LpPresolveCtx *c, int i) {
   return !(c->work->rowFlags[i] & BB_ROW_REMOVED);
 }

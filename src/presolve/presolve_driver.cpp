@@ -56,6 +56,8 @@ int run(KXmodel model, KXmodel *pReduced, PresolveRecord *record, int level, int
                        linear ? std::numeric_limits<double>::denorm_min() : dropTol, &ctx.rhs,
                        &ctx.cost);
   if (r) return r;
+  ctx.costSize.resize(ctx.cost.size());
+  for (size_t j = 0; j < ctx.cost.size(); ++j) ctx.costSize[j] = std::fabs(ctx.cost[j]);
   if (linear) drop_negligible_entries(&work, dropTol);
   work.coefTol = zeroTol;
   record->objSense = work.objSign;

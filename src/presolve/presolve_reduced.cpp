@@ -233,6 +233,15 @@ int pre_build_reduced_model(KXmodel *reducedOut, KXmodel model, PresolveRecord *
     ub[t] = ctx->ub[j];
   }
   begin[newCols] = static_cast<int>(rows.size());
+  // Costs that substitutions left at the rounding of costs which cancel (3e-15 from
+  // terms of 11) are no costs: the objective scaling of the simplex would make them of
+  // order 1 on a model that has no others and price a ray along them.  A linear cost
+  // within 1e-14 of the size of the terms it was summed from is that rounding.
+  if (w->nQuadTerms == 0 && !nlp && ctx->costSize.size() == ctx->cost.size()) {
+    for (int t = 0; t < newCols; ++t)
+      if (std::fabs(cost[t]) <= 1e-14 * ctx->costSize[colMap[t]])
+        cost[t] = 0.0;
+  }
   for (int i = 0; i < w->nRows; ++i) {
     if (rowMap[i] < 0) continue;
     rhs[rowMap[i]] = rhsW[i];
