@@ -327,20 +327,24 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int all
     P.marked += more;
   }
   // Bounds of the marked continuous columns move inward to integers; the columns join
-  // the integer columns of the working copy.  A bound within t4 of an integer (a
+  // the integer columns of the working copy.  A bound within a hair of an integer (a
   // rescaled column's 3 can come out as 2.9999999999999996) snaps to it: left as it is,
-  // the passes that read the real bounds see a column below its integer bound.
+  // the passes that read the real bounds see a column below its integer bound.  The
+  // snap outward stays within 1e-4 whatever the integrality tolerance: t4 grows with it
+  // (to 1 at 0.1), and floor(5 + 1) would let the column, a ranged row's slack say,
+  // reach 6 past its bound 5, so that every point of the reduced model breaks the row.
   const double ft = mpre_feas_tol(ctx);
+  const double snap = std::min(P.t4, 1e-4);
   int newlyMarked = 0;
   for (int j = 0; j < n; ++j) {
     if (ctx->colCount[j] < 0 || !mark[j] || mpre_is_int(ctx, j)) continue;
     if (ctx->lb[j] > -1e8) {
-      const double L = ceil_tol(ctx->lb[j], P.t4);
+      const double L = ceil_tol(ctx->lb[j], snap);
       if (L > ctx->lb[j] + ft) P.boundChanged = 1;
       if (L != ctx->lb[j]) mpre_set_lb(ctx, j, L);
     }
     if (ctx->ub[j] < 1e8) {
-      const double U = std::floor(ctx->ub[j] + P.t4);
+      const double U = std::floor(ctx->ub[j] + snap);
       if (U < ctx->ub[j] - ft) P.boundChanged = 1;
       if (U != ctx->ub[j]) mpre_set_ub(ctx, j, U);
     }
