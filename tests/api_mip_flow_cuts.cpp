@@ -1,12 +1,17 @@
 // Lifted flow cover cuts through KXsolveMIP: on a small fixed-charge model the root
 // bound (branch limit 0, presolve off, cut level 4 | 64 | 256) reaches the optimum that
-// the relaxation misses, and the flow cover cut counter reports the cuts.
+// the relaxation misses, and the flow cover cut counter reports the cuts; bell5 (data
+// folder) solves to its optimum with covers that hold row slacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "api_mip_support.h"
+#include "api_mps_support.h"
 
 namespace {
 
@@ -114,6 +119,31 @@ TEST(MipFlowCuts, TwoArcSolvesToTheOptimumWithAndWithoutTheFlowBits) {
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, 24.0, 1e-6) << "cut level " << level;
   }
+}
+
+// bell5 with the default settings: the tableau rows of its cut rounds hand the flow
+// cover separator rows whose cover holds the slacks of model rows.  The merge of cover
+// inflows on a shared binary once read the column marks of those slacks, past the end
+// of the mark array (the address sanitizer build stops there); a slack has no variable
+// bound of its own and is never merged.  The search still ends at the known optimum.
+TEST(MipFlowCuts, Bell5CoverWithRowSlacksSolvesToTheOptimum) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  const auto it = optima.find("bell5");
+  ASSERT_NE(it, optima.end()) << "bell5 is not listed in " << dir << "/optima.tsv";
+  mpstest::EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/bell5.mps").c_str(), 0), 0);
+  const mipapi::Result r = mipapi::solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  const double tol = 1e-6 * std::fmax(1.0, std::fabs(it->second));
+  EXPECT_NEAR(r.obj, it->second, tol);
+  EXPECT_NEAR(r.bound, it->second, 1e-4 * std::fabs(it->second));
+  int flow = -1;
+  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_FLOW_COVER_CUTS, &flow), 0);
+  EXPECT_GT(flow, 0);
 }
 
 }  // namespace

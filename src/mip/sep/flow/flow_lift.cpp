@@ -178,9 +178,11 @@ struct Lift {
     for (int k = 0; k < fs.K; ++k) {
       if (!in_cplus(k) || fs.sign[k] != 1) continue;
       // The binary of a flow whose column has a variable upper bound with its own
-      // coefficient is the column itself: such flows are not merged.
+      // coefficient is the column itself: such flows are not merged.  A slack flow has
+      // no variable bound of its own (the slack part of the literal arrays holds per-row
+      // counts and the column marks end at n), so it is never merged.
       const int col = fs.column[k];
-      if (v.w->vubLiteral[col] == 0 || (v.w->colMark[col] & CUT_VB_COEF_UPPER)) continue;
+      if (v.slack(col) || v.w->vubLiteral[col] == 0 || (v.w->colMark[col] & CUT_VB_COEF_UPPER)) continue;
       int y;
       bool comp;
       flow_binary(v, fs, k, &y, &comp);
