@@ -134,4 +134,24 @@ TEST(ModelCopyLists, AppendedLinearRowsAreCopied) {
   }
 }
 
+// x0 + x2 <= -2.5 leaves no point: x0 <= -2.5 forces x1 <= 2 - 6.25 by r0, and then r1
+// needs x2 >= 7.25 - x0 while the new row allows at most -2.5 - x0.  The copy must not
+// find an optimum that the source does not have.
+TEST(ModelCopyLists, AppendedRowThatLeavesNoPointStaysInTheCopy) {
+  EnvModel em;
+  ASSERT_EQ(load_lists(em.model), 0);
+  int starts[2] = {0, 2}, cols[2] = {0, 2};
+  double vals[2] = {1.0, 1.0}, rhs = -2.5;
+  ASSERT_EQ(KXaddConstraints(em.model, 1, "L", nullptr, starts, vals, cols, &rhs), 0);
+  int err = -1;
+  KXmodel copy = KXcopyModel(em.model, &err);
+  ASSERT_NE(copy, nullptr);
+  for (KXmodel m : {em.model, copy}) {
+    int status = -1;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_NLP, &status), 0);
+    EXPECT_FALSE(optimal(status)) << "status " << status;
+  }
+  KXdeleteModel(&copy);
+}
+
 }  // namespace
