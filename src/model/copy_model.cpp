@@ -159,8 +159,9 @@ bool types_differ(KXmodel src, const NlpVarData *vars) {
 }
 
 // Rows appended to a list-built model after its lists were loaded are linear rows of
-// the model's data only (the lists keep their own row count); they are appended to the
-// copy in the same way, with their types, right-hand sides and coefficients.
+// the model's data only (the lists keep their own row count); the source's rows from
+// nListRows on, those that loading the lists did not make in the copy, are appended to
+// the copy in the same way, with their types, right-hand sides and coefficients.
 int add_rows_beyond_lists(KXmodel dst, KXmodel src, int nListRows) {
   const int extra = src->nCons - nListRows;
   if (extra <= 0) return 0;
@@ -225,7 +226,7 @@ int fill_instruct(KXmodel dst, KXmodel src) {
   // which the type edits change, are the ones that the source's solves use.
   if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
     rc = KXloadVarType(dst, src->pachVarTypes);
-  if (!rc) rc = add_rows_beyond_lists(dst, src, rows->nFuncs);
+  if (!rc) rc = add_rows_beyond_lists(dst, src, dst->nCons);
   // Quadratic terms and cones loaded beside the lists are not part of them.
   if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
   if (!rc) rc = load_cones(dst, src, nullptr);
