@@ -158,6 +158,36 @@ bool types_differ(KXmodel src, const NlpVarData *vars) {
   return false;
 }
 
+// Rows appended to a list-built model after its lists were loaded are linear rows of
+// the model's data only (the lists keep their own row count); the source's rows from
+// nListRows on, those that loading the lists did not make in the copy, are appended to
+// the copy in the same way, with their types, right-hand sides and coefficients.
+int add_rows_beyond_lists(KXmodel dst, KXmodel src, int nListRows) {
+  const int extra = src->nCons - nListRows;
+  if (extra <= 0) return 0;
+  std::vector<std::vector<std::pair<int, double>>> byRow(static_cast<size_t>(extra));
+  for (int j = 0; src->paiAcols && src->panAcols && j < src->nVars; ++j)
+    for (int k = src->paiAcols[j]; k < src->paiAcols[j] + src->panAcols[j]; ++k) {
+      const int r = src->paiArows[k] - nListRows;
+      if (r >= 0 && r < extra) byRow[r].emplace_back(j, src->padAcoef[k]);
+    }
+  std::vector<int> starts(1, 0), cols;
+  std::vector<double> vals;
+  for (const auto &row : byRow) {
+    for (const auto &e : row) {
+      cols.push_back(e.first);
+      vals.push_back(e.second);
+    }
+    starts.push_back(static_cast<int>(cols.size()));
+  }
+  if (cols.empty()) {
+    cols.push_back(0);
+    vals.push_back(0.0);
+  }
+  return KXaddConstraints(dst, extra, src->pachConTypes + nListRows, nullptr, starts.data(),
+                          vals.data(), cols.data(), src->padB + nListRows);
+}
+
 // A source built from instruction lists is copied by loading its lists into the copy:
 // the objective's code and the rows' code joined into one array.
 int fill_instruct(KXmodel dst, KXmodel src) {
@@ -196,6 +226,7 @@ int fill_instruct(KXmodel dst, KXmodel src) {
   // which the type edits change, are the ones that the source's solves use.
   if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
     rc = KXloadVarType(dst, src->pachVarTypes);
+  if (!rc) rc = add_rows_beyond_lists(dst, src, dst->nCons);
   // Quadratic terms and cones loaded beside the lists are not part of them.
   if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
   if (!rc) rc = load_cones(dst, src, nullptr);
