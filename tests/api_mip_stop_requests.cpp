@@ -156,6 +156,30 @@ int stop_at_any_call(KXmodel, int, void *data) {
   return ++s->calls == s->stopAt ? 1 : 0;
 }
 
+// A solve that a stop request ended: a feasible status comes with a point that meets
+// the rows and has the reported objective, else the status is unknown.  With the
+// optimum known, the best bound does not pass it and the point is no better than it.
+void expect_stopped_honestly(KXmodel m, int status, const Original &o, const double *optimum) {
+  const double slack = optimum ? 1e-6 * (1.0 + std::fabs(*optimum)) : 0.0;
+  if (optimum) {
+    double bound = 0.0;
+    ASSERT_EQ(KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_LE(o.sense * bound, o.sense * *optimum + slack);
+  }
+  if (status == KX_STATUS_FEASIBLE) {
+    std::vector<double> x(o.n, 0.0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+    EXPECT_LE(o.violation(x), 1e-6);
+    EXPECT_TRUE(close(o.objective(x), obj));
+    if (optimum) {
+      EXPECT_GE(o.sense * obj, o.sense * *optimum - slack);
+    }
+  } else {
+    EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  }
+}
+
 }  // namespace
 
 // flugpl's root splits into components solved as models of their own; some of the
@@ -180,15 +204,7 @@ TEST(MipProgressStop, StopAtEveryEarlyCallEndsTheSolve) {
     int status = -1;
     EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
     EXPECT_NE(status, KX_STATUS_OPTIMAL);
-    if (status == KX_STATUS_FEASIBLE) {
-      std::vector<double> x(o.n, 0.0);
-      double obj = 0.0;
-      ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
-      EXPECT_LE(o.violation(x), 1e-6);
-      EXPECT_TRUE(close(o.objective(x), obj));
-    } else {
-      EXPECT_EQ(status, KX_STATUS_UNKNOWN);
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_stopped_honestly(em.model, status, o, nullptr));
     ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
     ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
   }
@@ -235,19 +251,7 @@ TEST(MipProgressStop, StopDuringARootHeuristicsLpEndsTheSolve) {
       }
       EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
       EXPECT_NE(status, KX_STATUS_OPTIMAL);
-      double bound = 0.0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
-      EXPECT_LE(o.sense * bound, o.sense * optimum + 1e-6 * (1.0 + std::fabs(optimum)));
-      if (status == KX_STATUS_FEASIBLE) {
-        std::vector<double> x(o.n, 0.0);
-        double obj = 0.0;
-        ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
-        EXPECT_LE(o.violation(x), 1e-6);
-        EXPECT_TRUE(close(o.objective(x), obj));
-        EXPECT_GE(o.sense * obj, o.sense * optimum - 1e-6 * (1.0 + std::fabs(optimum)));
-      } else {
-        EXPECT_EQ(status, KX_STATUS_UNKNOWN);
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_stopped_honestly(em.model, status, o, &optimum));
       if (k + 7 > st.last) {
         ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
         ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));

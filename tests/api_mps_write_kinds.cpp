@@ -40,10 +40,20 @@ Snapshot write_and_read(EnvModel &em, KXmodel m, int format, int *readRc) {
   return take(back);
 }
 
+// The bounds of the columns as loaded, and the column type every one must read back with.
+struct Bounds {
+  double l, u;
+};
+void expect_read_back(const std::vector<Bounds> &cases, const Snapshot &back, int format, char type) {
+  ASSERT_EQ(static_cast<int>(cases.size()), back.n);
+  for (size_t j = 0; j < cases.size(); ++j) {
+    EXPECT_EQ(cases[j].l, back.l[j]) << "format " << format << " column " << j;
+    EXPECT_EQ(cases[j].u, back.u[j]) << "format " << format << " column " << j;
+    EXPECT_EQ(type, back.colTypes[j]) << "format " << format << " column " << j;
+  }
+}
+
 TEST(MpsWriteKinds, TightenedBinariesKeepTheirBoundsAndType) {
-  struct Bounds {
-    double l, u;
-  };
   const std::vector<Bounds> cases = {{0.5, 1.0}, {0.0, 0.5}, {0.25, 0.75}, {1.0, 1.0},
                                      {0.0, 0.0}, {0.0, 1.0}, {0.125, 0.125}};
   std::vector<double> l, u;
@@ -54,12 +64,7 @@ TEST(MpsWriteKinds, TightenedBinariesKeepTheirBoundsAndType) {
     int rc = -1;
     const Snapshot back = write_and_read(em, em.model, format, &rc);
     ASSERT_EQ(0, rc) << "format " << format;
-    ASSERT_EQ(static_cast<int>(cases.size()), back.n);
-    for (size_t j = 0; j < cases.size(); ++j) {
-      EXPECT_EQ(cases[j].l, back.l[j]) << "format " << format << " column " << j;
-      EXPECT_EQ(cases[j].u, back.u[j]) << "format " << format << " column " << j;
-      EXPECT_EQ('B', back.colTypes[j]) << "format " << format << " column " << j;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_read_back(cases, back, format, 'B'));
   }
 }
 
@@ -193,9 +198,6 @@ TEST(MpsWriteKinds, SemicontinuousLowerBoundsAreNeverNegative) {
 // these formats read back with them, so general integers keep their bounds: before,
 // [0, +inf) read back binary [0, 1] and [2, +inf) read back [2, 1].
 TEST(MpsWriteKinds, GeneralIntegersKeepTheirBoundsUnderTheBinaryDefault) {
-  struct Bounds {
-    double l, u;
-  };
   const std::vector<Bounds> cases = {{0.0, 1e30}, {2.0, 1e30}, {-5.0, 1e30}, {-1e30, 1e30},
                                      {0.0, 5.0},  {-1e30, 5.0}, {0.0, 1.0},  {3.0, 3.0}};
   const int n = static_cast<int>(cases.size());
@@ -212,12 +214,7 @@ TEST(MpsWriteKinds, GeneralIntegersKeepTheirBoundsUnderTheBinaryDefault) {
     int rc = -1;
     const Snapshot back = write_and_read(em, em.model, format, &rc);
     ASSERT_EQ(0, rc) << "format " << format;
-    ASSERT_EQ(n, back.n);
-    for (int j = 0; j < n; ++j) {
-      EXPECT_EQ(cases[j].l, back.l[j]) << "format " << format << " column " << j;
-      EXPECT_EQ(cases[j].u, back.u[j]) << "format " << format << " column " << j;
-      EXPECT_EQ('I', back.colTypes[j]) << "format " << format << " column " << j;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_read_back(cases, back, format, 'I'));
   }
 }
 

@@ -26,18 +26,24 @@ struct Method {
   int method, deteqType;
 };
 
+// app0110 read into the model, the method and its deterministic-equivalent type set,
+// and the progress callback called at every poll.
+void load_for(KXmodel m, const Method &me) {
+  ASSERT_EQ(stocsmps::read_set(m, "app0110"), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_STOC_METHOD, me.method), 0);
+  if (me.deteqType >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_STOC_DETEQ_TYPE, me.deteqType), 0);
+  }
+  ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+}
+
 TEST(StocProgressCallback, LaterSolvesCallOnlyTheCurrentCallback) {
   // app0110 of the SMPS sample set: 9 scenarios, expected optimum 44.666666667.
   const Method methods[] = {{0, 0}, {0, 1}, {1, -1}};
   for (const Method &me : methods) {
     SCOPED_TRACE("method " + std::to_string(me.method) + " type " + std::to_string(me.deteqType));
     EnvModel em;
-    ASSERT_EQ(stocsmps::read_set(em.model, "app0110"), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_METHOD, me.method), 0);
-    if (me.deteqType >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, me.deteqType), 0);
-    }
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    ASSERT_NO_FATAL_FAILURE(load_for(em.model, me));
     int first = 0, second = 0, status = 0;
     ASSERT_EQ(KXsetCallback(em.model, count_calls, &first), 0);
     ASSERT_EQ(KXsolveSP(em.model, &status), 0);
@@ -172,12 +178,7 @@ TEST(StocProgressCallback, StopRequestDuringAScenarioSolveEndsTheRun) {
         SCOPED_TRACE("method " + std::to_string(me.method) + " type " + std::to_string(me.deteqType) +
                      " scenario poll " + std::to_string(scenario) + " call " + std::to_string(after));
         EnvModel em;
-        ASSERT_EQ(stocsmps::read_set(em.model, "app0110"), 0);
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_METHOD, me.method), 0);
-        if (me.deteqType >= 0) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, me.deteqType), 0);
-        }
-        ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+        ASSERT_NO_FATAL_FAILURE(load_for(em.model, me));
         ScenarioStop stop;
         stop.scenario = scenario;
         stop.after = after;
