@@ -177,4 +177,42 @@ TEST(QpFallbackStart, NonlinearSolverOnTheSubModelReachesTheOptimum) {
   }
 }
 
+// The same model with its second column integer (the box's optimum has it at a bound, so
+// the optimum stays).  The MIP search on the sub-model takes the nonlinear solver once
+// the barrier has failed at the root; the local solver ending "locally infeasible" at
+// the root proves nothing, so the model must not be reported infeasible, and a point
+// the search reports must be a feasible one, no better than the optimum.
+TEST(QpFallbackStart, IntegerModelIsNotReportedInfeasibleAfterALocalFailure) {
+  std::vector<double> xStar;
+  const double fStar = box_optimum(xStar);
+  ASSERT_EQ(xStar.size(), (size_t)kN);
+  ASSERT_EQ(xStar[1], std::round(xStar[1]));
+  EnvModel em;
+  load_model(em.model);
+  ASSERT_EQ(KXloadVarType(em.model, "CICCCC"), 0);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_IPM_TOL_DFEAS, 1e-12), 0);
+  int status = -1;
+  const int rc = KXoptimizeQP(em.model, &status);
+  EXPECT_TRUE(rc == 0 || rc == KXERR_NUMERICAL_INSTABILITY) << rc;
+  EXPECT_NE(status, KX_STATUS_INFEASIBLE) << "rc " << rc;
+  if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_LOCAL_OPTIMAL && status != KX_STATUS_FEASIBLE) return;
+  double reported = 0.0, f = 0.0;
+  std::vector<double> x(kN, 0.0), slack(2, 0.0);
+  ASSERT_EQ(KXgetMIPSolution(em.model, &reported, x.data()), 0);
+  ASSERT_EQ(KXcalcObjFunc(em.model, x.data(), &f), 0);
+  EXPECT_NEAR(reported, f, 1e-9 * std::fabs(f));
+  EXPECT_GE(f, fStar - 1e-9 * std::fabs(fStar));
+  if (status == KX_STATUS_OPTIMAL) {
+    EXPECT_NEAR(f, fStar, 1e-9 * std::fabs(fStar));
+  }
+  EXPECT_NEAR(x[1], std::round(x[1]), 1e-6);
+  for (int j = 0; j < kN; ++j) {
+    EXPECT_GE(x[j], kLo[j] - 1e-9);
+    EXPECT_LE(x[j], kUp[j] + 1e-9);
+  }
+  ASSERT_EQ(KXcalcConFunc(em.model, -1, x.data(), slack.data()), 0);
+  EXPECT_GE(slack[0], 0.0);
+  EXPECT_GE(slack[1], 0.0);
+}
+
 }  // namespace

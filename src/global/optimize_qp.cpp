@@ -98,6 +98,14 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
   return 0;
 }
 
+// A solve that ended with an error can still leave a solution behind (a search that
+// found an incumbent before a node failed reports it as feasible): the point its status
+// speaks of is copied into the model, and the solve's error is still returned.
+int taken_with_error(KXmodel m, KXmodel s, bool integer, bool conic, int status, int *pnStatus, int solve_rc) {
+  const int rc = take_solution(m, s, integer, conic, status, pnStatus);
+  return solve_rc ? solve_rc : rc;
+}
+
 // A cone sub-model with free heads: the model's feasible set is the union of the cone
 // programs over the heads' signs, and one barrier solve, which keeps every head
 // nonnegative, sees only one of them.  Each sign choice is solved and the best point
@@ -143,8 +151,8 @@ int optimize_qp(KXmodel m, int *pnStatus) {
       // The barrier reports a run that ended without an answer as numerical trouble;
       // that is the case the nonlinear solver is there for, not a reason to stop.
       if (rc == KXERR_NUMERICAL_INSTABILITY && !lin_status_has_solution(status)) continue;
+      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
       if (rc) return rc;
-      if (lin_status_has_solution(status)) return take_solution(m, s, integer, false, status, pnStatus);
     }
     // Neither solve gave an answer: the caller still learns how the last one ended.
     if (pnStatus) *pnStatus = status;
@@ -157,7 +165,9 @@ int optimize_qp(KXmodel m, int *pnStatus) {
     say(m, integer ? "\nSolving MISOCP with barrier solver...\n" : "\nSolving SOCP with barrier solver...\n");
     if (unions > 0) return solve_union(m, s, integer, pnStatus);
     int status = KX_STATUS_UNKNOWN;
-    if ((rc = solve_sub(m, s, integer, 3, pnStatus, &status))) return rc;
+    rc = solve_sub(m, s, integer, 3, pnStatus, &status);
+    if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, true, status, pnStatus, rc);
+    if (rc) return rc;
     // A cone program without solution still reports its status.
     if (!lin_status_has_solution(status)) {
       if (pnStatus) *pnStatus = status;

@@ -23,7 +23,11 @@ bool mip_local_verdict(const BnbContext *ctx, KXmodel current, KXmodel model, Mi
     return false;
   }
   if (!ctx->local_infeasible_closed) return false;
-  if (!lp.nonlinearMarked || lp.nQuadTerms != 0 || lp.convex) return false;
+  // Over convex quadratic rows the local solver's "locally infeasible" may also come from
+  // a run that stalled short of the rows (a restoration phase that stopped gaining), so
+  // a run that ends without a point has not proven that none exists.
+  if (lp.nQuadTerms != 0) return true;
+  if (!lp.nonlinearMarked || lp.convex) return false;
   // The nonlinear loaders never declare a model convex, and loading the reduced model's
   // functions takes back the caller's declaration (KX_IPARAM_NLP_CONVEX): the caller's
   // model tells then.
