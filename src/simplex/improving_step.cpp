@@ -8,6 +8,7 @@
 // its step: reduced cost times length is the gain in the model's objective.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "simplex/scratch_solve.h"
@@ -19,6 +20,12 @@ namespace {
 constexpr double kRoundingShare = 1e-9;
 // Columns priced at most: the check is one solve each.
 constexpr int kMaxPriced = 200;
+
+// A bound of the work that the model gives.  Infinite bounds are held as the infinity
+// value itself, and scaling leaves them there; a finite bound of the model divided by
+// a small column scale can land beyond it (-3.9e27 over a scale of 2.4e-4 is -1.6e31)
+// and still stops the column, where the step along it is measured in model units.
+bool given_bound(double v, double inf) { return std::isfinite(v) && std::fabs(v) != inf; }
 
 }  // namespace
 
@@ -105,21 +112,22 @@ double spx_improving_step_gain(SimplexWork *w) {
     if (!(dd * d > 0.0) || !(std::fabs(dd) > kRoundingShare * ddTerms)) continue;
 
     // Ratio test: the column's own range, then every basic value that moves.
-    double theta = inf;
+    // The step may be longer than the infinity value where scaled bounds lie beyond it.
+    double theta = std::numeric_limits<double>::infinity();
     const double lo = w->padLower[j], up = w->padUpper[j];
-    if (lo > -inf && up < inf) theta = up - lo;
+    if (given_bound(lo, inf) && given_bound(up, inf)) theta = up - lo;
     for (int p = 0; p < m; ++p) {
       const double a = s.out[p];
       if (a == 0.0) continue;
       const int b = w->paiHead[p];
       const double move = -dir * a, bl = w->padLower[b], bu = w->padUpper[b];
-      if (move < 0.0 && bl > -inf)
+      if (move < 0.0 && given_bound(bl, inf))
         theta = std::min(theta, std::max(0.0, xb[p] - bl) / -move);
-      else if (move > 0.0 && bu < inf)
+      else if (move > 0.0 && given_bound(bu, inf))
         theta = std::min(theta, std::max(0.0, bu - xb[p]) / move);
     }
     // A step without end is a ray; the verdicts on rays are the run's own.
-    if (!(theta < inf)) continue;
+    if (!std::isfinite(theta)) continue;
     best = std::max(best, std::fabs(dd) * theta / w->dCostScale);
   }
   return best;
