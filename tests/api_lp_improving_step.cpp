@@ -149,14 +149,7 @@ TEST(LpImprovingStep, NoFalseOptimumAtALooseFeasibilityTolerance) {
       } else {
         ASSERT_EQ(0, rc);
         ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-        double obj = 0.0;
-        ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-        EXPECT_NEAR(obj, optimum, 1e-9);
-        int n = 0;
-        ASSERT_EQ(0, KXgetInfo(m, KX_IINFO_NUM_VARS, &n));
-        std::vector<double> x(n);
-        ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-        EXPECT_LT(kxtest::model_relative_miss(m, x), 1e-4);
+        ASSERT_NO_FATAL_FAILURE(kxtest::expect_model_optimum(m, optimum, 1e-4));
       }
       KXdeleteModel(&m);
       KXdeleteEnv(&env);

@@ -98,6 +98,19 @@ inline double model_relative_miss(KXmodel m, const std::vector<double> &x) {
   return kxtest::relative_miss(lp, x);
 }
 
+// The objective of m's last solve is the optimum (to 1e-9) and its point misses the
+// model's own rows and bounds by less than missTol relative.
+inline void expect_model_optimum(KXmodel m, double optimum, double missTol) {
+  double obj = 0.0;
+  ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(obj, optimum, 1e-9);
+  int n = 0;
+  ASSERT_EQ(0, KXgetInfo(m, KX_IINFO_NUM_VARS, &n));
+  std::vector<double> x(n);
+  ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+  EXPECT_LT(model_relative_miss(m, x), missTol);
+}
+
 // Solves lp in a fresh environment by each method at each LP presolve level and hands
 // every run's model, return code and status to check, under a trace of the settings.
 template <class Check>
