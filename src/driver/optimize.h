@@ -34,6 +34,9 @@ int opt_solve_lp(KXmodel model, int method);
 // them.  0 or the error of making R's record.
 int opt_hand_to_reduced(KXmodel model, KXmodel R);
 
+// A driver message to the model's log relay, only at LP print level 1 and above.
+void opt_log_text(KXmodel model, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // Start of a solve-type call: the edit scratch (paiWork3) goes, and the model must
 // hold data.  0 with the last error cleared, or 2002 recorded as the last error.
 int opt_begin_solve_call(KXmodel model);
