@@ -201,3 +201,51 @@ TEST(NlpMultistart, RunsOnTwoThreadsAtOnceEachReachTheOptimum) {
     EXPECT_LT(rel(r->obj, kGlobal), 1e-6);
   }
 }
+
+namespace {
+
+// The objective values of the "New feasible trial solution" lines of a run's log.
+std::vector<double> filed_trial_values(const std::string &log) {
+  std::vector<double> v;
+  const std::string key = "New feasible trial solution #";
+  for (size_t p = log.find(key); p != std::string::npos; p = log.find(key, p + 1)) {
+    const size_t q = log.find("objval=", p);
+    if (q == std::string::npos) break;
+    v.push_back(std::stod(log.substr(q + 7)));
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(NlpMultistart, BestTrialPointOnlyImprovesInEitherSense) {
+  // The best trial point of a run is filed in the pool whenever it is feasible and new,
+  // so each filed trial point must beat the ones filed before it.  For a maximisation
+  // (max -f) the search used to let each cycle's best point replace the run's best,
+  // which filed dozens of worse sample points as distinct solutions.
+  struct Case {
+    int sense, searches;
+  };
+  for (const Case c : {Case{KX_MIN, 5}, Case{KX_MAX, 5}, Case{KX_MIN, 10}, Case{KX_MAX, 10}}) {
+    SCOPED_TRACE(testing::Message() << "sense " << c.sense << ", searches " << c.searches);
+    EnvModel em;
+    InstModel im = quartic();
+    im.sense = c.sense;
+    if (c.sense == KX_MAX) im.objective.op(EP_NEGATE);
+    ASSERT_NO_FATAL_FAILURE(load_multistart(em.model, im, c.searches));
+    std::string log;
+    ASSERT_EQ(KXsetModelLogfunc(em.model, log_line, &log), 0);
+    const MswRun r = solve(em.model, &log);
+    ASSERT_EQ(r.rc, 0);
+    const double s = c.sense == KX_MAX ? -1.0 : 1.0;
+    EXPECT_LT(rel(s * r.obj, kGlobal), 1e-6);
+    EXPECT_NEAR(r.x, kGlobalX, 1e-5);
+    const std::vector<double> filed = filed_trial_values(log);
+    ASSERT_FALSE(filed.empty());
+    for (size_t k = 1; k < filed.size(); ++k)
+      EXPECT_LE(s * filed[k], s * filed[k - 1]) << "trial point " << k << " of " << filed.size();
+    // Each distinct solution is a local search's end point or a filed trial point.
+    EXPECT_LE(info_int(em.model, KX_IINFO_MSW_NSOL),
+              info_int(em.model, KX_IINFO_MSW_PASS) + static_cast<int>(filed.size()));
+  }
+}

@@ -123,8 +123,12 @@ int msw_select_best_trial(MswContext *ctx) {
   std::qsort(st.records.data(), static_cast<size_t>(count), sizeof(MswSampleRecord),
              msw_compare_penalty);
   const MswSampleRecord &r0 = st.records[0];
-  if (ctx->best.value > r0.penalty) {
+  // The comparison is made in penalty terms: the kept value of a feasible point is its
+  // objective in the model's sense, which for a maximisation is not comparable with a
+  // penalty, so a worse point of a later cycle would replace a better best trial point.
+  if (ctx->best.penalty > r0.penalty) {
     const int j = r0.index;
+    ctx->best.penalty = r0.penalty;
     ctx->best.maxViolation = st.maxViolation[j];
     if (ctx->best.maxViolation < tol) {
       ctx->best.value = st.objective[j];

@@ -37,7 +37,8 @@ struct MswRefSet {
 };
 
 struct MswTrialPoint {
-  double value = 1e30;
+  double value = 1e30;               // F in the model's sense when feasible, else the penalty
+  double penalty = 1e30;             // P of the point, in minimisation terms
   std::vector<double> point;
   double maxViolation = 0.0;
   bool reported = false;             // a best-trial report was made
