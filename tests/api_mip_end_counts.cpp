@@ -56,9 +56,10 @@ TEST(MipEndCounts, ProvenOptimalSearchLeavesNoActiveNode) {
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
-  // flugpl is proven optimal at the root, where the root still counted as open; the
-  // others close their trees by branching.
-  for (const char *name : {"flugpl", "p0033", "egout", "gt2", "mod008", "lseu", "bell5"}) {
+  // flugpl and mod010 are proven optimal at the root, where the root still counted as
+  // open; the others close their trees by branching.
+  for (const char *name :
+       {"flugpl", "mod010", "p0033", "egout", "gt2", "mod008", "lseu", "bell5"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(optima.count(name), 1u);
     const double opt = optima.at(name);
