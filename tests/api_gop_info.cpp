@@ -166,4 +166,29 @@ TEST(GopInfo, SlacksAgreeWithStoredPoint) {
   }
 }
 
+// The solution times of a run that found its optimum: both are seconds since the run
+// started, the best no earlier than the first, never the 1e30 of "no solution yet".
+// HS21's first local solve already gives the optimum (no box is searched); HS35 and
+// QAFIRO take their incumbent from that solve too and then prove it in the box loop.
+TEST(GopInfo, SolutionTimesOfAnOptimalRunAreElapsedSeconds) {
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"HS21", -9.9960000e+01}, {"HS35", 1.1111111e-01}, {"QAFIRO", -1.5907818e+00}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.name);
+    EnvModel em;
+    std::vector<double> x;
+    ASSERT_NO_FATAL_FAILURE(solve_data_qp(em.model, t.name, t.optimum, x));
+    const double first = dinfo(em.model, KX_DINFO_GOP_FIRST_TIME);
+    const double best = dinfo(em.model, KX_DINFO_GOP_BEST_TIME);
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1e6);
+    EXPECT_GE(best, first);
+    EXPECT_LT(best, 1e6);
+    EXPECT_LE(dinfo(em.model, KX_DINFO_GOP_BESTBOUND),
+              dinfo(em.model, KX_DINFO_GOP_OBJ) + 1e-9 * (1.0 + std::fabs(t.optimum)));
+  }
+}
+
 }  // namespace

@@ -133,7 +133,11 @@ void gop_first_local(GopRun &r) {
   }
   gop_add_subsolve_counts(r, R, r.om_mip, 1);
   if (r.flg_nonc_sol) {
-    r.first_time = tim_clock_seconds() - tim_to_seconds(r.start_clock);
+    // The local point is the run's incumbent from here on: it is both the first and,
+    // until a better one is taken, the best solution.
+    const double t = tim_clock_seconds() - tim_to_seconds(r.start_clock);
+    r.first_time = std::min(r.first_time, t);
+    r.best_time = t;
     const double *px = r.om_mip ? R->pMipSolution->padX : R->pSolution->padX;
     mdl_call_gop_hook(I, objval * r.objsense, const_cast<double *>(px));
   }

@@ -17,6 +17,7 @@
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
+#include "mip/tree/mip_counters.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "mip/bnb_driver_run.h"
@@ -463,7 +464,7 @@ int mip_bnb_driver(BnbContext *ctx, int topLevel) {
   if (r.err == 0) r.err = restored;
   (void)KXloadVarStartPoint(w, hadStart ? savedStart.data() : nullptr);
   if (MipSolution *ms = w->pMipSolution) {
-    ms->nActiveNodes = ctx->open_nodes;
+    ms->nActiveNodes = bnb_open_nodes_at_end(ctx);
     ms->nLpCount = ctx->lp_count;
     ms->nBranchCount = ctx->branch_count;
   }

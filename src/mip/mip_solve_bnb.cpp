@@ -23,6 +23,7 @@
 #include "mip/mip_unbounded_verdict.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/hook_forward.h"
+#include "mip/tree/mip_counters.h"
 #include "model/model.h"
 #include "runtime/util.h"
 #include "model/solution.h"
@@ -221,7 +222,7 @@ int run_bnb(Drive &d) {
     case 1: fs->nMipStatus = KX_STATUS_UNBOUNDED; break;
     default: break;
   }
-  fs->nActiveNodes = ctx->open_nodes;
+  fs->nActiveNodes = bnb_open_nodes_at_end(ctx);
   fs->nLpCount = ctx->lp_count;
   fs->dSimIter = ctx->sim_iters;
   fs->dBarIter = ctx->bar_iters;

@@ -29,3 +29,10 @@ inline void bnb_publish_progress(const BnbContext *ctx, MipSolution *s) {
   bnb_publish_counters(ctx, s);
   s->nActiveNodes = ctx->open_nodes + ctx->parent_open_nodes;
 }
+
+// Open nodes as the finished search leaves them.  A search proven over (optimal or
+// infeasible) has nothing left to branch on, even when the proof came at the root while
+// the root still counted as the one open node.
+inline int bnb_open_nodes_at_end(const BnbContext *ctx) {
+  return ctx->bnb_status == 4 || ctx->bnb_status == 2 ? 0 : ctx->open_nodes;
+}
