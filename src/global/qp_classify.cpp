@@ -8,6 +8,7 @@
 #include <map>
 #include <new>
 
+#include "driver/ipm/qc_compact.h"
 #include "env/options/gop_options.h"
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
@@ -563,6 +564,9 @@ int gopquadsub(KXmodel *sub, KXmodel m, int *cls) {
   if (cls) *cls = QSUB_CLASS_OTHER;
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   if (m->nNLPnnz > 0) return 0;
+  // Deleted quadratic terms stay in the term arrays until compaction; the sub-model is
+  // built from those arrays, so they are compacted first.
+  if (m->nQCCompactPending) opt_compact_qc_terms(m);
   if (m->nQCnnz <= 0) {
     if (cls) *cls = QSUB_CLASS_LINEAR;
     return 0;
