@@ -168,11 +168,16 @@ int gop_run_entry(GopRun &r, bool *returned) {
     *returned = true;
     return solve_linear(r);
   }
-  if (!m->pInstructList || !m->nInstructLoaded) {
+  // Lists that an earlier global solve made from the model's data are made again: the
+  // host's edits since then (right-hand sides, costs, quadratic terms) are in the data,
+  // not in those lists.
+  if (!m->pInstructList || !m->nInstructLoaded || m->nInstructFromSolve) {
     const int rc = KXloadData2Inst(m);
     if (rc) {
       r.errorcode = rc;
       r.done = true;
+    } else {
+      m->nInstructFromSolve = 1;
     }
     if (!m->pInstructList) {
       *returned = true;

@@ -381,9 +381,10 @@ int union_road(Call &c, bool integer) {
 int solve_nonlinear(Call &c) {
   KXmodel m = c.toSolve;
   int rc = 0;
-  if (!m->pInstructList || !m->nInstructLoaded) {
+  if (!m->pInstructList || !m->nInstructLoaded || m->nInstructFromSolve) {
     if ((rc = KXloadData2Inst(m))) return rc;
     if (!m->pInstructList || !m->nInstructLoaded) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
+    m->nInstructFromSolve = 1;
   }
   gop_trace(c.fp, "Line %6d: Check if completely linearizable\n", 1051);
   if (linearisable(m)) {

@@ -229,6 +229,7 @@ struct KXmodelRec {
   // the record is the master copy of the model's functions; nInstructAnalysed marks a
   // model built from instruction lists (its coefficient statistics are valid).
   int nInstructRowWise;   // between KXloadLPInstRowWise and KXbuildLRWModel (2: start values given)
+  int nInstructFromSolve; // 1 while the lists are a global solve's own translation of the model's data
   int nDeriveDepth;       // 0 for a host's model, the parent's depth + 1 for a derived one
   int nStringListState;   // 0 no list, -1 pending, 1 built
   int nOpCodeCount;       // distinct operator codes met while evaluating

@@ -178,6 +178,7 @@ void inl_close_opcode_list(KXmodel m) {
 void inl_drop_record(KXmodel m) {
   inl_free_nlp_record(&m->pInstructList);
   m->nStringListState = 0;
+  m->nInstructFromSolve = 0;
 }
 
 void inl_undo_load(KXmodel m, int callbacks, bool opList) {
