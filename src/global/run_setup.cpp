@@ -168,10 +168,9 @@ int gop_run_entry(GopRun &r, bool *returned) {
     *returned = true;
     return solve_linear(r);
   }
-  // Lists that an earlier global solve made from the model's data are made again: the
-  // host's edits since then (right-hand sides, costs, quadratic terms) are in the data,
-  // not in those lists.
-  if (!m->pInstructList || !m->nInstructLoaded || m->nInstructFromSolve) {
+  // Lists made here from the model's data are marked as the solve's own: the next call
+  // of KXsolveGOP makes them again from the data as the host has edited it since.
+  if (!m->pInstructList || !m->nInstructLoaded) {
     const int rc = KXloadData2Inst(m);
     if (rc) {
       r.errorcode = rc;

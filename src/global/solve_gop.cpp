@@ -381,6 +381,9 @@ int union_road(Call &c, bool integer) {
 int solve_nonlinear(Call &c) {
   KXmodel m = c.toSolve;
   int rc = 0;
+  // Lists that an earlier global solve made from the model's data are made again: the
+  // host's edits since then (right-hand sides, costs, quadratic terms) are in the data,
+  // not in those lists.
   if (!m->pInstructList || !m->nInstructLoaded || m->nInstructFromSolve) {
     if ((rc = KXloadData2Inst(m))) return rc;
     if (!m->pInstructList || !m->nInstructLoaded) return KXERR_INSTRUCTION_LIST_NOT_LOADED;
