@@ -42,10 +42,6 @@
 
 namespace {
 
-bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
-
-int solve_as_lp(KXmodel m) { return m->pNlpOptions ? m->pNlpOptions->nSolveAsLp : 0; }
-
 double time_limit(KXmodel m) { return m->pdTimeLimit ? *m->pdTimeLimit : -1.0; }
 
 // Reduced solve: the LP driver on the presolved model R (none when presolve solved the
@@ -249,7 +245,8 @@ void drop_record(PresolveRecord **rec) {
 }
 
 int solve_lp(KXmodel m, int method) {
-  if ((m->nQCnnz > 0 || m->nConennz > 0 || has_nonlinear(m)) && solve_as_lp(m) == 0) return 0;
+  const bool nonlinear = m->nQCnnz > 0 || m->nConennz > 0 || opt_has_nonlinear(m);
+  if (nonlinear && opt_solve_as_lp(m) == 0) return 0;
   if (!m->pSolution) {
     const int e = mdl_init_lp_solution(m);
     if (e) return e;

@@ -45,13 +45,13 @@
 
 namespace {
 
-bool has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
-
-int solve_as_lp(KXmodel m) { return m->pNlpOptions ? m->pNlpOptions->nSolveAsLp : 0; }
-
 int lp_print_level(KXmodel m) { return m->pLpOptions ? m->pLpOptions->nPrintLevel : 0; }
 
 }  // namespace
+
+bool opt_has_nonlinear(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
+
+int opt_solve_as_lp(KXmodel m) { return m->pNlpOptions ? m->pNlpOptions->nSolveAsLp : 0; }
 
 void opt_log_text(KXmodel m, const char *fmt, ...) {
   if (!m->pfLogRelay || lp_print_level(m) <= 0) return;
@@ -222,8 +222,8 @@ int optimize(KXmodel m, int method, int *pnStatus) {
     m->pSolution->tsSolveStart = start;
   }
 
-  const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = has_nonlinear(m);
-  const int asLp = solve_as_lp(m);
+  const bool quad = m->nQCnnz > 0, cones = m->nConennz > 0, nonlin = opt_has_nonlinear(m);
+  const int asLp = opt_solve_as_lp(m);
 
   // Explicit dual.
   if (lp->nProbToSolve == 2 && method != KX_METHOD_BARRIER) {

@@ -34,6 +34,11 @@ int opt_solve_lp(KXmodel model, int method);
 // them.  0 or the error of making R's record.
 int opt_hand_to_reduced(KXmodel model, KXmodel R);
 
+// The model has a nonlinear pattern (rows or objective).
+bool opt_has_nonlinear(KXmodel model);
+// KX_IPARAM_NLP_SOLVE_AS_LP of the model (0 without nonlinear options).
+int opt_solve_as_lp(KXmodel model);
+
 // A driver message to the model's log relay, only at LP print level 1 and above.
 void opt_log_text(KXmodel model, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
