@@ -13,44 +13,14 @@
 #include "mip/prop/propagate.h"
 #include "mip/tree/search.h"
 #include "mip/tree/strong_branch.h"
+#include "mip/tree/strong_branch_state.h"
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
 
+using namespace sb_detail;
+
 namespace {
-
-struct Leader {
-  int pos = -1;
-  double m = 0.0, score = 0.0, moved = 0.0;
-  int nfMin = 0, key = 0;
-  bool both = false;
-  SbChildResult res[2];
-};
-
-struct Sb {
-  BnbContext *ctx;
-  int n0 = 0;                 // candidates at entry
-  int *column, *floor;
-  double *fraction;
-  int node;                   // -1 at the root
-  int origin;                 // the node strong branching was called for
-  int depth = 0;
-  double z, zbest, bstar, s, r, nb, tau, Delta, a1, a2, p0;
-  bool hasRef, hasInc;
-  std::vector<int> basisCol, basisRow;
-  int basisRows = -1;
-};
-
-double pc_down(const BnbContext *ctx, int k) { return ctx->ipdata.costScoreB ? ctx->ipdata.costScoreB[k] : 0.0; }
-double pc_up(const BnbContext *ctx, int k) { return ctx->ipdata.costScoreA ? ctx->ipdata.costScoreA[k] : 0.0; }
-
-void est_pair(const BnbContext *ctx, int j, double fr, double *mn, double *mx) {
-  const int k = ctx->ipdata.colToInt[j];
-  const double f = std::fabs(fr), g = 1.0 - f;
-  const double D = pc_down(ctx, k) * f, U = pc_up(ctx, k) * g;
-  *mn = std::min(D, U);
-  *mx = std::max(D, U);
-}
 
 void save_basis(Sb &S) {
   KXmodel w = S.ctx->work_model;
@@ -79,19 +49,6 @@ void reload_basis(Sb &S) {
     else if (col[j] == KX_BASTYPE_ATLO && loInf) col[j] = upInf ? KX_BASTYPE_FNUL : KX_BASTYPE_ATUP;
   }
   (void)KXloadBasis(w, col.data(), S.basisRow.data());
-}
-
-// Whether both children of a candidate (stored floor fl) still lie in the integer
-// bounds [lo, up].
-bool branchable(int lo, int up, int fl, double fraction) {
-  if (lo == up) return false;
-  const int d = prop_candidate_floor(fl, fraction, lo);
-  return lo <= d && d + 1 <= up;
-}
-
-bool straddles(const BnbContext *ctx, int j, int fl, double fraction) {
-  const int k = ctx->ipdata.colToInt[j];
-  return branchable(ctx->ipdata.intLower[k], ctx->ipdata.intUpper[k], fl, fraction);
 }
 
 }  // namespace
@@ -138,70 +95,13 @@ int branch_strong(BnbContext *ctx, int *count, int *column, double *fraction, in
   if (ip.intColMarks)
     for (int k = 0; k < nint; ++k) ip.intColMarks[k] &= static_cast<std::uint8_t>(~128u);
   const int limitNf = std::max(20, fracCandidates + 3);
-  // 2. Pseudo-cost pre-choice.
+  // 2.-3. Pseudo-cost pre-choice and the dual-penalty pre-pass.
   int P = 0, u = 0;
-  {
-    const int b = branch_sb_pick_reliable(n, column, &u, fraction, floor, ctx, S.r);
-    if (b >= 0) {
-      double mn, mx;
-      est_pair(ctx, column[b], fraction[b], &mn, &mx);
-      if (S.a2 < mn || (S.hasRef && S.a1 <= mx)) {
-        std::swap(column[0], column[b]);
-        std::swap(fraction[0], fraction[b]);
-        std::swap(floor[0], floor[b]);
-        P = 1;
-      }
-    }
-  }
   double movedAtEntry = 0.0;
-  // 3. Dual-penalty pre-pass.
-  if (!ctx->no_basis_store && ctx->branch_rule < 3 && firstRound) {
-    float pmin = 0.0f, pmax = 0.0f;
-    int verdict = 0, changes = 0;
-    int q = branch_dual_penalties(ctx, n - u, u, column, floor, fraction, S.a2, mode, &pmin,
-                                        &pmax, &verdict, S.node, &changes);
-    if (penaltyErr && *penaltyErr) return -1;
-    if (changes > 0) {
-      // Candidates whose range no longer straddles their floor leave the list.
-      int live = 0, qNew = -1;
-      bool firstKept = false;
-      for (int c = 0; c < n; ++c) {
-        const int kk = ip.colToInt[column[c]];
-        const int lo = ip.intLower[kk], up = ip.intUpper[kk];
-        if (branchable(lo, up, floor[c], fraction[c])) {
-          if (c == q) qNew = live;
-          if (c == 0) firstKept = true;
-          column[live] = column[c];
-          fraction[live] = fraction[c];
-          floor[live] = floor[c];
-          ++live;
-          continue;
-        }
-        const double xj = ctx->node_lp.x[column[c]];
-        movedAtEntry += xj <= up ? std::max(0.0, lo - xj) : xj - up;
-      }
-      q = qNew;
-      n = live;
-      *count = live;
-      S.n0 = live;
-      u = 0;
-      *allowFlag = 0;
-      // With nothing left, or the point moved far, the node is solved again first.
-      if (n == 0 || movedAtEntry >= 0.5) {
-        *outcome = 1;
-        return -1;
-      }
-      if (P > 0 && !firstKept) P = 0;
-    }
-    if (q >= 0 && q < n && (mode == 2 || 2 * DN < n)) {
-      double mn = std::min(pmin, pmax), mx = std::max(pmin, pmax);
-      if (S.depth > 10) est_pair(ctx, column[q], fraction[q], &mn, &mx);
-      if (S.a2 < mn || (S.hasRef && S.a1 <= mx && (mode == 2 || S.a2 / 10.0 < mn))) return q;
-      std::swap(column[P], column[q]);
-      std::swap(fraction[P], fraction[q]);
-      std::swap(floor[P], floor[q]);
-      P += 1;
-    }
+  {
+    int ret = -1;
+    if (sb_prechoice(S, &n, count, mode, firstRound, penaltyErr, allowFlag, outcome, &P, &u, &movedAtEntry, &ret))
+      return ret;
   }
   // 4. Ordering.
   std::vector<int> order(static_cast<size_t>(n));
