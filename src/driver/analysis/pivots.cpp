@@ -3,14 +3,20 @@
 // (KXdoPivotIn) and columns moved out of it (KXdoPivotOut).
 //
 // A pivot changes the work's basis header and basis list and the solution record's
-// basis arrays; the factor is left as it is.  The record keeps the work's own
+// basis arrays; the factor is left as it is, and the work's record of the basis list
+// the factor fits tells the host's FTRAN and BTRAN that it no longer fits (they answer
+// 2009 until the next solve factors the new basis, or until the pivots are undone).  The record keeps the work's own
 // convention (a basic column or logical holds its basis position, a nonbasic logical
 // KX_BASTYPE_ATLO), so the record reads as the write-back of the work would write it.
 // The work is marked as running with changed data, so the next solve refactors the
 // new basis before it iterates, and the record no longer claims an optimal basis.
+#include <vector>
+
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "simplex/factor_fit.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
 
@@ -32,7 +38,17 @@ int work_status_of(int st, bool flipped) {
   }
 }
 
-// Exchanges e (entering) and l (leaving); s is the requested status of l.
+// Whether the basis with e in place of the variable at position p is singular: 1, 0,
+// or 2001.  The check factors the new list apart from the work's own factor.
+int exchange_singular(SimplexWork *w, int p, int e) {
+  std::vector<int> head(w->paiHead, w->paiHead + w->m);
+  head[p] = e;
+  return spx_basis_list_singular(w, head.data());
+}
+
+// Exchanges e (entering) and l (leaving); s is the requested status of l.  With
+// checkStatus (an exchange the host names) s is checked and an exchange that would
+// make the basis matrix singular is refused (2044).
 int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != m->nVars || !w->panStatus || !w->paiHead) return KXERR_INVALID_BASIS;
@@ -42,6 +58,10 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   if (checkStatus && (s > KX_BASTYPE_ATLO || s < KX_BASTYPE_SBAS)) return KXERR_ERROR_IN_INPUT;
   const int p = w->panStatus[l];
   if (p >= rows || w->paiHead[p] != l) return KXERR_INVALID_BASIS;
+  if (checkStatus) {
+    const int sing = exchange_singular(w, p, e);
+    if (sing) return sing == 1 ? KXERR_INVALID_BASIS : sing;
+  }
 
   // Status of the leaving variable in the model's terms: a logical goes to its bound;
   // a column cannot rest at an infinite bound, so it is put at its finite one.
@@ -56,9 +76,11 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   }
   const bool flipped = l < n && w->paiFlipped && w->paiFlipped[l];
 
+  spx_factor_load_begin(w);
   w->paiHead[p] = e;
   w->panStatus[e] = p;
   w->panStatus[l] = l < n ? work_status_of(t, flipped) : SPX_ATLO;
+  spx_factor_load_end(w);
 
   LpNlpSolution *sol = m->pSolution;
   if (e < n)
