@@ -4,6 +4,9 @@
 // about 1.  They are refused (2009) until the next solve factors the new basis, or
 // until the pivot is undone, which gives the factor back its basis.  An exchange that
 // would make the basis matrix singular is refused (2044) and leaves the basis as it was.
+// After a basis load, whose positions the host numbers, the entering variable takes the
+// number of the one it replaces (it once took the work's own position, which another
+// variable held in the host's numbering, and KXgetBasis reported no basis).
 //
 // The model:  min -2 x0 - x1  s.t.  x0 + x1 + 2 x2 <= 4,  x0 - x1 + 2 x2 <= 2,
 // x0 + 2 x2 >= -10,  x0 in [0, 5], x1 in [0, 3], x2 in [0, 1].  Its optimum is -7 at
@@ -200,6 +203,26 @@ TEST_F(PivotSolves, ASingularExchangeIsRefusedAndKeepsTheBasis) {
   EXPECT_GE(r, 0.0);
   EXPECT_LE(r, 1e-12);
   ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(s.model, KX_METHOD_PRIMAL_SIMPLEX, -7.0, 1e-9));
+}
+
+// The optimal basis loaded with the host's numbering of the positions, not the load
+// order (x0, x1, logical 2 at 2, 0, 1); then pivots.
+TEST_F(PivotSolves, KeepTheHostsNumberingOfALoadedBasis) {
+  const int n = lp.cols();
+  const int cs[] = {2, 0, KX_BASTYPE_ATLO};
+  const int rs[] = {KX_BASTYPE_ATLO, KX_BASTYPE_ATLO, 1};
+  ASSERT_EQ(KXloadBasis(s.model, cs, rs), 0);
+  ASSERT_EQ(KXdoPivotij(s.model, n + 0, 1, KX_BASTYPE_ATLO), 0);
+  Basis b = basis_of(s.model, lp);
+  EXPECT_EQ(b.cs, (std::vector<int>{2, KX_BASTYPE_ATLO, KX_BASTYPE_ATLO}));
+  EXPECT_EQ(b.rs, (std::vector<int>{0, KX_BASTYPE_ATLO, 1}));
+  // Column 0 out for the logical of a row: the reported list stays a basis.
+  const int col = 0;
+  ASSERT_EQ(KXdoPivotOut(s.model, &col, 1), 0);
+  b = basis_of(s.model, lp);
+  EXPECT_LT(b.cs[0], 0);
+  EXPECT_FALSE(basis_matrix(lp, b).empty());
+  ASSERT_NO_FATAL_FAILURE(expect_basic_optimum(s.model, KX_METHOD_DUAL_SIMPLEX, -7.0, 1e-9));
 }
 
 // Every exchange of a basic and a nonbasic variable on random models after a solve:

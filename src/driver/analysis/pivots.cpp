@@ -82,11 +82,20 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   w->panStatus[l] = l < n ? work_status_of(t, flipped) : SPX_ATLO;
   spx_factor_load_end(w);
 
+  // In the record e takes the slot that l held there.  After a solve that is p; after
+  // a basis load the record keeps the host's numbering of the basic variables while the
+  // work numbers them in load order, and p would give e a slot that another variable
+  // holds in the record.
   LpNlpSolution *sol = m->pSolution;
+  int slot = p;
+  if (l < n && sol->panCstatus[l] >= 0)
+    slot = sol->panCstatus[l];
+  else if (l >= n && l - n < m->nCons && sol->panRstatus[l - n] >= 0)
+    slot = sol->panRstatus[l - n];
   if (e < n)
-    sol->panCstatus[e] = p;
+    sol->panCstatus[e] = slot;
   else if (e - n < m->nCons)
-    sol->panRstatus[e - n] = p;
+    sol->panRstatus[e - n] = slot;
   if (l < n)
     sol->panCstatus[l] = t;
   else if (l - n < m->nCons)
