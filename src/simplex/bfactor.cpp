@@ -1,6 +1,7 @@
 // The simplex side of the basis LU factor: creation with the model's LU options,
-// factorisation of the basis heading, counted solves, updates and the queries the
-// main loops and the trace need.  Nothing else in the solver calls the LU package.
+// factorisation of the basis heading, the regularity check of another basis list,
+// counted solves, updates and the queries the main loops and the trace need.  Nothing
+// else in the solver calls the LU package.
 #include "model/model.h"
 #include "simplex/simplex.h"
 
@@ -29,10 +30,6 @@ void count_solve(SpxVector *out) {
 bool solvable(const SimplexWork *w) {
   return w && w->pLu && w->nStat >= SPX_STAT_OPTIMAL && w->nStat <= SPX_STAT_UNBOUNDED;
 }
-
-}  // namespace
-
-namespace {
 
 // The model's LU options on a factor of the work.
 void apply_lu_options(LuFactor *f, const SimplexWork *w) {
