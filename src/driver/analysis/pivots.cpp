@@ -5,11 +5,13 @@
 // A pivot changes the work's basis header and basis list and the solution record's
 // basis arrays; the factor is left as it is, and the work's record of the basis list
 // the factor fits tells the host's FTRAN and BTRAN that it no longer fits (they answer
-// 2009 until the next solve factors the new basis, or until the pivots are undone).  The record keeps the work's own
-// convention (a basic column or logical holds its basis position, a nonbasic logical
-// KX_BASTYPE_ATLO), so the record reads as the write-back of the work would write it.
-// The work is marked as running with changed data, so the next solve refactors the
-// new basis before it iterates, and the record no longer claims an optimal basis.
+// 2009 until the next solve factors the new basis, or until the pivots are undone).
+// The record keeps the work's own convention (a basic column or logical holds its
+// basis position, a nonbasic logical KX_BASTYPE_ATLO), so the record reads as the
+// write-back of the work would write it; after a basis load, whose positions the host
+// numbered, the entering variable takes the number the leaving one had there.  The
+// work is marked as running with changed data, so the next solve refactors the new
+// basis before it iterates, and the record no longer claims an optimal basis.
 #include <vector>
 
 #include "kavor.h"
