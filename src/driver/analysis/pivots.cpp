@@ -78,11 +78,12 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   }
   const bool flipped = l < n && w->paiFlipped && w->paiFlipped[l];
 
-  spx_factor_load_begin(w);
+  // Position p changes its variable: the factor's fit is told about that one position.
+  const int matched = spx_factor_sign_begin(w, l);
   w->paiHead[p] = e;
   w->panStatus[e] = p;
   w->panStatus[l] = l < n ? work_status_of(t, flipped) : SPX_ATLO;
-  spx_factor_load_end(w);
+  spx_factor_sign_end(w, e, matched);
 
   // In the record e takes the slot that l held there.  After a solve that is p; after
   // a basis load the record keeps the host's numbering of the basic variables while the
