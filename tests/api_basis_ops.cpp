@@ -207,11 +207,20 @@ TEST_F(BasisOps, PivotijExchangesOneBasicForOneNonbasic) {
   int l = -1, e = -1;
   for (int j = 0; j < n; ++j)
     if (b.cs[j] >= 0 && (l < 0 || (lp.l[j] > -kInf && lp.u[j] >= kInf))) l = j;
-  for (int i = 0; i < m && e < 0; ++i)
-    if (b.rs[i] < 0) e = n + i;
   ASSERT_GE(l, 0);
-  ASSERT_GE(e, 0);
   const int p = b.cs[l];
+  // The entering logical of row i keeps the basis regular when B^-1 e_i is nonzero at p.
+  std::vector<int> oi(m);
+  std::vector<double> ov(m);
+  for (int i = 0; i < m && e < 0; ++i) {
+    if (b.rs[i] >= 0) continue;
+    int count = 1, index = i, outCount = 0;
+    double one = 1.0;
+    ASSERT_EQ(KXdoFTRAN(s.model, &count, &index, &one, &outCount, oi.data(), ov.data()), 0);
+    for (int q = 0; q < outCount; ++q)
+      if (oi[q] == p && std::fabs(ov[q]) > 1e-9) e = n + i;
+  }
+  ASSERT_GE(e, 0);
 
   // Refusals leave the basis as it was.
   EXPECT_EQ(KXdoPivotij(s.model, e, l, -5), KXERR_ERROR_IN_INPUT);

@@ -1,6 +1,7 @@
 // The simplex side of the basis LU factor: creation with the model's LU options,
-// factorisation of the basis heading, counted solves, updates and the queries the
-// main loops and the trace need.  Nothing else in the solver calls the LU package.
+// factorisation of the basis heading, the regularity check of another basis list,
+// counted solves, updates and the queries the main loops and the trace need.  Nothing
+// else in the solver calls the LU package.
 #include "model/model.h"
 #include "simplex/simplex.h"
 
@@ -30,6 +31,26 @@ bool solvable(const SimplexWork *w) {
   return w && w->pLu && w->nStat >= SPX_STAT_OPTIMAL && w->nStat <= SPX_STAT_UNBOUNDED;
 }
 
+// The model's LU options on a factor of the work.
+void apply_lu_options(LuFactor *f, const SimplexWork *w) {
+  const LpOptions *o = w->pModel ? w->pModel->pLpOptions : nullptr;
+  if (!o) return;
+  lu_set_int_param(f, SLU_IPAR_NUM_CANDITS, o->nLuNumCandidates);
+  lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
+  lu_set_int_param(f, SLU_IPAR_PRINT_LEVEL, o->nLuPrintLevel);
+  lu_set_int_param(f, SLU_IPAR_UPDATE_TYPE, o->nLuUpdateType);
+  lu_set_int_param(f, SLU_IPAR_USE_PIVCOL, o->nLuUsePivCol);
+  lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
+  lu_set_dou_param(f, SLU_DPAR_EPS_DIAG, o->dLuEpsDiag);
+  lu_set_dou_param(f, SLU_DPAR_EPS_NONZ, o->dLuEpsNonz);
+  lu_set_dou_param(f, SLU_DPAR_EPS_PIVABS, o->dLuEpsPivAbs);
+  lu_set_dou_param(f, SLU_DPAR_EPS_PIVREL, o->dLuEpsPivRel);
+  lu_set_dou_param(f, SLU_DPAR_INI_RCOND, o->dLuIniRcond);
+  lu_set_dou_param(f, SLU_DPAR_SPVTOL_UPDATE, o->dLuSpvTolUpdate);
+  lu_set_dou_param(f, SLU_DPAR_SPVTOL_FTRAN, o->dLuSpvTolFtran);
+  lu_set_dou_param(f, SLU_DPAR_SPVTOL_BTRAN, o->dLuSpvTolBtran);
+}
+
 }  // namespace
 
 int spx_lu_create(SimplexWork *w) {
@@ -37,25 +58,26 @@ int spx_lu_create(SimplexWork *w) {
   w->pLu = lu_create(w->m, w, spx_lu_column_fn(), &st);
   if (!w->pLu) return st == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_INTERNAL_ERROR;
   if (st != 0) return st == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_INTERNAL_ERROR;
-  if (const LpOptions *o = w->pModel ? w->pModel->pLpOptions : nullptr) {
-    LuFactor *f = w->pLu;
-    lu_set_int_param(f, SLU_IPAR_NUM_CANDITS, o->nLuNumCandidates);
-    lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
-    lu_set_int_param(f, SLU_IPAR_PRINT_LEVEL, o->nLuPrintLevel);
-    lu_set_int_param(f, SLU_IPAR_UPDATE_TYPE, o->nLuUpdateType);
-    lu_set_int_param(f, SLU_IPAR_USE_PIVCOL, o->nLuUsePivCol);
-    lu_set_int_param(f, SLU_IPAR_MAX_UPDATES, o->nLuMaxUpdates);
-    lu_set_dou_param(f, SLU_DPAR_EPS_DIAG, o->dLuEpsDiag);
-    lu_set_dou_param(f, SLU_DPAR_EPS_NONZ, o->dLuEpsNonz);
-    lu_set_dou_param(f, SLU_DPAR_EPS_PIVABS, o->dLuEpsPivAbs);
-    lu_set_dou_param(f, SLU_DPAR_EPS_PIVREL, o->dLuEpsPivRel);
-    lu_set_dou_param(f, SLU_DPAR_INI_RCOND, o->dLuIniRcond);
-    lu_set_dou_param(f, SLU_DPAR_SPVTOL_UPDATE, o->dLuSpvTolUpdate);
-    lu_set_dou_param(f, SLU_DPAR_SPVTOL_FTRAN, o->dLuSpvTolFtran);
-    lu_set_dou_param(f, SLU_DPAR_SPVTOL_BTRAN, o->dLuSpvTolBtran);
-  }
+  apply_lu_options(w->pLu, w);
   lu_print_options(w->pLu);
   return 0;
+}
+
+int spx_basis_list_singular(SimplexWork *w, const int *head) {
+  if (!w || w->m <= 0) return 0;
+  int st = 0;
+  LuFactor *f = lu_create(w->m, w, spx_lu_column_fn(), &st);
+  if (!f || st != 0) {
+    lu_free(&f);
+    return st == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : 0;
+  }
+  apply_lu_options(f, w);
+  lu_set_int_param(f, SLU_IPAR_PRINT_LEVEL, 0);
+  const int r = lu_factor(f, head);
+  lu_free(&f);
+  // Any other outcome cannot tell, and leaves the choice to the caller's own checks.
+  if (r == LU_SINGULAR) return 1;
+  return r == LU_NOMEM ? KXERR_NOT_ENOUGH_MEMORY : 0;
 }
 
 int spx_factor_basis(SimplexWork *w) {

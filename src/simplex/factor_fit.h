@@ -11,8 +11,10 @@ struct SimplexWork;
 void spx_factor_load_begin(SimplexWork *work);
 void spx_factor_load_end(SimplexWork *work);
 
-// Around a change of the sign of variable b's column (nothing when b is nonbasic).
-// The begin call returns what the end call takes.
+// Around a change of the sign of variable b's column (nothing when b is nonbasic), or
+// of the variable at b's basis position: a pivot brackets the exchange with the begin
+// call on the leaving variable and the end call on the entering one.  The begin call
+// returns what the end call takes.
 int spx_factor_sign_begin(SimplexWork *work, int b);
 void spx_factor_sign_end(SimplexWork *work, int b, int matchedBefore);
 

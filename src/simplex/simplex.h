@@ -83,6 +83,10 @@ int spx_dual_simplex(SimplexWork *work);
 // Status codes: 0 success; 1 singular or unusable; 2 memory and others; 4 LU status 4.
 int spx_lu_create(SimplexWork *work);   // 0, 2001 or 2015
 int spx_factor_basis(SimplexWork *work);
+// Whether the basis list head (m variables) gives a singular basis matrix of the work's
+// columns, told by a factorisation of its own; the work's factor is not touched.
+// 1 singular, 0 not (also when the factorisation cannot tell), 2001 out of memory.
+int spx_basis_list_singular(SimplexWork *work, const int *head);
 int spx_ftran(SimplexWork *work, LuVector *in, SpxVector *out, int keep);
 // k (1 to 3) FTRANs with the same factor, as k calls of spx_ftran (the first with
 // keep); returns 1 when one of them failed.

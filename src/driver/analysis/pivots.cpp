@@ -3,14 +3,22 @@
 // (KXdoPivotIn) and columns moved out of it (KXdoPivotOut).
 //
 // A pivot changes the work's basis header and basis list and the solution record's
-// basis arrays; the factor is left as it is.  The record keeps the work's own
-// convention (a basic column or logical holds its basis position, a nonbasic logical
-// KX_BASTYPE_ATLO), so the record reads as the write-back of the work would write it.
-// The work is marked as running with changed data, so the next solve refactors the
-// new basis before it iterates, and the record no longer claims an optimal basis.
+// basis arrays; the factor is left as it is, and the work's record of the basis list
+// the factor fits tells the host's FTRAN and BTRAN that it no longer fits (they answer
+// 2009 until the next solve factors the new basis, or until the pivots are undone).
+// The record keeps the work's own convention (a basic column or logical holds its
+// basis position, a nonbasic logical KX_BASTYPE_ATLO), so the record reads as the
+// write-back of the work would write it; after a basis load, whose positions the host
+// numbered, the entering variable takes the number the leaving one had there.  The
+// work is marked as running with changed data, so the next solve refactors the new
+// basis before it iterates, and the record no longer claims an optimal basis.
+#include <vector>
+
 #include "kavor.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "simplex/factor_fit.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
 
@@ -32,7 +40,17 @@ int work_status_of(int st, bool flipped) {
   }
 }
 
-// Exchanges e (entering) and l (leaving); s is the requested status of l.
+// Whether the basis with e in place of the variable at position p is singular: 1, 0,
+// or 2001.  The check factors the new list apart from the work's own factor.
+int exchange_singular(SimplexWork *w, int p, int e) {
+  std::vector<int> head(w->paiHead, w->paiHead + w->m);
+  head[p] = e;
+  return spx_basis_list_singular(w, head.data());
+}
+
+// Exchanges e (entering) and l (leaving); s is the requested status of l.  With
+// checkStatus (an exchange the host names) s is checked and an exchange that would
+// make the basis matrix singular is refused (2044).
 int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != m->nVars || !w->panStatus || !w->paiHead) return KXERR_INVALID_BASIS;
@@ -42,6 +60,10 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   if (checkStatus && (s > KX_BASTYPE_ATLO || s < KX_BASTYPE_SBAS)) return KXERR_ERROR_IN_INPUT;
   const int p = w->panStatus[l];
   if (p >= rows || w->paiHead[p] != l) return KXERR_INVALID_BASIS;
+  if (checkStatus) {
+    const int sing = exchange_singular(w, p, e);
+    if (sing) return sing == 1 ? KXERR_INVALID_BASIS : sing;
+  }
 
   // Status of the leaving variable in the model's terms: a logical goes to its bound;
   // a column cannot rest at an infinite bound, so it is put at its finite one.
@@ -56,15 +78,27 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   }
   const bool flipped = l < n && w->paiFlipped && w->paiFlipped[l];
 
+  // Position p changes its variable: the factor's fit is told about that one position.
+  const int matched = spx_factor_sign_begin(w, l);
   w->paiHead[p] = e;
   w->panStatus[e] = p;
   w->panStatus[l] = l < n ? work_status_of(t, flipped) : SPX_ATLO;
+  spx_factor_sign_end(w, e, matched);
 
+  // In the record e takes the slot that l held there.  After a solve that is p; after
+  // a basis load the record keeps the host's numbering of the basic variables while the
+  // work numbers them in load order, and p would give e a slot that another variable
+  // holds in the record.
   LpNlpSolution *sol = m->pSolution;
+  int slot = p;
+  if (l < n && sol->panCstatus[l] >= 0)
+    slot = sol->panCstatus[l];
+  else if (l >= n && l - n < m->nCons && sol->panRstatus[l - n] >= 0)
+    slot = sol->panRstatus[l - n];
   if (e < n)
-    sol->panCstatus[e] = p;
+    sol->panCstatus[e] = slot;
   else if (e - n < m->nCons)
-    sol->panRstatus[e - n] = p;
+    sol->panRstatus[e - n] = slot;
   if (l < n)
     sol->panCstatus[l] = t;
   else if (l - n < m->nCons)
