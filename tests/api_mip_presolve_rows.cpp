@@ -204,3 +204,73 @@ TEST(ApiMipPresolveRows, DualReductionsKeepAnUnboundedVerdict) {
   lp.b = {6, 0.5};
   expect_unbounded_verdict(lp, "BCC");
 }
+
+// Rows switched off by a binary times a big M (1e7), as the chance-constrained
+// equivalent of a stochastic program builds them.  Once the other columns are fixed, a
+// row is left as a singleton of its binary, M z >= 1 or M (1 - z) >= 3.5, whose bound
+// lies past the binary's fixed value by less than 1e-6: the row must then prove the
+// model infeasible, not vanish as if it held (the point came back optimal with a row
+// missed by 1, or by 3.5).  The third model keeps an optimum, which presolve must find.
+TEST(ApiMipPresolveRows, BigMRowsLeftAsSingletonsOfTheirBinary) {
+  const double M = 1e7;
+  // min 4 x0 - x1 with 4 x0 + x1 = d for d in {-3, 2, 1}, row pairs switched off by
+  // z2, z4, z3, at most 0.25 (0.5 in the third model) of weight 1/4, 1/4, 1/2 switched
+  // off.
+  auto equalities = [&](double rhs) {
+    return make(KX_MIN, {4, -1, 0, 0, 0},
+                {{4, 1, -M, 0, 0},
+                 {-4, -1, -M, 0, 0},
+                 {4, 1, 0, 0, -M},
+                 {-4, -1, 0, 0, -M},
+                 {4, 1, 0, -M, 0},
+                 {-4, -1, 0, -M, 0},
+                 {0, 0, 0.25, 0.25, 0.5}},
+                {-3, 3, 2, -2, 1, -1, rhs}, "LLLLLLL", {0, 0, 0, 0, 0}, {9, 10, 1, 1, 1});
+  };
+  // min x0 - 2 x1 - 2 x2 with x1 + x2 >= 9 and x0 + 4 x1 - 2 x2 <= 0 (so x1 <= 4.5),
+  // and two realizations of the pair x1 >= d, 3 x0 - 2 x1 + x2 <= 2 (d = 9 and 8),
+  // of which one must hold.
+  const kxtest::DenseLp joint =
+      make(KX_MIN, {1, -2, -2, 0, 0},
+           {{0, 1, 1, 0, 0},
+            {0, 1, 0, 0, M},
+            {3, -2, 1, 0, -M},
+            {1, 4, -2, 0, 0},
+            {3, -2, 1, -M, 0},
+            {0, 1, 0, M, 0},
+            {0, 0, 0, 0.5, 0.5}},
+           {9, 9, 2, 0, 2, 8, 0.7}, "GGLLLGL", {0, 0, 0, 0, 0}, {6, 10, 9, 1, 1});
+  struct BigMCase {
+    const char *name;
+    kxtest::DenseLp lp;
+    std::string types;
+    int status;
+    double optimum;
+  };
+  const std::vector<BigMCase> table = {
+      {"two equalities on one row", equalities(0.25), "CCBBB", KX_STATUS_INFEASIBLE, 0.0},
+      {"a joint pair per realization", joint, "CCCBB", KX_STATUS_INFEASIBLE, 0.0},
+      {"one equality switched off more", equalities(0.5), "CCBBB", KX_STATUS_OPTIMAL, -2.0},
+  };
+  for (const BigMCase &c : table) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(c.name) + (level < 0 ? " default level" : " level 0"));
+      ::EnvModel em;
+      ASSERT_EQ(mipapi::load_mip(em.model, c.lp, c.types), 0);
+      // The tolerance a solve of such rows needs: a binary 1e-7 off 0 moves its rows by 1.
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, 1.0 / M), 0);
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELINTTOL, 1.0 / M), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = mipapi::solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      ASSERT_EQ(r.status, c.status);
+      if (c.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, c.optimum, 1e-7);
+      std::string integral = c.types;
+      std::replace(integral.begin(), integral.end(), 'B', 'I');
+      EXPECT_TRUE(feasible(c.lp, integral, r.x, 1e-9));
+    }
+  }
+}

@@ -475,6 +475,76 @@ TEST(StocDeteq, ChanceIndicatorsSwitchRowsOffOnlyWhenOne) {
   }
 }
 
+// Chance rows whose realizations cannot hold together.  min 4x - y with x in [0, 9]
+// (stage 0), y in [0, 10], and the stage-1 equality 4x + y = d, d in {-3, 2, 1} at 1/4,
+// 1/2, 1/4: d = -3 never holds, so a level of 0.75 asks d = 2 and d = 1 at once and the
+// program is infeasible; at level 0.5 only d = 2 holds: x = 0, y = 2, and the other two
+// scenarios are violated.  The joint case: min x0 - 2 x1 - 2 x2 with x0, x1 in stage 0,
+// x1 + x2 >= 9 and x0 + 4 x1 - 2 x2 <= 0 (so x1 <= 4.5), and the pair x1 >= d,
+// 3 x0 - 2 x1 + x2 <= 2 with d in {9, 8} held with probability 0.3: no realization holds.
+// The equivalent's MIP presolve lost the rows of a realization and answered optimal.
+void load_exclusive_equalities(KXmodel m, double level) {
+  const double c[] = {4, -1}, b[] = {-1}, lb[] = {0, 0}, ub[] = {9, 10};
+  const int starts[] = {0, 1, 2}, rows[] = {0, 0};
+  const double a[] = {4, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, KX_MIN, 0.0, c, b, "E", 2, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.25, 0.5, 0.25}, d[] = {-3, 2, 1};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 1, cc, level, 0), 0);
+}
+
+void load_exclusive_joint(KXmodel m) {
+  const double c[] = {1, -2, -2}, b[] = {9, 9, 4, 0}, lb[] = {0, 0, 0}, ub[] = {6, 10, 9};
+  const int starts[] = {0, 2, 6, 9}, rows[] = {2, 3, 0, 1, 2, 3, 0, 2, 3};
+  const double a[] = {3, 1, 1, 1, -2, 4, 1, 1, -2};
+  ASSERT_EQ(KXloadLPData(m, 4, 3, KX_MIN, 0.0, c, b, "GGLL", 9, starts, nullptr, a, rows, lb, ub), 0);
+  const int rs[] = {1, 1, 1, 1}, cs[] = {0, 0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double half[] = {0.5, 0.5}, d1[] = {9, 8}, p2[] = {0.25, 0.75}, d2[] = {2, 2};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 2, half, d1, KX_REPLACE), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(m, 2, KX_COL_RHS, -1, 2, p2, d2, KX_REPLACE), 0);
+  const int cc[] = {2, 1};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 2, cc, 0.3, 0), 0);
+}
+
+TEST(StocDeteq, ChanceRowsThatCannotHoldTogether) {
+  struct Case {
+    const char *name;
+    void (*load)(KXmodel);
+    int status;
+    double obj;
+    int violated;
+  };
+  const Case table[] = {
+      {"equalities at 0.75", [](KXmodel m) { load_exclusive_equalities(m, 0.75); }, KX_STATUS_INFEASIBLE, 0, 0},
+      {"joint pair at 0.3", load_exclusive_joint, KX_STATUS_INFEASIBLE, 0, 0},
+      {"equalities at 0.5", [](KXmodel m) { load_exclusive_equalities(m, 0.5); }, KX_STATUS_OPTIMAL, -2, 2},
+  };
+  for (const Case &c : table) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    c.load(em.model);
+    ASSERT_FALSE(HasFatalFailure());
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    ASSERT_EQ(status, c.status);
+    if (c.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(evobj(em.model), c.obj, 1e-7);
+    double x[2] = {-1, -1};
+    ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x, nullptr), 0);
+    EXPECT_NEAR(x[0], 0.0, 1e-7);
+    EXPECT_NEAR(x[1], 2.0, 1e-7);
+    int violated = -1;
+    ASSERT_EQ(KXgetStocCCPInfo(em.model, 2311, 0, 0, &violated), 0);
+    EXPECT_EQ(violated, c.violated);
+  }
+}
+
 // An event of the first stage splits the root into first-stage nodes, one per outcome.
 // min x1 + 1.5 x2 + 4 y1 + 5 y2 with x1 + x2 <= 10, x1 + y1 >= d, x2 + y2 >= 4, x
 // integer; the upper bound of x1 is 4 or 8 (1/2 each) in the first stage, d is 2 or 5

@@ -34,11 +34,13 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
   const double ft = mpre_feas_tol(ctx), it = mpre_int_tol(ctx), tol6 = std::max(1e-6, ft);
   const bool isInt = mpre_is_int(ctx, j);
   const double l = ctx->lb[j], u = ctx->ub[j];
-  // A value past the column's bound only proves the row infeasible when the row, with the
-  // column at that bound, misses by more than the tolerance every longer row of the sweep
-  // gets.  Divided by a small coefficient (or by the factor a row was scaled with), a miss
-  // of rounding size, such as a column fixed at an implied bound relaxed by 1e-9, becomes
-  // a gap above ft in the column's units.
+  // A value past the column's bound proves the row infeasible exactly when the row, with
+  // the column at that bound, misses by more than the tolerance every longer row of the
+  // sweep gets.  Divided by a small coefficient (or by the factor a row was scaled with), a
+  // miss of rounding size, such as a column fixed at an implied bound relaxed by 1e-9,
+  // becomes a gap above ft in the column's units; times a big coefficient (a big-M row
+  // left with its binary), a gap below ft in the column's units is a miss of whole units,
+  // and the row must not be removed as if it held.
   const double mag = std::fabs(a) * std::max(l > -1e28 ? std::fabs(l) : 0.0, u < 1e28 ? std::fabs(u) : 0.0);
   const double rowTol = row_tol(b) + 1e-9 * mag;
   const auto misses = [&](double gap) { return std::fabs(a) * gap > rowTol; };
@@ -61,7 +63,7 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
       return 1;
     }
     const double v = b / a;
-    if ((v < l - ft && misses(l - v)) || (v > u + ft && misses(v - u))) return -1;
+    if ((v < l && misses(l - v)) || (v > u && misses(v - u))) return -1;
     double w = std::min(std::max(v, l), u);
     if (isInt && std::fabs(w) < 2147483645.0) {
       const double k = std::floor(w + 0.5);
@@ -80,9 +82,15 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
     v = (tol6 * s / 10.0 + b) / a;
     v = up ? std::min(v, u) : std::max(v, l);
   }
+  // An integer column keeps only values at which the row holds within tol6, as the
+  // rounding below does: a bound past the other one by less than the row tolerance (a
+  // tolerance relative to a right-hand side of big-M size) leaves no such value when the
+  // row misses by more at that bound.
+  const double intMiss = tol6 + 1e-9 * mag;
   if (up) {
     if (v >= u) return 1;
-    if (l - (std::fabs(l) + 1.0) * ft > v && misses(l - v)) return -1;
+    if (v < l && misses(l - v)) return -1;
+    if (isInt && v < l && s * (a * l - b) > intMiss) return -1;
     double nv = std::max(l, v);
     if (isInt && nv < 2147483645.0) {
       double k = std::floor(nv);
@@ -92,7 +100,8 @@ int pre_singleton_row(MipPresolveCtx *ctx, int i) {
     if (nv < u) mpre_set_ub(ctx, j, nv), ctx->boundsChanged = 1;
   } else {
     if (v <= l) return 1;
-    if (v > u + ft && misses(v - u)) return -1;
+    if (v > u && misses(v - u)) return -1;
+    if (isInt && v > u && s * (a * u - b) > intMiss) return -1;
     double nv = std::min(u, v);
     if (isInt && nv > -2147483646.0) {
       double k = std::floor(nv);
