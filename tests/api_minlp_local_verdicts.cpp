@@ -1,8 +1,8 @@
 // Mixed-integer models with general nonlinear functions (instruction lists), whose
 // relaxations go to the local nonlinear solver.  Nothing declares such a model convex, so
 // a relaxation that the local solver ends "locally infeasible" proves nothing: KXsolveMIP
-// must not report the model infeasible then, but locally infeasible or a point.  A linear
-// instruction-list model without integer points keeps the proven verdict.
+// must not report the model infeasible then, but locally infeasible, no answer or a
+// point.  A linear instruction-list model without integer points keeps the proven verdict.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,6 +107,12 @@ TEST(ApiMinlpLocalVerdicts, LocallyInfeasibleNonlinearRelaxationIsNoProofOfInfea
         SCOPED_TRACE(std::string(integers ? "integer" : "continuous") + " presolve " +
                      std::to_string(prelevel) + " heuristics " + std::to_string(heuristics));
         const mipapi::Result r = solve(kinked_cone(integers), prelevel, heuristics);
+        // A root relaxation whose local solve stalls short of the kink has no answer:
+        // the run ends without a verdict (error 2019, status unknown).
+        if (r.rc == KXERR_NUMERICAL_INSTABILITY) {
+          EXPECT_EQ(r.status, KX_STATUS_UNKNOWN);
+          continue;
+        }
         ASSERT_EQ(r.rc, 0);
         EXPECT_NE(r.status, KX_STATUS_INFEASIBLE);
         if (r.status == KX_STATUS_LOCAL_INFEASIBLE) continue;

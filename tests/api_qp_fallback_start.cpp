@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "api_support.h"
@@ -213,6 +214,86 @@ TEST(QpFallbackStart, IntegerModelIsNotReportedInfeasibleAfterALocalFailure) {
   ASSERT_EQ(KXcalcConFunc(em.model, -1, x.data(), slack.data()), 0);
   EXPECT_GE(slack[0], 0.0);
   EXPECT_GE(slack[1], 0.0);
+}
+
+// The sub-model that KXoptimizeQP hands the nonlinear solver (written out by it: the six
+// columns, twelve columns for the factors of the quadratic parts and their tie rows,
+// coefficients near 7e4), started from 0.  The solver's restoration phase lowers the
+// violation of the tie rows by a percent or less per iteration; that watch once ended the
+// run as "locally infeasible" with the rows missed by 1.3e5, though the model is
+// feasible with the box optimum above.  A stalled restoration is no verdict: the solve
+// goes on from the stalled point and reaches the optimum.
+TEST(QpFallbackStart, StalledRestorationOnTheSubModelIsNoInfeasibilityVerdict) {
+  std::vector<double> xStar;
+  const double fStar = box_optimum(xStar);
+  ASSERT_EQ(xStar.size(), (size_t)kN);
+  EnvModel em;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/qcp_sub_restoration_stall.mps";
+  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+  int n = 0, m = 0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &m), 0);
+  ASSERT_EQ(n, kN + 12);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_NLP, &status), 0);
+  EXPECT_NE(status, KX_STATUS_LOCAL_INFEASIBLE);
+  ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL) << status;
+  std::vector<double> x(n, 0.0), slack(m, 0.0);
+  double reported = 0.0, f = 0.0;
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+  ASSERT_EQ(KXgetObjective(em.model, &reported), 0);
+  ASSERT_EQ(KXcalcObjFunc(em.model, x.data(), &f), 0);
+  EXPECT_NEAR(reported, f, 1e-9 * std::fabs(f));
+  EXPECT_NEAR(f, fStar, 1e-9 * std::fabs(fStar));
+  for (int j = 0; j < kN; ++j) EXPECT_NEAR(x[j], xStar[j], 1e-4 * (1.0 + std::fabs(xStar[j]))) << j;
+  // The original objective at the model's columns, and every row of the sub-model (two
+  // "<=" rows, then the tie rows) within the solver's tolerance relative to its terms.
+  std::vector<double> x6(x.begin(), x.begin() + kN);
+  EXPECT_NEAR(objective(x6), fStar, 1e-9 * std::fabs(fStar));
+  ASSERT_EQ(KXcalcConFunc(em.model, -1, x.data(), slack.data()), 0);
+  for (int i = 0; i < m; ++i) {
+    char type = 0, nl = 0;
+    double b = 0.0;
+    ASSERT_EQ(KXgetConstraintDatai(em.model, i, &type, &nl, &b), 0);
+    const double tol = 1e-6 * std::max(1.0, std::fabs(b)) + 1e-3;
+    if (type == 'L') EXPECT_GE(slack[i], -tol) << i;
+    else EXPECT_NEAR(slack[i], 0.0, tol) << i;
+  }
+}
+
+// The same model with x1 integer, solved by KXoptimizeQP with the barrier short of its
+// dual tolerance: the root relaxation of the sub-model stalled in restoration and the
+// run ended "locally infeasible" (error 2019).  The box optimum has x1 at its bound -2, so
+// it is the integer optimum too.
+TEST(QpFallbackStart, IntegerModelReachesTheOptimumAfterARootRestorationStall) {
+  std::vector<double> xStar;
+  const double fStar = box_optimum(xStar);
+  ASSERT_EQ(xStar.size(), (size_t)kN);
+  ASSERT_EQ(xStar[1], std::round(xStar[1]));
+  for (double dfeas : {1e-12, 1e-14}) {
+    SCOPED_TRACE(dfeas);
+    EnvModel em;
+    load_model(em.model);
+    ASSERT_EQ(KXloadVarType(em.model, "CICCCC"), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_IPM_TOL_DFEAS, dfeas), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimizeQP(em.model, &status), 0);
+    ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_LOCAL_OPTIMAL) << status;
+    double reported = 0.0, f = 0.0;
+    std::vector<double> x(kN, 0.0), slack(2, 0.0);
+    ASSERT_EQ(KXgetMIPSolution(em.model, &reported, x.data()), 0);
+    ASSERT_EQ(KXcalcObjFunc(em.model, x.data(), &f), 0);
+    EXPECT_NEAR(reported, f, 1e-9 * std::fabs(f));
+    EXPECT_NEAR(f, fStar, 1e-9 * std::fabs(fStar));
+    EXPECT_NEAR(x[1], xStar[1], 1e-6);
+    for (int j = 0; j < kN; ++j) {
+      EXPECT_GE(x[j], kLo[j] - 1e-9);
+      EXPECT_LE(x[j], kUp[j] + 1e-9);
+    }
+    ASSERT_EQ(KXcalcConFunc(em.model, -1, x.data(), slack.data()), 0);
+    EXPECT_GE(slack[0], -1e-6 * 8132163827370587.0);
+    EXPECT_GE(slack[1], -1e-6);
+  }
 }
 
 }  // namespace

@@ -56,10 +56,12 @@ struct CoiSettings {
 // least value of its function, by less than the tolerance, does so).  After `limit` such
 // iterations in a row the solve ends with that point, feasible and not proven optimal.
 // A restoration that cannot lower the infeasibility of its point (by 1 % of the least
-// value it reached) for `infeasibleLimit` iterations in a row sits at a local minimum of
-// the infeasibility; when the bound is short of the function's least value by a little
-// more than the tolerance, the solver would otherwise keep at it for thousands of
-// iterations.  The solve then ends with the point as locally infeasible (`infeasible`).
+// value it reached) for `infeasibleLimit` iterations in a row has stopped gaining; when
+// the bound is short of the function's least value by a little more than the tolerance,
+// the solver would otherwise keep at it for thousands of iterations.  The solve then
+// ends there (`infeasible` tells why) as a failed restoration: a crawl is no proof that
+// the point is a local minimum of the infeasibility, since a start far off badly scaled
+// equality rows gives the same picture on a feasible model.
 struct CoiRestorationStall {
   int limit = 10;
   int infeasibleLimit = 30;

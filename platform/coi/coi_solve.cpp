@@ -73,10 +73,12 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       *modsta = k;
       break;
     case Ipopt::User_Requested_Stop:
-      if (nlp.stall.infeasible && !feasible) {
-        // The restoration phase could not lower the infeasibility any further.
-        *solsta = 1;
-        *modsta = 5;
+      if (nlp.stall.infeasible) {
+        // The restoration phase stopped lowering the infeasibility of its point.  That is
+        // no proof of a local minimum of the infeasibility (a restoration that crawls
+        // through a badly scaled start does the same): the run failed in restoration.
+        *solsta = 4;
+        *modsta = k;
         break;
       }
       if (nlp.standstill.stopped && !nlp.stopAsked) {

@@ -62,6 +62,8 @@ struct BnbContext {
   int local_infeasible_closed;  // the root or a node was closed on such a verdict
   int local_answer_taken;       // a relaxation was accepted on a locally optimal (or
                                 // merely feasible) answer of the nonlinear solver
+  int feasible_answer_taken;    // a model without integer columns took its answer from a
+                                // merely feasible point (not even locally optimal)
   int firstMethod;              // method of the run's first relaxation solve (-1 none)
   int lastMethod;
 

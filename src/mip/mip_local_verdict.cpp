@@ -23,9 +23,9 @@ bool mip_local_verdict(const BnbContext *ctx, KXmodel current, KXmodel model, Mi
     return false;
   }
   if (!ctx->local_infeasible_closed) return false;
-  // Over convex quadratic rows the local solver's "locally infeasible" may also come from
-  // a run that stalled short of the rows (a restoration phase that stopped gaining), so
-  // a run that ends without a point has not proven that none exists.
+  // Over convex quadratic rows the local solver's "locally infeasible" comes from its own
+  // measure of the rows at a point it could not improve, so a run that ends without a
+  // point has not proven that none exists.
   if (lp.nQuadTerms != 0) return true;
   if (!lp.nonlinearMarked || lp.convex) return false;
   // The nonlinear loaders never declare a model convex, and loading the reduced model's

@@ -137,6 +137,11 @@ int run_bnb(Drive &d) {
     if (ws->nLocalOpt && ws->nMipStatus == KX_STATUS_OPTIMAL) ws->nMipStatus = KX_STATUS_LOCAL_OPTIMAL;
     else if (ws->nMipStatus == KX_STATUS_INFEASIBLE) ws->nMipStatus = KX_STATUS_LOCAL_INFEASIBLE;
   }
+  // A model without integer columns whose relaxation the local solver ended at a point
+  // that it found feasible but not even locally optimal: the answer is a feasible point.
+  if (ctx->feasible_answer_taken &&
+      (ws->nMipStatus == KX_STATUS_OPTIMAL || ws->nMipStatus == KX_STATUS_LOCAL_OPTIMAL))
+    ws->nMipStatus = KX_STATUS_FEASIBLE;
   if (ctx->run_state == 8) err = KXERR_SOLVER_TYPE_NOT_KNOWN;
   if (ctx->run_state == 6 || ctx->run_state == 5) {
     err = ctx->run_state == 6 ? KXERR_MODEL_NOT_CONVEX : KXERR_NUMERICAL_INSTABILITY;
@@ -215,7 +220,11 @@ int run_bnb(Drive &d) {
   switch (ctx->bnb_status) {
     case 3: fs->nMipStatus = KX_STATUS_FEASIBLE; break;
     case 4:
-    case 5: fs->nMipStatus = fs->nLocalOpt ? KX_STATUS_LOCAL_OPTIMAL : KX_STATUS_OPTIMAL; break;
+    case 5:
+      fs->nMipStatus = ctx->feasible_answer_taken ? KX_STATUS_FEASIBLE
+                       : fs->nLocalOpt          ? KX_STATUS_LOCAL_OPTIMAL
+                                                : KX_STATUS_OPTIMAL;
+      break;
     case 2:
       fs->nMipStatus = fs->nLocalOpt || d.infeasibleUnproven ? KX_STATUS_LOCAL_INFEASIBLE : KX_STATUS_INFEASIBLE;
       break;

@@ -340,6 +340,8 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
     }
     if (accepted) {
       if (st == KX_STATUS_LOCAL_OPTIMAL || st == KX_STATUS_FEASIBLE) ctx->local_answer_taken = 1;
+      // Without integer columns this relaxation's point is the run's answer.
+      if (st == KX_STATUS_FEASIBLE && ctx->ipdata.nIntCols == 0) ctx->feasible_answer_taken = 1;
       if ((st == KX_STATUS_LOCAL_OPTIMAL || st == KX_STATUS_FEASIBLE) && w->pMipSolution) {
         MipSolution *ms = w->pMipSolution;
         int method = -1;
