@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "driver/optimize.h"
 #include "env/options/mip_options.h"
 #include "global/gop.h"
 #include "global/qp_sub.h"
@@ -180,8 +181,12 @@ int optimize_qp(KXmodel m, int *pnStatus) {
     say(m, "\nSolving MINLP...\n");
     return KXsolveMIP(m, pnStatus);
   }
+  // A model left without quadratic and nonlinear terms (all of them deleted, say) is
+  // linear or a cone program: the nonlinear method is not one of its solvers, and
+  // KXoptimize picks the one that is.
+  if (m->nQCnnz == 0 && !opt_has_nonlinear(m)) return KXoptimize(m, KX_METHOD_AUTO, pnStatus);
   say(m, "\nSolving NLP...\n");
-  return KXoptimize(m, 4, pnStatus);
+  return KXoptimize(m, KX_METHOD_NLP, pnStatus);
 }
 
 }  // namespace
