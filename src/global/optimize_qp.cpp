@@ -30,6 +30,11 @@ void say(KXmodel m, const char *text) {
   m->pfLogFunc(m, buf, m->pvLogData);
 }
 
+// An end of a convex solve that proves the model has no optimum.
+bool proves_no_optimum(int status) {
+  return status == KX_STATUS_INFEASIBLE || status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB;
+}
+
 struct SubHolder {
   KXmodel sub = nullptr;
   ~SubHolder() {
@@ -138,6 +143,11 @@ int optimize_qp(KXmodel m, int *pnStatus) {
   if (s && cls == QSUB_CLASS_CONVEX) {
     m->nGopInfoCache = integer ? 22 : 20;
     int status = KX_STATUS_UNKNOWN;
+    // The barrier's infeasible or unbounded end on a convex sub-model is the model's
+    // answer (a convex program has no local answers besides its global ones).  The
+    // nonlinear solver still runs after it, in case the barrier misjudged the sub-model,
+    // but a local failure of that solver does not overrule the proof.
+    int verdict = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const int method = attempt == 0 ? 3 : 4;
       say(m, integer ? (attempt == 0 ? "\nSolving convex MIQP with barrier solver...\n"
@@ -149,11 +159,24 @@ int optimize_qp(KXmodel m, int *pnStatus) {
       // candidate solution.)
       if (method == 4 && !integer && (rc = gop_qsub_seed_start(s, m))) return rc;
       rc = solve_sub(m, s, integer, method, pnStatus, &status);
+      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
+      if (verdict) {
+        // The model's record already holds the barrier's end.
+        if (pnStatus) *pnStatus = verdict;
+        return 0;
+      }
+      if (method == 3 && rc == 0 && proves_no_optimum(status)) {
+        verdict = status;
+        if ((rc = take_solution(m, s, integer, false, status, pnStatus))) return rc;
+        continue;
+      }
       // The barrier reports a run that ended without an answer as numerical trouble;
       // that is the case the nonlinear solver is there for, not a reason to stop.
-      if (rc == KXERR_NUMERICAL_INSTABILITY && !lin_status_has_solution(status)) continue;
-      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
-      if (rc) return rc;
+      if (rc == KXERR_NUMERICAL_INSTABILITY && method == 3) continue;
+      if (rc) {
+        if (pnStatus) *pnStatus = status;
+        return rc;
+      }
     }
     // Neither solve gave an answer: the caller still learns how the last one ended.
     if (pnStatus) *pnStatus = status;
