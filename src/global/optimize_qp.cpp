@@ -144,9 +144,11 @@ int optimize_qp(KXmodel m, int *pnStatus) {
     m->nGopInfoCache = integer ? 22 : 20;
     int status = KX_STATUS_UNKNOWN;
     // The barrier's infeasible or unbounded end on a convex sub-model is the model's
-    // answer (a convex program has no local answers besides its global ones).  The
-    // nonlinear solver still runs after it, in case the barrier misjudged the sub-model,
-    // but a local failure of that solver does not overrule the proof.
+    // answer (a convex program has no local answers besides its global ones).  After
+    // an infeasible end the nonlinear solver still runs, in case the barrier misjudged
+    // the sub-model, but only a point it finds overrules the verdict, not a local
+    // failure.  After an unbounded end it does not run: it would follow the ray until
+    // its iteration limit, and the far feasible point it stops at is no optimum.
     int verdict = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const int method = attempt == 0 ? 3 : 4;
@@ -159,16 +161,17 @@ int optimize_qp(KXmodel m, int *pnStatus) {
       // candidate solution.)
       if (method == 4 && !integer && (rc = gop_qsub_seed_start(s, m))) return rc;
       rc = solve_sub(m, s, integer, method, pnStatus, &status);
-      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
-      if (verdict) {
+      if (verdict && !lin_status_has_solution(status)) {
         // The model's record already holds the barrier's end.
         if (pnStatus) *pnStatus = verdict;
         return 0;
       }
+      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
       if (method == 3 && rc == 0 && proves_no_optimum(status)) {
         verdict = status;
         if ((rc = take_solution(m, s, integer, false, status, pnStatus))) return rc;
-        continue;
+        if (verdict == KX_STATUS_INFEASIBLE) continue;
+        return 0;
       }
       // The barrier reports a run that ended without an answer as numerical trouble;
       // that is the case the nonlinear solver is there for, not a reason to stop.

@@ -1,8 +1,10 @@
-// KXoptimizeQP on a convex QP or MIQP that an edit has left without a feasible point.
-// The barrier proves the sub-model infeasible; that proof is the model's answer: the
-// call succeeds with status "infeasible" (not "locally infeasible" and not a numerical
-// failure), and the model's record says so too rather than keeping the answer of the
-// solve before the edit.
+// KXoptimizeQP on a convex QP or MIQP without an optimum.  An edit that leaves the
+// model without a feasible point: the barrier proves the sub-model infeasible, and that
+// proof is the model's answer: the call succeeds with status "infeasible" (not "locally
+// infeasible" and not a numerical failure), and the model's record says so too rather
+// than keeping the answer of the solve before the edit.  A model with a ray of
+// decrease: the barrier proves it unbounded, and a far feasible point that the
+// nonlinear solver ends at afterwards does not make it merely "feasible".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +65,7 @@ void apply(KXmodel m, Edit e) {
   }
 }
 
-TEST(ApiQpConvexInfeasible, EditedConvexModelWithoutFeasiblePointIsReportedInfeasible) {
+TEST(ApiQpConvexNoOptimum, EditedConvexModelWithoutFeasiblePointIsReportedInfeasible) {
   struct Case {
     const char *name;
     Edit edit;
@@ -103,6 +105,31 @@ TEST(ApiQpConvexInfeasible, EditedConvexModelWithoutFeasiblePointIsReportedInfea
         ASSERT_EQ(query, 0);
         EXPECT_EQ(recorded, KX_STATUS_INFEASIBLE);
       }
+}
+
+// min x0^2 - x1  s.t.  x0 + x1 >= 0,  x0 in [-10, 10], x1 free: x1 grows without
+// limit along (0, 1), every point of the ray is feasible and the objective falls.
+TEST(ApiQpConvexNoOptimum, UnboundedConvexQpIsReportedUnbounded) {
+  for (int prelevel : {0, 126}) {
+    SCOPED_TRACE("presolve " + std::to_string(prelevel));
+    EnvModel em;
+    kxtest::DenseLp lp;
+    lp.c = {0, -1};
+    lp.l = {-10, -1e30};
+    lp.u = {10, 1e30};
+    lp.types = "G";
+    lp.b = {0};
+    lp.a = {{1, 1}};
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(kxtest::load_quad_terms(em.model, {{-1, 0, 0, 2}}), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, prelevel), 0);
+    int status = -1;
+    EXPECT_EQ(KXoptimizeQP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+    int recorded = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MODEL_STATUS, &recorded), 0);
+    EXPECT_EQ(recorded, KX_STATUS_UNBOUNDED);
+  }
 }
 
 }  // namespace
