@@ -249,6 +249,7 @@ std::map<std::string, const char *> null_output_successes() {
       {"KXoptimize", "the status output is optional"},
       {"KXsolveMIP", "the status output is optional"},
       {"KXsolveGOP", "the status output is optional"},
+      {"KXoptimizeQP", "the status output is optional (the LP is solved as KXoptimize solves it)"},
       {"KXgetNextBestMIPSol", "without a MIP solution it solves once; the status output is optional"},
       {"KXPreRelaxMIP", "the heuristic's status output is optional"},
       {"KXcheckConvexity", "takes no array"},

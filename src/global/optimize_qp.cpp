@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "driver/optimize.h"
 #include "env/options/mip_options.h"
 #include "global/gop.h"
 #include "global/qp_sub.h"
@@ -27,6 +28,11 @@ void say(KXmodel m, const char *text) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "%s", text);
   m->pfLogFunc(m, buf, m->pvLogData);
+}
+
+// An end of a convex solve that proves the model has no optimum.
+bool proves_no_optimum(int status) {
+  return status == KX_STATUS_INFEASIBLE || status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB;
 }
 
 struct SubHolder {
@@ -137,6 +143,13 @@ int optimize_qp(KXmodel m, int *pnStatus) {
   if (s && cls == QSUB_CLASS_CONVEX) {
     m->nGopInfoCache = integer ? 22 : 20;
     int status = KX_STATUS_UNKNOWN;
+    // The barrier's infeasible or unbounded end on a convex sub-model is the model's
+    // answer (a convex program has no local answers besides its global ones).  After
+    // an infeasible end the nonlinear solver still runs, in case the barrier misjudged
+    // the sub-model, but only a point it finds overrules the verdict, not a local
+    // failure.  After an unbounded end it does not run: it would follow the ray until
+    // its iteration limit, and the far feasible point it stops at is no optimum.
+    int verdict = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const int method = attempt == 0 ? 3 : 4;
       say(m, integer ? (attempt == 0 ? "\nSolving convex MIQP with barrier solver...\n"
@@ -148,11 +161,25 @@ int optimize_qp(KXmodel m, int *pnStatus) {
       // candidate solution.)
       if (method == 4 && !integer && (rc = gop_qsub_seed_start(s, m))) return rc;
       rc = solve_sub(m, s, integer, method, pnStatus, &status);
+      if (verdict && !lin_status_has_solution(status)) {
+        // The model's record already holds the barrier's end.
+        if (pnStatus) *pnStatus = verdict;
+        return 0;
+      }
+      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
+      if (method == 3 && rc == 0 && proves_no_optimum(status)) {
+        verdict = status;
+        if ((rc = take_solution(m, s, integer, false, status, pnStatus))) return rc;
+        if (verdict == KX_STATUS_INFEASIBLE) continue;
+        return 0;
+      }
       // The barrier reports a run that ended without an answer as numerical trouble;
       // that is the case the nonlinear solver is there for, not a reason to stop.
-      if (rc == KXERR_NUMERICAL_INSTABILITY && !lin_status_has_solution(status)) continue;
-      if (lin_status_has_solution(status)) return taken_with_error(m, s, integer, false, status, pnStatus, rc);
-      if (rc) return rc;
+      if (rc == KXERR_NUMERICAL_INSTABILITY && method == 3) continue;
+      if (rc) {
+        if (pnStatus) *pnStatus = status;
+        return rc;
+      }
     }
     // Neither solve gave an answer: the caller still learns how the last one ended.
     if (pnStatus) *pnStatus = status;
@@ -180,8 +207,12 @@ int optimize_qp(KXmodel m, int *pnStatus) {
     say(m, "\nSolving MINLP...\n");
     return KXsolveMIP(m, pnStatus);
   }
+  // A model left without quadratic and nonlinear terms (all of them deleted, say) is
+  // linear or a cone program: the nonlinear method is not one of its solvers, and
+  // KXoptimize picks the one that is.
+  if (m->nQCnnz == 0 && !opt_has_nonlinear(m)) return KXoptimize(m, KX_METHOD_AUTO, pnStatus);
   say(m, "\nSolving NLP...\n");
-  return KXoptimize(m, 4, pnStatus);
+  return KXoptimize(m, KX_METHOD_NLP, pnStatus);
 }
 
 }  // namespace

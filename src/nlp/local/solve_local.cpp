@@ -85,6 +85,16 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
 
   const int n = m->nVars;
   const double tol = o->dFeasTol;
+  // A column whose lower bound lies above its upper bound leaves no point at all.  The
+  // solver layer refuses such data outright, which would surface as an internal error;
+  // the model's answer is that it is infeasible.
+  if (m->padL && m->padU)
+    for (int j = 0; j < n; ++j)
+      if (m->padL[j] > m->padU[j] + tol) {
+        s->nModelStatus = s->nPrimalStatus = KX_STATUS_INFEASIBLE;
+        if (!m->nInMultistart) s->nNlpStatus = s->nModelStatus;
+        return 0;
+      }
   Best best;
   double *startCopy = nullptr;
   if (mem_calloc_doubles(&best.x, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0 ||
