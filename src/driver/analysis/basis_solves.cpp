@@ -17,6 +17,7 @@
 #include "mip/cut_pool.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -212,6 +213,18 @@ int opt_basis_row_count(KXmodel model) {
   if (external_engine(model)) return model->nCons + pool_rows_apart(model);
   const SimplexWork *w = model->pSimplexWork;
   return w ? w->m : model->nCons;
+}
+
+int opt_fit_kept_factor(KXmodel model) {
+  if (!model || external_engine(model)) return 0;
+  SimplexWork *w = kept_work(model);
+  if (!w || w->m == 0 || !w->pLu || w->nFactorStale == 0) return 0;
+  // The factor belongs to an earlier basis list: factor the one the work holds now.  A
+  // later solve from this work refactors on its own (the load marked its data changed).
+  const int st = spx_factor_basis(w);
+  w->nUpdSinceFactor = 0;
+  w->nPivSinceFactor = 0;
+  return st == 0 ? 0 : KXERR_INFORMATION_NOT_AVAILABLE;
 }
 
 int opt_ftran_sparse(KXmodel model, int count, const int *index, const double *value,

@@ -87,7 +87,10 @@ int preamble(KXmodel m, Kind kind, bool linearised) {
       (!s->panRstatus && m->nCons > 0))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   const bool kept = uses_external(m) ? m->pExtSolverData != nullptr : m->pSimplexWork != nullptr;
-  if (kept) return 0;
+  // The solution's basis may have been loaded into the kept work after its last
+  // factorisation (an interior-point re-solve with crossover does so): the ranges must
+  // come from a factor of that basis, not of the one before it.
+  if (kept) return uses_external(m) ? 0 : opt_fit_kept_factor(m);
   // No kept basis factor: rebuild it by a quiet primal solve.
   const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
   const int print = int_param(m, KX_IPARAM_LP_PRINTLEVEL);
