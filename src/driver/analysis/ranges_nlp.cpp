@@ -73,6 +73,15 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
   const std::vector<double> x(sol->padX, sol->padX + n);
   const std::vector<double> slack(sol->padS, sol->padS + rows);
 
+  // Every save is made before the model's records are set aside: a failed allocation
+  // (std::bad_alloc, 2001 at the interface) then leaves the model as it was.
+  std::vector<double> lo(n), up(n), rhs(rows), start;
+  std::vector<int> all(static_cast<size_t>(std::max(n, rows)));
+  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+  std::string types(static_cast<size_t>(rows) + 1, '\0');
+  const bool hadStart = m->padVarStartPoint != nullptr;
+  if (hadStart) start.assign(m->padVarStartPoint, m->padVarStartPoint + n);
+
   SetAside aside{m->pSolution, m->pPresolvedModel, m->pPresolveRecord};
   m->pSolution = nullptr;
   m->pPresolvedModel = nullptr;
@@ -82,17 +91,11 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
     put_back(m, aside);
     return rc;
   }
-  std::vector<double> lo(n), up(n), rhs(rows), start;
-  std::vector<int> all(static_cast<size_t>(std::max(n, rows)));
-  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-  std::string types(static_cast<size_t>(rows) + 1, '\0');
   if (KXgetLPData(m, nullptr, nullptr, nullptr, rhs.data(), &types[0], nullptr, nullptr,
                   nullptr, nullptr, lo.data(), up.data())) {
     put_back(m, aside);
     return KXERR_INTERNAL_ERROR;
   }
-  const bool hadStart = m->padVarStartPoint != nullptr;
-  if (hadStart) start.assign(m->padVarStartPoint, m->padVarStartPoint + n);
   (void)KXloadVarStartPoint(m, x.data());
 
   int basic = 0;
