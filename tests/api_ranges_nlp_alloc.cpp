@@ -1,6 +1,7 @@
-// KXgetNLPRanges when memory runs out while it sets the model's records aside and saves
-// its data: the call reports 2001 and the model holds its own solution, data and start
-// point again.
+// KXgetNLPRanges when memory runs out: whichever allocation of the call fails (its own
+// saves, or one inside the solve of the linearised model), the call reports 2001 or
+// absorbs the failure with the right ranges, and the model holds its own solution,
+// data and start point again.
 // The model is the quadratic one of the range tests: min -x0 - 2x1 - x2 + x0^2 with
 // r0: x0 + x1 + x2 <= 4, r1: x0 + 3x1 <= 6, r2: x1 + 2x2 >= 1, 0 <= x <= 3.
 #include <gtest/gtest.h>
@@ -84,25 +85,33 @@ TEST_P(RangesNlpAlloc, AFailedAllocationPutsTheModelBack) {
   const State before = state_of(m);
   ASSERT_EQ(before.primalRc, 0);
 
-  // The k-th allocation of the call fails, k = 1, 2, ...: the first ones are the
-  // call's own copies and saves.  The loop ends at the first call that still succeeds
-  // (a failure the linearised solve absorbs): what lies beyond belongs to that solve.
+  // The ranges when nothing fails.
+  std::vector<double> want(18, -1.0);
+  ASSERT_EQ(KXgetNLPRanges(m, nullptr, &want[0], &want[3], &want[6], &want[9], &want[12],
+                           &want[15]),
+            0);
+  ASSERT_TRUE(state_of(m) == before);
+
+  // The k-th allocation of the call fails, k = 1, 2, ... until the call needs fewer.
+  // A failure that the call cannot absorb gives 2001; one it absorbs (a fallback path)
+  // still gives the right ranges.  The model is put back in every case.
   bool completed = false;
   long failures = 0;
-  for (long k = 1; k <= 200 && !completed; ++k) {
-    std::vector<double> a(3), bb(3), cc(3), d(3), e(3), f(3);
-    int status = -1, rc;
+  for (long k = 1; k <= 5000 && !completed; ++k) {
+    std::vector<double> got(18, -1.0);
+    int rc;
+    bool fired;
     {
       kxtest::AllocFailure fail(k);
-      rc = KXgetNLPRanges(m, &status, a.data(), bb.data(), cc.data(), d.data(), e.data(), f.data());
-      if (!kxtest::AllocFailure::fired()) {
-        ASSERT_EQ(rc, 0);
-      }
+      rc = KXgetNLPRanges(m, nullptr, &got[0], &got[3], &got[6], &got[9], &got[12], &got[15]);
+      fired = kxtest::AllocFailure::fired();
     }
+    completed = !fired;
     if (rc == 0) {
-      completed = true;
+      for (int q = 0; q < 18; ++q) EXPECT_NEAR(got[q], want[q], 1e-9) << "allocation " << k;
     } else {
       ++failures;
+      EXPECT_TRUE(fired);
       EXPECT_EQ(rc, KXERR_NOT_ENOUGH_MEMORY) << "allocation " << k;
     }
     ASSERT_TRUE(state_of(m) == before) << "allocation " << k << " failed, result " << rc;
