@@ -32,6 +32,8 @@ int opt_ftran_dense_scaled(KXmodel model, double *in, double *out);
 // the factor of the basis before it.  0 when the factor fits or was remade, or when no
 // internal work is kept; 2009 when the basis cannot be factored.
 int opt_fit_kept_factor(KXmodel model);
+// True when no internal work is kept or the kept work's factor fits its basis list.
+bool opt_kept_factor_fits(KXmodel model);
 
 // The row count that the basis solves work with: the model's rows, plus the cut-pool
 // rows of a branch-and-bound working model that holds them apart.

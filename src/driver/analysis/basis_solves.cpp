@@ -215,10 +215,15 @@ int opt_basis_row_count(KXmodel model) {
   return w ? w->m : model->nCons;
 }
 
+bool opt_kept_factor_fits(KXmodel model) {
+  if (!model || external_engine(model)) return true;
+  const SimplexWork *w = kept_work(model);
+  return !w || w->m == 0 || !w->pLu || w->nFactorStale == 0;
+}
+
 int opt_fit_kept_factor(KXmodel model) {
-  if (!model || external_engine(model)) return 0;
+  if (opt_kept_factor_fits(model)) return 0;
   SimplexWork *w = kept_work(model);
-  if (!w || w->m == 0 || !w->pLu || w->nFactorStale == 0) return 0;
   // The factor belongs to an earlier basis list: factor the one the work holds now.  A
   // later solve from this work refactors on its own (the load marked its data changed).
   // The factorisation is this call's own: the factor counts that the next solve

@@ -15,6 +15,7 @@
 #include "model/solution.h"
 #include "presolve/presolve_record.h"
 #include "model/model_life.h"
+#include "runtime/guard.h"
 
 int opt_nlp_ranges_active(KXmodel model);
 // Constraint (kind 0), objective (1) or bound (2) ranges of the linearised model.
@@ -216,6 +217,8 @@ KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, doubl
       !(ps == 1 || ps == 5 || ps == 7 || ps == 8) || !(bs == 1 || bs == 2 || bs == 14))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (opt_nlp_ranges_active(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  // The call changes and solves the model: not while a host callback of the model runs.
+  if (guard_host_call_running(pModel)) return KXERR_INTERNAL_ERROR;
   ActiveScope scope(pModel);
   try {
     return ranges(pModel, pnStatus, padConDec, padConInc, padObjDec, padObjInc, padBndDec,
