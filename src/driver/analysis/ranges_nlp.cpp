@@ -169,11 +169,13 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
         // ranges below would find no optimal basis).
         const int modelStatus = s->nModelStatus, basisStatus = s->nBasisStatus,
                   primalStatus = s->nPrimalStatus;
-        const char le = 'L';
         for (int i = 0; i < rows; ++i) {
           if (!is_nonbasic(s->panRstatus[i])) continue;
+          // Its own type, not 'L' for every row: the cost ranges read the sign of an
+          // active row's dual by its type, and a 'G' row's dual taken as an 'L' row's
+          // has the wrong sign (ranges of 0 on the side it blocks, none on the other).
           if (types[i] != 'E' && m->pachConTypes[i] == 'E')
-            (void)KXmodifyConstraintType(m, 1, &i, &le);
+            (void)KXmodifyConstraintType(m, 1, &i, &types[i]);
           s->panRstatus[i] = is_nonbasic(rst[i]) ? rst[i] : KX_BASTYPE_SBAS;
         }
         s->nModelStatus = modelStatus;
