@@ -10,7 +10,8 @@
 //   c0 in [-2, 2]: down 3, up 1;   c1 >= 1: down 1, up without limit;
 //   x2 may get cheaper by its reduced cost 1, dearer without limit.
 // The same model maximising the negated objective has the same optimum and the
-// mirrored ranges (down and up exchanged).
+// mirrored ranges (down and up exchanged).  The bound ranges are those of the vertex:
+// x2, fixed at 0 only for the solve of the linear model, keeps the room of its bounds.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -77,6 +78,15 @@ TEST_P(RangesQpActiveRows, CostRangesKeepTheRowTypes) {
   EXPECT_NEAR(ci[0], 7, 1e-6);
   EXPECT_NEAR(cd[1], 3, 1e-6);
   EXPECT_NEAR(ci[1], 1, 1e-6);
+
+  // Bound ranges: x0 and x1 are basic (their distances to the bounds); x2 may have its
+  // lower bound raised to its upper bound 5 (it is in no row) and lowered freely.
+  const double bdWant[] = {3.5, 4.5, kInf}, biWant[] = {1.5, 0.5, 5};
+  for (int j = 0; j < 3; ++j) {
+    if (bdWant[j] >= kInf) EXPECT_GE(bd[j], kInf) << "column " << j;
+    else EXPECT_NEAR(bd[j], bdWant[j], 1e-6) << "column " << j;
+    EXPECT_NEAR(bi[j], biWant[j], 1e-6) << "column " << j;
+  }
 
   // The model keeps its own row types.
   std::string types(3, '\0');

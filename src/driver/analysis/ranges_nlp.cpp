@@ -64,6 +64,43 @@ void put_back(KXmodel m, const SetAside &a) {
   m->pPresolveRecord = a.record;
 }
 
+// The nonbasic columns were fixed at their values for the linearised solve.  A bound
+// range starts from the room the column's own bounds leave it (the distance to the
+// other bound), so before the bound ranges each gets its bounds back, shifted as the
+// model is: [0, u - l] at its lower bound, [l - u, 0] at its upper one, its distances
+// to both while superbasic.  The solve's statuses stay as they are.
+void give_back_bound_room(KXmodel m, const std::vector<int> &cst, const std::vector<double> &x,
+                          const std::vector<double> &lo, const std::vector<double> &up) {
+  LpNlpSolution *s = m->pSolution;
+  if (!s || !s->panCstatus) return;
+  const int modelStatus = s->nModelStatus, basisStatus = s->nBasisStatus,
+            primalStatus = s->nPrimalStatus;
+  const int n = m->nVars;
+  for (int j = 0; j < n; ++j) {
+    const int st = cst[j];
+    if (!is_nonbasic(st)) continue;
+    const double l = lo[j], u = up[j];
+    double nl, nu;
+    if (st == KX_BASTYPE_ATLO) {
+      nl = 0.0;
+      nu = u < 1e30 ? u - l : 1e30;
+    } else if (st == KX_BASTYPE_ATUP) {
+      nl = l > -1e30 ? l - u : -1e30;
+      nu = 0.0;
+    } else {
+      nl = l > -1e30 ? std::min(0.0, l - x[j]) : -1e30;
+      nu = u < 1e30 ? std::max(0.0, u - x[j]) : 1e30;
+    }
+    const int keep = s->panCstatus[j];
+    (void)KXmodifyUpperBounds(m, 1, &j, &nu);
+    (void)KXmodifyLowerBounds(m, 1, &j, &nl);
+    s->panCstatus[j] = keep;
+  }
+  s->nModelStatus = modelStatus;
+  s->nBasisStatus = basisStatus;
+  s->nPrimalStatus = primalStatus;
+}
+
 int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDec,
            double *objInc, double *bndDec, double *bndInc) {
   const int n = m->nVars, rows = m->nCons;
@@ -183,7 +220,10 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
         s->nPrimalStatus = primalStatus;
       }
       if (!result && objDec && objInc) result = opt_linearised_ranges(m, 1, objDec, objInc);
-      if (!result && bndDec && bndInc) result = opt_linearised_ranges(m, 2, bndDec, bndInc);
+      if (!result && bndDec && bndInc) {
+        give_back_bound_room(m, cst, x, lo, up);
+        result = opt_linearised_ranges(m, 2, bndDec, bndInc);
+      }
     } else if (ms != KX_STATUS_CUTOFF) {
       result = KXERR_NUMERICAL_INSTABILITY;
     }
