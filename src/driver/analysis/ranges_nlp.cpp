@@ -3,8 +3,10 @@
 // that its value is 0 (nonbasic columns fixed there, basic ones keep the distance to
 // their bounds), active inequality rows become equalities with the slacks as right-hand
 // sides, the model is solved as an LP, the linear ranges are taken on that solve (as
-// an LP, whatever quadratic, conic or nonlinear parts the model still holds), and
-// then the model's data, solution record, presolved model and start point are put back.
+// an LP, whatever quadratic, conic or nonlinear parts the model still holds; the cost
+// and bound ranges after the active rows got their own types back and, for the bound
+// ranges, the nonbasic columns the room of their bounds), and then the model's data,
+// solution record, presolved model and start point are put back.
 #include <algorithm>
 #include <cmath>
 #include <new>
