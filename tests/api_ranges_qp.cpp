@@ -21,7 +21,9 @@ namespace {
 //   rhs ranges   r0 [2, 1] (x2 reaches 1 / -2), r1 [3, 3] (x2), r2 [inf, 5];
 //   cost ranges  x0 [1/3, inf] (its reduced cost), x1 [inf, 1] (y1 reaches 0),
 //                x2 [1, 1/2] (y1 and the reduced cost of x0 reach 0);
-//   bound ranges x0 [3/2, 0] (x2 reaches -2; fixed in the linear model),
+//   bound ranges x0 [3/2, 3] (down: x2 reaches its upper bound; up: x2 reaches 0,
+//                as x0 reaches its own upper bound 3; x0 is fixed only for the solve
+//                of the linear model, its bound range has the room of its bounds),
 //                x1 and x2 [1, 2] (their distances to the bounds).
 void load_qp(KXmodel m) {
   const double c[] = {-1, -2, -1}, b[] = {4, 6, 1}, l[] = {0, 0, 0}, u[] = {3, 3, 3};
@@ -42,7 +44,7 @@ struct Expected {
 
 const Expected kCon{{2, 3, kInf}, {1, 3, 5}};
 const Expected kObj{{1.0 / 3, kInf, 1}, {kInf, 1, 0.5}};
-const Expected kBnd{{1.5, 1, 1}, {0, 2, 2}};
+const Expected kBnd{{1.5, 1, 1}, {3, 2, 2}};
 
 void expect_ranges(const std::vector<double> &dec, const std::vector<double> &inc,
                    const Expected &e, const char *what) {

@@ -179,7 +179,10 @@ int lu_size_files(LuCore *c, long long nnz) {
     }
     c->cfile_cap = static_cast<int>(cwant);
   }
-  if (static_cast<long long>(c->rcross.size()) < nnz &&
+  // Both cross-reference arrays are checked: a failed growth of the second leaves the
+  // first grown already.
+  if ((static_cast<long long>(c->rcross.size()) < nnz ||
+       static_cast<long long>(c->ccross.size()) < nnz) &&
       (!resize_vec(c->rcross, static_cast<size_t>(nnz)) ||
        !resize_vec(c->ccross, static_cast<size_t>(nnz)))) {
     c->status = LU_NOMEM;

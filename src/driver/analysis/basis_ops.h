@@ -27,6 +27,14 @@ int opt_btran_sparse(KXmodel model, int count, const int *index, const double *v
 int opt_btran_dense_scaled(KXmodel model, double *in, double *out);
 int opt_ftran_dense_scaled(KXmodel model, double *in, double *out);
 
+// Makes the kept simplex work's factor fit the basis list the work holds: a basis
+// load into the work (the crossover basis of an interior-point solve, for one) leaves
+// the factor of the basis before it.  0 when the factor fits or was remade, or when no
+// internal work is kept; 2009 when the basis cannot be factored.
+int opt_fit_kept_factor(KXmodel model);
+// True when no internal work is kept or the kept work's factor fits its basis list.
+bool opt_kept_factor_fits(KXmodel model);
+
 // The row count that the basis solves work with: the model's rows, plus the cut-pool
 // rows of a branch-and-bound working model that holds them apart.
 int opt_basis_row_count(KXmodel model);

@@ -17,6 +17,7 @@
 #include "mip/cut_pool.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -212,6 +213,34 @@ int opt_basis_row_count(KXmodel model) {
   if (external_engine(model)) return model->nCons + pool_rows_apart(model);
   const SimplexWork *w = model->pSimplexWork;
   return w ? w->m : model->nCons;
+}
+
+bool opt_kept_factor_fits(KXmodel model) {
+  if (!model || external_engine(model)) return true;
+  const SimplexWork *w = kept_work(model);
+  return !w || w->m == 0 || !w->pLu || w->nFactorStale == 0;
+}
+
+int opt_fit_kept_factor(KXmodel model) {
+  if (opt_kept_factor_fits(model)) return 0;
+  SimplexWork *w = kept_work(model);
+  // The factor belongs to an earlier basis list: factor the one the work holds now.  A
+  // later solve from this work refactors on its own (the load marked its data changed).
+  // The factorisation is this call's own: the factor counts that the next solve
+  // reports leave it out.
+  static const int kCountItems[3] = {21500, 21501, 21502};
+  int before[3] = {0, 0, 0};
+  bool counted[3];
+  for (int k = 0; k < 3; ++k) counted[k] = spx_get_lu_stat(w, kCountItems[k], &before[k]) == 0;
+  const int st = spx_factor_basis(w);
+  for (int k = 0; k < 3; ++k) {
+    int after = 0;
+    if (counted[k] && spx_get_lu_stat(w, kCountItems[k], &after) == 0)
+      w->anLuCounted[k] += after - before[k];
+  }
+  w->nUpdSinceFactor = 0;
+  w->nPivSinceFactor = 0;
+  return st == 0 ? 0 : KXERR_INFORMATION_NOT_AVAILABLE;
 }
 
 int opt_ftran_sparse(KXmodel model, int count, const int *index, const double *value,

@@ -30,6 +30,7 @@
 #include "env/options/nlp_options.h"
 #include "runtime/lmatrix.h"
 #include "runtime/lmatrix_model.h"
+#include "runtime/guard.h"
 #include "env/options/lp_options.h"
 
 int opt_nlp_ranges_active(KXmodel model);
@@ -87,7 +88,19 @@ int preamble(KXmodel m, Kind kind, bool linearised) {
       (!s->panRstatus && m->nCons > 0))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   const bool kept = uses_external(m) ? m->pExtSolverData != nullptr : m->pSimplexWork != nullptr;
-  if (kept) return 0;
+  // While a host callback of the model runs, its solver still works on the model: the
+  // ranges are served from a factor that fits, but neither a new factor nor a solve
+  // is made (2015, the answer of every call that would change or solve the model then).
+  const bool inCallback = guard_host_call_running(m);
+  // The solution's basis may have been loaded into the kept work after its last
+  // factorisation (an interior-point re-solve with crossover does so): the ranges must
+  // come from a factor of that basis, not of the one before it.
+  if (kept) {
+    if (uses_external(m)) return 0;
+    if (inCallback) return opt_kept_factor_fits(m) ? 0 : KXERR_INTERNAL_ERROR;
+    return opt_fit_kept_factor(m);
+  }
+  if (inCallback) return KXERR_INTERNAL_ERROR;
   // No kept basis factor: rebuild it by a quiet primal solve.
   const int pre = int_param(m, KX_IPARAM_LP_PRELEVEL);
   const int print = int_param(m, KX_IPARAM_LP_PRINTLEVEL);

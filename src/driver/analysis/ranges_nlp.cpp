@@ -3,8 +3,10 @@
 // that its value is 0 (nonbasic columns fixed there, basic ones keep the distance to
 // their bounds), active inequality rows become equalities with the slacks as right-hand
 // sides, the model is solved as an LP, the linear ranges are taken on that solve (as
-// an LP, whatever quadratic, conic or nonlinear parts the model still holds), and
-// then the model's data, solution record, presolved model and start point are put back.
+// an LP, whatever quadratic, conic or nonlinear parts the model still holds; the cost
+// and bound ranges after the active rows got their own types back and, for the bound
+// ranges, the nonbasic columns the room of their bounds), and then the model's data,
+// solution record, presolved model and start point are put back.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -15,6 +17,7 @@
 #include "model/solution.h"
 #include "presolve/presolve_record.h"
 #include "model/model_life.h"
+#include "runtime/guard.h"
 
 int opt_nlp_ranges_active(KXmodel model);
 // Constraint (kind 0), objective (1) or bound (2) ranges of the linearised model.
@@ -63,6 +66,43 @@ void put_back(KXmodel m, const SetAside &a) {
   m->pPresolveRecord = a.record;
 }
 
+// The nonbasic columns were fixed at their values for the linearised solve.  A bound
+// range starts from the room the column's own bounds leave it (the distance to the
+// other bound), so before the bound ranges each gets its bounds back, shifted as the
+// model is: [0, u - l] at its lower bound, [l - u, 0] at its upper one, its distances
+// to both while superbasic.  The solve's statuses stay as they are.
+void give_back_bound_room(KXmodel m, const std::vector<int> &cst, const std::vector<double> &x,
+                          const std::vector<double> &lo, const std::vector<double> &up) {
+  LpNlpSolution *s = m->pSolution;
+  if (!s || !s->panCstatus) return;
+  const int modelStatus = s->nModelStatus, basisStatus = s->nBasisStatus,
+            primalStatus = s->nPrimalStatus;
+  const int n = m->nVars;
+  for (int j = 0; j < n; ++j) {
+    const int st = cst[j];
+    if (!is_nonbasic(st)) continue;
+    const double l = lo[j], u = up[j];
+    double nl, nu;
+    if (st == KX_BASTYPE_ATLO) {
+      nl = 0.0;
+      nu = u < 1e30 ? u - l : 1e30;
+    } else if (st == KX_BASTYPE_ATUP) {
+      nl = l > -1e30 ? l - u : -1e30;
+      nu = 0.0;
+    } else {
+      nl = l > -1e30 ? std::min(0.0, l - x[j]) : -1e30;
+      nu = u < 1e30 ? std::max(0.0, u - x[j]) : 1e30;
+    }
+    const int keep = s->panCstatus[j];
+    (void)KXmodifyUpperBounds(m, 1, &j, &nu);
+    (void)KXmodifyLowerBounds(m, 1, &j, &nl);
+    s->panCstatus[j] = keep;
+  }
+  s->nModelStatus = modelStatus;
+  s->nBasisStatus = basisStatus;
+  s->nPrimalStatus = primalStatus;
+}
+
 int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDec,
            double *objInc, double *bndDec, double *bndInc) {
   const int n = m->nVars, rows = m->nCons;
@@ -73,6 +113,15 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
   const std::vector<double> x(sol->padX, sol->padX + n);
   const std::vector<double> slack(sol->padS, sol->padS + rows);
 
+  // Every save is made before the model's records are set aside: a failed allocation
+  // (std::bad_alloc, 2001 at the interface) then leaves the model as it was.
+  std::vector<double> lo(n), up(n), rhs(rows), start;
+  std::vector<int> all(static_cast<size_t>(std::max(n, rows)));
+  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+  std::string types(static_cast<size_t>(rows) + 1, '\0');
+  const bool hadStart = m->padVarStartPoint != nullptr;
+  if (hadStart) start.assign(m->padVarStartPoint, m->padVarStartPoint + n);
+
   SetAside aside{m->pSolution, m->pPresolvedModel, m->pPresolveRecord};
   m->pSolution = nullptr;
   m->pPresolvedModel = nullptr;
@@ -82,17 +131,11 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
     put_back(m, aside);
     return rc;
   }
-  std::vector<double> lo(n), up(n), rhs(rows), start;
-  std::vector<int> all(static_cast<size_t>(std::max(n, rows)));
-  for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-  std::string types(static_cast<size_t>(rows) + 1, '\0');
   if (KXgetLPData(m, nullptr, nullptr, nullptr, rhs.data(), &types[0], nullptr, nullptr,
                   nullptr, nullptr, lo.data(), up.data())) {
     put_back(m, aside);
     return KXERR_INTERNAL_ERROR;
   }
-  const bool hadStart = m->padVarStartPoint != nullptr;
-  if (hadStart) start.assign(m->padVarStartPoint, m->padVarStartPoint + n);
   (void)KXloadVarStartPoint(m, x.data());
 
   int basic = 0;
@@ -165,11 +208,13 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
         // ranges below would find no optimal basis).
         const int modelStatus = s->nModelStatus, basisStatus = s->nBasisStatus,
                   primalStatus = s->nPrimalStatus;
-        const char le = 'L';
         for (int i = 0; i < rows; ++i) {
           if (!is_nonbasic(s->panRstatus[i])) continue;
+          // Its own type, not 'L' for every row: the cost ranges read the sign of an
+          // active row's dual by its type, and a 'G' row's dual taken as an 'L' row's
+          // has the wrong sign (ranges of 0 on the side it blocks, none on the other).
           if (types[i] != 'E' && m->pachConTypes[i] == 'E')
-            (void)KXmodifyConstraintType(m, 1, &i, &le);
+            (void)KXmodifyConstraintType(m, 1, &i, &types[i]);
           s->panRstatus[i] = is_nonbasic(rst[i]) ? rst[i] : KX_BASTYPE_SBAS;
         }
         s->nModelStatus = modelStatus;
@@ -177,7 +222,10 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
         s->nPrimalStatus = primalStatus;
       }
       if (!result && objDec && objInc) result = opt_linearised_ranges(m, 1, objDec, objInc);
-      if (!result && bndDec && bndInc) result = opt_linearised_ranges(m, 2, bndDec, bndInc);
+      if (!result && bndDec && bndInc) {
+        give_back_bound_room(m, cst, x, lo, up);
+        result = opt_linearised_ranges(m, 2, bndDec, bndInc);
+      }
     } else if (ms != KX_STATUS_CUTOFF) {
       result = KXERR_NUMERICAL_INSTABILITY;
     }
@@ -213,6 +261,8 @@ KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, doubl
       !(ps == 1 || ps == 5 || ps == 7 || ps == 8) || !(bs == 1 || bs == 2 || bs == 14))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (opt_nlp_ranges_active(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  // The call changes and solves the model: not while a host callback of the model runs.
+  if (guard_host_call_running(pModel)) return KXERR_INTERNAL_ERROR;
   ActiveScope scope(pModel);
   try {
     return ranges(pModel, pnStatus, padConDec, padConInc, padObjDec, padObjInc, padBndDec,

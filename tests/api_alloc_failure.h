@@ -1,0 +1,23 @@
+// A failing allocation on demand for the public-interface tests: while armed, the
+// k-th use of operator new in the arming thread throws std::bad_alloc, as an exhausted
+// heap would.  The replacement operator new lives in api_alloc_failure.cpp; under the
+// address sanitizer, which keeps its own operator new, nothing fails and available()
+// is false.
+#pragma once
+
+namespace kxtest {
+
+bool alloc_failure_available();
+
+// Arms the failure of the k-th allocation (k >= 1) of this thread for its lifetime.
+class AllocFailure {
+ public:
+  explicit AllocFailure(long k);
+  ~AllocFailure();
+  AllocFailure(const AllocFailure &) = delete;
+  AllocFailure &operator=(const AllocFailure &) = delete;
+  // True once the armed allocation has failed.
+  static bool fired();
+};
+
+}  // namespace kxtest
