@@ -58,10 +58,12 @@ int solve_again(KXmodel model, int *pnStatus, TimeStamp start) {
   return mip_solve_driver(model, pnStatus, start, 1);
 }
 
-// The file base: the name up to its first '.'.
+// The file base: the name up to the first '.' of its file part, so that a directory
+// holding a dot ("./out.dat", "run.2/out.dat") keeps the files in that directory.
 std::string file_base(const char *name) {
   const std::string s(name);
-  const size_t dot = s.find('.');
+  const size_t sep = s.find_last_of("/\\");
+  const size_t dot = s.find('.', sep == std::string::npos ? 0 : sep + 1);
   return dot == std::string::npos ? s : s.substr(0, dot);
 }
 
