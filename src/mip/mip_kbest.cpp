@@ -58,11 +58,48 @@ int solve_again(KXmodel model, int *pnStatus, TimeStamp start) {
   return mip_solve_driver(model, pnStatus, start, 1);
 }
 
-// The file base: the name up to its first '.'.
+// The file base: the name up to the first '.' of its file part, so that a directory
+// holding a dot ("./out.dat", "run.2/out.dat") keeps the files in that directory.
 std::string file_base(const char *name) {
   const std::string s(name);
-  const size_t dot = s.find('.');
+  const size_t sep = s.find_last_of("/\\");
+  const size_t dot = s.find('.', sep == std::string::npos ? 0 : sep + 1);
   return dot == std::string::npos ? s : s.substr(0, dot);
+}
+
+// The values of a MIP solution that describe its point: the search puts one of them
+// back into the model's record when it ends.
+struct KeptPoint {
+  std::vector<double> x;
+  int status = KX_STATUS_UNKNOWN;
+  double obj = 0.0, bound = 0.0, pfeas = 0.0, intPfeas = 0.0;
+};
+
+KeptPoint keep_point(const MipSolution *s, int n) {
+  KeptPoint k;
+  k.x.assign(s->padX, s->padX + n);
+  k.status = s->nMipStatus;
+  k.obj = s->dMipObj;
+  k.bound = s->dBestBound;
+  k.pfeas = s->dPfeas;
+  k.intPfeas = s->dIntPfeas;
+  return k;
+}
+
+// Resets the model's MIP solution record and writes the kept point into it; the bound
+// is put back only with withBound (the reset one holds for any point).
+int put_back(KXmodel model, const KeptPoint &k, int n, bool withBound) {
+  if (mdl_init_mip_solution(model) != 0 || !model->pMipSolution) return KXERR_NOT_ENOUGH_MEMORY;
+  MipSolution *s = model->pMipSolution;
+  mip_free_result_arrays(s);
+  if (n > 0 && (!s->padX || s->nXLen < n)) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int j = 0; j < n; ++j) s->padX[j] = k.x[static_cast<size_t>(j)];
+  s->nMipStatus = k.status;
+  s->dMipObj = k.obj;
+  if (withBound) s->dBestBound = k.bound;
+  s->dPfeas = k.pfeas;
+  s->dIntPfeas = k.intPfeas;
+  return 0;
 }
 
 int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cbData, int nMaxSols,
@@ -80,9 +117,12 @@ int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cb
     const unsigned maxK = nMaxSols > 0 ? static_cast<unsigned>(nMaxSols) : 1u;
     if (base.size() + 1 + std::to_string(maxK).size() + 4 >= kNameBuffer) return KXERR_ERROR_IN_INPUT;
   }
-  const std::vector<double> keptX(first->padX, first->padX + n);
-  const int keptStatus = first->nMipStatus;
-  const double keptObj = first->dMipObj;
+  const KeptPoint kept = keep_point(first, n);
+  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
+  // A first solution that is only feasible gives way to the best one the search finds
+  // when that is at least as good; the last solution found need not be the best.
+  KeptPoint better;
+  bool haveBetter = false;
   const int rowsBefore = model->nCons;
 
   int err = 0, added = 0;
@@ -93,6 +133,14 @@ int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cb
     if (err) break;
     ++added;
     err = solve_again(model, nullptr, start);
+    // A solve that ends on a limit may still leave a point worth keeping.
+    if (kept.status == KX_STATUS_FEASIBLE && usable(model->pMipSolution)) {
+      const double found = model->pMipSolution->dMipObj * sense;
+      if (haveBetter ? found < better.obj * sense : found <= kept.obj * sense) {
+        better = keep_point(model->pMipSolution, n);
+        haveBetter = true;
+      }
+    }
     if (err) break;
     if (!usable(model->pMipSolution)) break;
     ++k;
@@ -122,20 +170,18 @@ int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cb
     const int rc = KXdeleteConstraints(model, 1, &row);
     if (rc && !err) err = rc;
   }
-  const MipSolution *now = model->pMipSolution;
-  const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
-  const bool keepBetter = keptStatus == KX_STATUS_FEASIBLE && usable(now) &&
-                          now->dMipObj * sense <= keptObj * sense;
-  if (!keepBetter) {
-    if (mdl_init_mip_solution(model) != 0 || !model->pMipSolution) return KXERR_NOT_ENOUGH_MEMORY;
-    MipSolution *s = model->pMipSolution;
-    mip_free_result_arrays(s);
-    if (n > 0 && (!s->padX || s->nXLen < n)) return KXERR_NOT_ENOUGH_MEMORY;
-    for (int j = 0; j < n; ++j) s->padX[j] = keptX[static_cast<size_t>(j)];
-    s->nMipStatus = keptStatus;
-    s->dMipObj = keptObj;
+  if (!haveBetter) {
+    // The first solution comes back with its own bound and measures: those of the
+    // later solves belong to the model with the added rows.
+    const int rc = put_back(model, kept, n, true);
+    return rc ? rc : err;
   }
-  return err;
+  // The better point stays feasible only: the search's rows excluded the first point's
+  // binary values with every completion of them, so no solve proved it optimal, and
+  // the bounds of those solves held only with their rows.
+  better.status = KX_STATUS_FEASIBLE;
+  const int rc = put_back(model, better, n, false);
+  return rc ? rc : err;
 }
 
 }  // namespace
