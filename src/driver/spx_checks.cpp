@@ -79,9 +79,8 @@ constexpr double kRayRoundingShare = 1e-9;
 // Whether the direction d of the structural columns (model units, largest entry 1) is a
 // ray of the model as given: every row moves only the way its type allows and every
 // column only away from its finite bounds, each within the rounding of its terms, and
-// the objective falls along it by more than the optimality tolerance (a fall within it,
-// a cost of 7e-12 on a free column, leaves the optimum as the tolerance accepts it).
-bool proven_ray(KXmodel m, const std::vector<double> &d) {
+// the objective falls along it by more than minFall and more than its rounding.
+bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
   const int n = m->nVars, rows = m->nCons;
   if (static_cast<int>(d.size()) != n || !m->padC || !m->padL || !m->padU ||
       !m->pachConTypes || !m->paiAcols || !m->panAcols || !m->paiArows || !m->padAcoef)
@@ -116,7 +115,7 @@ bool proven_ray(KXmodel m, const std::vector<double> &d) {
     if ((up && act[i] > slack) || (down && act[i] < -slack)) return false;
   }
   if (m->nObjSense == KX_MAX) fall = -fall;
-  return fall < -m->pLpOptions->dOptTol && -fall > tiny * terms;
+  return fall < -minFall && -fall > tiny * terms;
 }
 
 // An optimal end of a model with far data from which one step of a wrong-signed
@@ -130,9 +129,24 @@ bool improving_step(KXmodel m, double *gain, bool *ray) {
   if (!far_data(m)) return false;
   SpxUnendedStep step;
   *gain = spx_improving_step_gain(m->pSimplexWork, &step);
-  *ray = step.found && proven_ray(m, step.dir);
+  // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the
+  // optimum as the tolerance accepts it.
+  *ray = step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
   const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
   return *gain > share * (1.0 + std::fabs(s->dPobj));
+}
+
+// An unbounded verdict of a model with far data whose final basis offers steps of a
+// wrong-signed reduced cost, none of them a ray of the model's data: every such step
+// that gains is stopped by some bound (an entry of 1e-13 beside a right-hand side of 51
+// stops a column that the run's ratio test let go for ever).
+bool unbacked_ray_verdict(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || s->nPrimalStatus != KX_STATUS_UNBOUNDED || !m->pSimplexWork) return false;
+  if (!far_data(m)) return false;
+  SpxUnendedStep step;
+  const double gain = spx_improving_step_gain(m->pSimplexWork, &step);
+  return gain > 0.0 && !(step.found && proven_ray(m, step.dir, 0.0));
 }
 
 // The optimum found is replaced by the verdict of the ray proven from its basis.
@@ -186,6 +200,12 @@ int check(KXmodel m, int r, char *text) {
            "model with cold start...");
       return SPX_ACT_NOT_DUAL_FEAS;
     }
+    if (scale == 0 && unbacked_ray_verdict(m)) {
+      warn(m, text, "%s",
+           "\nSevere: unbounded verdict without a ray of the model,\nWarning: optimizing "
+           "unscaled model with cold start...");
+      return SPX_ACT_NOT_DUAL_FEAS;
+    }
     double gain = 0.0;
     bool ray = false;
     if (scale == 0 && improving_step(m, &gain, &ray)) {
@@ -203,6 +223,12 @@ int check(KXmodel m, int r, char *text) {
     warn(m, text, "%s",
          "\nWarning: unbounded verdict on bounded columns,\nWarning: optimizing unscaled "
          "model...");
+    return SPX_ACT_NOT_DUAL_FEAS;
+  }
+  if (unbacked_ray_verdict(m)) {
+    warn(m, text, "%s",
+         "\nWarning: unbounded verdict without a ray of the model,\nWarning: optimizing "
+         "unscaled model...");
     return SPX_ACT_NOT_DUAL_FEAS;
   }
   if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
