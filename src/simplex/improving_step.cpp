@@ -5,7 +5,9 @@
 // allows is that long.  Here every nonbasic column (logicals included) whose reduced
 // cost has the wrong sign, by more than the rounding of its terms, is priced once more
 // with the current factor, and its ratio test over the basic values gives the length of
-// its step: reduced cost times length is the gain in the model's objective.
+// its step: reduced cost times length is the gain in the model's objective.  A step that
+// no bound stops is handed back as a direction in the model's units, to be proven a ray
+// (or refuted) on the model's own data.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -158,7 +160,8 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
     // A step without end adds no gain: it is either a ray, which the caller proves on
     // the model's data, or a sign that the basis is no optimum.
     if (!std::isfinite(theta)) {
-      if (unended && !unended->found) unended->found = model_direction(w, j, dir, s.out, &unended->dir);
+      if (unended && !unended->found)
+        unended->found = model_direction(w, j, dir, s.out, &unended->dir);
       continue;
     }
     best = std::max(best, std::fabs(dd) * theta / w->dCostScale);
