@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
@@ -71,16 +72,92 @@ bool far_data(KXmodel m) {
   return false;
 }
 
+// Share of a row's (or the objective's) terms that is rounding of a direction formed
+// from the factor.
+constexpr double kRayRoundingShare = 1e-9;
+
+// Whether the direction d of the structural columns (model units, largest entry 1) is a
+// ray of the model as given: every row moves only the way its type allows and every
+// column only away from its finite bounds, each within the rounding of its terms, and
+// the objective falls along it by more than minFall and more than its rounding.
+bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
+  const int n = m->nVars, rows = m->nCons;
+  if (static_cast<int>(d.size()) != n || !m->padC || !m->padL || !m->padU ||
+      !m->pachConTypes || !m->paiAcols || !m->panAcols || !m->paiArows || !m->padAcoef)
+    return false;
+  std::vector<double> act, size;
+  try {
+    act.assign(static_cast<size_t>(rows), 0.0);
+    size.assign(static_cast<size_t>(rows), 0.0);
+  } catch (...) {
+    return false;
+  }
+  const double tiny = kRayRoundingShare;
+  double fall = 0.0, terms = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double v = d[j];
+    if (v == 0.0) continue;
+    if ((m->padL[j] > -1e30 && v < -tiny) || (m->padU[j] < 1e30 && v > tiny)) return false;
+    fall += m->padC[j] * v;
+    terms += std::fabs(m->padC[j] * v);
+    for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {
+      const int i = m->paiArows[k];
+      if (i < 0 || i >= rows) continue;
+      act[i] += m->padAcoef[k] * v;
+      size[i] += std::fabs(m->padAcoef[k] * v);
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    const double r = m->padR ? m->padR[i] : 0.0, slack = tiny * size[i];
+    const char t = m->pachConTypes[i];
+    const bool up = t == 'L' || t == 'E' || (t == 'G' && r != 0.0);
+    const bool down = t == 'G' || t == 'E' || (t == 'L' && r != 0.0);
+    if ((up && act[i] > slack) || (down && act[i] < -slack)) return false;
+  }
+  if (m->nObjSense == KX_MAX) fall = -fall;
+  return fall < -minFall && -fall > tiny * terms;
+}
+
 // An optimal end of a model with far data from which one step of a wrong-signed
-// reduced cost still gains more than that share of the objective.
-bool improving_step(KXmodel m, double *gain) {
+// reduced cost still gains more than that share of the objective.  *ray tells whether
+// a step without end from the basis is a ray of the model's data.
+bool improving_step(KXmodel m, double *gain, bool *ray) {
   *gain = 0.0;
+  *ray = false;
   const LpNlpSolution *s = m->pSolution;
   if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
   if (!far_data(m)) return false;
-  *gain = spx_improving_step_gain(m->pSimplexWork);
+  SpxUnendedStep step;
+  *gain = spx_improving_step_gain(m->pSimplexWork, &step);
+  // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the
+  // optimum as the tolerance accepts it.
+  *ray = step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
   const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
   return *gain > share * (1.0 + std::fabs(s->dPobj));
+}
+
+// An unbounded verdict of a model with far data whose final basis offers steps of a
+// wrong-signed reduced cost, none of them a ray of the model's data: every such step
+// that gains is stopped by some bound (an entry of 1e-13 beside a right-hand side of 51
+// stops a column that the run's ratio test let go for ever).
+bool unbacked_ray_verdict(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || s->nPrimalStatus != KX_STATUS_UNBOUNDED || !m->pSimplexWork) return false;
+  if (!far_data(m)) return false;
+  SpxUnendedStep step;
+  const double gain = spx_improving_step_gain(m->pSimplexWork, &step);
+  return gain > 0.0 && !(step.found && proven_ray(m, step.dir, 0.0));
+}
+
+// The optimum found is replaced by the verdict of the ray proven from its basis.
+void take_ray_verdict(KXmodel m) {
+  LpNlpSolution *s = m->pSolution;
+  s->dPobj = -1e30;
+  s->nPrimalStatus = KX_STATUS_UNBOUNDED;
+  s->nDualStatus = KX_STATUS_INFEASIBLE;
+  s->nModelStatus = KX_STATUS_UNBOUNDED;
+  s->nBasisStatus = KX_STATUS_LOADED;
+  m->pSimplexWork->nStat = SPX_STAT_UNBOUNDED;
 }
 
 int check(KXmodel m, int r, char *text) {
@@ -123,20 +200,35 @@ int check(KXmodel m, int r, char *text) {
            "model with cold start...");
       return SPX_ACT_NOT_DUAL_FEAS;
     }
+    if (scale == 0 && unbacked_ray_verdict(m)) {
+      warn(m, text, "%s",
+           "\nSevere: unbounded verdict without a ray of the model,\nWarning: optimizing "
+           "unscaled model with cold start...");
+      return SPX_ACT_NOT_DUAL_FEAS;
+    }
     double gain = 0.0;
-    if (scale == 0 && improving_step(m, &gain)) {
+    bool ray = false;
+    if (scale == 0 && improving_step(m, &gain, &ray)) {
       warn(m, text,
            "\nSevere: one more step from the optimal basis gains %12.6e,\nWarning: "
            "optimizing unscaled model with cold start...",
            gain);
       return SPX_ACT_IMPROVING_STEP;
     }
+    // A step without end that the model's data prove a ray is the verdict.
+    if (ray) take_ray_verdict(m);
     return SPX_ACT_NONE;
   }
   if (ray_verdict(ps) && all_columns_boxed(m)) {
     warn(m, text, "%s",
          "\nWarning: unbounded verdict on bounded columns,\nWarning: optimizing unscaled "
          "model...");
+    return SPX_ACT_NOT_DUAL_FEAS;
+  }
+  if (unbacked_ray_verdict(m)) {
+    warn(m, text, "%s",
+         "\nWarning: unbounded verdict without a ray of the model,\nWarning: optimizing "
+         "unscaled model...");
     return SPX_ACT_NOT_DUAL_FEAS;
   }
   if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
@@ -175,13 +267,15 @@ int check(KXmodel m, int r, char *text) {
     return SPX_ACT_FEAS_BUT_INFEAS;
   }
   double gain = 0.0;
-  if (improving_step(m, &gain)) {
+  bool ray = false;
+  if (improving_step(m, &gain, &ray)) {
     warn(m, text,
          "\nWarning: one more step from the optimal basis gains %12.6e,\nWarning: "
          "optimizing unscaled model...",
          gain);
     return SPX_ACT_IMPROVING_STEP;
   }
+  if (ray) take_ray_verdict(m);
   return SPX_ACT_NONE;
 }
 

@@ -5,7 +5,9 @@
 // allows is that long.  Here every nonbasic column (logicals included) whose reduced
 // cost has the wrong sign, by more than the rounding of its terms, is priced once more
 // with the current factor, and its ratio test over the basic values gives the length of
-// its step: reduced cost times length is the gain in the model's objective.
+// its step: reduced cost times length is the gain in the model's objective.  A step that
+// no bound stops is handed back as a direction in the model's units, to be proven a ray
+// (or refuted) on the model's own data.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,12 +29,41 @@ constexpr int kMaxPriced = 200;
 // and still stops the column, where the step along it is measured in model units.
 bool given_bound(double v, double inf) { return std::isfinite(v) && std::fabs(v) != inf; }
 
+// The direction of a step of column j (sign dir) over the structural columns, in the
+// model's units and largest entry 1: column j moves by dir, basic column b by -dir times
+// its entry of the transformed column.  False when no structural column moves.
+bool model_direction(const SimplexWork *w, int j, double dir, const std::vector<double> &alpha,
+                     std::vector<double> *out) {
+  const int n = w->n;
+  try {
+    out->assign(static_cast<size_t>(n), 0.0);
+  } catch (...) {
+    return false;
+  }
+  std::vector<double> &d = *out;
+  if (j < n) d[j] = dir;
+  for (int p = 0; p < w->m; ++p) {
+    const int b = w->paiHead[p];
+    if (b >= 0 && b < n) d[b] = -dir * alpha[p];
+  }
+  double big = 0.0;
+  for (int k = 0; k < n; ++k) {
+    if (w->nScaleMode != 0 && w->padColScale) d[k] *= w->padColScale[k];
+    if (w->paiFlipped && w->paiFlipped[k]) d[k] = -d[k];
+    big = std::max(big, std::fabs(d[k]));
+  }
+  if (!(big > 0.0) || !std::isfinite(big)) return false;
+  for (double &v : d) v /= big;
+  return true;
+}
+
 }  // namespace
 
-double spx_improving_step_gain(SimplexWork *w) {
+double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
   if (!w || !w->pLu || !w->paiHead || !w->panStatus || !w->padCost) return 0.0;
   // The factor must fit the final basis: the solves below price against it.
-  if (w->nStat != SPX_STAT_OPTIMAL || w->nFactorStale != 0) return 0.0;
+  if ((w->nStat != SPX_STAT_OPTIMAL && w->nStat != SPX_STAT_UNBOUNDED) || w->nFactorStale != 0)
+    return 0.0;
   const int n = w->n, m = w->m, nm = n + m;
   if (m <= 0) return 0.0;
   const double inf = w->dInf;
@@ -126,8 +157,13 @@ double spx_improving_step_gain(SimplexWork *w) {
       else if (move > 0.0 && given_bound(bu, inf))
         theta = std::min(theta, std::max(0.0, bu - xb[p]) / move);
     }
-    // A step without end is a ray; the verdicts on rays are the run's own.
-    if (!std::isfinite(theta)) continue;
+    // A step without end adds no gain: it is either a ray, which the caller proves on
+    // the model's data, or a sign that the basis is no optimum.
+    if (!std::isfinite(theta)) {
+      if (unended && !unended->found)
+        unended->found = model_direction(w, j, dir, s.out, &unended->dir);
+      continue;
+    }
     best = std::max(best, std::fabs(dd) * theta / w->dCostScale);
   }
   return best;

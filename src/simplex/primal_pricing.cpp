@@ -273,6 +273,12 @@ constexpr double kDualRoundingRel = 1e-12;
 
 static bool infeasibility_proven(SimplexWork *w, double yRel);
 
+// The part of the infeasibility sum that a move must remove for the point to be
+// feasible: each infeasible basic value may stay within the tolerance of its bound.
+static double removable_infeasibility(const SimplexWork *w) {
+  return w->dPinf - std::max(0, w->nPinfCount) * w->dFeasTol;
+}
+
 // Raises M when the costs would dominate the penalty; false when M is already large
 // enough (the infeasibility stands).
 static bool raise_big_m(SimplexWork *w) {
@@ -317,7 +323,7 @@ static bool admit_wide_columns(SimplexWork *w) {
       room = inf;
     else
       continue;
-    if (room < inf && a * room < w->dPinf) continue;
+    if (room < inf && a * room < removable_infeasibility(w)) continue;
     double amax = 0.0;
     for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
       amax = std::max(amax, std::fabs(w->padColValue[q]));
@@ -450,7 +456,8 @@ int spx_primal_price(SimplexWork *w) {
 bool spx_primal_infeasibility_proven(SimplexWork *w) { return infeasibility_proven(w, 0.0); }
 
 // Whether the basis proves the infeasibility left (spx_primal_infeasibility_proven),
-// with the duals of the infeasibility up to yRel times the largest one read as zero.
+// with the duals of the infeasibility up to yRel times the largest one read as zero in
+// the reduced costs of columns without end to their room.
 static bool infeasibility_proven(SimplexWork *w, double yRel) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
@@ -472,28 +479,31 @@ static bool infeasibility_proven(SimplexWork *w, double yRel) {
   for (int j = 0; j < nm; ++j) {
     const int st = w->panStatus[j];
     if (!priced(st)) continue;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    double room;
+    if (st == SPX_ATLO)
+      room = up < inf ? up - lo : inf;
+    else if (st == SPX_ATUP)
+      room = lo > -inf ? up - lo : inf;
+    else
+      room = inf;
+    // Rounding-sized duals are read as zero only against a column without end to its
+    // room, where any nonzero reduced cost would reach every infeasibility; over a
+    // finite room a tiny dual reaches only its own share.
+    const bool dropTiny = yRel > 0.0 && !(room < inf);
     double d = 0.0, size = 0.0;
     for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
       const double y = outVal[w->paiColIndex[q]];
-      if (yRel > 0.0 && std::fabs(y) <= yRounding) continue;
+      if (dropTiny && std::fabs(y) <= yRounding) continue;
       const double t = w->padColValue[q] * y;
       d -= t;
       size += std::fabs(t);
     }
     if (std::fabs(d) <= 1e-12 * size) continue;
-    const double lo = w->padLower[j], up = w->padUpper[j];
-    double room;
-    if (st == SPX_ATLO) {
-      if (!(d < 0.0)) continue;
-      room = up < inf ? up - lo : inf;
-    } else if (st == SPX_ATUP) {
-      if (!(d > 0.0)) continue;
-      room = lo > -inf ? up - lo : inf;
-    } else {
-      room = inf;
-    }
+    if (st == SPX_ATLO && !(d < 0.0)) continue;
+    if (st == SPX_ATUP && !(d > 0.0)) continue;
     reach += std::fabs(d) * room;
-    if (reach >= w->dPinf) return false;
+    if (reach >= removable_infeasibility(w)) return false;
   }
   return true;
 }

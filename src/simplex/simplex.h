@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "env/options/lp_options.h"
 #include "simplex/simplex_work.h"
@@ -63,11 +64,20 @@ bool spx_refine_basic_values(SimplexWork *work);
 // about 1e9; an infeasibility within this floor proves nothing.  Needs a factor.
 double spx_row_term_floor(SimplexWork *work, int pos);
 
-// At an optimal end with a factor: the largest objective gain, in the model's units, of
-// one step of a nonbasic column (or logical) whose reduced cost has the wrong sign by
-// more than the rounding of its terms, over the length its ratio test allows; 0 when
-// there is none (steps without end are left to the ray verdicts).
-double spx_improving_step_gain(SimplexWork *work);
+// A step of a wrong-signed reduced cost that no bound stops: the direction of the
+// structural columns in the model's units (unscaled, unflipped), its largest entry of
+// size 1, for the caller to prove or refute as a ray on the model's own data.
+struct SpxUnendedStep {
+  bool found = false;
+  std::vector<double> dir;
+};
+
+// At an optimal (or unbounded) end with a factor: the largest objective gain, in the
+// model's units, of one step of a nonbasic column (or logical) whose reduced cost has the
+// wrong sign by more than the rounding of its terms, over the length its ratio test
+// allows; 0 when there is none.  A step without end adds no gain; the first one goes
+// into *unended when it is given.
+double spx_improving_step_gain(SimplexWork *work, SpxUnendedStep *unended = nullptr);
 
 // After a dual run: the duals of logical columns at lower bound or fixed change sign.
 void spx_dual_sign_fix(SimplexWork *work);
