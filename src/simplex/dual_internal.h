@@ -82,6 +82,54 @@ inline double dual_row_measure(const SimplexWork *w, int i) {
 
 // ---- Set-up and initial basis
 // --------------------------------------------------------
+// Ratio-test helpers shared by the ratio tests and the proof of a pivot row without
+// breakpoints.
+// Sign of a for the natural modes.
+inline double dual_dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
+
+// Sign-adjusted pivot-row entry and reduced cost of a column for the textbook
+// test: d' + t alpha' for a step t >= 0, d' >= 0 when dual feasible.  Returns
+// false when the column cannot enter.
+inline bool dual_textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, double *dp,
+                                bool *freeCol) {
+  const int s = w->panStatus[j];
+  if (!dual_movable(s)) return false;
+  const double d = w->padDj[j];
+  *freeCol = false;
+  if (w->nDphase == 3) {
+    *ap = alpha;
+    *dp = d;
+    *freeCol = s == SPX_FREE;
+    return true;
+  }
+  const double a = dual_dir_sign(w) * alpha;
+  int es = s;
+  if (w->nDphase != 2) {
+    // Dual phase 1: an infeasible column stands at the bound of the auxiliary
+    // problem that its reduced cost suits.
+    const double ceps = w->dOptTol;
+    if (s == SPX_ATLO && d < -ceps) es = SPX_ATUP;
+    if (s == SPX_FREE && d > ceps) es = SPX_ATLO;
+    if (s == SPX_FREE && d < -ceps) es = SPX_ATUP;
+  }
+  if (es == SPX_ATLO) {
+    *ap = -a;
+    *dp = d;
+  } else if (es == SPX_ATUP) {
+    *ap = a;
+    *dp = -d;
+  } else {
+    *ap = -std::fabs(a);
+    *dp = d;
+    *freeCol = true;
+  }
+  return true;
+}
+
+// Status of a pivot row that offers no breakpoint: infeasible when the row proves it
+// on a row formed afresh, otherwise numerical trouble for a recovery pass.
+int dual_no_breakpoint_status(SimplexWork *w);
+
 int spx_dual_setup(SimplexWork *w, const int *statuses);
 void spx_dual_initial_basis(SimplexWork *w, const int *statuses);
 

@@ -146,12 +146,6 @@ void fixed_logical_fallback(SimplexWork *w, int nFixedLogicals, double t, int *c
   });
 }
 
-// Sign of a for the natural modes.
-inline double dir_sign(const SimplexWork *w) { return w->nLeaveDir == 0 ? -1.0 : 1.0; }
-
-// The verdict of a pivot row without breakpoints (below).
-int dual_no_breakpoint_status(SimplexWork *w);
-
 // No breakpoint: the row proves primal infeasibility, accepted on a fresh
 // factor only.
 int no_breakpoint(SimplexWork *w, bool withPert, bool phase1) {
@@ -201,85 +195,6 @@ void pivot_safeguard(SimplexWork *w, int total) {
                w->dPivCoeMax, prevPiv, std::fabs(w->dDstep), prevStep);
 }
 
-// Sign-adjusted pivot-row entry and reduced cost of a column for the textbook
-// test: d' + t alpha' for a step t >= 0, d' >= 0 when dual feasible.  Returns
-// false when the column cannot enter.
-bool textbook_entry(const SimplexWork *w, int j, double alpha, double *ap, double *dp,
-                    bool *freeCol) {
-  const int s = w->panStatus[j];
-  if (!dual_movable(s)) return false;
-  const double d = w->padDj[j];
-  *freeCol = false;
-  if (w->nDphase == 3) {
-    *ap = alpha;
-    *dp = d;
-    *freeCol = s == SPX_FREE;
-    return true;
-  }
-  const double a = dir_sign(w) * alpha;
-  int es = s;
-  if (w->nDphase != 2) {
-    // Dual phase 1: an infeasible column stands at the bound of the auxiliary
-    // problem that its reduced cost suits.
-    const double ceps = w->dOptTol;
-    if (s == SPX_ATLO && d < -ceps) es = SPX_ATUP;
-    if (s == SPX_FREE && d > ceps) es = SPX_ATLO;
-    if (s == SPX_FREE && d < -ceps) es = SPX_ATUP;
-  }
-  if (es == SPX_ATLO) {
-    *ap = -a;
-    *dp = d;
-  } else if (es == SPX_ATUP) {
-    *ap = a;
-    *dp = -d;
-  } else {
-    *ap = -std::fabs(a);
-    *dp = d;
-    *freeCol = true;
-  }
-  return true;
-}
-
-// Status of a pivot row that offers no breakpoint.  The row proves the leaving
-// variable cannot come back to its bound only through the entries the ratio test
-// considers; entries at or below the pivot tolerance are skipped by it, yet on badly
-// scaled data with wide bounds they can still carry the variable the whole way.
-// When they can, the row proves nothing and the run hands over for a recovery pass
-// instead of claiming infeasibility.
-//
-// The pivot row itself leaves out the terms of rho below the coefficient zero
-// tolerance (1e-16), and with them whole entries: rho_i = -6.8e-17 against an entry
-// of 76 is a row entry of 5.1e-15, and over a range of 4.9e27 it carries 2.5e13.  So
-// the reach is measured on a row formed afresh from every term of rho.
-int dual_no_breakpoint_status(SimplexWork *w) {
-  if (w->nDphase != 2) return SPX_STAT_INFEASIBLE;
-  const double inf = w->dInf;
-  const int leave = w->paiHead[w->pivi];
-  const double xr = w->padXB[w->pivi];
-  const double gap = w->nLeaveDir == 0 ? w->padLower[leave] - xr : xr - w->padUpper[leave];
-  const double floor = spx_row_term_floor(w, w->pivi);
-  SpxScratchSolve bt;
-  if (!bt.allocate(w->m)) return SPX_STAT_NUMERIC;  // no room for the proof: no verdict
-  bt.rhs[w->pivi] = 1.0;
-  if (bt.btran(w) != 0) return SPX_STAT_NUMERIC;
-  const int nm = w->n + w->m;
-  double reach = 0.0;
-  for (int j = 0; j < nm && reach < inf; ++j) {
-    if (j == leave) continue;
-    double alpha = 0.0;
-    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-      alpha += w->padColValue[q] * bt.out[w->paiColIndex[q]];
-    double a, d;
-    bool freeCol;
-    if (alpha == 0.0 || !textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < 0.0)) continue;
-    const double lo = w->padLower[j], up = w->padUpper[j];
-    reach += freeCol || lo <= -inf || up >= inf ? inf : -a * (up - lo);
-  }
-  // A shortfall within the rounding of the row terms, or within the feasibility
-  // tolerance, is no infeasibility either: the gap itself carries that rounding.
-  return gap - reach > std::max(floor, w->dFeasTol) ? SPX_STAT_INFEASIBLE : SPX_STAT_NUMERIC;
-}
-
 }  // namespace
 
 void dual_breakpoint_push(SpxBreakpoint *heap, int *count, SpxBreakpoint entry) {
@@ -297,7 +212,7 @@ int dual_min_ratio1(SimplexWork *w, double *theta, int *ncand) {
   for_each_entry(w, [&](int idx, int j, double alpha) {
     double a, d;
     bool freeCol;
-    if (!textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < -pv)) return;
+    if (!dual_textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < -pv)) return;
     if (freeCol) {
       if (-std::fabs(d) < th * a) {
         cand[k++] = idx;
@@ -333,7 +248,7 @@ int dual_min_ratio2(SimplexWork *w, double theta, int ncand) {
     const double alpha = entry_alpha(w, idx);
     double a, d;
     bool freeCol;
-    if (!textbook_entry(w, j, alpha, &a, &d, &freeCol)) continue;
+    if (!dual_textbook_entry(w, j, alpha, &a, &d, &freeCol)) continue;
     const double dd = freeCol ? -std::fabs(d) : d;
     if (dd / a > theta && (bestIdx < 0 || a < best)) {
       best = a;
@@ -420,7 +335,7 @@ int dual_long_step_phase2(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol, reps = w->dFeasTol;
   const double t = 0.995 * ceps;
-  const double sg = dir_sign(w);
+  const double sg = dual_dir_sign(w);
   const int leave = w->paiHead[w->pivi];
   const double xr = w->padXB[w->pivi];
   const double delta0 = w->nLeaveDir == 1 ? xr - w->padUpper[leave] : w->padLower[leave] - xr;
@@ -512,7 +427,7 @@ int dual_long_step_phase1(SimplexWork *w, int nFixedLogicals) {
   SpxBreakpoint *heap = w->pHeap;
   const double pv = w->dPivTol, inf = w->dInf, ceps = w->dOptTol;
   const double t = 0.995 * ceps;
-  const double sg = dir_sign(w);
+  const double sg = dual_dir_sign(w);
   int count = 0;
   for_each_entry(w, [&](int idx, int j, double alpha) {
     const int s = w->panStatus[j];

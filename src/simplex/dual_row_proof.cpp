@@ -1,0 +1,49 @@
+// The verdict of a dual ratio test whose pivot row offers no breakpoint: the row
+// proves primal infeasibility only when it does so with every term of its row.
+#include <algorithm>
+#include <cmath>
+
+#include "model/model.h"
+#include "simplex/dual_internal.h"
+#include "simplex/scratch_solve.h"
+
+// Status of a pivot row that offers no breakpoint.  The row proves the leaving
+// variable cannot come back to its bound only through the entries the ratio test
+// considers; entries at or below the pivot tolerance are skipped by it, yet on badly
+// scaled data with wide bounds they can still carry the variable the whole way.
+// When they can, the row proves nothing and the run hands over for a recovery pass
+// instead of claiming infeasibility.
+//
+// The pivot row itself leaves out the terms of rho below the coefficient zero
+// tolerance (1e-16), and with them whole entries: rho_i = -6.8e-17 against an entry
+// of 76 is a row entry of 5.1e-15, and over a range of 4.9e27 it carries 2.5e13.  So
+// the reach is measured on a row formed afresh from every term of rho.
+int dual_no_breakpoint_status(SimplexWork *w) {
+  if (w->nDphase != 2) return SPX_STAT_INFEASIBLE;
+  const double inf = w->dInf;
+  const int leave = w->paiHead[w->pivi];
+  const double xr = w->padXB[w->pivi];
+  const double gap = w->nLeaveDir == 0 ? w->padLower[leave] - xr : xr - w->padUpper[leave];
+  const double floor = spx_row_term_floor(w, w->pivi);
+  SpxScratchSolve bt;
+  if (!bt.allocate(w->m)) return SPX_STAT_NUMERIC;  // no room for the proof: no verdict
+  bt.rhs[w->pivi] = 1.0;
+  if (bt.btran(w) != 0) return SPX_STAT_NUMERIC;
+  const int nm = w->n + w->m;
+  double reach = 0.0;
+  for (int j = 0; j < nm && reach < inf; ++j) {
+    if (j == leave) continue;
+    double alpha = 0.0;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      alpha += w->padColValue[q] * bt.out[w->paiColIndex[q]];
+    double a, d;
+    bool freeCol;
+    if (alpha == 0.0 || !dual_textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < 0.0)) continue;
+    const double lo = w->padLower[j], up = w->padUpper[j];
+    reach += freeCol || lo <= -inf || up >= inf ? inf : -a * (up - lo);
+  }
+  // A shortfall within the rounding of the row terms, or within the feasibility
+  // tolerance, is no infeasibility either: the gap itself carries that rounding.
+  return gap - reach > std::max(floor, w->dFeasTol) ? SPX_STAT_INFEASIBLE : SPX_STAT_NUMERIC;
+}
+
