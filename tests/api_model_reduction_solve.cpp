@@ -1,6 +1,8 @@
 // The reduced model of an instruction-list model is the caller's: it is solved and
 // queried through the public calls like any model the caller loaded, and its solution
-// is carried back to the source.  The source is solved directly for comparison.
+// is carried back to the source.  The source is solved directly for comparison; the
+// dual of a row that fixed a column is the objective's rate of change with its
+// right-hand side in both senses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +140,64 @@ TEST(ReducedModelSolve, PublicSolversAcceptTheReducedModel) {
       EXPECT_NEAR(xs[1], std::round(xs[1]), 1e-9) << c.name;
       EXPECT_NEAR(xs[0] * xs[0] + xs[1], os, 1e-6) << c.name;
     }
+  }
+}
+
+// Row 0, 2 x1 - 4 = 0, fixes x1 at 2; row 1, x0 + x1 - 10 <= 0, stays slack; the
+// objective is (x0 - 1)^2 plus a term in x1: (x1 - 5)^2, 3 x1 or both, negated for a
+// maximisation.  Row 0's dual is dz/db = z'(2) / 2: -3, 1.5 and -1.5 when minimising,
+// 3, -1.5 and 1.5 when maximising.
+TEST(ReducedModelSolve, DualOfTheFixingRowInBothSenses) {
+  struct Case {
+    int sense;
+    bool square, linear;
+    double dual;
+  };
+  const Case cases[] = {
+      {KX_MIN, true, false, -3.0}, {KX_MIN, false, true, 1.5}, {KX_MIN, true, true, -1.5},
+      {KX_MAX, true, false, 3.0},  {KX_MAX, false, true, -1.5}, {KX_MAX, true, true, 1.5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "sense " << c.sense << (c.square ? " square" : "")
+                                    << (c.linear ? " linear" : ""));
+    InstModel im;
+    im.sense = c.sense;
+    im.nVars = 2;
+    im.numbers = {5.0, 2.0, 1.0, 4.0, 10.0, 3.0};
+    im.objective.var(0).num(2).op(EP_MINUS).num(1).op(EP_POWER);
+    if (c.square) im.objective.var(1).num(0).op(EP_MINUS).num(1).op(EP_POWER).op(EP_PLUS);
+    if (c.linear) im.objective.num(5).var(1).op(EP_MULTIPLY).op(EP_PLUS);
+    if (c.sense == KX_MAX) im.objective.op(EP_NEGATE);
+    im.rows.resize(2);
+    im.rows[0].num(1).var(1).op(EP_MULTIPLY).num(3).op(EP_MINUS);
+    im.rows[1].var(0).var(1).op(EP_PLUS).num(4).op(EP_MINUS);
+    im.rowTypes = "EL";
+    im.varTypes = "CC";
+    im.lower = {-10, -10};
+    im.upper = {10, 10};
+    im.start = {0, 0};
+    Models ms;
+    ASSERT_EQ(im.load(ms.src), 0);
+    ASSERT_EQ(im.load(ms.direct), 0);
+    int st = -1;
+    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_LOADED);
+    std::vector<double> x;
+    double obj = NAN;
+    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
+    ASSERT_TRUE(solved(st)) << st;
+    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
+    ASSERT_EQ(solve(ms.direct, Solver::Nlp, &st, &x, &obj, 2), 0);
+    ASSERT_TRUE(solved(st)) << st;
+    std::vector<double> restored(2, NAN), direct(2, NAN), xs(2, NAN);
+    ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
+    EXPECT_NEAR(xs[0], 1.0, 1e-6);
+    EXPECT_NEAR(xs[1], 2.0, 1e-9);
+    ASSERT_EQ(KXgetDualSolution(ms.src, restored.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(ms.direct, direct.data()), 0);
+    EXPECT_NEAR(restored[0], c.dual, 1e-6);
+    EXPECT_NEAR(direct[0], c.dual, 1e-6);
+    EXPECT_NEAR(restored[1], 0.0, 1e-6);
   }
 }
 

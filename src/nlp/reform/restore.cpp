@@ -158,14 +158,17 @@ int restore(KXmodel red, KXmodel m) {
       m->pGopSolution->padX[j] = x[j];
   }
   if (!y) return 0;
-  const double s = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+  // The duals follow one relation in both senses: at an optimum the objective's
+  // gradient of a column equals the sum of the rows' duals times their coefficients
+  // (a dual is the objective's rate of change with the row's right-hand side), so the
+  // fixing row takes what the column's other rows leave of its gradient.
   for (int k = static_cast<int>(rec->fixCols.size()) - 1; k >= 0; --k) {
     const int j = rec->fixCols[k], r = rec->fixRows[k];
     if (r < 0) continue;
     const double a = rec->fixCoef[k];
     double d = 0.0;
     if (m->padC && m->padC[j] != 0.0) {
-      d = -s * m->padC[j];
+      d = -m->padC[j];
     } else {
       bool nlObj = false;
       for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
@@ -174,7 +177,7 @@ int restore(KXmodel red, KXmodel m) {
         if ((rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, point.data(), nullptr, nullptr, &v, &g,
                                     nullptr, nullptr)))
           return rc;
-        d = -s * g;
+        d = -g;
       }
     }
     double sum = 0.0;
