@@ -201,6 +201,64 @@ TEST(ReducedModelSolve, DualOfTheFixingRowInBothSenses) {
   }
 }
 
+// The singleton row x0 <= 3 (as x0 - 3 <= 0 or as -x0 + 3 >= 0) becomes the bound of
+// x0 in the reduced model; the objective (x0 - 5)^2 + (x1 - 1)^2, negated for a
+// maximisation, holds x0 there.  Carried back, the row has the dual dz/db of a solve of
+// the source (-4 minimising, 4 maximising, the sign turned for the 'G' form, whose
+// right-hand side is -3) and x0, inside its own bounds, has no reduced cost.
+TEST(ReducedModelSolve, BoundFromASingletonRowGivesItsMultiplierBack) {
+  struct Case {
+    int sense;
+    char type;
+    double dual;
+  };
+  const Case cases[] = {
+      {KX_MIN, 'L', -4.0}, {KX_MIN, 'G', 4.0}, {KX_MAX, 'L', 4.0}, {KX_MAX, 'G', -4.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "sense " << c.sense << " type " << c.type);
+    InstModel im;
+    im.sense = c.sense;
+    im.nVars = 2;
+    im.numbers = {5.0, 2.0, 1.0, 3.0, 10.0};
+    im.objective.var(0).num(0).op(EP_MINUS).num(1).op(EP_POWER);
+    im.objective.var(1).num(2).op(EP_MINUS).num(1).op(EP_POWER).op(EP_PLUS);
+    if (c.sense == KX_MAX) im.objective.op(EP_NEGATE);
+    im.rows.resize(2);
+    if (c.type == 'L') im.rows[0].var(0).num(3).op(EP_MINUS);
+    else im.rows[0].var(0).op(EP_NEGATE).num(3).op(EP_PLUS);
+    im.rows[1].var(0).var(1).op(EP_PLUS).num(4).op(EP_MINUS);
+    im.rowTypes = std::string(1, c.type) + "L";
+    im.varTypes = "CC";
+    im.lower = {-10, -10};
+    im.upper = {10, 10};
+    im.start = {0, 0};
+    Models ms;
+    ASSERT_EQ(im.load(ms.src), 0);
+    ASSERT_EQ(im.load(ms.direct), 0);
+    int st = -1;
+    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_LOADED);
+    std::vector<double> x;
+    double obj = NAN;
+    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
+    ASSERT_TRUE(solved(st)) << st;
+    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
+    ASSERT_EQ(solve(ms.direct, Solver::Nlp, &st, &x, &obj, 2), 0);
+    ASSERT_TRUE(solved(st)) << st;
+    std::vector<double> xs(2, NAN), ys(2, NAN), djs(2, NAN), yd(2, NAN);
+    ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(ms.src, ys.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(ms.src, djs.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(ms.direct, yd.data()), 0);
+    EXPECT_NEAR(xs[0], 3.0, 1e-6);
+    EXPECT_NEAR(xs[1], 1.0, 1e-6);
+    EXPECT_NEAR(ys[0], c.dual, 1e-5);
+    EXPECT_NEAR(yd[0], c.dual, 1e-5);
+    EXPECT_NEAR(ys[1], 0.0, 1e-6);
+    EXPECT_NEAR(djs[0], 0.0, 1e-6);
+  }
+}
+
 // x0 fixed at 3 by its bounds and exp(x1) + x0 - 2 <= 0: infeasible, which the
 // reduction cannot see through the nonlinear row; the NLP solve and the IIS search on
 // the reduced model find it as on the source.

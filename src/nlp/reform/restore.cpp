@@ -3,10 +3,12 @@
 // by solving their rows, and the rows that fixed columns or were removed with singleton
 // columns get the duals that make the reduced costs of their columns zero.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "env/options/nlp_options.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -114,6 +116,29 @@ int column_sum(KXmodel m, int j, int r, double *x, const double *y, double *sum)
   return 0;
 }
 
+// A bound that a singleton inequality row tightened is that row's limit, which the
+// source holds as the row: a column that ends at such a bound has its multiplier (the
+// reduced cost the reduced model gave it there) moved onto the row, so that the row's
+// dual is y_r + d_j / a and the column's reduced cost is 0, as a solve of the source
+// gives them.  Later tightenings first: the last one on a side is the binding one.
+void move_bound_multipliers(KXmodel m, const ReductionRecord &rec, const double *x, double *y) {
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  if (!dj) return;
+  const int nVars = m->nVars;
+  std::vector<char> gone(static_cast<size_t>(nVars) + 1, 0);
+  for (int j : rec.fixCols) gone[j] = 1;
+  for (int j : rec.sgCols) gone[j] = 1;
+  const double tol = m->pNlpOptions ? std::max(m->pNlpOptions->dFeasTol, 1e-9) : 1e-6;
+  for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
+    const int j = rec.tgCols[k], r = rec.tgRows[k];
+    if (j < 0 || j >= nVars || r < 0 || r >= m->nCons || gone[j] || dj[j] == 0.0) continue;
+    const double v = rec.tgBound[k];
+    if (std::fabs(x[j] - v) > tol * (1.0 + std::fabs(v))) continue;
+    y[r] += dj[j] / rec.tgCoef[k];
+    dj[j] = 0.0;
+  }
+}
+
 int restore(KXmodel red, KXmodel m) {
   const bool intSrc = prop_count_integers(m) > 0;
   int rc = 0;
@@ -189,6 +214,7 @@ int restore(KXmodel red, KXmodel m) {
     if ((rc = column_sum(m, rec->sgCols[k], rec->sgRows[k], point.data(), y, &sum))) return rc;
     y[rec->sgRows[k]] = -sum / rec->sgCoef[k];
   }
+  move_bound_multipliers(m, *rec, x, y);
   return 0;
 }
 
