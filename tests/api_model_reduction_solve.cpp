@@ -259,6 +259,72 @@ TEST(ReducedModelSolve, BoundFromASingletonRowGivesItsMultiplierBack) {
   }
 }
 
+// Columns fixed in the reduction, carried back with the multipliers a solve of the
+// source gives: min (x0 - t)^2 + (x1 - 1)^2 with x0 fixed at -2 or 0 and the slack
+// row x0 + x1 - 10 <= 0 last.  The dual of a row is dz/db, a reduced cost the gradient
+// left after the rows.
+TEST(ReducedModelSolve, MultipliersOfFixedColumns) {
+  struct Case {
+    const char *name;
+    double target, lower, upper;
+    std::vector<std::vector<int>> singletonRows;  // {1 or -1, k}: (+-x0) - numbers[k]
+    std::string types;                             // of the singleton rows
+    std::vector<double> dual;                      // every row, the slack one last
+    double dj0;
+  };
+  // numbers: 0: 2, 1: 1, 2: 10, 3: -2, 4: 0, 5: -4, 6: -3
+  const Case cases[] = {
+      // Its own bounds [-2, -2] hold x0: the gradient 2 (-2 + 4) stays its reduced cost.
+      {"fixed by its bounds", -4, -2, -2, {}, "", {0.0}, 4.0},
+      // -x0 <= 2 and x0 <= -2 meet: the first, the limit the objective presses on, has
+      // dz/db = -4; the fixing row x0 <= -2 has none.
+      {"two singleton rows meet", -4, -10, 10, {{-1, 0}, {1, 3}}, "LL", {-4.0, 0.0, 0.0}, 0.0},
+      // x0 <= 0 meets the lower bound 0, which the objective presses on: the row has no
+      // dual, the bound keeps the gradient 2 (0 + 3) = 6.
+      {"row meets its own bound", -3, 0, 10, {{1, 4}}, "L", {0.0, 0.0}, 6.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    InstModel im;
+    im.nVars = 2;
+    im.numbers = {2.0, 1.0, 10.0, -2.0, 0.0, -4.0, -3.0, c.target};
+    im.objective.var(0).num(7).op(EP_MINUS).num(0).op(EP_POWER);
+    im.objective.var(1).num(1).op(EP_MINUS).num(0).op(EP_POWER).op(EP_PLUS);
+    for (const std::vector<int> &r : c.singletonRows) {
+      kxinst::Code row;
+      row.var(0);
+      if (r[0] < 0) row.op(EP_NEGATE);
+      row.num(r[1]).op(EP_MINUS);
+      im.rows.push_back(row);
+    }
+    im.rows.push_back(kxinst::Code().var(0).var(1).op(EP_PLUS).num(2).op(EP_MINUS));
+    im.rowTypes = c.types + "L";
+    im.varTypes = "CC";
+    im.lower = {c.lower, -10};
+    im.upper = {c.upper, 10};
+    im.start = {0, 0};
+    Models ms;
+    ASSERT_EQ(im.load(ms.src), 0);
+    int st = -1;
+    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
+    ASSERT_EQ(st, KX_STATUS_LOADED);
+    std::vector<double> x;
+    double obj = NAN;
+    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
+    ASSERT_TRUE(solved(st)) << st;
+    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
+    const size_t rows = c.dual.size();
+    std::vector<double> xs(2, NAN), ys(rows, NAN), djs(2, NAN);
+    ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
+    ASSERT_EQ(KXgetDualSolution(ms.src, ys.data()), 0);
+    ASSERT_EQ(KXgetReducedCosts(ms.src, djs.data()), 0);
+    EXPECT_NEAR(xs[1], 1.0, 1e-6);
+    for (size_t i = 0; i < rows; ++i) EXPECT_NEAR(ys[i], c.dual[i], 1e-6) << "row " << i;
+    EXPECT_NEAR(djs[0], c.dj0, 1e-6);
+    EXPECT_NEAR(djs[1], 0.0, 1e-6);
+  }
+}
+
 // x0 fixed at 3 by its bounds and exp(x1) + x0 - 2 <= 0: infeasible, which the
 // reduction cannot see through the nonlinear row; the NLP solve and the IIS search on
 // the reduced model find it as on the source.

@@ -116,6 +116,64 @@ int column_sum(KXmodel m, int j, int r, double *x, const double *y, double *sum)
   return 0;
 }
 
+// Minus the objective's slope in column j at x: its linear cost, or the partial
+// derivative of the first objective when j is a nonlinear objective variable, else 0.
+int objective_slope(KXmodel m, int j, double *x, double *d) {
+  *d = 0.0;
+  if (m->padC && m->padC[j] != 0.0) {
+    *d = -m->padC[j];
+    return 0;
+  }
+  bool nlObj = false;
+  for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
+  if (!nlObj) return 0;
+  double v = 0.0, g = 0.0;
+  if (int rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, x, nullptr, nullptr, &v, &g, nullptr, nullptr))
+    return rc;
+  *d = -g;
+  return 0;
+}
+
+// How near a column must be to a bound to sit at it.
+double bound_tol(KXmodel m) {
+  return m->pNlpOptions ? std::max(m->pNlpOptions->dFeasTol, 1e-9) : 1e-6;
+}
+
+// The multiplier of column j, fixed by row r with coefficient a: g is what remains of the
+// column's objective gradient after its other rows, so that y_r = g / a zeroes its
+// reduced cost.  An equality row takes it whatever its sign.  An inequality row holds
+// the column on one side only (its dual is the objective's rate of change with the
+// right-hand side: at most 0 for 'L' and at least 0 for 'G' when minimising, the other
+// way round when maximising); a multiplier of the other sign belongs to the limit on the
+// column's other side, the bound another singleton row gave it or else its own bound,
+// which then keeps it as the column's reduced cost.
+void place_fixing_multiplier(KXmodel m, const ReductionRecord &rec, int j, int r, double a,
+                             double g, const double *x, double *y) {
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  const double yr = g / a;
+  const char t = m->pachConTypes ? m->pachConTypes[r] : 'E';
+  const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const bool wrongSide = (t == 'L' && sense * yr > 0.0) || (t == 'G' && sense * yr < 0.0);
+  if (!wrongSide) {
+    y[r] = yr;
+    if (dj) dj[j] = 0.0;
+    return;
+  }
+  y[r] = 0.0;
+  const bool upper = (t == 'L') == (a > 0.0);
+  const double tol = bound_tol(m);
+  for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
+    if (rec.tgCols[k] != j || (rec.tgUpper[k] != 0) == upper || rec.tgRows[k] == r) continue;
+    const int r2 = rec.tgRows[k];
+    if (r2 < 0 || r2 >= m->nCons) continue;
+    if (std::fabs(x[j] - rec.tgBound[k]) > tol * (1.0 + std::fabs(rec.tgBound[k]))) continue;
+    y[r2] += g / rec.tgCoef[k];
+    if (dj) dj[j] = 0.0;
+    return;
+  }
+  if (dj) dj[j] = g;
+}
+
 // A bound that a singleton inequality row tightened is that row's limit, which the
 // source holds as the row: a column that ends at such a bound has its multiplier (the
 // reduced cost the reduced model gave it there) moved onto the row, so that the row's
@@ -128,7 +186,7 @@ void move_bound_multipliers(KXmodel m, const ReductionRecord &rec, const double 
   std::vector<char> gone(static_cast<size_t>(nVars) + 1, 0);
   for (int j : rec.fixCols) gone[j] = 1;
   for (int j : rec.sgCols) gone[j] = 1;
-  const double tol = m->pNlpOptions ? std::max(m->pNlpOptions->dFeasTol, 1e-9) : 1e-6;
+  const double tol = bound_tol(m);
   for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
     const int j = rec.tgCols[k], r = rec.tgRows[k];
     if (j < 0 || j >= nVars || r < 0 || r >= m->nCons || gone[j] || dj[j] == 0.0) continue;
@@ -192,22 +250,10 @@ int restore(KXmodel red, KXmodel m) {
     if (r < 0) continue;
     const double a = rec->fixCoef[k];
     double d = 0.0;
-    if (m->padC && m->padC[j] != 0.0) {
-      d = -m->padC[j];
-    } else {
-      bool nlObj = false;
-      for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
-      if (nlObj) {
-        double v = 0.0, g = 0.0;
-        if ((rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, point.data(), nullptr, nullptr, &v, &g,
-                                    nullptr, nullptr)))
-          return rc;
-        d = -g;
-      }
-    }
+    if ((rc = objective_slope(m, j, point.data(), &d))) return rc;
     double sum = 0.0;
     if ((rc = column_sum(m, j, r, point.data(), y, &sum))) return rc;
-    y[r] = -(d + sum) / a;
+    place_fixing_multiplier(m, *rec, j, r, a, -(d + sum), x, y);
   }
   for (size_t k = 0; k < rec->sgCols.size(); ++k) {
     double sum = 0.0;
@@ -215,6 +261,17 @@ int restore(KXmodel red, KXmodel m) {
     y[rec->sgRows[k]] = -sum / rec->sgCoef[k];
   }
   move_bound_multipliers(m, *rec, x, y);
+  // A column fixed by its own bounds is a constant of the reduced model, which gives it
+  // no reduced cost: its bounds hold what its rows leave of its gradient.
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  for (size_t k = 0; k < rec->fixCols.size() && dj; ++k) {
+    const int j = rec->fixCols[k];
+    if (rec->fixRows[k] >= 0 || j < 0 || j >= nVars) continue;
+    double d = 0.0, sum = 0.0;
+    if ((rc = objective_slope(m, j, point.data(), &d))) return rc;
+    if ((rc = column_sum(m, j, -1, point.data(), y, &sum))) return rc;
+    dj[j] = -(d + sum);
+  }
   return 0;
 }
 
