@@ -184,8 +184,9 @@ void move_bound_multipliers(KXmodel m, const ReductionRecord &rec, const double 
   if (!dj) return;
   const int nVars = m->nVars;
   std::vector<char> gone(static_cast<size_t>(nVars) + 1, 0);
-  for (int j : rec.fixCols) gone[j] = 1;
-  for (int j : rec.sgCols) gone[j] = 1;
+  for (const std::vector<int> *list : {&rec.fixCols, &rec.sgCols})
+    for (int j : *list)
+      if (j >= 0 && j < nVars) gone[j] = 1;
   const double tol = bound_tol(m);
   for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
     const int j = rec.tgCols[k], r = rec.tgRows[k];
