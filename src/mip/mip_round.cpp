@@ -182,19 +182,40 @@ int round_mip_solution(KXmodel model, double *padPrimal, double *pdObjRound, dou
   }
   // Set once the input is known to be usable, so that a refused call writes nothing.
   if (pnStatus) *pnStatus = KX_STATUS_FEASIBLE;
+  // Entries that are not numbers: an integer column of that kind cannot be rounded, and
+  // a continuous one leaves the point without objective and row values unless the
+  // re-solve replaces it.  Either way the point's evaluation has failed.
+  const bool resolve = iUseOpt && point;
+  const char *types = model->pachVarTypes;
+  bool nanInteger = false, nanContinuous = false;
+  for (int j = 0; j < n; ++j) {
+    if (!std::isnan(source[j])) continue;
+    if (types && types[j] != 'C') nanInteger = true;
+    else nanContinuous = true;
+  }
   double obj = 0.0, viol = 0.0;
-  const int rc = mpre_round_mip_solution(model, source, point, &obj, &viol);
-  if (rc == 1) {
+  const int rc = nanInteger || (nanContinuous && !resolve)
+                     ? 1
+                     : mpre_round_mip_solution(model, source, point, &obj, &viol);
+  if (rc == 1 || (std::isnan(obj) && !nanContinuous)) {
     if (pnStatus) *pnStatus = KX_STATUS_NUMERICAL_ERROR;
     return KXERR_NUMERICAL_INSTABILITY;
   }
   if (rc) return rc;
-  if (pdPfeasRound) *pdPfeasRound = viol;
-  if (pdObjRound) *pdObjRound = obj;
-  if (!iUseOpt || !point) return 0;
+  if (!nanContinuous) {
+    if (pdPfeasRound) *pdPfeasRound = viol;
+    if (pdObjRound) *pdObjRound = obj;
+  }
+  if (!resolve) return 0;
   int status = KX_STATUS_UNKNOWN;
   const int err = mip_resolve_fixed_integers(model, point, &status);
   if (err) return err;
+  // A re-solve that did not solve (a cutoff, or a model it does not re-solve) leaves
+  // the continuous columns as they came.
+  if (nanContinuous && std::any_of(point, point + n, [](double v) { return std::isnan(v); })) {
+    if (pnStatus) *pnStatus = KX_STATUS_NUMERICAL_ERROR;
+    return KXERR_NUMERICAL_INSTABILITY;
+  }
   if (pnStatus) *pnStatus = status;
   if (pdObjRound && KXcalcObjFunc(model, point, &obj) == 0) *pdObjRound = obj;
   if (pdPfeasRound && mip_row_violation(model, point, &viol)) *pdPfeasRound = viol;

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The measure of a point that cannot be evaluated.
+constexpr double kUnusable = 1e30;
+
 // Shrinks *p to count entries; a failed shrink keeps the larger block.
 template <typename T>
 void shrink(T **p, int count) {
@@ -276,12 +279,20 @@ KXAPI int KXcalinfeasMIPsolution(KXmodel m, double *pdInt, double *pdFeas, const
     double obj = 0.0;
     const int e1 = KXcalcObjFunc(m, x, &obj) ? 1 : 0;
     double pb = 0.0, pi = 0.0;
+    // An entry that is not a number satisfies no bound and no row and is no integer:
+    // the point is measured as one that cannot be evaluated.
+    bool unusable = false;
     for (int j = 0; j < m->nVars; ++j) {
       const double l = m->padL[j], u = m->padU[j], v = x[j];
+      const bool integer = m->pachVarTypes && (m->pachVarTypes[j] == 'B' || m->pachVarTypes[j] == 'I');
+      if (std::isnan(v)) {
+        unusable = true;
+        if (integer) pi = kUnusable;
+        continue;
+      }
       if (l > v) pb = std::max(pb, l - v);
       else if (v > u) pb = std::max(pb, v - u);
-      if (m->pachVarTypes && (m->pachVarTypes[j] == 'B' || m->pachVarTypes[j] == 'I') &&
-          std::fabs(v) < 1e8) {
+      if (integer && std::fabs(v) < 1e8) {
         const double t = std::trunc(v), f = v - t;
         const double dist = f >= 0.5 ? std::fabs(v - (t + 1)) : f < -0.5 ? std::fabs(v - (t - 1)) : std::fabs(f);
         pi = std::max(pi, dist);
@@ -290,13 +301,17 @@ KXAPI int KXcalinfeasMIPsolution(KXmodel m, double *pdInt, double *pdFeas, const
     int e2 = 0;
     if (m->nCons > 0 && nlp_constraint_values(m, x, slack.data(), &e2, 0, 0) != 0) e2 = 1;
     *pdInt = pi;
-    if (e1 + e2 != 0) {
-      *pdFeas = 1e30;
+    if (e1 + e2 != 0 || unusable) {
+      *pdFeas = kUnusable;
       return 0;
     }
     double pr = 0.0;
     for (int i = 0; i < m->nCons; ++i) {
       const double sl = slack[i];
+      if (std::isnan(sl) && m->pachConTypes[i] != 'N') {
+        *pdFeas = kUnusable;
+        return 0;
+      }
       switch (m->pachConTypes[i]) {
         case 'E': pr = std::max(pr, std::fabs(sl)); break;
         case 'L': pr = std::max(pr, -sl); break;

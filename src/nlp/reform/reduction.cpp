@@ -133,10 +133,16 @@ struct Reducer {
       const double v = rhs[i] / a;
       const char t = row_type(i);
       if (t == 'L' || t == 'G') {
-        if ((t == 'L') == (a > 0)) {
-          up[j] = std::min(up[j], v);
-        } else {
-          lo[j] = std::max(lo[j], v);
+        const bool upper = (t == 'L') == (a > 0);
+        if (upper ? v < up[j] : v > lo[j]) {
+          (upper ? up[j] : lo[j]) = v;
+          // The reduced model holds the row's limit as a bound; the multiplier it gets
+          // there belongs to the row when the solution is carried back.
+          rec.tgCols.push_back(j);
+          rec.tgRows.push_back(i);
+          rec.tgCoef.push_back(a);
+          rec.tgBound.push_back(v);
+          rec.tgUpper.push_back(upper ? 1 : 0);
         }
         if (up[j] - lo[j] <= tol) {
           if (up[j] - lo[j] < -tol) {

@@ -8,13 +8,18 @@
 #include "kavor.h"
 
 // Fixings (in the order made: column, the singleton row that fixed it or -1 for its own
-// bounds, its coefficient there or 0) and singleton eliminations (column, row,
-// coefficient, in elimination order) of the last reduction of the model.
+// bounds, its coefficient there or 0), singleton eliminations (column, row,
+// coefficient, in elimination order) and the bounds that singleton inequality rows
+// tightened (column, row, coefficient, the new bound, 1 for an upper bound, in the order
+// made) of the last reduction of the model.
 struct ReductionRecord {
   std::vector<int> fixCols, fixRows;
   std::vector<double> fixCoef;
   std::vector<int> sgCols, sgRows;
   std::vector<double> sgCoef;
+  std::vector<int> tgCols, tgRows;
+  std::vector<double> tgCoef, tgBound;
+  std::vector<char> tgUpper;
 };
 
 // One connected group of variables: its members in increasing index order, then the

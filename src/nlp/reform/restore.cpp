@@ -3,10 +3,12 @@
 // by solving their rows, and the rows that fixed columns or were removed with singleton
 // columns get the duals that make the reduced costs of their columns zero.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "env/options/nlp_options.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -114,6 +116,88 @@ int column_sum(KXmodel m, int j, int r, double *x, const double *y, double *sum)
   return 0;
 }
 
+// Minus the objective's slope in column j at x: its linear cost, or the partial
+// derivative of the first objective when j is a nonlinear objective variable, else 0.
+int objective_slope(KXmodel m, int j, double *x, double *d) {
+  *d = 0.0;
+  if (m->padC && m->padC[j] != 0.0) {
+    *d = -m->padC[j];
+    return 0;
+  }
+  bool nlObj = false;
+  for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
+  if (!nlObj) return 0;
+  double v = 0.0, g = 0.0;
+  if (int rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, x, nullptr, nullptr, &v, &g, nullptr, nullptr))
+    return rc;
+  *d = -g;
+  return 0;
+}
+
+// How near a column must be to a bound to sit at it.
+double bound_tol(KXmodel m) {
+  return m->pNlpOptions ? std::max(m->pNlpOptions->dFeasTol, 1e-9) : 1e-6;
+}
+
+// The multiplier of column j, fixed by row r with coefficient a: g is what remains of the
+// column's objective gradient after its other rows, so that y_r = g / a zeroes its
+// reduced cost.  An equality row takes it whatever its sign.  An inequality row holds
+// the column on one side only (its dual is the objective's rate of change with the
+// right-hand side: at most 0 for 'L' and at least 0 for 'G' when minimising, the other
+// way round when maximising); a multiplier of the other sign belongs to the limit on the
+// column's other side, the bound another singleton row gave it or else its own bound,
+// which then keeps it as the column's reduced cost.
+void place_fixing_multiplier(KXmodel m, const ReductionRecord &rec, int j, int r, double a,
+                             double g, const double *x, double *y) {
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  const double yr = g / a;
+  const char t = m->pachConTypes ? m->pachConTypes[r] : 'E';
+  const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+  const bool wrongSide = (t == 'L' && sense * yr > 0.0) || (t == 'G' && sense * yr < 0.0);
+  if (!wrongSide) {
+    y[r] = yr;
+    if (dj) dj[j] = 0.0;
+    return;
+  }
+  y[r] = 0.0;
+  const bool upper = (t == 'L') == (a > 0.0);
+  const double tol = bound_tol(m);
+  for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
+    if (rec.tgCols[k] != j || (rec.tgUpper[k] != 0) == upper || rec.tgRows[k] == r) continue;
+    const int r2 = rec.tgRows[k];
+    if (r2 < 0 || r2 >= m->nCons) continue;
+    if (std::fabs(x[j] - rec.tgBound[k]) > tol * (1.0 + std::fabs(rec.tgBound[k]))) continue;
+    y[r2] += g / rec.tgCoef[k];
+    if (dj) dj[j] = 0.0;
+    return;
+  }
+  if (dj) dj[j] = g;
+}
+
+// A bound that a singleton inequality row tightened is that row's limit, which the
+// source holds as the row: a column that ends at such a bound has its multiplier (the
+// reduced cost the reduced model gave it there) moved onto the row, so that the row's
+// dual is y_r + d_j / a and the column's reduced cost is 0, as a solve of the source
+// gives them.  Later tightenings first: the last one on a side is the binding one.
+void move_bound_multipliers(KXmodel m, const ReductionRecord &rec, const double *x, double *y) {
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  if (!dj) return;
+  const int nVars = m->nVars;
+  std::vector<char> gone(static_cast<size_t>(nVars) + 1, 0);
+  for (const std::vector<int> *list : {&rec.fixCols, &rec.sgCols})
+    for (int j : *list)
+      if (j >= 0 && j < nVars) gone[j] = 1;
+  const double tol = bound_tol(m);
+  for (int k = static_cast<int>(rec.tgCols.size()) - 1; k >= 0; --k) {
+    const int j = rec.tgCols[k], r = rec.tgRows[k];
+    if (j < 0 || j >= nVars || r < 0 || r >= m->nCons || gone[j] || dj[j] == 0.0) continue;
+    const double v = rec.tgBound[k];
+    if (std::fabs(x[j] - v) > tol * (1.0 + std::fabs(v))) continue;
+    y[r] += dj[j] / rec.tgCoef[k];
+    dj[j] = 0.0;
+  }
+}
+
 int restore(KXmodel red, KXmodel m) {
   const bool intSrc = prop_count_integers(m) > 0;
   int rc = 0;
@@ -158,33 +242,36 @@ int restore(KXmodel red, KXmodel m) {
       m->pGopSolution->padX[j] = x[j];
   }
   if (!y) return 0;
-  const double s = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+  // The duals follow one relation in both senses: at an optimum the objective's
+  // gradient of a column equals the sum of the rows' duals times their coefficients
+  // (a dual is the objective's rate of change with the row's right-hand side), so the
+  // fixing row takes what the column's other rows leave of its gradient.
   for (int k = static_cast<int>(rec->fixCols.size()) - 1; k >= 0; --k) {
     const int j = rec->fixCols[k], r = rec->fixRows[k];
     if (r < 0) continue;
     const double a = rec->fixCoef[k];
     double d = 0.0;
-    if (m->padC && m->padC[j] != 0.0) {
-      d = -s * m->padC[j];
-    } else {
-      bool nlObj = false;
-      for (int q = 0; q < m->nNLPobj && m->paiNLPobj; ++q) nlObj = nlObj || m->paiNLPobj[q] == j;
-      if (nlObj) {
-        double v = 0.0, g = 0.0;
-        if ((rc = KXexecuteInstruct(m, 2, 0, 0, j, 0, 0, point.data(), nullptr, nullptr, &v, &g,
-                                    nullptr, nullptr)))
-          return rc;
-        d = -s * g;
-      }
-    }
+    if ((rc = objective_slope(m, j, point.data(), &d))) return rc;
     double sum = 0.0;
     if ((rc = column_sum(m, j, r, point.data(), y, &sum))) return rc;
-    y[r] = -(d + sum) / a;
+    place_fixing_multiplier(m, *rec, j, r, a, -(d + sum), x, y);
   }
   for (size_t k = 0; k < rec->sgCols.size(); ++k) {
     double sum = 0.0;
     if ((rc = column_sum(m, rec->sgCols[k], rec->sgRows[k], point.data(), y, &sum))) return rc;
     y[rec->sgRows[k]] = -sum / rec->sgCoef[k];
+  }
+  move_bound_multipliers(m, *rec, x, y);
+  // A column fixed by its own bounds is a constant of the reduced model, which gives it
+  // no reduced cost: its bounds hold what its rows leave of its gradient.
+  double *dj = m->pSolution ? m->pSolution->padDj : nullptr;
+  for (size_t k = 0; k < rec->fixCols.size() && dj; ++k) {
+    const int j = rec->fixCols[k];
+    if (rec->fixRows[k] >= 0 || j < 0 || j >= nVars) continue;
+    double d = 0.0, sum = 0.0;
+    if ((rc = objective_slope(m, j, point.data(), &d))) return rc;
+    if ((rc = column_sum(m, j, -1, point.data(), y, &sum))) return rc;
+    dj[j] = -(d + sum);
   }
   return 0;
 }
