@@ -237,7 +237,10 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       const bool firstRelax = ctx->lp_count <= 1;
       const bool doSwitch = (T == 0 && mode == 2) ||
                             (R == 0 && (ctx->lpdata.convex == 0 || rc == KXERR_MODEL_NOT_CONVEX || T == 4));
-      if (doSwitch && firstRelax) {
+      // Only the barrier's convexity check marks the model non-convex: numerical trouble
+      // of the first relaxation hands it to the nonlinear solver but proves nothing about
+      // the curvature.
+      if (doSwitch && firstRelax && rc == KXERR_MODEL_NOT_CONVEX) {
         ctx->lpdata.convex = 0;
         if (w->pMipSolution) w->pMipSolution->nNonConvexRoot = 1;
       }
