@@ -38,6 +38,10 @@ struct LockCtx {
   }
 };
 
+bool nonlinear_col(const BbLpData *d, int j) {
+  return static_cast<size_t>(j) < d->colFlags.size() && (d->colFlags[j] & BB_COL_NONLINEAR);
+}
+
 void mark(BbLpData *d, int i, int *nMarked) {
   if (d->rowFlags[i] & ROWF_TIGHT) return;
   d->rowFlags[i] |= ROWF_TIGHT;
@@ -159,7 +163,9 @@ int prop_column_locks(BbLpData *d, unsigned char *rowClass, short *colClass, BbI
       continue;
     }
     const int cls = colClass ? colClass[j] : 0;
-    if (cls == 2 || cls == 5 || cls == 7 || cls == 16) {
+    // A column with quadratic or nonlinear terms: its cost alone does not tell which way
+    // an optimal point moves it, so it counts as locked both ways.
+    if (cls == 2 || cls == 5 || cls == 7 || cls == 16 || nonlinear_col(d, j)) {
       locks[j] = -2;
       continue;
     }
@@ -203,7 +209,7 @@ int prop_column_locks(BbLpData *d, unsigned char *rowClass, short *colClass, BbI
     const int j = candCols[t];
     if ((colLive && colLive[j] < 2) || lb[j] == ub[j]) continue;
     const int cls = colClass ? colClass[j] : 0;
-    if (cls == 2 || cls == 3 || cls == 4 || cls == 5) continue;
+    if (cls == 2 || cls == 3 || cls == 4 || cls == 5 || nonlinear_col(d, j)) continue;
     int nDown = 0, nUp = 0, rd = -1, ru = -1;
     bool stop = false;
     prop_for_column(d, j, [&](int r, double a) {

@@ -237,7 +237,10 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       const bool firstRelax = ctx->lp_count <= 1;
       const bool doSwitch = (T == 0 && mode == 2) ||
                             (R == 0 && (ctx->lpdata.convex == 0 || rc == KXERR_MODEL_NOT_CONVEX || T == 4));
-      if (doSwitch && firstRelax) {
+      // Only the barrier's convexity check marks the model non-convex: numerical trouble
+      // of the first relaxation hands it to the nonlinear solver but proves nothing about
+      // the curvature.
+      if (doSwitch && firstRelax && rc == KXERR_MODEL_NOT_CONVEX) {
         ctx->lpdata.convex = 0;
         if (w->pMipSolution) w->pMipSolution->nNonConvexRoot = 1;
       }
@@ -247,7 +250,14 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       }
       if (firstRelax && rc == KXERR_MODEL_NOT_CONVEX && w->pMipSolution)
         w->pMipSolution->nNonConvexRoot = 1;
-      if (doSwitch) {
+      // Numerical trouble of the barrier on a node of a convex model (for instance a node
+      // whose bounds leave a single point, degenerate for an interior-point method): with
+      // the node method left to the library, the nonlinear solver answers this relaxation
+      // instead.  Its local optimum is the optimum as the model stays convex, so the model
+      // is not marked non-convex and later relaxations start from the barrier again.
+      const bool retryConvex = !doSwitch && mode != 2 && R == 0 && ctx->lpdata.convex != 0 &&
+                               rc == KXERR_NUMERICAL_INSTABILITY;
+      if (doSwitch || retryConvex) {
         m = 4;
         (void)KXsetModelIntParameter(w, KX_IPARAM_PROB_TO_SOLVE, 0);
         rc = bnb_optimize(ctx, 4, timeLimit, 1, 1, 1);
