@@ -161,7 +161,8 @@ struct BnbContext {
   int keep_in_mem;
   int submip_limit;
   int node_pool_cap;
-  int node_solver_state;        // scaling state of node solves (0, 1, 2)
+  int node_solver_state;        // scaling state of node solves (0, 1, 2); the node cut loop
+                                // raises it on its extra re-solves
   double lsol_time_limit;
   int branch_prio;
   int branch_limit;
@@ -221,7 +222,9 @@ struct BnbContext {
   int stat_c;
   int open_nodes;
   int lp_solution_valid;        // 0 none, 1 node_lp holds the current relaxation; the node
-                                // code also writes 2, 4 and 5
+                                // code also writes 2, 4 and 5.  The node-method choice reads
+                                // it as the search mode: 0, 1 and 5 take the top method (0
+                                // and 5 from a cold start), the others the re-solve method
 
   // Shared work arrays
   double *fwork;
@@ -297,11 +300,9 @@ struct BnbContext {
                                 // columns plus one; 0 for any other search
   int rows_class34;             // rows of classes 3-4 and 17-18 counted at the root
   int rows_class1718;
-  int extra_resolve_state;      // node cut loop: extra re-solves made
   int root_cut_count;           // pool cuts when the tree search started
   int cut_limit_a, cut_used_a;  // cut budgets of the node cut rounds
   int cut_limit_b, cut_used_b;
-  int search_mode_flag;
   int heur_sol_flag;
   int fixed_int_count;
   double *col_lb;               // owns 2 columns + 3 rows doubles: the root bounds

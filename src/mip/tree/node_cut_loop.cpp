@@ -222,7 +222,7 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
           }
         } else if (!firstFailure && !ctx->lpdata.nonlinearMarked) {
           firstFailure = true;
-          ctx->search_mode_flag = 0;
+          ctx->lp_solution_valid = 0;
           resolveWanted = true;
         }
         ip.fracCount = -1;
@@ -252,15 +252,18 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
       resolve(14, 1);
       continue;
     }
-    // 12. The extra re-solves of an answer without a usable integral point.
+    // 12. The extra re-solves of an answer without a usable integral point.  They run in
+    // the top search mode (a cold start with the top method), the first at the next
+    // scaling state, the second by the barrier with scaling off: a warm re-solve repeats
+    // the point, e.g. a fixed big-M binary that the simplex left a few 1e-8 off its bound.
     if (ip.fracCount < 0 || (*status == RELAX_UNTRUSTED && (ip.fracCount == 0 || !blockFrac))) {
       if (p == 0) {
-        ctx->search_mode_flag = 0;
-        if (ctx->extra_resolve_state == 0) ctx->extra_resolve_state = 1;
+        ctx->lp_solution_valid = 0;
+        if (ctx->node_solver_state == 0) ctx->node_solver_state = 1;
         resolve(15, 0);
       } else if (p == 1) {
-        ctx->extra_resolve_state = 2;
-        ctx->search_mode_flag = 0;
+        ctx->node_solver_state = 2;
+        ctx->lp_solution_valid = 0;
         const int kept = ctx->top_opt;
         ctx->top_opt = 3;
         resolve(16, 1);

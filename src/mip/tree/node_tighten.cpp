@@ -125,7 +125,7 @@ int bnb_node_tighten_pass(BnbContext *ctx, int probeLimit, int period, int node,
     if (r < 0) return -1;
     if (r < 1) break;
     total += r;
-    if (r > std::max(m / 10, 50)) ctx->search_mode_flag = 0;
+    if (r > std::max(m / 10, 50)) ctx->lp_solution_valid = 0;
     t = prop_rows_pass(ctx, &lp, ctx->feas_tol, ctx->zero_tol, rowStatus.data(), ctx->col_lb, ctx->col_ub);
     if (t < 0) return t;
     if (!redcost(round == 0, true, &out)) return out;

@@ -84,7 +84,7 @@ int bnb_relax_budget_pass(BnbContext *ctx, RelaxBudget *b) {
   } else if ((ctx->firstMethod != -1 && ctx->firstMethod != 3) || (ctx->firstMethod == 3 && ctx->is_nonlinear)) {
     const double L = b->passTimeLimit;
     if (b->pass == 0 && b->barrierAllowed && F != 0.0 && !lp.nonlinearMarked &&
-        !(ctx->search_mode_flag == 0 && b->m == ctx->firstMethod) && b->m != 3 && (L < 0.0 || L / 2.0 > 10.0 * t))
+        !(ctx->lp_solution_valid == 0 && b->m == ctx->firstMethod) && b->m != 3 && (L < 0.0 || L / 2.0 > 10.0 * t))
       b->shortened = 2;
     skipLimits = b->m == 3;
   }
@@ -196,7 +196,7 @@ int bnb_relax_budget_pass(BnbContext *ctx, RelaxBudget *b) {
     ctx->root_lp_time = tim_max(tim_diff(tim_now(), start), ctx->root_lp_time);
     ctx->topSolveRows = b->rowsTotal;
     b->durationPending = false;
-  } else if (ctx->topSolveRows < b->rowsTotal && b->shortened != 0 && b->pass == 0 && ctx->search_mode_flag != 1) {
+  } else if (ctx->topSolveRows < b->rowsTotal && b->shortened != 0 && b->pass == 0 && ctx->lp_solution_valid != 1) {
     ctx->root_lp_time = tim_max(tim_diff(tim_now(), b->attemptStart), ctx->root_lp_time);
     b->durationPending = false;
     if (tim_to_seconds(ctx->root_lp_time) > t) ctx->topSolveRows = b->rowsTotal;
