@@ -371,6 +371,49 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
   EXPECT_EQ(2.0, obj);
 }
 
+// Rows that only large column values satisfy: at the weight of the first Phase I
+// passes the artificial columns cost less than the columns that would replace them, so
+// a weighted pass finds no column although the model is feasible.  Such a pass proves
+// nothing; the runs ended "infeasible" in pass 1 (one row) or pass 2 (after X entered).
+TEST(FileLp, RowsThatOnlyLargeValuesSatisfyAreNotInfeasible) {
+  TempDir dir;
+  const struct {
+    const char *what;
+    std::string text;
+    double optimum;  // NAN: infeasible
+  } cases[] = {
+      {"one row, found nothing in pass 1",
+       small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n"), 1000.0},
+      {"a second row, found nothing in pass 2",
+       small_file(" G R1\n G R2\n", " X OBJ 1 R1 1\n Y OBJ 2 R1 1\n Z OBJ 1 R2 0.0001\n",
+                  " RHS R1 1 R2 1\n"),
+       10001.0},
+      {"the same row with a bound that makes it infeasible",
+       small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n", " UP BND X 999\n"), NAN},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mps = dir.write("large.mps", c.text);
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+    int status = -1;
+    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+    if (std::isnan(c.optimum)) {
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+      const FileRun r = solve_file(mps, dir.file("x.sol"));
+      ASSERT_EQ(0, r.rc) << r.log;
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+      EXPECT_EQ(-1, file_size(dir.file("x.sol")));
+      continue;
+    }
+    double obj = NAN;
+    ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(c.optimum, obj, 1e-9);
+    expect_solved(mps, c.optimum, dir);
+    std::remove(dir.file("x.sol").c_str());
+  }
+}
+
 TEST(FileLp, ArgumentChecks) {
   TempDir dir;
   const std::string sol = dir.file("x.sol");

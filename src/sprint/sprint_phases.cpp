@@ -100,6 +100,31 @@ int price_and_merge(SprintRun *run, double w, int *found) {
   return *found ? sprint_merge_sets(run->work, fresh.set) : 0;
 }
 
+// A weighted pass that finds no column has solved the weighted problem over every
+// column of the file, which proves nothing about feasibility: where only large column
+// values satisfy a row, the artificial columns cost less than those values do and stay
+// positive on a feasible model.  The working set is solved once more without
+// structural costs, and the rest of Phase I prices against the duals of such solves.
+int phase1_without_costs(SprintRun *run, double zero) {
+  run->weightsDropped = 1;
+  const int method = run->work->count > 0 ? KX_METHOD_BARRIER : KX_METHOD_PRIMAL_SIMPLEX;
+  int rc = 0;
+  if ((rc = append_working_set(run, 0.0)) != 0 || (rc = solve_and_collect(run, method)) != 0)
+    return rc;
+  if (!sprint_artificials_zero(run->record, zero)) {
+    sprint_print(run->model, "Phase I continued\n\n\n");
+    print_objective(run, "Phase I objective (modified):");
+  } else {
+    run->phase1Over = 1;
+    if ((rc = sprint_close_artificials(run)) != 0 || (rc = set_structural_costs(run, 1.0)) != 0 ||
+        (rc = solve_and_collect(run, method)) != 0)
+      return rc;
+    sprint_print(run->model, "Phase I over\n\n\n");
+    print_objective(run, "Actual objective :");
+  }
+  return delete_working_set(run);
+}
+
 }  // namespace
 
 int sprint_collect_solution(KXmodel model, const int *map, SprintSolution *record, int A,
@@ -176,7 +201,10 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     print_objective(run, "Actual objective :");
     return delete_working_set(run);
   }
+  if (!found && w != 0.0) return phase1_without_costs(run, zero);
   if (!found) {
+    // No column prices out against the duals of a solve without structural costs:
+    // the artificial columns are at their least over every column of the file.
     run->proceed = 0;
     return 0;
   }
