@@ -371,11 +371,15 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
   EXPECT_EQ(2.0, obj);
 }
 
-// Rows that only large column values satisfy: at the weight of the first Phase I
-// passes the artificial columns cost less than the columns that would replace them, so
-// a weighted pass finds no column although the model is feasible.  Such a pass proves
-// nothing; the runs ended "infeasible" in pass 1 (one row) or pass 2 (after X entered).
-TEST(FileLp, RowsThatOnlyLargeValuesSatisfyAreNotInfeasible) {
+// The first Phase I passes weight the structural costs against the artificial ones,
+// and what they find proves nothing about feasibility.  Where only large column values
+// satisfy a row, the artificial columns cost less than the columns that would replace
+// them: a weighted pass finds no column on a feasible model, and the runs ended
+// "infeasible" in pass 1 (one row) or pass 2 (after X entered).  Where a row bounds a
+// column through a small coefficient, the weighted working model is unbounded along
+// that column and its artificial column; so it is beside a column of negative cost
+// without entries.  Those runs ended with 2594 on a bounded or an infeasible model.
+TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   TempDir dir;
   const struct {
     const char *what;
@@ -388,6 +392,10 @@ TEST(FileLp, RowsThatOnlyLargeValuesSatisfyAreNotInfeasible) {
        small_file(" G R1\n G R2\n", " X OBJ 1 R1 1\n Y OBJ 2 R1 1\n Z OBJ 1 R2 0.0001\n",
                   " RHS R1 1 R2 1\n"),
        10001.0},
+      {"a row that bounds a column through a small coefficient",
+       small_file(" L R1\n", " Y OBJ -1 R1 0.001\n", " RHS R1 5\n"), -5000.0},
+      {"rows that cannot both hold, beside a column of negative cost",
+       small_file(" G R1\n L R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ -1\n", " RHS R1 1\n"), NAN},
       {"the same row with a bound that makes it infeasible",
        small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n", " UP BND X 999\n"), NAN},
   };

@@ -64,9 +64,11 @@ int set_structural_costs(SprintRun *run, double mu) {
 
 // Solves the working model with the working set (by the barrier method unless another
 // is given) and keeps the solution: 2594 unless it ends optimal.
-int solve_and_collect(SprintRun *run, int method = KX_METHOD_BARRIER) {
+// *statusOut, when given, receives the solve's status also when it is not optimal.
+int solve_and_collect(SprintRun *run, int method = KX_METHOD_BARRIER, int *statusOut = nullptr) {
   int status = KX_STATUS_UNKNOWN;
   int rc = KXoptimize(run->model, method, &status);
+  if (statusOut) *statusOut = status;
   if (rc) return rc;
   if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_BASIC_OPTIMAL)
     return KXERR_COULD_NOT_SOLVE_SUBPROBLEM;
@@ -103,8 +105,10 @@ int price_and_merge(SprintRun *run, double w, int *found) {
 // A weighted pass that finds no column has solved the weighted problem over every
 // column of the file, which proves nothing about feasibility: where only large column
 // values satisfy a row, the artificial columns cost less than those values do and stay
-// positive on a feasible model.  The working set is solved once more without
-// structural costs, and the rest of Phase I prices against the duals of such solves.
+// positive on a feasible model.  Nor does a weighted solve that is unbounded: its ray
+// may keep artificial columns positive.  The working set is solved once more without
+// structural costs (that solve is never unbounded), and the rest of Phase I prices
+// against the duals of such solves.
 int phase1_without_costs(SprintRun *run, double zero) {
   run->weightsDropped = 1;
   const int method = run->work->count > 0 ? KX_METHOD_BARRIER : KX_METHOD_PRIMAL_SIMPLEX;
@@ -208,7 +212,15 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     run->proceed = 0;
     return 0;
   }
-  if ((rc = append_working_set(run, w)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
+  int status = KX_STATUS_UNKNOWN;
+  if ((rc = append_working_set(run, w)) != 0) return rc;
+  rc = solve_and_collect(run, KX_METHOD_BARRIER, &status);
+  if (rc == KXERR_COULD_NOT_SOLVE_SUBPROBLEM && w != 0.0 &&
+      (status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB)) {
+    if ((rc = delete_working_set(run)) != 0) return rc;
+    return phase1_without_costs(run, zero);
+  }
+  if (rc) return rc;
   print_objective(run, "Phase I objective :");
   double mu = 0.0;
   if (sprint_artificials_zero(run->record, zero)) {
