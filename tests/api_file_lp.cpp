@@ -422,6 +422,33 @@ TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   }
 }
 
+// A column whose lower bound lies above its upper bound has no value: the model is
+// infeasible, as the simplex method on the whole file says, and no solution file is
+// written.  The runs ended with 2594 (a working model that no solve could start).
+TEST(FileLp, CrossedBoundsMakeTheModelInfeasible) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string rows = " L R1\n";
+  const std::string cols = " X OBJ -1 R1 1\n Y OBJ 1 R1 1\n";
+  for (const char *bounds : {" UP BND Y -2\n", " LO BND X 5\n UP BND X 3\n",
+                             " LO BND Y -1\n UP BND Y -3\n"}) {
+    SCOPED_TRACE(bounds);
+    const std::string mps = dir.write("crossed.mps", small_file(rows, cols, " RHS R1 4\n", bounds));
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+    int status = -1;
+    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    const FileRun r = solve_file(mps, sol);
+    ASSERT_EQ(0, r.rc) << r.log;
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    EXPECT_EQ(1, r.rows);
+    EXPECT_EQ(2, r.cols);
+    EXPECT_NE(std::string::npos, r.log.find("Model infeasible\n"));
+    EXPECT_EQ(-1, file_size(sol));
+  }
+}
+
 TEST(FileLp, ArgumentChecks) {
   TempDir dir;
   const std::string sol = dir.file("x.sol");

@@ -102,6 +102,12 @@ int price_and_merge(SprintRun *run, double w, int *found) {
   return *found ? sprint_merge_sets(run->work, fresh.set) : 0;
 }
 
+bool has_crossed_bounds(const SprintColumnSet *set) {
+  for (int k = 0; k < set->count; ++k)
+    if (set->lower[k] > set->upper[k]) return true;
+  return false;
+}
+
 // A weighted pass that finds no column has solved the weighted problem over every
 // column of the file, which proves nothing about feasibility: where only large column
 // values satisfy a row, the artificial columns cost less than those values do and stay
@@ -204,6 +210,12 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     sprint_print(run->model, "Phase I over\n\n\n");
     print_objective(run, "Actual objective :");
     return delete_working_set(run);
+  }
+  if (found && has_crossed_bounds(run->work)) {
+    // No point meets a lower bound above its upper bound, whatever the rows allow.  Such
+    // a column is always forced in, so the first pass meets it.
+    run->proceed = 0;
+    return 0;
   }
   if (!found && w != 0.0) return phase1_without_costs(run, zero);
   if (!found) {
