@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,35 @@ std::string small_file(const std::string &rows, const std::string &columns,
                        const std::string &rhs, const std::string &bounds = "") {
   return "NAME SMALL\nROWS\n N OBJ\n" + rows + "COLUMNS\n" + columns + "RHS\n" + rhs +
          (bounds.empty() ? "" : "BOUNDS\n" + bounds) + "ENDATA\n";
+}
+
+// Columns that their bounds force in come on top of the selection count, also of the
+// largest one: the basket limit overflowed, the forced columns were dropped, and the
+// run ended "optimal" at 0 with X at 0 below its lower bound -5.
+TEST(FileLp, ForcedColumnsEnterAtEveryBasketSize) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string mps = dir.write(
+      "forced.mps", small_file(" G R1\n L R2\n", " X OBJ 1 R1 1\n Y OBJ 1 R1 1\n Z OBJ -1 R2 1\n",
+                               " RHS R1 -3 R2 2\n", " LO BND X -5\n FR BND Y\n"));
+  // min x + y - z with x + y >= -3, z <= 2, x >= -5, y free: -3 - 2.
+  const double optimum = -5.0;
+  const int sizes[][2] = {{1, 1}, {2, 1}, {5, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MAX, 1}};
+  for (const auto &bs : sizes) {
+    SCOPED_TRACE(std::to_string(bs[0]) + " / " + std::to_string(bs[1]));
+    const FileRun r = solve_file(mps, sol, bs[0], bs[1]);
+    ASSERT_EQ(0, r.rc) << r.log;
+    double obj = NAN;
+    std::vector<double> x(3, NAN);
+    ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 2, nullptr, &obj, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, x.data(), nullptr));
+    EXPECT_NEAR(optimum, obj, 1e-7);
+    EXPECT_NEAR(optimum, x[0] + x[1] - x[2], 1e-7);
+    EXPECT_GE(x[0], -5.0 - 1e-9);
+    EXPECT_GE(x[0] + x[1], -3.0 - 1e-7);
+    EXPECT_NEAR(2.0, x[2], 1e-7);
+    std::remove(sol.c_str());
+  }
 }
 
 TEST(FileLp, FeasibleStartAndInfeasibleModels) {
