@@ -299,6 +299,10 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"tab in a ROWS line", small_file(" L\tR1\n", cols, rhs), 2581, 3},
       {"ROWS line with a third field", small_file(" L R1 R2\n", cols, rhs), 2582, 3},
       {"two objective rows", small_file(" N OBJ2\n", cols, rhs), 2593, 3},
+      // A repeated row name left one of the two rows without entries and right-hand
+      // side, and the run solved that other model.
+      {"row name given twice", small_file(" L R1\n G R1\n", cols, rhs), 2582, 4},
+      {"constraint row with the objective's name", small_file(" L R1\n G OBJ\n", cols, rhs), 2582, 4},
       {"COLUMNS line with four fields", small_file(rows, " X OBJ 1 R1\n", rhs), 2583, 6},
       {"COLUMNS line with six fields", small_file(rows, " X OBJ 1 R1 1 R2\n", rhs), 2584, 6},
       {"row that ROWS does not define", small_file(rows, cols + " Y R3 1\n", rhs), 2583, 9},

@@ -3,6 +3,8 @@
 // time for the pricing passes.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
@@ -67,6 +69,7 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
   *rowCount = 0;
   *eqCount = 0;
   int capacity = 0;
+  std::unordered_set<std::string> seen;  // row names so far
   int rc = sprint_skip_past(r, "ROWS");
   while (!rc) {
     SprintLine line;
@@ -78,9 +81,16 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
     if (line.tooLong || line.count < 2 || line.size[0] == 0)
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_ROW_SECTION);
     if (line.count > 2) return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_ROW_SECTION);
-    if (sprint_field_is(line, 0, "N")) {
-      if (objName[0]) return fail_at(r, errorLine, KXERR_MPS_MULTIPLE_OBJECTIVE_ROWS);
-      sprint_field_copy(line, 1, objName);
+    // A name given twice would leave one of its rows without entries and right-hand
+    // side, since COLUMNS and RHS lines reach only one row by name.
+    char name[SPRINT_FIELD_MAX + 1];
+    sprint_field_copy(line, 1, name);
+    const bool objective = sprint_field_is(line, 0, "N");
+    if (objective && objName[0]) return fail_at(r, errorLine, KXERR_MPS_MULTIPLE_OBJECTIVE_ROWS);
+    if (std::strcmp(name, objName) == 0 || !seen.insert(name).second)
+      return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_ROW_SECTION);
+    if (objective) {
+      std::strcpy(objName, name);
     } else {
       const int i = *rowCount;
       if (i == capacity) {
