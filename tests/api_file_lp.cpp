@@ -325,6 +325,12 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"UP bound without value", small_file(rows, cols, rhs, " UP BND X\n"), 2587, 12},
       {"FR bound with a value", small_file(rows, cols, rhs, " LO BND Y 1\n FR BND X 4\n"), 2588, 13},
       {"BOUNDS line with five fields", small_file(rows, cols, rhs, " UP BND X 4 5\n"), 2588, 12},
+      // The method minimises; a file that asks for the maximum was solved for the
+      // minimum and reported optimal.
+      {"OBJSENSE section asking for the maximum",
+       "NAME X\nOBJSENSE\n    MAX\n" + small_file(rows, cols, rhs).substr(11), 2029, 2},
+      {"OBJSENSE MAX on one line", "NAME X\nOBJSENSE MAXIMIZE\n" + small_file(rows, cols, rhs).substr(11),
+       2029, 1},
       {"no ROWS tag", "NAME X\nCOLUMNS\nRHS\nENDATA\n", 2577, -1},
       {"no COLUMNS tag", "ROWS\n N OBJ\nRHS\nENDATA\n", 2578, -1},
       {"no RHS tag", "ROWS\n N OBJ\nCOLUMNS\n X OBJ 1\nENDATA\n", 2579, -1},
@@ -343,6 +349,13 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
     EXPECT_EQ(-1, file_size(sol));
   }
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, solve_file(dir.file("none.mps"), sol).rc);
+  // An OBJSENSE section that asks for the minimum changes nothing.
+  r = solve_file(dir.write("min.mps", "NAME X\nOBJSENSE\n    MIN\n" + small_file(rows, cols, rhs).substr(11)), sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  double obj = NAN;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 0, nullptr, &obj, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr));
+  EXPECT_NEAR(-2.0, obj, 1e-9);  // min x - y with x + y <= 4, x >= 1
 }
 
 // Files without a constraint row, without any entry, or without a column have an

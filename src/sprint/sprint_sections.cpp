@@ -55,6 +55,28 @@ template <typename T> int grow_to(T **array, int *capacity, int used, int needed
   return rc;
 }
 
+bool is_max_sense(const SprintLine &line, int k) {
+  return sprint_field_is(line, k, "MAX") || sprint_field_is(line, k, "MAXIMIZE");
+}
+
+// Moves past every line up to and including the ROWS line.  The method minimises: an
+// OBJSENSE section that asks for the maximum (its sense on the tag line or on the next
+// one) is refused with 2029 at the line that names it, rather than solved the other way.
+int skip_to_rows(SprintReader *r, std::int64_t *errorLine) {
+  bool senseNext = false;
+  for (;;) {
+    SprintLine line;
+    const int rc = sprint_peek_data_line(r, &line);
+    if (rc) return rc;
+    const bool tag = sprint_field_is(line, 0, "OBJSENSE");
+    if ((senseNext && is_max_sense(line, 0)) || (tag && is_max_sense(line, 1)))
+      return fail_at(r, errorLine, KXERR_FEATURE_NOT_YET_SUPPORTED);
+    sprint_consume(r, line);
+    if (sprint_field_is(line, 0, "ROWS")) return 0;
+    senseNext = tag && line.count == 1;
+  }
+}
+
 }  // namespace
 
 void sprint_free_names(char ***names, int count) {
@@ -70,7 +92,7 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
   *eqCount = 0;
   int capacity = 0;
   std::unordered_set<std::string> seen;  // row names so far
-  int rc = sprint_skip_past(r, "ROWS");
+  int rc = skip_to_rows(r, errorLine);
   while (!rc) {
     SprintLine line;
     if ((rc = sprint_peek_data_line(r, &line)) != 0) break;
