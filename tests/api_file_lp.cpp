@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,35 @@ std::string small_file(const std::string &rows, const std::string &columns,
          (bounds.empty() ? "" : "BOUNDS\n" + bounds) + "ENDATA\n";
 }
 
+// Columns that their bounds force in come on top of the selection count, also of the
+// largest one: the basket limit overflowed, the forced columns were dropped, and the
+// run ended "optimal" at 0 with X at 0 below its lower bound -5.
+TEST(FileLp, ForcedColumnsEnterAtEveryBasketSize) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string mps = dir.write(
+      "forced.mps", small_file(" G R1\n L R2\n", " X OBJ 1 R1 1\n Y OBJ 1 R1 1\n Z OBJ -1 R2 1\n",
+                               " RHS R1 -3 R2 2\n", " LO BND X -5\n FR BND Y\n"));
+  // min x + y - z with x + y >= -3, z <= 2, x >= -5, y free: -3 - 2.
+  const double optimum = -5.0;
+  const int sizes[][2] = {{1, 1}, {2, 1}, {5, INT_MAX}, {INT_MAX, INT_MAX}, {INT_MAX, 1}};
+  for (const auto &bs : sizes) {
+    SCOPED_TRACE(std::to_string(bs[0]) + " / " + std::to_string(bs[1]));
+    const FileRun r = solve_file(mps, sol, bs[0], bs[1]);
+    ASSERT_EQ(0, r.rc) << r.log;
+    double obj = NAN;
+    std::vector<double> x(3, NAN);
+    ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 2, nullptr, &obj, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, x.data(), nullptr));
+    EXPECT_NEAR(optimum, obj, 1e-7);
+    EXPECT_NEAR(optimum, x[0] + x[1] - x[2], 1e-7);
+    EXPECT_GE(x[0], -5.0 - 1e-9);
+    EXPECT_GE(x[0] + x[1], -3.0 - 1e-7);
+    EXPECT_NEAR(2.0, x[2], 1e-7);
+    std::remove(sol.c_str());
+  }
+}
+
 TEST(FileLp, FeasibleStartAndInfeasibleModels) {
   TempDir dir;
   const std::string sol = dir.file("x.sol");
@@ -269,6 +299,10 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"tab in a ROWS line", small_file(" L\tR1\n", cols, rhs), 2581, 3},
       {"ROWS line with a third field", small_file(" L R1 R2\n", cols, rhs), 2582, 3},
       {"two objective rows", small_file(" N OBJ2\n", cols, rhs), 2593, 3},
+      // A repeated row name left one of the two rows without entries and right-hand
+      // side, and the run solved that other model.
+      {"row name given twice", small_file(" L R1\n G R1\n", cols, rhs), 2582, 4},
+      {"constraint row with the objective's name", small_file(" L R1\n G OBJ\n", cols, rhs), 2582, 4},
       {"COLUMNS line with four fields", small_file(rows, " X OBJ 1 R1\n", rhs), 2583, 6},
       {"COLUMNS line with six fields", small_file(rows, " X OBJ 1 R1 1 R2\n", rhs), 2584, 6},
       {"row that ROWS does not define", small_file(rows, cols + " Y R3 1\n", rhs), 2583, 9},
@@ -291,6 +325,12 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       {"UP bound without value", small_file(rows, cols, rhs, " UP BND X\n"), 2587, 12},
       {"FR bound with a value", small_file(rows, cols, rhs, " LO BND Y 1\n FR BND X 4\n"), 2588, 13},
       {"BOUNDS line with five fields", small_file(rows, cols, rhs, " UP BND X 4 5\n"), 2588, 12},
+      // The method minimises; a file that asks for the maximum was solved for the
+      // minimum and reported optimal.
+      {"OBJSENSE section asking for the maximum",
+       "NAME X\nOBJSENSE\n    MAX\n" + small_file(rows, cols, rhs).substr(11), 2029, 2},
+      {"OBJSENSE MAX on one line", "NAME X\nOBJSENSE MAXIMIZE\n" + small_file(rows, cols, rhs).substr(11),
+       2029, 1},
       {"no ROWS tag", "NAME X\nCOLUMNS\nRHS\nENDATA\n", 2577, -1},
       {"no COLUMNS tag", "ROWS\n N OBJ\nRHS\nENDATA\n", 2578, -1},
       {"no RHS tag", "ROWS\n N OBJ\nCOLUMNS\n X OBJ 1\nENDATA\n", 2579, -1},
@@ -309,6 +349,13 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
     EXPECT_EQ(-1, file_size(sol));
   }
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, solve_file(dir.file("none.mps"), sol).rc);
+  // An OBJSENSE section that asks for the minimum changes nothing.
+  r = solve_file(dir.write("min.mps", "NAME X\nOBJSENSE\n    MIN\n" + small_file(rows, cols, rhs).substr(11)), sol);
+  ASSERT_EQ(0, r.rc) << r.log;
+  double obj = NAN;
+  ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 0, nullptr, &obj, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr));
+  EXPECT_NEAR(-2.0, obj, 1e-9);  // min x - y with x + y <= 4, x >= 1
 }
 
 // Files without a constraint row, without any entry, or without a column have an
@@ -369,6 +416,84 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
   ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, -1, nullptr, &obj, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(2.0, obj);
+}
+
+// The first Phase I passes weight the structural costs against the artificial ones,
+// and what they find proves nothing about feasibility.  Where only large column values
+// satisfy a row, the artificial columns cost less than the columns that would replace
+// them: a weighted pass finds no column on a feasible model, and the runs ended
+// "infeasible" in pass 1 (one row) or pass 2 (after X entered).  Where a row bounds a
+// column through a small coefficient, the weighted working model is unbounded along
+// that column and its artificial column; so it is beside a column of negative cost
+// without entries.  Those runs ended with 2594 on a bounded or an infeasible model.
+TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
+  TempDir dir;
+  const struct {
+    const char *what;
+    std::string text;
+    double optimum;  // NAN: infeasible
+  } cases[] = {
+      {"one row, found nothing in pass 1",
+       small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n"), 1000.0},
+      {"a second row, found nothing in pass 2",
+       small_file(" G R1\n G R2\n", " X OBJ 1 R1 1\n Y OBJ 2 R1 1\n Z OBJ 1 R2 0.0001\n",
+                  " RHS R1 1 R2 1\n"),
+       10001.0},
+      {"a row that bounds a column through a small coefficient",
+       small_file(" L R1\n", " Y OBJ -1 R1 0.001\n", " RHS R1 5\n"), -5000.0},
+      {"rows that cannot both hold, beside a column of negative cost",
+       small_file(" G R1\n L R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ -1\n", " RHS R1 1\n"), NAN},
+      {"the same row with a bound that makes it infeasible",
+       small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n", " UP BND X 999\n"), NAN},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mps = dir.write("large.mps", c.text);
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+    int status = -1;
+    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+    if (std::isnan(c.optimum)) {
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+      const FileRun r = solve_file(mps, dir.file("x.sol"));
+      ASSERT_EQ(0, r.rc) << r.log;
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+      EXPECT_EQ(-1, file_size(dir.file("x.sol")));
+      continue;
+    }
+    double obj = NAN;
+    ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
+    EXPECT_NEAR(c.optimum, obj, 1e-9);
+    expect_solved(mps, c.optimum, dir);
+    std::remove(dir.file("x.sol").c_str());
+  }
+}
+
+// A column whose lower bound lies above its upper bound has no value: the model is
+// infeasible, as the simplex method on the whole file says, and no solution file is
+// written.  The runs ended with 2594 (a working model that no solve could start).
+TEST(FileLp, CrossedBoundsMakeTheModelInfeasible) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string rows = " L R1\n";
+  const std::string cols = " X OBJ -1 R1 1\n Y OBJ 1 R1 1\n";
+  for (const char *bounds : {" UP BND Y -2\n", " LO BND X 5\n UP BND X 3\n",
+                             " LO BND Y -1\n UP BND Y -3\n"}) {
+    SCOPED_TRACE(bounds);
+    const std::string mps = dir.write("crossed.mps", small_file(rows, cols, " RHS R1 4\n", bounds));
+    EnvModel em;
+    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+    int status = -1;
+    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    const FileRun r = solve_file(mps, sol);
+    ASSERT_EQ(0, r.rc) << r.log;
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    EXPECT_EQ(1, r.rows);
+    EXPECT_EQ(2, r.cols);
+    EXPECT_NE(std::string::npos, r.log.find("Model infeasible\n"));
+    EXPECT_EQ(-1, file_size(sol));
+  }
 }
 
 TEST(FileLp, ArgumentChecks) {

@@ -33,7 +33,8 @@ struct PassState {
 // per must-add column) by the bounded heap.
 int sprint_review_basket(const SprintPricing &p, PassState *st, SprintColumnSet *basket,
                          std::int64_t *errorLine) {
-  int limit = p.selectCount;
+  // Every must-add column raises the limit by one, on top of any selection count.
+  std::int64_t limit = p.selectCount;
   for (int taken = 0; taken < p.basketSize && !st->ended; ++taken) {
     char name[50];
     double cost = 0.0;

@@ -168,10 +168,11 @@ void print_pass(SprintRun *run) {
 
 // Phase I passes: three weighted ones, the third re-solving with zero structural
 // costs, then unweighted ones until the artificial columns are zero or a pass finds
-// no new column.
+// no new column.  A weighted pass that finds no column ends the weighted ones.
 int run_phase1(SprintRun *run) {
   int rc = 0;
-  for (int k = 1; k <= 3 && !rc && run->proceed && !run->phase1Over; ++k) {
+  for (int k = 1; k <= 3 && !rc && run->proceed && !run->phase1Over && !run->weightsDropped;
+       ++k) {
     ++run->pass;
     print_pass(run);
     rc = sprint_phase1(run, kWeightedPhase1, k == 3 ? 1 : 0);

@@ -64,9 +64,11 @@ int set_structural_costs(SprintRun *run, double mu) {
 
 // Solves the working model with the working set (by the barrier method unless another
 // is given) and keeps the solution: 2594 unless it ends optimal.
-int solve_and_collect(SprintRun *run, int method = KX_METHOD_BARRIER) {
+// *statusOut, when given, receives the solve's status also when it is not optimal.
+int solve_and_collect(SprintRun *run, int method = KX_METHOD_BARRIER, int *statusOut = nullptr) {
   int status = KX_STATUS_UNKNOWN;
   int rc = KXoptimize(run->model, method, &status);
+  if (statusOut) *statusOut = status;
   if (rc) return rc;
   if (status != KX_STATUS_OPTIMAL && status != KX_STATUS_BASIC_OPTIMAL)
     return KXERR_COULD_NOT_SOLVE_SUBPROBLEM;
@@ -98,6 +100,39 @@ int price_and_merge(SprintRun *run, double w, int *found) {
   if (rc) return rc;
   *found = fresh.set->count > 0;
   return *found ? sprint_merge_sets(run->work, fresh.set) : 0;
+}
+
+bool has_crossed_bounds(const SprintColumnSet *set) {
+  for (int k = 0; k < set->count; ++k)
+    if (set->lower[k] > set->upper[k]) return true;
+  return false;
+}
+
+// A weighted pass that finds no column has solved the weighted problem over every
+// column of the file, which proves nothing about feasibility: where only large column
+// values satisfy a row, the artificial columns cost less than those values do and stay
+// positive on a feasible model.  Nor does a weighted solve that is unbounded: its ray
+// may keep artificial columns positive.  The working set is solved once more without
+// structural costs (that solve is never unbounded), and the rest of Phase I prices
+// against the duals of such solves.
+int phase1_without_costs(SprintRun *run, double zero) {
+  run->weightsDropped = 1;
+  const int method = run->work->count > 0 ? KX_METHOD_BARRIER : KX_METHOD_PRIMAL_SIMPLEX;
+  int rc = 0;
+  if ((rc = append_working_set(run, 0.0)) != 0 || (rc = solve_and_collect(run, method)) != 0)
+    return rc;
+  if (!sprint_artificials_zero(run->record, zero)) {
+    sprint_print(run->model, "Phase I continued\n\n\n");
+    print_objective(run, "Phase I objective (modified):");
+  } else {
+    run->phase1Over = 1;
+    if ((rc = sprint_close_artificials(run)) != 0 || (rc = set_structural_costs(run, 1.0)) != 0 ||
+        (rc = solve_and_collect(run, method)) != 0)
+      return rc;
+    sprint_print(run->model, "Phase I over\n\n\n");
+    print_objective(run, "Actual objective :");
+  }
+  return delete_working_set(run);
 }
 
 }  // namespace
@@ -176,11 +211,28 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
     print_objective(run, "Actual objective :");
     return delete_working_set(run);
   }
-  if (!found) {
+  if (found && has_crossed_bounds(run->work)) {
+    // No point meets a lower bound above its upper bound, whatever the rows allow.  Such
+    // a column is always forced in, so the first pass meets it.
     run->proceed = 0;
     return 0;
   }
-  if ((rc = append_working_set(run, w)) != 0 || (rc = solve_and_collect(run)) != 0) return rc;
+  if (!found && w != 0.0) return phase1_without_costs(run, zero);
+  if (!found) {
+    // No column prices out against the duals of a solve without structural costs:
+    // the artificial columns are at their least over every column of the file.
+    run->proceed = 0;
+    return 0;
+  }
+  int status = KX_STATUS_UNKNOWN;
+  if ((rc = append_working_set(run, w)) != 0) return rc;
+  rc = solve_and_collect(run, KX_METHOD_BARRIER, &status);
+  if (rc == KXERR_COULD_NOT_SOLVE_SUBPROBLEM && w != 0.0 &&
+      (status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB)) {
+    if ((rc = delete_working_set(run)) != 0) return rc;
+    return phase1_without_costs(run, zero);
+  }
+  if (rc) return rc;
   print_objective(run, "Phase I objective :");
   double mu = 0.0;
   if (sprint_artificials_zero(run->record, zero)) {

@@ -36,6 +36,7 @@ struct SprintRun {
   SprintColumnSet *work = nullptr;
   int proceed = 1;                // 0 once a pass has found no new column
   int phase1Over = 0;
+  int weightsDropped = 0;         // a weighted pass found no column: Phase I goes on unweighted
   int pass = 0;
   std::int64_t *errorLine = nullptr;
 };

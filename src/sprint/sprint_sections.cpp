@@ -3,6 +3,8 @@
 // time for the pricing passes.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
@@ -53,6 +55,28 @@ template <typename T> int grow_to(T **array, int *capacity, int used, int needed
   return rc;
 }
 
+bool is_max_sense(const SprintLine &line, int k) {
+  return sprint_field_is(line, k, "MAX") || sprint_field_is(line, k, "MAXIMIZE");
+}
+
+// Moves past every line up to and including the ROWS line.  The method minimises: an
+// OBJSENSE section that asks for the maximum (its sense on the tag line or on the next
+// one) is refused with 2029 at the line that names it, rather than solved the other way.
+int skip_to_rows(SprintReader *r, std::int64_t *errorLine) {
+  bool senseNext = false;
+  for (;;) {
+    SprintLine line;
+    const int rc = sprint_peek_data_line(r, &line);
+    if (rc) return rc;
+    const bool tag = sprint_field_is(line, 0, "OBJSENSE");
+    if ((senseNext && is_max_sense(line, 0)) || (tag && is_max_sense(line, 1)))
+      return fail_at(r, errorLine, KXERR_FEATURE_NOT_YET_SUPPORTED);
+    sprint_consume(r, line);
+    if (sprint_field_is(line, 0, "ROWS")) return 0;
+    senseNext = tag && line.count == 1;
+  }
+}
+
 }  // namespace
 
 void sprint_free_names(char ***names, int count) {
@@ -67,7 +91,8 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
   *rowCount = 0;
   *eqCount = 0;
   int capacity = 0;
-  int rc = sprint_skip_past(r, "ROWS");
+  std::unordered_set<std::string> seen;  // row names so far
+  int rc = skip_to_rows(r, errorLine);
   while (!rc) {
     SprintLine line;
     if ((rc = sprint_peek_data_line(r, &line)) != 0) break;
@@ -78,9 +103,16 @@ int sprint_read_rows(SprintReader *r, char *objName, int *rowCount, char ***rowN
     if (line.tooLong || line.count < 2 || line.size[0] == 0)
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_ROW_SECTION);
     if (line.count > 2) return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_ROW_SECTION);
-    if (sprint_field_is(line, 0, "N")) {
-      if (objName[0]) return fail_at(r, errorLine, KXERR_MPS_MULTIPLE_OBJECTIVE_ROWS);
-      sprint_field_copy(line, 1, objName);
+    // A name given twice would leave one of its rows without entries and right-hand
+    // side, since COLUMNS and RHS lines reach only one row by name.
+    char name[SPRINT_FIELD_MAX + 1];
+    sprint_field_copy(line, 1, name);
+    const bool objective = sprint_field_is(line, 0, "N");
+    if (objective && objName[0]) return fail_at(r, errorLine, KXERR_MPS_MULTIPLE_OBJECTIVE_ROWS);
+    if (std::strcmp(name, objName) == 0 || !seen.insert(name).second)
+      return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_ROW_SECTION);
+    if (objective) {
+      std::strcpy(objName, name);
     } else {
       const int i = *rowCount;
       if (i == capacity) {
