@@ -1,9 +1,12 @@
-// The basis that KXgetBasis reports after a solve with presolve is a basis of the full
-// model: m basic statuses, each basis position 0 .. m-1 held once, a regular basis
-// matrix, and the point and duals it defines are optimal on the model's own data.
-// Postsolve makes each restored variable basic at position 0 and keeps the reduced
-// solve's positions for the others, so two variables shared a position and another
-// was left empty.  The binary basis file carries the positions as they are.
+// The basis that KXgetBasis reports is a basis of the model: m basic statuses, each
+// basis position 0 .. m-1 held once, a regular basis matrix, and the point and duals
+// it defines are optimal on the model's own data.
+// - After a solve with presolve: postsolve makes each restored variable basic at
+//   position 0 and kept the reduced solve's positions for the others, so two variables
+//   shared a position and another was left empty.  The binary basis file carries the
+//   positions as they are.
+// - After deleting rows whose slacks are basic: the kept statuses moved to the new row
+//   indices with their old positions, leaving holes and positions beyond the rows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -226,7 +229,7 @@ Lp make(const ModelCase &c) {
 
 }  // namespace
 
-TEST(BasisPresolvePositions, RestoredBasesAreOptimalBasesOfTheFullModel) {
+TEST(BasisPositions, RestoredBasesAreOptimalBasesOfTheFullModel) {
   basis_test::Session s;
   for (const ModelCase &c : model_cases()) {
     const Lp lp = make(c);
@@ -247,7 +250,7 @@ TEST(BasisPresolvePositions, RestoredBasesAreOptimalBasesOfTheFullModel) {
 // x0 + x1 >= 2, x0 <= 10, x1 + x2 <= 8, x >= 0, min x0 + 2 x1 + x2: presolve removes
 // every row and column (optimum 2 at x0 = 2), and postsolve alone builds the basis:
 // x0 basic, the slacks of the two other rows basic.
-TEST(BasisPresolvePositions, ABasisBuiltByPostsolveAloneHoldsEachPositionOnce) {
+TEST(BasisPositions, ABasisBuiltByPostsolveAloneHoldsEachPositionOnce) {
   Lp lp;
   lp.sense = KX_MIN;
   lp.c = {1, 2, 1};
@@ -272,7 +275,7 @@ TEST(BasisPresolvePositions, ABasisBuiltByPostsolveAloneHoldsEachPositionOnce) {
 
 // The binary basis file written after a presolved solve reads back into a copy
 // without presolve as the same lists, and that basis is optimal there.
-TEST(BasisPresolvePositions, TheBinaryBasisFileOfAPresolvedSolveReadsBackAsABasis) {
+TEST(BasisPositions, TheBinaryBasisFileOfAPresolvedSolveReadsBackAsABasis) {
   basis_test::Session s;
   for (const ModelCase &c : {model_cases()[2], model_cases()[12]}) {
     SCOPED_TRACE("seed " + std::to_string(c.seed) + " rows " + c.types);
@@ -307,4 +310,50 @@ TEST(BasisPresolvePositions, TheBinaryBasisFileOfAPresolvedSolveReadsBackAsABasi
     EXPECT_EQ(iterations, 0);
     KXdeleteModel(&other);
   }
+}
+
+// Deleting rows whose slacks are basic keeps the optimal basis of the rest: those rows
+// do not bind, so the point stays optimal once they are gone.
+TEST(BasisPositions, DeletingRowsWithBasicSlacksKeepsABasisOfTheRest) {
+  basis_test::Session s;
+  int holesLeft = 0;
+  for (const ModelCase &c : model_cases()) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " rows " + c.types);
+    const Lp lp = make(c);
+    KXmodel m = s.fresh();
+    ASSERT_EQ(basis_test::load(m, lp), 0);
+    int status = 0;
+    ASSERT_EQ(KXoptimize(m, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double want = 0.0;
+    ASSERT_EQ(KXgetObjective(m, &want), 0);
+    std::vector<int> cs(lp.cols()), rs(lp.rows());
+    ASSERT_EQ(KXgetBasis(m, cs.data(), rs.data()), 0);
+    // Every other row with a basic slack, from the first one on.
+    std::vector<int> rows;
+    int basicSlacks = 0;
+    for (int i = 0; i < lp.rows(); ++i) {
+      if (rs[i] < 0 || basicSlacks++ % 2 != 0) continue;
+      rows.push_back(i);
+    }
+    // A deleted slack at a position below the new row count leaves a hole there.
+    for (int i : rows)
+      if (rs[i] < lp.rows() - static_cast<int>(rows.size())) ++holesLeft;
+    if (rows.empty() || static_cast<int>(rows.size()) == lp.rows()) {
+      KXdeleteModel(&m);
+      continue;
+    }
+    ASSERT_EQ(KXdeleteConstraints(m, static_cast<int>(rows.size()), rows.data()), 0);
+    Lp rest = lp;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+      rest.a.erase(rest.a.begin() + *it);
+      rest.b.erase(rest.b.begin() + *it);
+      rest.types.erase(rest.types.begin() + *it);
+    }
+    std::vector<int> cs2(rest.cols()), rs2(rest.rows());
+    ASSERT_EQ(KXgetBasis(m, cs2.data(), rs2.data()), 0);
+    ASSERT_NO_FATAL_FAILURE(expect_optimal_basis(rest, cs2, rs2, want));
+    KXdeleteModel(&m);
+  }
+  EXPECT_GT(holesLeft, 0);  // the cases reach the fault
 }
