@@ -357,3 +357,45 @@ TEST(BasisPositions, DeletingRowsWithBasicSlacksKeepsABasisOfTheRest) {
   }
   EXPECT_GT(holesLeft, 0);  // the cases reach the fault
 }
+
+// KXgetMIPBasis is the basis of the continuous model with the integer columns fixed at
+// the incumbent, solved with presolve: a basis of that model, optimal there.
+TEST(BasisPositions, TheMipBasisIsABasisOfTheModelWithTheIncumbentFixed) {
+  basis_test::Session s;
+  int checked = 0;
+  for (const ModelCase &c : model_cases()) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + " rows " + c.types);
+    Lp lp = basis_test::random_lp(c.seed, c.types, c.n, c.sense, 0.0, c.kindOffset);
+    // Boxed columns, every other one integer.
+    for (int j = 0; j < lp.cols(); ++j) {
+      if (lp.l[j] <= -kInf) lp.l[j] = -10.0;
+      if (lp.u[j] >= kInf) lp.u[j] = lp.l[j] + 10.0;
+    }
+    std::string kinds(lp.cols(), 'C');
+    for (int j = 0; j < lp.cols(); j += 2) kinds[j] = 'I';
+    KXmodel m = presolving_model(s);
+    ASSERT_EQ(basis_test::load(m, lp), 0);
+    ASSERT_EQ(KXloadVarType(m, kinds.c_str()), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    std::vector<int> cs(lp.cols()), rs(lp.rows());
+    std::vector<double> x(lp.cols());
+    double obj = 0.0;
+    if (KXgetMIPBasis(m, cs.data(), rs.data()) != 0 || KXgetMIPPrimalSolution(m, x.data()) != 0 ||
+        KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj) != 0) {
+      KXdeleteModel(&m);
+      continue;
+    }
+    KXdeleteModel(&m);
+    ++checked;
+    // The model the basis belongs to: integer columns fixed at the incumbent, where the
+    // basis reports them nonbasic.
+    Lp fixed = lp;
+    for (int j = 0; j < lp.cols(); j += 2) {
+      fixed.l[j] = fixed.u[j] = std::round(x[j]);
+      if (cs[j] < 0) cs[j] = KX_BASTYPE_ATLO;
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_optimal_basis(fixed, cs, rs, obj));
+  }
+  EXPECT_GT(checked, 12);
+}
