@@ -1,10 +1,11 @@
 // The basis that KXgetBasis reports is a basis of the model: m basic statuses, each
 // basis position 0 .. m-1 held once, a regular basis matrix, and the point and duals
 // it defines are optimal on the model's own data.
-// - After a solve with presolve: postsolve makes each restored variable basic at
+// - After a solve with presolve: postsolve made each restored variable basic at
 //   position 0 and kept the reduced solve's positions for the others, so two variables
 //   shared a position and another was left empty.  The binary basis file carries the
-//   positions as they are.
+//   positions as they are.  KXgetMIPBasis, which solves the model with the integers
+//   fixed at the incumbent through presolve, showed the same.
 // - After deleting rows whose slacks are basic: the kept statuses moved to the new row
 //   indices with their old positions, leaving holes and positions beyond the rows.
 #include <gtest/gtest.h>
