@@ -1,14 +1,16 @@
-// Basis positions of a status list that was put together piece by piece (by the
-// postsolve of a reduced model, or from the solves of independent blocks): each piece
-// numbers its basic variables from 0, so the same position may be claimed twice and
-// others not at all.  A basic status is the variable's position in the basis, and a
-// list whose positions collide describes no basis matrix.
+// Basis positions of a status list that was not numbered as one basis: postsolve
+// restores basic variables beside those of the reduced solve, and deleting rows
+// removes basic slacks from a numbered list, so a position may be claimed twice, lie
+// beyond the rows or be held by nobody.  A basic status is the variable's position in
+// the basis, and a list whose positions collide describes no basis matrix.
+#include <new>
 #include <vector>
 
 #include "model/solution.h"
 
-int mdl_number_basis_positions(int *cs, int n, int *rs, int m) {
-  if (m <= 0 || (n > 0 && !cs) || !rs) return 0;
+namespace {
+
+int number_positions(int *cs, int n, int *rs, int m) {
   std::vector<int> holders(static_cast<std::size_t>(m), 0);
   int basic = 0;
   auto count = [&](const int *st, int len) {
@@ -44,4 +46,15 @@ int mdl_number_basis_positions(int *cs, int n, int *rs, int m) {
   renumber(cs, n);
   renumber(rs, m);
   return basic;
+}
+
+}  // namespace
+
+int mdl_number_basis_positions(int *cs, int n, int *rs, int m) {
+  if (m <= 0 || (n > 0 && !cs) || !rs) return 0;
+  try {
+    return number_positions(cs, n, rs, m);
+  } catch (const std::bad_alloc &) {
+    return -1;  // the statuses are left as they were
+  }
 }
