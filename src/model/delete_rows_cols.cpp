@@ -283,6 +283,10 @@ int delete_constraints(KXmodel m, int n, const int *rows) {
           break;
         }
       }
+      // The deleted rows' basic slacks leave their positions empty while others may
+      // sit beyond the new row count: the kept basis is renumbered into 0 .. nCons-1.
+      if (s->nBasisStatus == KX_STATUS_LOADED && (s->panCstatus || m->nVars == 0))
+        (void)mdl_number_basis_positions(s->panCstatus, m->nVars, s->panRstatus, m->nCons);
     }
   }
   opt_free_matrix_copies(m);

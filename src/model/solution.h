@@ -281,6 +281,14 @@ int mdl_lp_row_count(KXmodel model);
 void mdl_compact_lp_solution_rows(KXmodel model, const int *map, int oldRows);
 void mdl_compact_lp_solution_cols(KXmodel model, const int *map, int oldCols);
 
+// Gives the basic statuses of n column statuses cs and m row statuses rs distinct
+// basis positions 0 .. m-1: a position claimed once stays, of several claimants the
+// first keeps it, the others (and out-of-range ones) take the free positions in
+// ascending order.  Nonbasic statuses are left alone; with more than m basic statuses
+// nothing is changed.  Returns the number of basic statuses, or -1 (nothing changed)
+// when memory runs out.
+int mdl_number_basis_positions(int *cs, int n, int *rs, int m);
+
 // Make or re-size; each returns 0 or KXERR_NOT_ENOUGH_MEMORY, in which case the record
 // is freed whole and its pointer cleared.
 int mdl_init_lp_solution(KXmodel model);

@@ -438,6 +438,14 @@ double dual_objective_at(KXmodel model, const PresolveRecord *rec, const double 
   return v - qo + qr;
 }
 
+// The walk makes a restored variable basic with position 0 and keeps the reduced
+// solve's positions for the others, so positions collide and some are left empty.
+// The statuses are renumbered into distinct positions of the full model's basis.
+void number_restored_positions(KXmodel model) {
+  LpNlpSolution *s = model->pSolution;
+  (void)mdl_number_basis_positions(s->panCstatus, model->nVars, s->panRstatus, model->nCons);
+}
+
 bool usable_primal(int st, int iusol) {
   switch (st) {
     case 1: case 2: case 5: case 7: case 8: case 12: return true;
@@ -507,6 +515,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                             s->panRstatus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return KXERR_INTERNAL_ERROR;
       pre_settle_free_statuses(model);
+      number_restored_positions(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
@@ -551,6 +560,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                             rs->panCstatus, rs->panRstatus))
         return KXERR_INTERNAL_ERROR;
       pre_settle_free_statuses(model);
+      number_restored_positions(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
     s->dPobj = objective_at(model, record, s->padX);
