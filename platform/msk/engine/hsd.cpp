@@ -15,6 +15,7 @@
 #include "platform/msk/engine/cones.h"
 #include "platform/msk/engine/kkt.h"
 #include "platform/msk/engine/qrow_miss.h"
+#include "platform/msk/engine/ray_trim.h"
 #include "platform/msk/engine/term_sizes.h"
 
 namespace ipm {
@@ -67,6 +68,11 @@ constexpr double kRefineLoose = 1e-7;
 // Share of the starting complementarity below which a falling mu alone no longer counts
 // as progress of the iterations.
 constexpr double kCollapsedMu = 1e-30;
+
+// A near ray of a quadratic or conic problem is trimmed (ray_trim.h) once tau is below
+// kTrimTau times kappa and its misses are within kTrimShare of its gain.
+constexpr double kTrimTau = 1e-6;
+constexpr double kTrimShare = 1e-3;
 
 // A conic start estimate whose smallest eigenvalue is below this share of its size is
 // moved into the cone as if it lay outside.
@@ -355,6 +361,18 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       for (int i = 0; i < rows; ++i) gs = std::max(gs, std::fabs((Gx[i] + s[i]) / sc.E[i]));
       if (qx < 0.0 && -qx > 1e-12 * xu && px <= opt.tolInfeas * -qx &&
           gs <= opt.tolInfeas * -qx / std::max(sc.cscale, 1e-300)) {
+        out.status = kDualInfeasible;
+        break;
+      }
+      // A quadratic or conic problem's ray keeps remnants of the columns it must leave at
+      // zero, and they hold Px or the cone rows off the tolerance long after tau has
+      // collapsed: the ray with them trimmed is judged on its own (see ray_trim.h).
+      const bool curved = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
+      if (curved && qx < 0.0 && -qx > 1e-12 * xu && tau <= kTrimTau * kappa &&
+          px <= kTrimShare * -qx && gs <= kTrimShare * -qx / std::max(sc.cscale, 1e-300) &&
+          trim_dual_ray(cf, sc, x)) {
+        op.gx(x, Gx);
+        for (int i = 0; i < rows; ++i) s[i] = -Gx[i];
         out.status = kDualInfeasible;
         break;
       }
