@@ -124,4 +124,23 @@ TEST(BarrierQcqpRay, EmptyRowDecidesBeforeTheIterations) {
   }
 }
 
+// A QCQP with a ray of decrease whose rows R0000003 (<= 20) and R0000004 (>= 21) have the
+// same entries: no point meets both.  The ray is no answer here; the model is infeasible.
+TEST(BarrierQcqpRay, RayOfDecreaseBesideConflictingRowsIsInfeasible) {
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/qcqp_ray_conflicting_rows.mps";
+  for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+    for (int presolve : {0, -1}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", presolve " + std::to_string(presolve));
+      EnvModel em;
+      ASSERT_NE(em.model, nullptr);
+      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+      if (presolve == 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      int status = -1;
+      EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    }
+}
+
 }  // namespace

@@ -69,10 +69,8 @@ constexpr double kRefineLoose = 1e-7;
 // as progress of the iterations.
 constexpr double kCollapsedMu = 1e-30;
 
-// A near ray of a quadratic or conic problem is trimmed (ray_trim.h) once tau is below
-// kTrimTau times kappa and its misses are within kTrimShare of its gain.
-constexpr double kTrimTau = 1e-6;
-constexpr double kTrimShare = 1e-3;
+// Near rays are trimmed (ray_trim.h) once tau < kTrimTau kappa, misses < kTrimShare gain.
+constexpr double kTrimTau = 1e-6, kTrimShare = 1e-3;
 
 // A conic start estimate whose smallest eigenvalue is below this share of its size is
 // moved into the cone as if it lay outside.
@@ -352,6 +350,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         out.status = kPrimalInfeasible;
         break;
       }
+      // Rays of quadratic or conic problems keep remnants that hold them off the tolerance
+      // long after tau has collapsed: trimmed, they are judged on their own (ray_trim.h).
+      const bool curved = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
+      if (curved && hz < 0.0 && -hz > 1e-12 * zu && tau <= kTrimTau * kappa &&
+          gz <= kTrimShare * -hz && trim_primal_ray(cf, sc, z)) {
+        out.status = kPrimalInfeasible;
+        break;
+      }
       // Dual infeasibility: q'x < 0, Px = 0, Gx + s = 0.
       double px = 0.0, gs = 0.0, xu = 0.0;
       for (int j = 0; j < n; ++j) {
@@ -364,10 +370,6 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         out.status = kDualInfeasible;
         break;
       }
-      // A quadratic or conic problem's ray keeps remnants of the columns it must leave at
-      // zero, and they hold Px or the cone rows off the tolerance long after tau has
-      // collapsed: the ray with them trimmed is judged on its own (see ray_trim.h).
-      const bool curved = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
       if (curved && qx < 0.0 && -qx > 1e-12 * xu && tau <= kTrimTau * kappa &&
           px <= kTrimShare * -qx && gs <= kTrimShare * -qx / std::max(sc.cscale, 1e-300) &&
           trim_dual_ray(cf, sc, x)) {

@@ -66,6 +66,21 @@ void restore_equalities(const ConicForm &u, std::vector<double> &t) {
   for (int j = 0; j < n; ++j) t[j] -= w[j];
 }
 
+// The data as given (G = E^-1 G~ D^-1, P = D^-1 P~ D^-1 / c, q = D^-1 q~ / c, h = E^-1 h~),
+// where a ray will be judged again.
+ConicForm unscaled(const ConicForm &cf, const Scaling &sc) {
+  ConicForm u = cf;
+  for (int j = 0; j < u.n; ++j) {
+    for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
+      u.G.value[k] /= sc.D[j] * sc.E[u.G.rowIndex[k]];
+    for (int k = u.P.colStart[j]; k < u.P.colStart[j + 1]; ++k)
+      u.P.value[k] /= sc.D[j] * sc.D[u.P.rowIndex[k]] * sc.cscale;
+    u.q[j] /= sc.D[j] * sc.cscale;
+  }
+  for (int i = 0; i < u.rows; ++i) u.h[i] /= sc.E[i];
+  return u;
+}
+
 }  // namespace
 
 bool trim_dual_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &x) {
@@ -74,17 +89,7 @@ bool trim_dual_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &
   double big = 0.0;
   for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(x[j] * sc.D[j]));
   if (!(big > 0.0) || !std::isfinite(big)) return false;
-  // The check runs on the data as given (x = D x~, G = E^-1 G~ D^-1, P = D^-1 P~ D^-1 / c,
-  // q = D^-1 q~ / c), where the ray will be judged again.
-  ConicForm u = cf;
-  for (int j = 0; j < n; ++j) {
-    for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
-      u.G.value[k] /= sc.D[j] * sc.E[u.G.rowIndex[k]];
-    for (int k = u.P.colStart[j]; k < u.P.colStart[j + 1]; ++k)
-      u.P.value[k] /= sc.D[j] * sc.D[u.P.rowIndex[k]] * sc.cscale;
-    u.q[j] /= sc.D[j] * sc.cscale;
-  }
-  for (int i = 0; i < u.rows; ++i) u.h[i] /= sc.E[i];
+  const ConicForm u = unscaled(cf, sc);
   std::vector<double> t(x);
   int trimmedBefore = 0;
   for (double share : {1e-8, 1e-6, 1e-4}) {
@@ -100,6 +105,36 @@ bool trim_dual_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &
     restore_equalities(u, t);
     if (verify_certificate(u, kDualInfeasible, t, {}, nullptr)) {
       for (int j = 0; j < n; ++j) x[j] = t[j] / sc.D[j];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool trim_primal_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &z) {
+  const int rows = cf.rows;
+  if (static_cast<int>(z.size()) != rows) return false;
+  double big = 0.0;
+  for (int i = 0; i < rows; ++i) big = std::max(big, std::fabs(z[i] * sc.E[i]));
+  if (!(big > 0.0) || !std::isfinite(big)) return false;
+  const ConicForm u = unscaled(cf, sc);
+  std::vector<double> t(z);
+  int trimmedBefore = 0;
+  for (double share : {1e-8, 1e-6, 1e-4}) {
+    // Zeroing entries keeps t in K: an orthant entry stays >= 0, and a cone block loses
+    // members of its tail only, or its head with a tail no larger.
+    int trimmed = 0;
+    for (int i = 0; i < rows; ++i) {
+      const bool small = std::fabs(z[i] * sc.E[i]) <= share * big;
+      t[i] = small ? 0.0 : z[i] * sc.E[i];
+      trimmed += small && z[i] != 0.0;
+    }
+    if (trimmed == trimmedBefore) continue;
+    trimmedBefore = trimmed;
+    // The column bounds carry again what of the trimmed rows' share their signs allow.
+    carry_column_misses(u, t, HUGE_VAL);
+    if (verify_certificate(u, kPrimalInfeasible, {}, t, nullptr)) {
+      for (int i = 0; i < rows; ++i) z[i] = t[i] / sc.E[i];
       return true;
     }
   }

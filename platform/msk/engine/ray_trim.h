@@ -1,4 +1,4 @@
-// Trimming of a near ray of unboundedness of a quadratic or conic problem.
+// Trimming of near certificates (rays) of a quadratic or conic problem.
 #pragma once
 
 #include <vector>
@@ -18,5 +18,12 @@ namespace ipm {
 // replaces x and gives true.
 // x is left alone (false) when no trimmed ray passes.
 bool trim_dual_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &x);
+
+// The same for a near certificate z~ of primal infeasibility (z = E z~ up to a factor):
+// remnants on the rows the certificate leaves at zero hold G'z off zero.  Entries at
+// most 1e-8, 1e-6 or 1e-4 of the largest are set to zero in turn, the column-bound rows
+// set again to carry what their signs allow of the rest (carry_column_misses); the first
+// that passes the check on the data as given replaces z and gives true.
+bool trim_primal_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &z);
 
 }  // namespace ipm
