@@ -15,6 +15,7 @@
 #include "platform/msk/engine/cones.h"
 #include "platform/msk/engine/kkt.h"
 #include "platform/msk/engine/qrow_miss.h"
+#include "platform/msk/engine/ray_trim.h"
 #include "platform/msk/engine/term_sizes.h"
 
 namespace ipm {
@@ -67,6 +68,9 @@ constexpr double kRefineLoose = 1e-7;
 // Share of the starting complementarity below which a falling mu alone no longer counts
 // as progress of the iterations.
 constexpr double kCollapsedMu = 1e-30;
+
+// Near rays are trimmed (ray_trim.h) once tau < kTrimTau kappa, misses < kTrimShare gain.
+constexpr double kTrimTau = 1e-6, kTrimShare = 1e-3;
 
 // A conic start estimate whose smallest eigenvalue is below this share of its size is
 // moved into the cone as if it lay outside.
@@ -346,6 +350,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
         out.status = kPrimalInfeasible;
         break;
       }
+      // Rays of quadratic or conic problems keep remnants that hold them off the tolerance
+      // long after tau has collapsed: trimmed, they are judged on their own (ray_trim.h).
+      const bool curved = !cf.P.rowIndex.empty() || cf.socStart.size() > 1;
+      if (curved && hz < 0.0 && -hz > 1e-12 * zu && tau <= kTrimTau * kappa &&
+          gz <= kTrimShare * -hz && trim_primal_ray(cf, sc, z)) {
+        out.status = kPrimalInfeasible;
+        break;
+      }
       // Dual infeasibility: q'x < 0, Px = 0, Gx + s = 0.
       double px = 0.0, gs = 0.0, xu = 0.0;
       for (int j = 0; j < n; ++j) {
@@ -355,6 +367,14 @@ int hsd_solve(const ConicForm &cf, const Scaling &sc, const Options &opt, double
       for (int i = 0; i < rows; ++i) gs = std::max(gs, std::fabs((Gx[i] + s[i]) / sc.E[i]));
       if (qx < 0.0 && -qx > 1e-12 * xu && px <= opt.tolInfeas * -qx &&
           gs <= opt.tolInfeas * -qx / std::max(sc.cscale, 1e-300)) {
+        out.status = kDualInfeasible;
+        break;
+      }
+      if (curved && qx < 0.0 && -qx > 1e-12 * xu && tau <= kTrimTau * kappa &&
+          px <= kTrimShare * -qx && gs <= kTrimShare * -qx / std::max(sc.cscale, 1e-300) &&
+          trim_dual_ray(cf, sc, x)) {
+        op.gx(x, Gx);
+        for (int i = 0; i < rows; ++i) s[i] = -Gx[i];
         out.status = kDualInfeasible;
         break;
       }

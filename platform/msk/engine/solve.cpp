@@ -9,6 +9,7 @@
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/cone_lift.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/qrow_lift.h"
 
 namespace ipm {
@@ -314,7 +315,15 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
         carry_column_misses(cfu, r.z, HUGE_VAL);
     };
     ConicResult cr;
-    {
+    const int emptyRow = empty_row_certificate(cfu, opt.tolPfeas, cr);
+    if (emptyRow >= 0 && opt.log && opt.verbosity >= 1) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "Barrier: row %d has no entries and a right-hand side it cannot meet.",
+                    cfu.origin[emptyRow].index);
+      opt.log(line, opt.logUser);
+    }
+    if (emptyRow < 0) {
       ConicForm cf = cfu;
       Scaling sc;
       scale_conic(cf, sc, opt.scale);

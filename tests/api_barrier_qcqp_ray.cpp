@@ -1,0 +1,146 @@
+// KXoptimize with the barrier on convex QCQPs that have a ray of decrease.  Model
+// (a random model of a sweep):
+//
+//   min -3 x0 + 4 x1 - 3 x2 + x3 + 1/2 (4 x1^2 - 4 x1 x3 + x3^2)
+//   s.t. -2 x0 - 2 x2 + 1/2 (x1^2 + x3^2) <= -2,  -2 x2 - 2 x3 >= -6,
+//        x0 >= 0, x1 >= -3, 0 <= x2 <= 6, -3 <= x3 <= 4.
+//
+// x = (1, 0, 0, 0) is feasible and x + t e0 stays so for every t >= 0 (x0 only enters
+// the first row, with a negative coefficient), while the objective falls by 3 t: the
+// model is unbounded.  The iterations reach that ray with a remnant of x1 of 3e-8 of its
+// size that holds Px off zero, and once ended with 2019 and status 12.  With an empty
+// row 0 = -3 beside it the model has no point at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+void load_qcqp(KXmodel m, bool emptyRow) {
+  const double c[] = {-3, 4, -3, 1};
+  const double b[] = {-2, -6, -3};
+  const char *types = emptyRow ? "LGE" : "LG";
+  const int beg[] = {0, 1, 1, 3, 4};
+  const int idx[] = {0, 0, 1, 1};
+  const double val[] = {-2, -2, -2, -2};
+  const double l[] = {0, -3, 0, -3};
+  const double u[] = {1e30, 1e30, 6, 4};
+  ASSERT_EQ(KXloadLPData(m, emptyRow ? 3 : 2, 4, KX_MIN, 0.0, c, b, types, 4, beg, nullptr, val,
+                         idx, l, u),
+            0);
+  const int rows[] = {-1, -1, -1, 0, 0};
+  const int c1[] = {1, 1, 3, 1, 3};
+  const int c2[] = {1, 3, 3, 1, 3};
+  const double q[] = {4, -2, 1, 1, 1};
+  ASSERT_EQ(KXloadQCData(m, 5, rows, c1, c2, q), 0);
+}
+
+TEST(BarrierQcqpRay, UnboundedModelIsReportedUnboundedAndEmptyRowInfeasible) {
+  struct Case {
+    bool emptyRow;
+    int expected;
+  };
+  for (const Case &k : {Case{false, KX_STATUS_UNBOUNDED}, Case{true, KX_STATUS_INFEASIBLE}})
+    for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+      for (int presolve : {0, -1}) {
+        SCOPED_TRACE(std::string(k.emptyRow ? "empty row" : "no empty row") + ", method " +
+                     std::to_string(method) + ", presolve " + std::to_string(presolve));
+        EnvModel em;
+        ASSERT_NE(em.model, nullptr);
+        load_qcqp(em.model, k.emptyRow);
+        if (presolve == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(status, k.expected);
+        if (k.emptyRow && presolve == 0 && method == KX_METHOD_BARRIER) {
+          // The row 0 = -3 is a verdict by itself: no iteration is needed for it.
+          int iterations = -1;
+          ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_BAR_ITER, &iterations), 0);
+          EXPECT_EQ(iterations, 0);
+        }
+      }
+}
+
+// Empty rows whose right-hand side no point meets, beside a bounded convex objective and
+// beside a ray of decrease; an empty row that 0 meets (0 <= 2, 0 = 1e-12) changes
+// nothing.
+TEST(BarrierQcqpRay, EmptyRowDecidesBeforeTheIterations) {
+  struct Case {
+    char type;
+    double rhs;
+    bool ray;
+    int expected;
+  };
+  const Case cases[] = {
+      {'E', -3.0, false, KX_STATUS_INFEASIBLE}, {'L', -1.0, false, KX_STATUS_INFEASIBLE},
+      {'G', 0.5, true, KX_STATUS_INFEASIBLE},   {'E', 2.0, true, KX_STATUS_INFEASIBLE},
+      {'L', 2.0, false, KX_STATUS_OPTIMAL},     {'E', 1e-12, false, KX_STATUS_OPTIMAL},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string("row ") + k.type + " " + std::to_string(k.rhs) +
+                 (k.ray ? ", with a ray" : ""));
+    // min x0^2 + x1^2 - x0 (optimum -1/4 at (1/2, 0)), or -x0 + x1^2 with x0 >= 0 free
+    // above (a ray along x0); x0 + x1 <= 4 only without the ray.
+    EnvModel em;
+    ASSERT_NE(em.model, nullptr);
+    const double c[] = {-1, 0};
+    const double b[] = {k.ray ? 1e30 : 4.0, k.rhs};
+    const char types[] = {k.ray ? 'N' : 'L', k.type, 0};
+    const int beg[] = {0, 1, 2};
+    const int idx[] = {0, 0};
+    const double val[] = {1, 1};
+    const double l[] = {0, -1e30};
+    const double u[] = {1e30, 1e30};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 2, KX_MIN, 0.0, c, b, types, 2, beg, nullptr, val, idx,
+                           l, u),
+              0);
+    const int rows[] = {-1, -1};
+    const int cols[] = {0, 1};
+    const double q0[] = {2, 2}, q1[] = {0, 2};
+    ASSERT_EQ(KXloadQCData(em.model, k.ray ? 1 : 2, k.ray ? rows + 1 : rows, k.ray ? cols + 1 : cols,
+                           k.ray ? cols + 1 : cols, k.ray ? q1 + 1 : q0),
+              0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, k.expected);
+    int iterations = -1;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_BAR_ITER, &iterations), 0);
+    if (k.expected == KX_STATUS_INFEASIBLE) {
+      EXPECT_EQ(iterations, 0);
+    } else {
+      double obj = 0.0, x[2] = {0, 0};
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+      EXPECT_NEAR(obj, -0.25, 1e-7);
+      EXPECT_NEAR(x[0], 0.5, 1e-6);
+      EXPECT_NEAR(x[1], 0.0, 1e-6);
+    }
+  }
+}
+
+// A QCQP with a ray of decrease whose rows R0000003 (<= 20) and R0000004 (>= 21) have the
+// same entries: no point meets both.  The ray is no answer here; the model is infeasible.
+TEST(BarrierQcqpRay, RayOfDecreaseBesideConflictingRowsIsInfeasible) {
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/qcqp_ray_conflicting_rows.mps";
+  for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+    for (int presolve : {0, -1}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", presolve " + std::to_string(presolve));
+      EnvModel em;
+      ASSERT_NE(em.model, nullptr);
+      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+      if (presolve == 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      int status = -1;
+      EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    }
+}
+
+}  // namespace
