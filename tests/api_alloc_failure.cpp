@@ -8,6 +8,8 @@ namespace {
 
 thread_local long g_countdown = 0;  // allocations left before the failing one; 0: off
 thread_local bool g_fired = false;
+thread_local bool g_counting = false;
+thread_local long g_count = 0;
 
 }  // namespace
 
@@ -15,6 +17,7 @@ thread_local bool g_fired = false;
 // The replacement operator new and delete pair malloc with free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t n) {
+  if (g_counting) ++g_count;
   if (g_countdown > 0 && --g_countdown == 0) {
     g_fired = true;
     throw std::bad_alloc();
@@ -23,6 +26,7 @@ void *operator new(std::size_t n) {
   throw std::bad_alloc();
 }
 void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
+  if (g_counting) ++g_count;
   if (g_countdown > 0 && --g_countdown == 0) {
     g_fired = true;
     return nullptr;
@@ -52,5 +56,14 @@ AllocFailure::AllocFailure(long k) {
 AllocFailure::~AllocFailure() { g_countdown = 0; }
 
 bool AllocFailure::fired() { return g_fired; }
+
+AllocCount::AllocCount() {
+  g_count = 0;
+  g_counting = true;
+}
+
+AllocCount::~AllocCount() { g_counting = false; }
+
+long AllocCount::count() { return g_count; }
 
 }  // namespace kxtest

@@ -1,6 +1,7 @@
 // A failing allocation on demand for the public-interface tests: while armed, the
 // k-th use of operator new in the arming thread throws std::bad_alloc, as an exhausted
-// heap would.  The replacement operator new lives in api_alloc_failure.cpp; under the
+// heap would.  The replacement operator new lives in api_alloc_failure.cpp (linked into
+// both test programs); under the
 // address sanitizer, which keeps its own operator new, nothing fails and available()
 // is false.
 #pragma once
@@ -18,6 +19,17 @@ class AllocFailure {
   AllocFailure &operator=(const AllocFailure &) = delete;
   // True once the armed allocation has failed.
   static bool fired();
+};
+
+// Counts the allocations of this thread for its lifetime (none fail).
+class AllocCount {
+ public:
+  AllocCount();
+  ~AllocCount();
+  AllocCount(const AllocCount &) = delete;
+  AllocCount &operator=(const AllocCount &) = delete;
+  // The allocations of the most recent count, so far or at its end.
+  static long count();
 };
 
 }  // namespace kxtest

@@ -9,37 +9,12 @@
 #include <new>
 #include <vector>
 
+#include "api_alloc_failure.h"
 #include "env/options/lp_options.h"
 #include "presolve/mip/gub_spg.h"
 #include "unit_mip_presolve_gub_phase_a.h"
 
 using namespace mpretest;
-
-namespace {
-
-// Allocations made in this thread while counting is on (not under the address
-// sanitizer, which keeps its own operator new).
-thread_local bool g_counting = false;
-thread_local long g_allocations = 0;
-
-}  // namespace
-
-#ifndef __SANITIZE_ADDRESS__
-// The replacement operator new and delete pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void *operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void *p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  if (g_counting) ++g_allocations;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -75,12 +50,15 @@ TEST(UnitMipPresolveGubSpg, NothingToListReturnsAtOnce) {
     if (k.removeAll)
       for (int r = 0; r < w.ctx.m; ++r) pre_remove_row(&w.ctx, r, &w.counts);
     const int rows = w.counts.ncons;
-    g_allocations = 0;
-    g_counting = true;
-    const int s = spg(w);
-    g_counting = false;
+    int s;
+    {
+      // Allocations of this thread (none counted under the address sanitizer, which
+      // keeps its own operator new).
+      kxtest::AllocCount count;
+      s = spg(w);
+    }
     EXPECT_EQ(s, 0);
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(kxtest::AllocCount::count(), 0);
     EXPECT_EQ(w.counts.ncons, rows);
   }
 }

@@ -72,7 +72,14 @@ MSKrescodee MSK_maketask(MSKenv_t env, int maxnumcon, int maxnumvar, MSKtask_t *
   t->env = env;
   t->maxCons = maxnumcon;
   t->maxVars = maxnumvar;
-  for (const auto &p : kDouParams) t->douParams.emplace_back(p.name, p.value);
+  // The parameter list is the task's first allocation past the task itself: a failed one
+  // drops the task, and the caller gets a status instead of an exception.
+  try {
+    for (const auto &p : kDouParams) t->douParams.emplace_back(p.name, p.value);
+  } catch (...) {
+    delete t;
+    return MSK_RES_ERR_SPACE;
+  }
   *task = t;
   return MSK_RES_OK;
 }

@@ -348,8 +348,8 @@ int spx_dual_simplex(SimplexWork *w) {
     if (code != SPX_RC_INTERRUPT &&
         env_callback_dispatch(w->pModel, w->tsStart, -1.0, KX_LOC_DUAL, 1) < 0)
       code = SPX_RC_INTERRUPT;
-    // 6.
-    if (art && saveLo) {
+    // 6. Only saves that both exist were filled: a failed second one leaves none.
+    if (art && saveLo && saveUp) {
       std::memcpy(w->padLower, saveLo, sizeof(double) * static_cast<std::size_t>(nm));
       std::memcpy(w->padUpper, saveUp, sizeof(double) * static_cast<std::size_t>(nm));
     }

@@ -212,7 +212,13 @@ int build(KXmodel model, int copyBounds, int withActivities, BbLpData *d, int ex
     LMatrix *m = util_lmat_from_model(model, extraCols, coefTol, extraNonzeros, unitNonlinear,
                                       1, &d->nDropped);
     if (!m) return KXERR_NOT_ENOUGH_MEMORY;
-    take_columns(d, m);
+    // The matrix is freed also when the copy into the columns runs out of memory.
+    try {
+      take_columns(d, m);
+    } catch (...) {
+      util_lmat_free(&m);
+      throw;
+    }
     util_lmat_free(&m);
   }
   d->rowMatrix.assign(static_cast<size_t>(d->nRows), {});
@@ -414,7 +420,9 @@ BbRowRest prop_row_activity_remove(const BbLpData *d, int i, double a, double l,
 int prop_lpdata_mark_quadratic(KXmodel model, BbLpData *d) {
   if (!model || !d) return KXERR_ILLEGAL_NULL_POINTER;
   QcTermList qt;
-  if (mdl_read_qc_terms(model, &qt) != 0) return KXERR_INTERNAL_ERROR;
+  const int rq = mdl_read_qc_terms(model, &qt);
+  if (rq == KXERR_NOT_ENOUGH_MEMORY) return rq;
+  if (rq != 0) return KXERR_INTERNAL_ERROR;
   const int nq = static_cast<int>(qt.row.size());
   if (nq <= 0) return 0;
   try {

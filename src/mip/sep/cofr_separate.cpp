@@ -33,6 +33,18 @@ int cofr_entry_kind(const BnbContext *ctx, const CutWorkspace *work, int j, doub
 
 namespace {
 
+// Turns the row's coefficients back to the row's own direction when the separation is
+// left by an exception: the caller's row buffer goes on to the other separators.
+struct DirectionRestore {
+  double *a;
+  int len;
+  bool armed;
+  ~DirectionRestore() {
+    if (armed)
+      for (int k = 0; k < len; ++k) a[k] = -a[k];
+  }
+};
+
 int separate(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold) {
   const int len = row->length;
   CofrRow R;
@@ -63,6 +75,7 @@ int separate(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold) 
     for (int k = 0; k < len; ++k) R.a[k] = -R.a[k];
     b = -b;
   }
+  DirectionRestore restore{R.a, len, leq};
   R.beta = b;
   double smallest = 0.0;
   for (int k = 0; k < len; ++k)
@@ -123,6 +136,7 @@ int separate(BnbContext *ctx, TabChainRow *row, bool candidate, bool threshold) 
   int found = cofr_form_cut(R);
   // Back to the row's direction.
   double rhs = R.rho;
+  restore.armed = false;
   if (leq) {
     for (int k = 0; k < len; ++k) {
       R.a[k] = -R.a[k];
@@ -161,8 +175,8 @@ int cofr_separate_row_routes(BnbContext *ctx, TabChainRow *row, bool candidate, 
   try {
     return separate(ctx, row, candidate, threshold);
   } catch (const std::bad_alloc &) {
-    // The row's coefficients are restored only on the normal path; the allocation
-    // happens before they are touched.
+    // No cut; the row's coefficients are back in their own direction.
+    *row->sense = 0;
     return 0;
   }
 }
