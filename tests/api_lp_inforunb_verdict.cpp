@@ -95,4 +95,38 @@ TEST(LpInfeasibleOrUnboundedVerdict, AnEndWithoutARayGivesWayToTheOptimum) {
   }
 }
 
+// Column 2 has cost -0.0039 and no upper bound; its entry of -8.9e-13 in the G row 0
+// is what stops it, since column 1 (which makes up for it) is bounded by 5.7e27: the
+// optimum, -3.157398074343617e39, puts column 2 at 8.1e41.  Presolve takes the column
+// for a ray and says the dual is infeasible; the full model's runs find no ray either.
+// That verdict is no answer: each run gives the optimum or 2019, never a ray verdict
+// or an infeasibility.
+TEST(LpInfeasibleOrUnboundedVerdict, AnUnprovenPresolveRayIsNoVerdict) {
+  const double optimum = -3.157398074343617e+39;
+  const kxtest::SparseLp lp = {
+      KX_MIN,
+      {-683.2156468615577, -1.7388813854075151, -0.0038782470285225294},
+      {-7.545275377536678e+22, 0.0, 0.0},
+      {36.42495043561155, 5.691582265799251e+27, 1e+30},
+      {21155.263445977704, -5248.837097737691},
+      "GL",
+      {0, 0, 2, 4},
+      {0, 2, 2},
+      {0, 1, 0, 1},
+      {126.64345319199695, 0.8202501197062584, -8.853640632830734e-13, -39.2329930383754}};
+  // On the data: with column 1 at its upper bound, row 0 caps column 2 at a finite value.
+  const double cap = (lp.value[0] * lp.u[1] - lp.b[0]) / -lp.value[2];
+  ASSERT_GT(cap, 0.0);
+  ASSERT_LT(cap, 1e42);
+  kxtest::solve_each(lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO},
+                     {0, 126}, [&](KXmodel m, int rc, int status) {
+                       if (rc == KXERR_NUMERICAL_INSTABILITY) return;
+                       ASSERT_EQ(0, rc);
+                       ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+                       double obj = 0.0;
+                       ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+                       EXPECT_NEAR(obj, optimum, 1e-9 * -optimum);
+                     });
+}
+
 }  // namespace
