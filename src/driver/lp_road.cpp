@@ -303,6 +303,11 @@ int solve_lp(KXmodel m, int method) {
       if (r == KXERR_TIME_LIMIT_REACHED || r == KXERR_USER_INTERRUPT || r == KXERR_NOT_ENOUGH_MEMORY)
         return r;
       if (!m->pSolution) return r;
+      // A full run that ends without an answer it can stand by (2019: its passes found
+      // no ray to back an unbounded verdict) leaves presolve's dual infeasibility as
+      // unproven as before: a reduction that drops an entry of 1e-13 beside bounds of
+      // 1e27 can free a column that the entry stops, on a model with an optimum.
+      if (status == PRE_STATUS_UNBOUNDED && r == KXERR_NUMERICAL_INSTABILITY) return r;
       m->pSolution->nModelStatus =
           status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_INFORUNB;
       m->pSolution->nMethodPlus1 = -1;

@@ -136,17 +136,20 @@ bool improving_step(KXmodel m, double *gain, bool *ray) {
   return *gain > share * (1.0 + std::fabs(s->dPobj));
 }
 
-// An unbounded verdict of a model with far data whose final basis offers steps of a
-// wrong-signed reduced cost, none of them a ray of the model's data: every such step
-// that gains is stopped by some bound (an entry of 1e-13 beside a right-hand side of 51
-// stops a column that the run's ratio test let go for ever).
+// An unbounded (or infeasible-or-unbounded) verdict of a model with far data whose final
+// basis offers no step of a wrong-signed reduced cost that is a ray of the model's data:
+// every step that gains is stopped by some bound (an entry of 1e-13 beside a right-hand
+// side of 51 stops a column that the run's ratio test let go for ever), or none gains
+// at all.  The infeasible-or-unbounded end of the dual's first phase says the same as
+// an unbounded one, that the dual has no feasible point, and only a ray proves it; on
+// far data that phase stops on directions that such entries end after a long step.
 bool unbacked_ray_verdict(KXmodel m) {
   const LpNlpSolution *s = m->pSolution;
-  if (!s || s->nPrimalStatus != KX_STATUS_UNBOUNDED || !m->pSimplexWork) return false;
+  if (!s || !ray_verdict(s->nPrimalStatus) || !m->pSimplexWork) return false;
   if (!far_data(m)) return false;
   SpxUnendedStep step;
-  const double gain = spx_improving_step_gain(m->pSimplexWork, &step);
-  return gain > 0.0 && !(step.found && proven_ray(m, step.dir, 0.0));
+  (void)spx_improving_step_gain(m->pSimplexWork, &step);
+  return !(step.found && proven_ray(m, step.dir, 0.0));
 }
 
 // The optimum found is replaced by the verdict of the ray proven from its basis.

@@ -62,7 +62,9 @@ bool model_direction(const SimplexWork *w, int j, double dir, const std::vector<
 double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
   if (!w || !w->pLu || !w->paiHead || !w->panStatus || !w->padCost) return 0.0;
   // The factor must fit the final basis: the solves below price against it.
-  if ((w->nStat != SPX_STAT_OPTIMAL && w->nStat != SPX_STAT_UNBOUNDED) || w->nFactorStale != 0)
+  if ((w->nStat != SPX_STAT_OPTIMAL && w->nStat != SPX_STAT_UNBOUNDED &&
+       w->nStat != SPX_STAT_INF_OR_UNB) ||
+      w->nFactorStale != 0)
     return 0.0;
   const int n = w->n, m = w->m, nm = n + m;
   if (m <= 0) return 0.0;

@@ -72,10 +72,10 @@ struct SpxUnendedStep {
   std::vector<double> dir;
 };
 
-// At an optimal (or unbounded) end with a factor: the largest objective gain, in the
-// model's units, of one step of a nonbasic column (or logical) whose reduced cost has the
-// wrong sign by more than the rounding of its terms, over the length its ratio test
-// allows; 0 when there is none.  A step without end adds no gain; the first one goes
+// At an optimal, unbounded or infeasible-or-unbounded end with a factor: the largest
+// objective gain, in the model's units, of one step of a nonbasic column (or logical)
+// whose reduced cost has the wrong sign by more than the rounding of its terms, over
+// the length its ratio test allows; 0 when there is none.  A step without end adds no gain; the first one goes
 // into *unended when it is given.
 double spx_improving_step_gain(SimplexWork *work, SpxUnendedStep *unended = nullptr);
 
