@@ -17,42 +17,6 @@ namespace {
 
 using namespace basis_test;
 
-struct Basis {
-  std::vector<int> cs, rs;
-  int basic = 0;
-};
-
-Basis basis_of(KXmodel m, int n, int rows) {
-  Basis b;
-  b.cs.assign(n, 0);
-  b.rs.assign(rows, 0);
-  EXPECT_EQ(KXgetBasis(m, b.cs.data(), b.rs.data()), 0);
-  for (int v : b.cs) b.basic += v >= 0;
-  for (int v : b.rs) b.basic += v >= 0;
-  return b;
-}
-
-// Column p of B: the basic variable at position p (a model column, or the logical of
-// row i: e_i, negated for a 'G' row).
-std::vector<std::vector<double>> basis_matrix(const Lp &lp, const Basis &b) {
-  const int m = lp.rows();
-  std::vector<std::vector<double>> B(m, std::vector<double>(m, 0.0));
-  std::vector<int> seen(m, 0);
-  for (int j = 0; j < lp.cols(); ++j)
-    if (b.cs[j] >= 0) {
-      const int p = b.cs[j];
-      ++seen[p];
-      for (int i = 0; i < m; ++i) B[i][p] = lp.a[i][j];
-    }
-  for (int i = 0; i < m; ++i)
-    if (b.rs[i] >= 0) {
-      ++seen[b.rs[i]];
-      B[i][b.rs[i]] = lp.types[i] == 'G' ? -1.0 : 1.0;
-    }
-  for (int p = 0; p < m; ++p) EXPECT_EQ(seen[p], 1) << "position " << p;
-  return B;
-}
-
 struct Case {
   unsigned seed;
   const char *types;
@@ -78,6 +42,7 @@ TEST_P(BasisSolves, FtranAndBtranSolveWithTheKeptBasis) {
   const Basis b = basis_of(s.model, n, m);
   ASSERT_EQ(b.basic, m);
   const auto B = basis_matrix(lp, b);
+  ASSERT_FALSE(B.empty()) << "the reported statuses are not a basis";
 
   std::mt19937 gen(cs.seed * 7 + 1);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);

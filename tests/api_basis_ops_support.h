@@ -150,4 +150,45 @@ inline void expect_basic_optimum(KXmodel m, int method, double want, double rel)
   EXPECT_NEAR(obj, want, rel * (1.0 + std::fabs(want)));
 }
 
+// The basis the model reports: the statuses of its columns and rows (a basic variable
+// holds its position) and how many are basic.
+struct Basis {
+  std::vector<int> cs, rs;
+  int basic = 0;
+};
+
+inline Basis basis_of(KXmodel m, int n, int rows) {
+  Basis b;
+  b.cs.assign(n, 0);
+  b.rs.assign(rows, 0);
+  EXPECT_EQ(KXgetBasis(m, b.cs.data(), b.rs.data()), 0);
+  for (int v : b.cs) b.basic += v >= 0;
+  for (int v : b.rs) b.basic += v >= 0;
+  return b;
+}
+
+// The basis matrix of b: column p holds the basic variable at position p (a model
+// column, or the logical of row i: e_i, negated for a 'G' row).  Empty when the
+// positions are not those of a basis.
+inline std::vector<std::vector<double>> basis_matrix(const Lp &lp, const Basis &b) {
+  const int m = lp.rows();
+  std::vector<std::vector<double>> B(m, std::vector<double>(m, 0.0));
+  std::vector<int> seen(m, 0);
+  for (int j = 0; j < lp.cols(); ++j)
+    if (b.cs[j] >= 0) {
+      if (b.cs[j] >= m) return {};
+      ++seen[b.cs[j]];
+      for (int i = 0; i < m; ++i) B[i][b.cs[j]] = lp.a[i][j];
+    }
+  for (int i = 0; i < m; ++i)
+    if (b.rs[i] >= 0) {
+      if (b.rs[i] >= m) return {};
+      ++seen[b.rs[i]];
+      B[i][b.rs[i]] = lp.types[i] == 'G' ? -1.0 : 1.0;
+    }
+  for (int p = 0; p < m; ++p)
+    if (seen[p] != 1) return {};
+  return B;
+}
+
 }  // namespace basis_test

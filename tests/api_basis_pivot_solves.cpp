@@ -37,40 +37,7 @@ Lp parallel_column_model() {
   return lp;
 }
 
-struct Basis {
-  std::vector<int> cs, rs;
-};
-
-Basis basis_of(KXmodel m, const Lp &lp) {
-  Basis b;
-  b.cs.assign(lp.cols(), 0);
-  b.rs.assign(lp.rows(), 0);
-  EXPECT_EQ(KXgetBasis(m, b.cs.data(), b.rs.data()), 0);
-  return b;
-}
-
-// The basis matrix of b (the logical of row i is e_i, negated for a 'G' row); empty
-// when the positions are not those of a basis.
-std::vector<std::vector<double>> basis_matrix(const Lp &lp, const Basis &b) {
-  const int m = lp.rows();
-  std::vector<std::vector<double>> B(m, std::vector<double>(m, 0.0));
-  std::vector<int> seen(m, 0);
-  for (int j = 0; j < lp.cols(); ++j)
-    if (b.cs[j] >= 0) {
-      if (b.cs[j] >= m) return {};
-      ++seen[b.cs[j]];
-      for (int i = 0; i < m; ++i) B[i][b.cs[j]] = lp.a[i][j];
-    }
-  for (int i = 0; i < m; ++i)
-    if (b.rs[i] >= 0) {
-      if (b.rs[i] >= m) return {};
-      ++seen[b.rs[i]];
-      B[i][b.rs[i]] = lp.types[i] == 'G' ? -1.0 : 1.0;
-    }
-  for (int p = 0; p < m; ++p)
-    if (seen[p] != 1) return {};
-  return B;
-}
+Basis basis_of(KXmodel m, const Lp &lp) { return basis_test::basis_of(m, lp.cols(), lp.rows()); }
 
 // Smallest pivot of Gaussian elimination with partial pivoting, relative to the
 // largest entry: 0 for a singular matrix.

@@ -30,19 +30,6 @@ void expect_near(const std::vector<double> &a, const std::vector<double> &b, dou
   for (size_t j = 0; j < a.size(); ++j) EXPECT_NEAR(a[j], b[j], tol) << what << " column " << j;
 }
 
-// The MIP solution the model holds, as solve() reports it, without solving.
-Result held(KXmodel m) {
-  Result r;
-  r.rc = KXgetMIPSolutionStatus(m, &r.status);
-  int n = 0;
-  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr);
-  r.x.assign(n, 0.0);
-  KXgetMIPSolution(m, &r.obj, r.x.data());
-  KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
-  return r;
-}
-
 int rows_in(KXmodel m) {
   int rows = 0;
   KXgetDimensions(m, nullptr, &rows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

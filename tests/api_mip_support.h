@@ -25,15 +25,26 @@ struct Result {
   std::vector<double> x;
 };
 
-inline Result solve(KXmodel m) {
+// The MIP solution the model holds, as solve() reports it, without solving (rc is that
+// of the status query).
+inline Result held(KXmodel m) {
   Result r;
-  r.rc = KXsolveMIP(m, &r.status);
+  r.rc = KXgetMIPSolutionStatus(m, &r.status);
   int n = 0;
   KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr);
   r.x.assign(n, 0.0);
   KXgetMIPSolution(m, &r.obj, r.x.data());
   KXgetInfo(m, KX_DINFO_MIP_BESTBOUND, &r.bound);
+  return r;
+}
+
+inline Result solve(KXmodel m) {
+  int status = -1;
+  const int rc = KXsolveMIP(m, &status);
+  Result r = held(m);
+  r.rc = rc;
+  r.status = status;
   return r;
 }
 
