@@ -76,11 +76,14 @@ int cdf_eval(double x, const FDist &f, double *P) {
   const double t = std::isinf(x) ? 1.0 : f.d1 * x / (f.d2 + f.d1 * x);
   double p = 0.0;
   int rc = 0;
-  if (t > 0.5 && !std::isinf(x)) {
-    // Above 1/2 the CDF is 1 - I_w(d2/2, d1/2) with w = 1 - t = d2 / (d2 + d1 x) formed
-    // directly: t itself rounds to 1 once d2 / (d1 x) falls under the rounding of 1, and
-    // the CDF came out as 1 with much of the mass still above x (d1 1e5, d2 0.01 at
-    // 1.5e9: 1 for 0.12).
+  if (t > f.d1 / (f.d1 + f.d2) && !std::isinf(x)) {
+    // Above the mean of t the CDF is 1 - I_w(d2/2, d1/2) with w = 1 - t = d2 / (d2 + d1
+    // x) formed directly: t itself rounds to 1 once d2 / (d1 x) falls under the rounding
+    // of 1, and the CDF came out as 1 with much of the mass still above x (d1 1e5, d2
+    // 0.01 at 1.5e9: 1 for 0.12).  Below the mean I_t is summed directly, also above
+    // t = 1/2: there 1 - I_w is 1 minus a value next to 1, which kept no digit of a
+    // small CDF (d1 300, d2 0.5: 9.992e-16 for 1e-15, and 0 for 1e-30 at a point above
+    // one whose CDF was 1e-100).
     double q = 0.0;
     rc = KXI_calcRegIncompleteBetaFunction(f.d2 / (f.d2 + f.d1 * x), f.d2 / 2.0, f.d1 / 2.0, &q);
     p = 1.0 - q;
