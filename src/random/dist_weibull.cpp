@@ -46,8 +46,12 @@ double bisect_falling(G &g, double lo, double hi) {
 // so the density still rises from its start points, and a steep tail can trap it in a
 // two-point cycle.  The density falls everywhere above the larger of mean and mode, so
 // when the search stops at its step cap and the box holds a sign change there, the
-// root is found by bisection instead.  0, or 2349 with the last trial point in *x (a
-// limit beyond the box).
+// root is found by bisection instead.  A large scale or a small shape puts the root
+// above the box (scale 1e8 and shape 2 have their mean there, scale 1 and shape 0.1
+// their root near 2.2e10): the density still lies above 1e-15 at the box's top, and the
+// root is bracketed by doubling beyond it and bisected; the search had no root to find
+// and every density below 1e-13, CDF above 0.99 and quantile at 1 failed with 2349.
+// 0, or 2349 with the last trial point in *x.
 int upper_limit(double lambda, double k, double *x) {
   const double mu = lambda * std::exp(dist_stirling_lngamma(1.0 + 1.0 / k));
   auto g = [lambda, k](double t, int *st) {
@@ -59,8 +63,18 @@ int upper_limit(double lambda, double k, double *x) {
   const double mode = k > 1 ? lambda * std::pow((k - 1.0) / k, 1.0 / k) : 0.0;
   const double lo = mode > mu ? mode : mu;
   int st = 0;
-  if (!(lo < kBoxHigh && g(lo, &st) > 0 && !(g(kBoxHigh, &st) > 0))) return rc;
-  *x = bisect_falling(g, lo, kBoxHigh);
+  if (!(g(lo, &st) > 0)) return rc;
+  if (lo < kBoxHigh && !(g(kBoxHigh, &st) > 0)) {
+    *x = bisect_falling(g, lo, kBoxHigh);
+    return 0;
+  }
+  double a = lo > kBoxHigh ? lo : kBoxHigh, b = 2.0 * a;
+  while (g(b, &st) > 0) {
+    a = b;
+    b *= 2.0;
+    if (std::isinf(b)) return rc;
+  }
+  *x = bisect_falling(g, a, b);
   return 0;
 }
 
