@@ -31,6 +31,7 @@ int triangular_check(double a, double b, double c) {
 KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dX < dScale) {
     *pdResult = 0.0;
     return 0;
@@ -48,6 +49,7 @@ KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdRes
 KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dX < dScale) {
     *pdResult = 0.0;
     return 0;

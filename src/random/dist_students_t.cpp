@@ -129,6 +129,7 @@ double tail_quantile(double q, const StudentT &t, double a0) {
 KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   const StudentT t = make(dNu);
   const double v = t.density(dX);
   if (v < DIST_TRUNC_DENSITY && std::fabs(dX) > t.limit()) {

@@ -115,6 +115,7 @@ int cut_upper_tail(bool inside, double x, double lambda, double k, double v, dou
 KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dScale == 0) {
     *pdResult = dX == 0 ? DIST_SPIKE : 0.0;
     return 0;
@@ -130,6 +131,7 @@ KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdRe
 KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;
   if (dScale == 0 || dX < 0) {
     *pdResult = dX >= 0 ? 1.0 : 0.0;
     return 0;
@@ -165,6 +167,7 @@ KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShap
                                           double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_scale_shape(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;
   if (dX < 0) {
     *pdResult = 0.0;
     return 0;
