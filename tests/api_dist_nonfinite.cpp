@@ -1,6 +1,8 @@
 // Arguments that are not numbers: a location (or the mean of ln X) that is NaN is an
 // invalid parameter (2348) and a point that is NaN lies outside every support (2347);
-// neither may come back as a NaN result with status 0.  Nothing is written.
+// neither may come back as a NaN result with status 0.  Infinite shapes, degrees of
+// freedom and ends of a support are refused with the code of their parameter.  Nothing
+// is written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +92,55 @@ TEST(DistNonFinite, LognormalDerivativeForAnInfiniteMu) {
     ASSERT_EQ(KXcalcFirstPdfDerivativeLogNormal(0.3, mu, 1, &r), 0) << mu;
     EXPECT_EQ(r, 0) << mu;
   }
+}
+
+TEST(DistNonFinite, InfiniteShapesAndEndsAreRefused) {
+  kxdist::RunErrCases({
+      {"beta pdf a", [](double *r) { return KXcalcPdfBeta(0.3, INFINITY, 3, r); }, 2343, kUntouched},
+      {"beta cdf b", [](double *r) { return KXcalcCdfBeta(0.3, 2, INFINITY, r); }, 2343, kUntouched},
+      {"beta inv a", [](double *r) { return KXcalcCdfInverseBeta(0.3, INFINITY, 3, r); }, 2343,
+       kUntouched},
+      {"incomplete beta a",
+       [](double *r) { return KXI_calcRegIncompleteBetaFunction(0.3, INFINITY, 3, r); }, 2348,
+       kUntouched},
+      {"incomplete beta b",
+       [](double *r) { return KXI_calcRegIncompleteBetaFunction(0.3, 2, INFINITY, r); }, 2348,
+       kUntouched},
+      {"F pdf d1", [](double *r) { return KXcalcPdfFDist(0.3, INFINITY, 5, r); }, 2348, kUntouched},
+      {"F pdf d2", [](double *r) { return KXcalcPdfFDist(0.3, 4, INFINITY, r); }, 2348, kUntouched},
+      {"F limit d1", [](double *r) { return KXcalcLimitingXFDist(INFINITY, 5, 1, r); }, 2348,
+       kUntouched},
+      {"gamma cdf shape", [](double *r) { return KXcalcCdfGamma(0.3, 1, INFINITY, r); }, 2343,
+       kUntouched},
+      {"chi-square cdf", [](double *r) { return KXcalcCdfChiSquare(0.3, INFINITY, r); }, 2348,
+       kUntouched},
+      {"exponential limit", [](double *r) { return KXcalcLimitingXExponential(INFINITY, r); }, 2342,
+       kUntouched},
+      {"student t pdf", [](double *r) { return KXcalcPdfStudentsT(0.3, INFINITY, r); }, 2348,
+       kUntouched},
+      {"pareto pdf shape", [](double *r) { return KXcalcPdfPareto(1.3, 1, INFINITY, r); }, 2343,
+       kUntouched},
+      {"pareto limit shape", [](double *r) { return KXcalcLimitingXPareto(1, INFINITY, r); }, 2343,
+       kUntouched},
+      {"weibull pdf shape", [](double *r) { return KXcalcPdfWeibull(0.3, 1, INFINITY, r); }, 2343,
+       kUntouched},
+      {"weibull derivative shape",
+       [](double *r) { return KXcalcFirstPdfDerivativeWeibull(0.3, 1, INFINITY, r); }, 2343,
+       kUntouched},
+      {"uniform cdf low end", [](double *r) { return KXcalcCdfUniform(0.3, -INFINITY, 1, r); }, 2348,
+       kUntouched},
+      {"uniform inv low end", [](double *r) { return KXcalcCdfInverseUniform(0.3, -INFINITY, 1, r); },
+       2348, kUntouched},
+      {"triangular pdf low end",
+       [](double *r) { return KXcalcPdfTriangular(0.3, -INFINITY, 1, 0.5, r); }, 2348, kUntouched},
+      {"triangular inv mode",
+       [](double *r) { return KXcalcCdfInverseTriangular(0.3, 0, INFINITY, INFINITY, r); }, 2348,
+       kUntouched},
+      {"negative binomial pdf r",
+       [](double *r) { return KXcalcPdfNegativeBinomial(3, INFINITY, 0.3, r); }, 2348, kUntouched},
+      {"negative binomial cdf r",
+       [](double *r) { return KXcalcCdfNegativeBinomial(3, INFINITY, 0.3, r); }, 2348, kUntouched},
+  });
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool shapes_ok(double a, double b) { return a > 0 && b > 0; }
+// An infinite shape is no law (its formulas give NaN), like one at or below 0.
+bool shapes_ok(double a, double b) {
+  return a > 0 && b > 0 && std::isfinite(a) && std::isfinite(b);
+}
 
 }  // namespace
 

@@ -137,7 +137,10 @@ double tail_quantile(double q, const FDist &f, bool lower, double x0) {
                           [&](double v) { return v * density(v, f); });
 }
 
-bool dof_ok(double d1, double d2) { return d1 > 0 && d2 > 0; }
+// Infinite degrees of freedom are refused like those at or below 0 (NaN came out).
+bool dof_ok(double d1, double d2) {
+  return d1 > 0 && d2 > 0 && std::isfinite(d1) && std::isfinite(d2);
+}
 
 }  // namespace
 

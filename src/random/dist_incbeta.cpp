@@ -298,7 +298,9 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
 
 KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dA > 0) || !(dB > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  // Infinite shapes are refused with those at or below 0 (the value came out as NaN).
+  if (!(dA > 0 && std::isfinite(dA)) || !(dB > 0 && std::isfinite(dB)))
+    return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;
   const double lnB = dist_log_beta(dA, dB);
   *pdResult = (dX == 0 || dX == 1) ? dX : as63(dX, dA, dB, lnB);
