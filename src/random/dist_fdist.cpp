@@ -198,6 +198,16 @@ KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdRes
     *pdResult = r;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
+  // A level beyond the CDF at the upper limit has no quantile inside the search's box:
+  // the cut CDF jumps to 1 there, so the quantile is the limit with 2353, as for the
+  // level 1.  Few denominator degrees of freedom leave much of the mass above the
+  // limit (d1 4.43, d2 0.0208: CDF 0.28 at R = 8e11), and the search then ended at its
+  // step cap with a point of no meaning (below 0 for d1 0.049, d2 0.021 at 0.99999).
+  const double upper_at_r = tail_at(r, f, false);
+  if (upper_at_r >= 0 && 1.0 - dP < upper_at_r) {
+    *pdResult = r;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
   double lo = 1e-10;
   if (dD1 > 3 && lower_limit(f, &lo)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
   double s1 = 1.0, s2 = 1.00000001;
@@ -227,7 +237,7 @@ KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdRes
     const double T = tail_at(x, f, lower);
     met = T >= 0 && std::fabs(T - q) <= 1e-12 * q;
   }
-  if (dP != 0.5 && !met &&
+  if (!met &&
       (rc == KXERR_ROOT_FINDING_ITERATION_LIMIT || last == 0 || last == KXERR_INVALID_VALUE ||
        last == KXERR_DISTRIBUTION_VALUE_TRUNCATED)) {
     // Below the smallest normal double the leading power is the tail to full precision,
