@@ -45,17 +45,22 @@ TEST(DistBeta, ReferenceValues) {
 }
 
 TEST(DistBeta, EndsOfTheSupport) {
+  // At 0 and 1 themselves the arcsine density is 1e30 and every other one 0; points
+  // inside, however close to an end, take the density and the CDF themselves (the
+  // closed forms of Beta(a, 2) and Beta(2, 3) here; more in api_dist_beta_ends.cpp).
   double r = 0;
+  ASSERT_EQ(KXcalcPdfBeta(0, 0.5, 0.5, &r), 0);
+  EXPECT_EQ(r, 1e30);
+  ASSERT_EQ(KXcalcPdfBeta(1, 0.5, 0.5, &r), 0);
+  EXPECT_EQ(r, 1e30);
   ASSERT_EQ(KXcalcPdfBeta(1e-16, 0.5, 0.5, &r), 0);
-  EXPECT_EQ(r, 1e30);
-  ASSERT_EQ(KXcalcPdfBeta(1 - 1e-16, 0.5, 0.5, &r), 0);
-  EXPECT_EQ(r, 1e30);
+  EXPECT_NEAR(r, 1 / (M_PI * 1e-8), 1e-9 * r);
   ASSERT_EQ(KXcalcPdfBeta(1e-16, 0.3, 2, &r), 0);
-  EXPECT_EQ(r, 0);
+  EXPECT_NEAR(r, 0.3 * 1.3 * std::pow(1e-16, -0.7), 1e-9 * r);
   ASSERT_EQ(KXcalcPdfBeta(0, 1, 1, &r), 0);
   EXPECT_EQ(r, 0);
   ASSERT_EQ(KXcalcCdfBeta(1e-16, 2, 3, &r), 0);
-  EXPECT_EQ(r, 0);
+  EXPECT_NEAR(r, 6e-32, 1e-9 * 6e-32);  // 6 x^2 - 8 x^3 + 3 x^4
   ASSERT_EQ(KXcalcCdfBeta(0.9999999999999995, 2, 3, &r), 0);
   EXPECT_EQ(r, 1);
   ASSERT_EQ(KXcalcCdfInverseBeta(0, 2, 3, &r), 0);

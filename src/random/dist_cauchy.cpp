@@ -39,6 +39,7 @@ KXAPI int KXcalcCdfInverseCauchy(double dP, double dLoc, double dScale, double *
 KXAPI int KXcalcFirstPdfDerivativeCauchy(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(dLoc, dX)) return rc;
   const double u = dX - dLoc;
   const double q = u * u + dScale * dScale;
   const double q2 = q * q * kPi;

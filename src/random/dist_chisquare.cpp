@@ -1,5 +1,7 @@
 // Chi-square distribution with k degrees of freedom: the gamma distribution with scale 2
 // and shape k/2.
+#include <cmath>
+
 #include "random/dist_common.h"
 #include "random/dist_gamma_core.h"
 
@@ -11,7 +13,7 @@ constexpr double kTheta = 2.0;
 
 KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dDf > 0 && std::isfinite(dDf))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) {
     *pdResult = 0.0;
     return KXERR_INVALID_VALUE;
@@ -28,7 +30,7 @@ KXAPI int KXcalcPdfChiSquare(double dX, double dDf, double *pdResult) {
 
 KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dDf > 0 && std::isfinite(dDf))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX > 0)) {
     *pdResult = 0.0;
     return KXERR_INVALID_VALUE;
@@ -45,7 +47,7 @@ KXAPI int KXcalcCdfChiSquare(double dX, double dDf, double *pdResult) {
 
 KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dDf > 0 && std::isfinite(dDf))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   const double alpha = dDf / 2.0;
   if (!(alpha > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
@@ -60,7 +62,7 @@ KXAPI int KXcalcCdfInverseChiSquare(double dP, double dDf, double *pdResult) {
 KXAPI int KXcalcLimitingXChiSquare(double dDf, double dWhich, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   *pdResult = 0.0;
-  if (!(dDf > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dDf > 0 && std::isfinite(dDf))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   const double alpha = dDf / 2.0;
   if (!(alpha > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   double v = 0.0;

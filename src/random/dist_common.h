@@ -97,6 +97,15 @@ double dist_log_beta(double a, double b);
 int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
 
+// A location that is not a number is no parameter of any law (2348), and a point that is
+// not a number lies outside every support (2347); either gave NaN with status 0.  The
+// location is checked first, as every parameter comes before the point.
+inline int dist_check_loc_point(double loc, double x) {
+  if (std::isnan(loc)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (std::isnan(x)) return KXERR_INVALID_VALUE;
+  return 0;
+}
+
 // The density of a location-scale family at x: `density(z)` gives it from the standard
 // value z = (x - loc) / scale, and it is truncated to 0 below zLow and above zHigh (2353
 // then).  Scale 0 is the spike at loc.
@@ -105,6 +114,7 @@ int dist_loc_scale_pdf(double x, double loc, double scale, double zLow, double z
                        Density density, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(loc, x)) return rc;
   if (scale == 0) {
     *result = x == loc ? DIST_SPIKE : 0.0;
     return 0;
@@ -125,6 +135,7 @@ int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double z
                        StdCdf cdf, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(loc, x)) return rc;
   if (scale == 0) {
     *result = x >= loc ? 1.0 : 0.0;
     return 0;
@@ -162,6 +173,7 @@ int dist_loc_scale_inverse(double p, double loc, double scale, double zLow, doub
                            StdQuantile quantile, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (std::isnan(loc)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(p >= 0 && p <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (scale == 0) {
     *result = loc;

@@ -66,6 +66,9 @@ KXAPI int KXcalcCdfInverseExponential(double dP, double dRate, double *pdResult)
 KXAPI int KXcalcLimitingXExponential(double dRate, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dRate > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  // An infinite rate has the scale 0, which the other functions refuse with 2342 (the
+  // limit came out as NaN).
+  if (!std::isfinite(dRate)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   *pdResult = -(1.0 / dRate) * std::log(DIST_LIMIT_DENSITY / dRate);
   return 0;
 }

@@ -76,11 +76,14 @@ int cdf_eval(double x, const FDist &f, double *P) {
   const double t = std::isinf(x) ? 1.0 : f.d1 * x / (f.d2 + f.d1 * x);
   double p = 0.0;
   int rc = 0;
-  if (t > 0.5 && !std::isinf(x)) {
-    // Above 1/2 the CDF is 1 - I_w(d2/2, d1/2) with w = 1 - t = d2 / (d2 + d1 x) formed
-    // directly: t itself rounds to 1 once d2 / (d1 x) falls under the rounding of 1, and
-    // the CDF came out as 1 with much of the mass still above x (d1 1e5, d2 0.01 at
-    // 1.5e9: 1 for 0.12).
+  if (t > f.d1 / (f.d1 + f.d2) && !std::isinf(x)) {
+    // Above the mean of t the CDF is 1 - I_w(d2/2, d1/2) with w = 1 - t = d2 / (d2 + d1
+    // x) formed directly: t itself rounds to 1 once d2 / (d1 x) falls under the rounding
+    // of 1, and the CDF came out as 1 with much of the mass still above x (d1 1e5, d2
+    // 0.01 at 1.5e9: 1 for 0.12).  Below the mean I_t is summed directly, also above
+    // t = 1/2: there 1 - I_w is 1 minus a value next to 1, which kept no digit of a
+    // small CDF (d1 300, d2 0.5: 9.992e-16 for 1e-15, and 0 for 1e-30 at a point above
+    // one whose CDF was 1e-100).
     double q = 0.0;
     rc = KXI_calcRegIncompleteBetaFunction(f.d2 / (f.d2 + f.d1 * x), f.d2 / 2.0, f.d1 / 2.0, &q);
     p = 1.0 - q;
@@ -134,7 +137,10 @@ double tail_quantile(double q, const FDist &f, bool lower, double x0) {
                           [&](double v) { return v * density(v, f); });
 }
 
-bool dof_ok(double d1, double d2) { return d1 > 0 && d2 > 0; }
+// Infinite degrees of freedom are refused like those at or below 0 (NaN came out).
+bool dof_ok(double d1, double d2) {
+  return d1 > 0 && d2 > 0 && std::isfinite(d1) && std::isfinite(d2);
+}
 
 }  // namespace
 
@@ -192,6 +198,16 @@ KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdRes
     *pdResult = r;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
+  // A level beyond the CDF at the upper limit has no quantile inside the search's box:
+  // the cut CDF jumps to 1 there, so the quantile is the limit with 2353, as for the
+  // level 1.  Few denominator degrees of freedom leave much of the mass above the
+  // limit (d1 4.43, d2 0.0208: CDF 0.28 at R = 8e11), and the search then ended at its
+  // step cap with a point of no meaning (below 0 for d1 0.049, d2 0.021 at 0.99999).
+  const double upper_at_r = tail_at(r, f, false);
+  if (upper_at_r >= 0 && 1.0 - dP < upper_at_r) {
+    *pdResult = r;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
+  }
   double lo = 1e-10;
   if (dD1 > 3 && lower_limit(f, &lo)) return KXERR_ROOT_FINDING_ITERATION_LIMIT;
   double s1 = 1.0, s2 = 1.00000001;
@@ -221,7 +237,7 @@ KXAPI int KXcalcCdfInverseFDist(double dP, double dD1, double dD2, double *pdRes
     const double T = tail_at(x, f, lower);
     met = T >= 0 && std::fabs(T - q) <= 1e-12 * q;
   }
-  if (dP != 0.5 && !met &&
+  if (!met &&
       (rc == KXERR_ROOT_FINDING_ITERATION_LIMIT || last == 0 || last == KXERR_INVALID_VALUE ||
        last == KXERR_DISTRIBUTION_VALUE_TRUNCATED)) {
     // Below the smallest normal double the leading power is the tail to full precision,

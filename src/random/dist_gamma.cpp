@@ -1,5 +1,7 @@
 // Gamma distribution with scale theta and shape alpha: density
 // x^(alpha-1) e^(-x/theta) / (theta^alpha Gamma(alpha)) on x > 0.
+#include <cmath>
+
 #include "random/dist_common.h"
 #include "random/dist_gamma_core.h"
 
@@ -7,7 +9,8 @@ namespace {
 
 int check(double scale, double shape) {
   if (!(scale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (!(shape > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  // An infinite shape is out of range as well: its CDF came out as NaN.
+  if (!(shape > 0 && std::isfinite(shape))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
 

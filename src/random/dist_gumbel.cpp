@@ -54,6 +54,7 @@ KXAPI int KXcalcCdfInverseGumbel(double dP, double dLoc, double dScale, double *
 KXAPI int KXcalcFirstPdfDerivativeGumbel(double dX, double dLoc, double dScale, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dScale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(dLoc, dX)) return rc;
   const double u = std::exp((dLoc - dX) / dScale);
   const double e = std::exp(-u);
   if (e == 0.0) {

@@ -8,6 +8,7 @@
 // bisection.
 #include "random/dist_incbeta.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -97,9 +98,12 @@ double tail_series(double xx, double cx, double pp, double qq, double lnB, long 
 double as63(double x, double a, double b, double lnB) {
   if (a >= kIncbetaLargeShape && b >= kIncbetaLargeShape) return dist_incbeta_large(x, a, b);
   const bool flip = x * (a + b) > a;
+  // A tail summed next to 1 can come out above it by the error of the Stirling ln B
+  // (about 1e-11), and 1 minus it then below 0: Beta(1, 1e-12) at 0.999999 gave -6e-12
+  // with status 0.  A tail is a probability, so it is taken as at most 1.
   auto series = [&](bool other, long long budget, bool *converged) {
-    return other ? 1.0 - tail_series(1.0 - x, x, b, a, lnB, budget, converged)
-                 : tail_series(x, 1.0 - x, a, b, lnB, budget, converged);
+    return other ? 1.0 - std::min(tail_series(1.0 - x, x, b, a, lnB, budget, converged), 1.0)
+                 : std::min(tail_series(x, 1.0 - x, a, b, lnB, budget, converged), 1.0);
   };
   bool converged = false;
   const double chosen = series(flip, kQuickTerms, &converged);
@@ -294,7 +298,9 @@ double dist_incbeta_inv(double a, double b, double lnB, double alpha, int *fault
 
 KXAPI int KXI_calcRegIncompleteBetaFunction(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dA > 0) || !(dB > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  // Infinite shapes are refused with those at or below 0 (the value came out as NaN).
+  if (!(dA > 0 && std::isfinite(dA)) || !(dB > 0 && std::isfinite(dB)))
+    return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dX >= 0 && dX <= 1)) return KXERR_INVALID_VALUE;
   const double lnB = dist_log_beta(dA, dB);
   *pdResult = (dX == 0 || dX == 1) ? dX : as63(dX, dA, dB, lnB);

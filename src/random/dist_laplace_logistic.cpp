@@ -36,6 +36,7 @@ KXAPI int KXcalcCdfInverseLaplace(double dP, double dMu, double dB, double *pdRe
 KXAPI int KXcalcFirstPdfDerivativeLaplace(double dX, double dMu, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dB > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(dMu, dX)) return rc;
   if (dX == dMu) return KXERR_DERIVATIVE_UNAVAILABLE;
   // Divided by 2b and then by b: 2b^2 itself underflows for a scale near 1e-160.
   const double e = dX < dMu ? std::exp((dX - dMu) / dB) : -std::exp((dMu - dX) / dB);
@@ -73,6 +74,7 @@ KXAPI int KXcalcCdfInverseLogistic(double dP, double dMu, double dS, double *pdR
 KXAPI int KXcalcFirstPdfDerivativeLogistic(double dX, double dMu, double dS, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dS > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (const int rc = dist_check_loc_point(dMu, dX)) return rc;
   // f'(x) = w (w - 1) / (s^2 (1 + w)^3) with w = exp((mu - x) / s).  Below the location
   // w overflows (x = mu - 800 s); there the same value is v (1 - v) / (s^2 (1 + v)^3)
   // with v = 1 / w, which stays within (0, 1].  The division by s comes last: s^2

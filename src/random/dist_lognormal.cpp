@@ -8,18 +8,20 @@
 
 namespace {
 
-// The checks of the functions with a point: x > 0 first, then sigma > 0.
-int check_point(double x, double sigma, const double *result) {
+// The checks of the functions with a point: x > 0 first, then sigma > 0, then a mu that
+// is a number (a NaN mu gave NaN with status 0).
+int check_point(double x, double mu, double sigma, const double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(x > 0)) return KXERR_INVALID_VALUE;
   if (!(sigma > 0)) return KXERR_INVALID_STANDARD_DEVIATION;
+  if (std::isnan(mu)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   return 0;
 }
 
 }  // namespace
 
 KXAPI int KXcalcPdfLogNormal(double dX, double dMu, double dSigma, double *pdResult) {
-  if (const int rc = check_point(dX, dSigma, pdResult)) return rc;
+  if (const int rc = check_point(dX, dMu, dSigma, pdResult)) return rc;
   const double d = std::log(dX) - dMu;
   const double z = d / dSigma;
   if (z < -DIST_NORMAL_ZCUT || z > DIST_NORMAL_ZCUT) {
@@ -35,7 +37,7 @@ KXAPI int KXcalcPdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
 }
 
 KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdResult) {
-  if (const int rc = check_point(dX, dSigma, pdResult)) return rc;
+  if (const int rc = check_point(dX, dMu, dSigma, pdResult)) return rc;
   const double d = std::log(dX) - dMu;
   const double z = d / dSigma;
   if (z < -DIST_NORMAL_ZCUT) {
@@ -55,6 +57,7 @@ KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
 KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(dSigma > 0)) return KXERR_INVALID_STANDARD_DEVIATION;
+  if (std::isnan(dMu)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (dP == 0 || dP == 1) {
     return dist_put_quantile(
@@ -66,7 +69,7 @@ KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double
 
 KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma,
                                             double *pdResult) {
-  if (const int rc = check_point(dX, dSigma, pdResult)) return rc;
+  if (const int rc = check_point(dX, dMu, dSigma, pdResult)) return rc;
   const double lx = std::log(dX);
   const double d = lx - dMu;
   const double s2 = dSigma * dSigma;
@@ -80,6 +83,9 @@ KXAPI int KXcalcFirstPdfDerivativeLogNormal(double dX, double dMu, double dSigma
     *pdResult = ez == 0.0 ? 0.0 : -ez * (1.0 + z / dSigma) / (dSigma * dX * DIST_SQRT_2PI) / dX;
     return 0;
   }
-  *pdResult = std::exp(d * d / (-2.0 * s2)) * (dMu - lx - s2) / den;
+  // An infinite mu puts every x infinitely far out: the exponential is 0 and so is the
+  // derivative (not 0 times the infinite mu - ln x).
+  const double e = std::exp(d * d / (-2.0 * s2));
+  *pdResult = e == 0.0 ? 0.0 : e * (dMu - lx - s2) / den;
   return 0;
 }

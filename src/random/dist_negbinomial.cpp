@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kHeader = 7;  // code, length, lowest, highest, offset, r, p
 
-bool params_ok(double r, double p) { return r > 0 && p > 0 && p < 1; }
+// An infinite r is refused like one at or below 0 (its probability came out as NaN).
+bool params_ok(double r, double p) { return r > 0 && std::isfinite(r) && p > 0 && p < 1; }
 
 double mean(double r, double p) { return r * (1.0 - p) / p; }
 
@@ -138,7 +139,8 @@ KXAPI int KXcalcLimitingXNegativeBinomial(double dR, double dP, int nSide, int *
 // mean where prob lies.
 KXAPI int KXcalcCdfInverseNegativeBinomial(double dProb, double dR, double dP, int *pnResult) {
   if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dR >= 0.1 && dP > 0 && dP <= 0.9999)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dR >= 0.1 && std::isfinite(dR) && dP > 0 && dP <= 0.9999))
+    return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dProb >= 0 && dProb <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (dProb == 0 || dProb == 1) {
     *pnResult = dProb == 0 ? lower_limit(dR, dP) : upper_limit(dR, dP);

@@ -11,7 +11,7 @@ namespace {
 // 2342 or 2343 for a scale or shape that is not positive.
 int pareto_check(double s, double alpha) {
   if (!(s > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (!(alpha > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  if (!(alpha > 0 && std::isfinite(alpha))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
 
@@ -22,8 +22,13 @@ double pareto_limit(double s, double alpha) {
 }
 
 // 2348 unless a <= c <= b (tested as a <= b, a <= c, c <= b).
+// Ends on the line (an infinite one gave NaN), in order.
+bool uniform_ok(double a, double b) { return std::isfinite(a) && std::isfinite(b) && a <= b; }
+
+// Ends and mode on the line (an infinite one gave NaN), in order.
 int triangular_check(double a, double b, double c) {
-  return a <= b && a <= c && c <= b ? 0 : KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+  return finite && a <= b && a <= c && c <= b ? 0 : KXERR_INVALID_DISTRIBUTION_PARAMETERS;
 }
 
 }  // namespace
@@ -31,6 +36,7 @@ int triangular_check(double a, double b, double c) {
 KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dX < dScale) {
     *pdResult = 0.0;
     return 0;
@@ -48,6 +54,7 @@ KXAPI int KXcalcPdfPareto(double dX, double dScale, double dShape, double *pdRes
 KXAPI int KXcalcCdfPareto(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = pareto_check(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dX < dScale) {
     *pdResult = 0.0;
     return 0;
@@ -167,7 +174,7 @@ KXAPI int KXcalcFirstPdfDerivativeTriangular(double dX, double dA, double dB, do
 
 KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!uniform_ok(dA, dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (dA == dB)
     *pdResult = dX == dA ? DIST_SPIKE : 0.0;
   else
@@ -177,7 +184,7 @@ KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult) {
 
 KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!uniform_ok(dA, dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (dA == dB)
     *pdResult = dX >= dA ? 1.0 : 0.0;
   else if (dX <= dA)
@@ -191,7 +198,7 @@ KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult) {
 
 KXAPI int KXcalcCdfInverseUniform(double dP, double dA, double dB, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dA <= dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!uniform_ok(dA, dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   *pdResult = dA + dP * (dB - dA);
   return 0;

@@ -128,7 +128,8 @@ double tail_quantile(double q, const StudentT &t, double a0) {
 
 KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dNu > 0 && std::isfinite(dNu))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   const StudentT t = make(dNu);
   const double v = t.density(dX);
   if (v < DIST_TRUNC_DENSITY && std::fabs(dX) > t.limit()) {
@@ -141,7 +142,7 @@ KXAPI int KXcalcPdfStudentsT(double dX, double dNu, double *pdResult) {
 
 KXAPI int KXcalcCdfStudentsT(double dX, double dNu, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dNu > 0 && std::isfinite(dNu))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   double f = 0;
   const int rc = cdf_eval(dX, make(dNu), &f);
   if (rc == 0 || rc == KXERR_DISTRIBUTION_VALUE_TRUNCATED) *pdResult = f;
@@ -150,7 +151,7 @@ KXAPI int KXcalcCdfStudentsT(double dX, double dNu, double *pdResult) {
 
 KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dNu > 0 && std::isfinite(dNu))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   const StudentT t = make(dNu);
   if (dP == 0 || dP == 1) {
@@ -194,7 +195,7 @@ KXAPI int KXcalcCdfInverseStudentsT(double dP, double dNu, double *pdResult) {
 
 KXAPI int KXcalcLimitingXStudentsT(double dNu, double *pdLower, double *pdUpper) {
   if (!pdLower || !pdUpper) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dNu > 0)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
+  if (!(dNu > 0 && std::isfinite(dNu))) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   const double lim = make(dNu).limit();
   *pdLower = -lim;
   *pdUpper = lim;

@@ -46,8 +46,12 @@ double bisect_falling(G &g, double lo, double hi) {
 // so the density still rises from its start points, and a steep tail can trap it in a
 // two-point cycle.  The density falls everywhere above the larger of mean and mode, so
 // when the search stops at its step cap and the box holds a sign change there, the
-// root is found by bisection instead.  0, or 2349 with the last trial point in *x (a
-// limit beyond the box).
+// root is found by bisection instead.  A large scale or a small shape puts the root
+// above the box (scale 1e8 and shape 2 have their mean there, scale 1 and shape 0.1
+// their root near 2.2e10): the density still lies above 1e-15 at the box's top, and the
+// root is bracketed by doubling beyond it and bisected; the search had no root to find
+// and every density below 1e-13, CDF above 0.99 and quantile at 1 failed with 2349.
+// 0, or 2349 with the last trial point in *x.
 int upper_limit(double lambda, double k, double *x) {
   const double mu = lambda * std::exp(dist_stirling_lngamma(1.0 + 1.0 / k));
   auto g = [lambda, k](double t, int *st) {
@@ -59,14 +63,25 @@ int upper_limit(double lambda, double k, double *x) {
   const double mode = k > 1 ? lambda * std::pow((k - 1.0) / k, 1.0 / k) : 0.0;
   const double lo = mode > mu ? mode : mu;
   int st = 0;
-  if (!(lo < kBoxHigh && g(lo, &st) > 0 && !(g(kBoxHigh, &st) > 0))) return rc;
-  *x = bisect_falling(g, lo, kBoxHigh);
+  if (!(g(lo, &st) > 0)) return rc;
+  if (lo < kBoxHigh && !(g(kBoxHigh, &st) > 0)) {
+    *x = bisect_falling(g, lo, kBoxHigh);
+    return 0;
+  }
+  double a = lo > kBoxHigh ? lo : kBoxHigh, b = 2.0 * a;
+  while (g(b, &st) > 0) {
+    a = b;
+    b *= 2.0;
+    if (std::isinf(b)) return rc;
+  }
+  *x = bisect_falling(g, a, b);
   return 0;
 }
 
 // The checks of the density, CDF and quantile: shape first, then scale (0 allowed).
+// An infinite shape is out of range (its density came out as NaN).
 int check_shape_scale(double lambda, double k) {
-  if (!(k > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  if (!(k > 0 && std::isfinite(k))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   if (!(lambda >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
@@ -74,7 +89,7 @@ int check_shape_scale(double lambda, double k) {
 // The checks of the derivative and the limit: scale first (0 refused), then shape.
 int check_scale_shape(double lambda, double k) {
   if (!(lambda > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
-  if (!(k > 0)) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
+  if (!(k > 0 && std::isfinite(k))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
 
@@ -101,6 +116,7 @@ int cut_upper_tail(bool inside, double x, double lambda, double k, double v, dou
 KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;  // no point of the line (gave NaN)
   if (dScale == 0) {
     *pdResult = dX == 0 ? DIST_SPIKE : 0.0;
     return 0;
@@ -116,6 +132,7 @@ KXAPI int KXcalcPdfWeibull(double dX, double dScale, double dShape, double *pdRe
 KXAPI int KXcalcCdfWeibull(double dX, double dScale, double dShape, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_shape_scale(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;
   if (dScale == 0 || dX < 0) {
     *pdResult = dX >= 0 ? 1.0 : 0.0;
     return 0;
@@ -151,6 +168,7 @@ KXAPI int KXcalcFirstPdfDerivativeWeibull(double dX, double dScale, double dShap
                                           double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = check_scale_shape(dScale, dShape)) return rc;
+  if (std::isnan(dX)) return KXERR_INVALID_VALUE;
   if (dX < 0) {
     *pdResult = 0.0;
     return 0;
