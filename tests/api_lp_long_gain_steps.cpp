@@ -152,6 +152,17 @@ TEST(LpLongGainSteps, OptimaLeaveNoLongGainingStep) {
   }
 }
 
+// The same LPs as maximisations of the negated costs: the optima change sign.
+TEST(LpLongGainSteps, MaximisedOptimaLeaveNoLongGainingStep) {
+  for (const GainCase &gc : cases()) {
+    SCOPED_TRACE(gc.name);
+    kxtest::SparseLp lp = gc.lp;
+    lp.sense = KX_MAX;
+    for (double &c : lp.c) c = -c;
+    kxtest::expect_optimum_each(lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {0}, -gc.optimum);
+  }
+}
+
 // The barrier's crossover stopped at the same bases as the simplex methods on several
 // of these (the first at -426692.87, the seventh at -5.58).
 TEST(LpLongGainSteps, CrossoverOptimaLeaveNoLongGainingStep) {
