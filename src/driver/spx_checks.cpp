@@ -118,22 +118,36 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
   return fall < -minFall && -fall > tiny * terms;
 }
 
-// An optimal end of a model with far data from which one step of a wrong-signed
-// reduced cost still gains more than that share of the objective.  *ray tells whether
-// a step without end from the basis is a ray of the model's data.
+// The node solves of a branch and bound keep the verdicts their tolerance gives: a node
+// LP of moderate data, 1.5e-3 short of its optimum through a reduced cost of -2e-8, is
+// left to its tree.  Beside far data the gain check still judges them.
+bool node_solve(KXmodel m) { return m->pLpOptions->nBnbMode != 0; }
+
+// The gain above which one more step disproves the optimum of objective obj.
+double gain_allowed(KXmodel m, double obj) {
+  const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
+  return share * (1.0 + std::fabs(obj));
+}
+
+// An optimal end from which one step of a wrong-signed reduced cost still gains more
+// than that share of the objective, for a model with far data or a solve outside a
+// branch and bound.  Bounds and rows of 1e8 to 1e12 and columns without bounds give
+// such steps too: a dual of 1.3e-13 on a row whose basic columns may move by 2.6e19
+// leaves 3.3e6 on the table against an optimum of -3.8e6.  *ray tells whether a step
+// without end from the basis is a ray of the data of a model with far data.
 bool improving_step(KXmodel m, double *gain, bool *ray) {
   *gain = 0.0;
   *ray = false;
   const LpNlpSolution *s = m->pSolution;
   if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
-  if (!far_data(m)) return false;
+  const bool far = far_data(m);
+  if (!far && node_solve(m)) return false;
   SpxUnendedStep step;
   *gain = spx_improving_step_gain(m->pSimplexWork, &step);
   // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the
   // optimum as the tolerance accepts it.
-  *ray = step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
-  const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
-  return *gain > share * (1.0 + std::fabs(s->dPobj));
+  *ray = far && step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
+  return *gain > gain_allowed(m, s->dPobj);
 }
 
 // An unbounded (or infeasible-or-unbounded) verdict of a model with far data whose final
@@ -374,9 +388,37 @@ bool misses_rows(KXmodel m) {
 
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
+// Gaining steps taken from one optimum at most: each gains more than the share of the
+// objective, and one that only chases rounding does not come back with that gain.
+constexpr int kMaxGainSteps = 8;
+
+// From an optimum of data without far bounds that one more step still improves, the
+// step of the largest gain is taken on the kept basis and the primal method
+// re-optimises from the basis it gives, while such a step is left.  A step through an
+// entry below the pivot tolerance is one that no ratio test of the methods takes, so
+// a fresh run only comes back to the same basis.  Returns the last run's result.
+int take_gaining_steps(KXmodel m, int r) {
+  for (int k = 0; k < kMaxGainSteps; ++k) {
+    SimplexWork *w = m->pSimplexWork;
+    const LpNlpSolution *s = m->pSolution;
+    if (r != 0 || !w || !s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return r;
+    SpxGainStep step;
+    const double gain = spx_improving_step_gain(w, nullptr, &step);
+    if (step.j < 0 || !(gain > gain_allowed(m, s->dPobj))) return r;
+    if (!spx_take_gain_step(w, step)) return r;
+    carry_work_counts(m);
+    r = opt_spx_run(m, KX_METHOD_PRIMAL_SIMPLEX);
+  }
+  return r;
+}
+
 int passes(KXmodel m, int r) {
   char text[SPX_CHECK_TEXT_LEN];
   int a = check(m, r, text);
+  if (a == SPX_ACT_IMPROVING_STEP && !far_data(m)) {
+    r = take_gaining_steps(m, r);
+    a = check(m, r, text);
+  }
   int k = 0;
   while (a != SPX_ACT_NONE && k < 4) {
     log_warning(m, text);
@@ -461,6 +503,34 @@ int opt_check_lp_result(KXmodel model, int r, char *text) {
 int opt_basis_agrees(KXmodel model) {
   if (!model) return 0;
   return agrees(model);
+}
+
+int opt_record_basis_gains(KXmodel m) {
+  if (!m || !m->pLpOptions || m->pSimplexWork || node_solve(m)) return 0;
+  const LpNlpSolution *s = m->pSolution;
+  if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return 0;
+  if (s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL) return 0;
+  bool gains = false;
+  if (opt_spx_warm_start(m) == 0 && m->pSimplexWork) {
+    SimplexWork *w = m->pSimplexWork;
+    if (spx_factor_basis(w) == 0) {
+      // The gain is priced against the final basis of a finished run.
+      const int stat = w->nStat;
+      w->nStat = SPX_STAT_OPTIMAL;
+      gains = spx_improving_step_gain(w) > gain_allowed(m, s->dPobj);
+      w->nStat = gains ? SPX_STAT_OPTIMAL : stat;
+    }
+  }
+  if (!gains && m->pSimplexWork) {
+    spx_free_work(m->pSimplexWork);
+    m->pSimplexWork = nullptr;
+  }
+  return gains ? 1 : 0;
+}
+
+int opt_spx_take_gaining_steps(KXmodel model, int r) {
+  if (!model || !model->pLpOptions) return r;
+  return take_gaining_steps(model, r);
 }
 
 int opt_spx_recovery_passes(KXmodel model, int r) {

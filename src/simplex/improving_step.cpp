@@ -59,7 +59,8 @@ bool model_direction(const SimplexWork *w, int j, double dir, const std::vector<
 
 }  // namespace
 
-double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
+double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainStep *taken) {
+  if (taken) *taken = SpxGainStep{};
   if (!w || !w->pLu || !w->paiHead || !w->panStatus || !w->padCost) return 0.0;
   // The factor must fit the final basis: the solves below price against it.
   if ((w->nStat != SPX_STAT_OPTIMAL && w->nStat != SPX_STAT_UNBOUNDED &&
@@ -146,7 +147,10 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
 
     // Ratio test: the column's own range, then every basic value that moves.
     // The step may be longer than the infinity value where scaled bounds lie beyond it.
+    // The basic column that stops the step first leaves at the bound it meets.
     double theta = std::numeric_limits<double>::infinity();
+    int leave = -1;
+    bool leaveUp = false;
     const double lo = w->padLower[j], up = w->padUpper[j];
     if (given_bound(lo, inf) && given_bound(up, inf)) theta = up - lo;
     for (int p = 0; p < m; ++p) {
@@ -154,10 +158,18 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
       if (a == 0.0) continue;
       const int b = w->paiHead[p];
       const double move = -dir * a, bl = w->padLower[b], bu = w->padUpper[b];
+      double t;
       if (move < 0.0 && given_bound(bl, inf))
-        theta = std::min(theta, std::max(0.0, xb[p] - bl) / -move);
+        t = std::max(0.0, xb[p] - bl) / -move;
       else if (move > 0.0 && given_bound(bu, inf))
-        theta = std::min(theta, std::max(0.0, bu - xb[p]) / move);
+        t = std::max(0.0, bu - xb[p]) / move;
+      else
+        continue;
+      if (t < theta) {
+        theta = t;
+        leave = p;
+        leaveUp = move > 0.0;
+      }
     }
     // A step without end adds no gain: it is either a ray, which the caller proves on
     // the model's data, or a sign that the basis is no optimum.
@@ -166,7 +178,11 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended) {
         unended->found = model_direction(w, j, dir, s.out, &unended->dir);
       continue;
     }
-    best = std::max(best, std::fabs(dd) * theta / w->dCostScale);
+    const double gain = std::fabs(dd) * theta / w->dCostScale;
+    if (gain > best) {
+      best = gain;
+      if (taken) *taken = SpxGainStep{j, dir, leave, leaveUp, gain};
+    }
   }
   return best;
 }

@@ -72,12 +72,33 @@ struct SpxUnendedStep {
   std::vector<double> dir;
 };
 
+// The step of largest gain from a final basis: column j (a position of the work's n + m
+// columns) moves by dir (+1 up, -1 down) until the basic column at position leave
+// meets its upper (leaveUp) or lower bound; with leave -1 column j meets its own other
+// bound first.  gain is in the model's objective units; j is -1 when no step gains.
+struct SpxGainStep {
+  int j = -1;
+  double dir = 0.0;
+  int leave = -1;
+  bool leaveUp = false;
+  double gain = 0.0;
+};
+
 // At an optimal, unbounded or infeasible-or-unbounded end with a factor: the largest
 // objective gain, in the model's units, of one step of a nonbasic column (or logical)
 // whose reduced cost has the wrong sign by more than the rounding of its terms, over
-// the length its ratio test allows; 0 when there is none.  A step without end adds no gain; the first one goes
-// into *unended when it is given.
-double spx_improving_step_gain(SimplexWork *work, SpxUnendedStep *unended = nullptr);
+// the length its ratio test allows; 0 when there is none.  A step without end adds no
+// gain; the first one goes into *unended when it is given, and the step of the largest
+// gain into *taken.
+double spx_improving_step_gain(SimplexWork *work, SpxUnendedStep *unended = nullptr,
+                               SpxGainStep *taken = nullptr);
+
+// Makes the basis change of a step found by spx_improving_step_gain on the work's
+// statuses and basis heading: the entering column takes the leaving column's position
+// and that one goes to the bound it met, or the column moves to its other bound.  The
+// factor and every value derived from the basis are rebuilt by the next run, which
+// starts from this basis.  False when the step does not fit the work.
+bool spx_take_gain_step(SimplexWork *work, const SpxGainStep &step);
 
 // After a dual run: the duals of logical columns at lower bound or fixed change sign.
 void spx_dual_sign_fix(SimplexWork *work);
