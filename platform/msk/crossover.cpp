@@ -10,6 +10,7 @@
 #include <ClpSimplex.hpp>
 #include <CoinFinite.hpp>
 
+#include "platform/msk/clp_hold.h"
 #include "platform/msk/crossover_checks.h"
 #include "platform/msk/engine/conic.h"
 
@@ -240,7 +241,9 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // Without an answer of the barrier the simplex's end is the only one.
     const bool takingOver = res.status == kNumericalFailure && fromPoint;
     std::vector<double> cl, cu, rl, ru;
-    ClpSimplex model;
+    ClpHold held;
+    held.reset(new ClpSimplex);
+    ClpSimplex &model = *held;
     load_clp(p, p.c.data(), model, cl, cu, rl, ru);
     model.setObjectiveOffset(-p.cfix);
     double t1 = t0;
@@ -315,7 +318,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // solve's end is the answer when it meets the model and pays for nothing.  When it
     // does not, the first end stands: a violation the model's rows need (3e9 x <= -3
     // with x >= 0) is met in the same way from any start.
-    std::unique_ptr<ClpSimplex> fresh;
+    ClpHold fresh;
     if (takingOver && fromPoint && !unanswered && model.status() == 0 &&
         bound_gain(model, p.c.data(), cl, cu) > kUnscaledTol) {
       fresh.reset(new ClpSimplex(model));
@@ -335,7 +338,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)
     // When the model's bounds alone give a ray along such a miss, that ray is the
     // verdict (below) and the end is not taken again.
-    std::unique_ptr<ClpSimplex> again;
+    ClpHold again;
     std::vector<double> missRay;
     bool missHasRay = false;
     {
@@ -472,7 +475,9 @@ int lp_feasible(const Problem &given, bool *feasible) {
     const Problem &p = clp_scaled(given, scaled, scale) ? scaled : given;
     const std::vector<double> zero(static_cast<size_t>(p.n), 0.0);
     std::vector<double> cl, cu, rl, ru;
-    ClpSimplex model;
+    ClpHold held;
+    held.reset(new ClpSimplex);
+    ClpSimplex &model = *held;
     load_clp(p, zero.data(), model, cl, cu, rl, ru);
     // Either method alone may end "infeasible" on a feasible model with free columns:
     // infeasibility needs the verdict of both, each from the slack basis.

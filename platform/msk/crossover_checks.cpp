@@ -8,6 +8,8 @@
 
 #include <CoinFinite.hpp>
 
+#include "platform/msk/clp_hold.h"
+
 namespace ipm {
 
 bool ray_meets_bounds(ClpSimplex &model, const double *ray, const std::vector<double> &cl,
@@ -55,7 +57,9 @@ bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<dou
     eu[i] = ru[i] < COIN_DBL_MAX ? 0.0 : COIN_DBL_MAX;
   }
   if (!(scale > 0.0)) return false;
-  ClpSimplex dir;
+  ClpHold held;
+  held.reset(new ClpSimplex);
+  ClpSimplex &dir = *held;
   dir.setLogLevel(0);
   dir.loadProblem(*model.matrix(), dl.data(), du.data(), costs, el.data(), eu.data());
   dir.setPrimalTolerance(kCrossoverTol);

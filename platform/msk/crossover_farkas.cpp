@@ -13,6 +13,7 @@
 
 #include <ClpSimplex.hpp>
 
+#include "platform/msk/clp_hold.h"
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/conic.h"
 
@@ -70,7 +71,9 @@ bool elastic_ray(const Problem &p, std::vector<double> &y) {
     }
   }
   if (index.empty()) return false;
-  ClpSimplex model;
+  ClpHold held;
+  held.reset(new ClpSimplex);
+  ClpSimplex &model = *held;
   model.setLogLevel(0);
   model.loadProblem(n + 2 * m, m, start.data(), index.data(), value.data(), cl.data(), cu.data(),
                     cost.data(), rl.data(), ru.data());

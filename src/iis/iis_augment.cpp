@@ -17,6 +17,19 @@ namespace {
 
 constexpr double kInf = 1e30;
 
+// The columns and rows an adding call left in the model beyond the original ones are
+// counted as added even when the call failed part way (an addition that runs out of
+// memory after it has grown the model reports the failure with the new entries in
+// place), so that the restore removes them.  0, or the run's code for the call's rc.
+int after_add(KXmodel model, IisWork *w, int rc) {
+  int cols = 0, rows = 0;
+  if (!KXgetInfo(model, KX_IINFO_NUM_VARS, &cols) && cols > w->n_cols)
+    w->n_added_cols = cols - w->n_cols;
+  if (!KXgetInfo(model, KX_IINFO_NUM_CONS, &rows) && rows > w->n_rows)
+    w->n_added_rows = rows - w->n_rows;
+  return rc ? iis_failed_call(rc) : 0;
+}
+
 int add_elastic_columns(KXmodel model, IisWork *w) {
   const int m = w->n_rows, n = w->n_cols, ne = w->n_elastic;
   std::vector<int> starts(static_cast<size_t>(ne) + 1, 0), rows;
@@ -48,10 +61,10 @@ int add_elastic_columns(KXmodel model, IisWork *w) {
     rows.push_back(0);
     vals.push_back(0.0);
   }
-  if (KXaddVariables(model, ne, nullptr, nullptr, starts.data(), nullptr, vals.data(), rows.data(),
-                     cost.data(), lo.data(), up.data()))
-    return KXERR_INTERNAL_ERROR;
-  w->n_added_cols = ne;
+  if (int rc = after_add(model, w,
+                         KXaddVariables(model, ne, nullptr, nullptr, starts.data(), nullptr,
+                                        vals.data(), rows.data(), cost.data(), lo.data(), up.data())))
+    return rc;
   for (int k = 0; k < ne; ++k) w->elastic_cols[k] = n + k;
   return 0;
 }
@@ -62,11 +75,11 @@ int add_bound_rows(KXmodel model, IisWork *w) {
   const int noStart[2] = {0, 0};
   const int noRow = 0;
   const double noVal = 0.0, one = 1.0, zero = 0.0, inf = kInf;
-  if (KXaddVariables(model, 1, nullptr, nullptr, noStart, nullptr, &noVal, &noRow, &one, &zero, &inf))
-    return KXERR_INTERNAL_ERROR;
-  ++w->n_added_cols;
+  if (int rc = after_add(model, w,
+                         KXaddVariables(model, 1, nullptr, nullptr, noStart, nullptr, &noVal, &noRow,
+                                        &one, &zero, &inf)))
+    return rc;
   const int t = n + ne;
-  w->n_added_rows = 0;
   if (ne <= 0) return 0;
   const size_t m = static_cast<size_t>(ne);
   std::vector<int> starts(m + 1), cols(2 * m);
@@ -80,11 +93,9 @@ int add_bound_rows(KXmodel model, IisWork *w) {
     vals[2 * k + 1] = -1.0;
   }
   starts[ne] = 2 * ne;
-  if (KXaddConstraints(model, ne, types.c_str(), nullptr, starts.data(), vals.data(),
-                                 cols.data(), rhs.data()))
-    return KXERR_INTERNAL_ERROR;
-  w->n_added_rows = ne;
-  return 0;
+  return after_add(model, w,
+                   KXaddConstraints(model, ne, types.c_str(), nullptr, starts.data(), vals.data(),
+                                    cols.data(), rhs.data()));
 }
 
 // The quadratic terms of the objective are kept aside and set to 0: the working model
@@ -113,33 +124,37 @@ int build(KXmodel model, IisWork *w) {
   const int m = w->n_rows, n = w->n_cols;
   for (int j = 0; j < n; ++j) w->col_index[j] = j;
   for (int i = 0; i < m; ++i) w->row_index[i] = i;
-  if (m > 0 && KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, w->saved_row_types, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr))
-    return KXERR_INTERNAL_ERROR;
+  if (m > 0) {
+    const int rc = KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, w->saved_row_types,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rc) return iis_failed_call(rc);
+  }
   w->n_eq_rows = 0;
   for (int i = 0; i < m; ++i)
     if (w->saved_row_types[i] == 'E') w->eq_rows[w->n_eq_rows++] = i;
 
   std::vector<double> zeros(static_cast<size_t>(n) + 1, 0.0);
-  if ((n > 0 && KXmodifyObjective(model, n, w->col_index, zeros.data())) ||
-      KXmodifyObjConstant(model, 0.0))
-    return KXERR_INTERNAL_ERROR;
-  if (int rc = zero_objective_quadratic(model, w)) return rc;
+  int rc = n > 0 ? KXmodifyObjective(model, n, w->col_index, zeros.data()) : 0;
+  if (!rc) rc = KXmodifyObjConstant(model, 0.0);
+  if (rc) return iis_failed_call(rc);
+  rc = zero_objective_quadratic(model, w);
+  if (rc) return rc;
 
   if (w->norm == IIS_NORM_ONE_ORG || m == 0) {
     w->n_elastic = 0;
     return 0;
   }
   w->n_elastic = m + w->n_eq_rows;
-  int rc = add_elastic_columns(model, w);
+  rc = add_elastic_columns(model, w);
   if (!rc && w->norm == IIS_NORM_INF_OBJ) rc = add_bound_rows(model, w);
   return rc;
 }
 
-bool refused(KXmodel model, IisWork *w, int rc) {
-  if (!rc) return false;
+// 0, or the run's code for a change of the working model that failed with rc.
+int refused(KXmodel model, IisWork *w, int rc) {
+  if (!rc) return 0;
   if (iis_logs_at(model, w, 2)) iis_log(model, "%s", "\nUnable to modify model data...\n");
-  return true;
+  return iis_failed_call(rc);
 }
 
 // Switches row r off (on = false) or on.
@@ -168,10 +183,10 @@ int switch_row(KXmodel model, IisWork *w, int r, bool on) {
       if (w->n_added_cols <= 0) return 0;
       const double c = on ? w->elastic_weight : 0.0;
       const int a = n + r;
-      if (refused(model, w, KXmodifyObjective(model, 1, &a, &c))) return KXERR_INTERNAL_ERROR;
+      if (int rc = refused(model, w, KXmodifyObjective(model, 1, &a, &c))) return rc;
       if (e >= 0) {
         const int b = n + m + e;
-        if (refused(model, w, KXmodifyObjective(model, 1, &b, &c))) return KXERR_INTERNAL_ERROR;
+        if (int rc = refused(model, w, KXmodifyObjective(model, 1, &b, &c))) return rc;
       }
       return 0;
     }
@@ -179,10 +194,10 @@ int switch_row(KXmodel model, IisWork *w, int r, bool on) {
       if (w->n_added_cols <= 0) return 0;
       const double u = on ? 0.0 : kInf;
       const int a = n + r;
-      if (refused(model, w, KXmodifyUpperBounds(model, 1, &a, &u))) return KXERR_INTERNAL_ERROR;
+      if (int rc = refused(model, w, KXmodifyUpperBounds(model, 1, &a, &u))) return rc;
       if (e >= 0) {
         const int b = n + m + e;
-        if (refused(model, w, KXmodifyUpperBounds(model, 1, &b, &u))) return KXERR_INTERNAL_ERROR;
+        if (int rc = refused(model, w, KXmodifyUpperBounds(model, 1, &b, &u))) return rc;
       }
       return 0;
     }

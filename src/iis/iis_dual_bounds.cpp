@@ -25,11 +25,11 @@ int turn_column(KXmodel dual, int j) {
     return KXERR_INTERNAL_ERROR;
   for (int k = 0; k < nnz; ++k) vals[k] = -vals[k];
   const double negCost = -c, zero = 0.0, inf = kInf;
-  if ((nnz > 0 && KXmodifyAj(dual, j, nnz, rows.data(), vals.data())) ||
-      KXmodifyObjective(dual, 1, &j, &negCost) || KXmodifyLowerBounds(dual, 1, &j, &zero) ||
-      KXmodifyUpperBounds(dual, 1, &j, &inf))
-    return KXERR_INTERNAL_ERROR;
-  return 0;
+  int rc = nnz > 0 ? KXmodifyAj(dual, j, nnz, rows.data(), vals.data()) : 0;
+  if (!rc) rc = KXmodifyObjective(dual, 1, &j, &negCost);
+  if (!rc) rc = KXmodifyLowerBounds(dual, 1, &j, &zero);
+  if (!rc) rc = KXmodifyUpperBounds(dual, 1, &j, &inf);
+  return rc ? iis_failed_call(rc) : 0;
 }
 
 int add_slice_row(KXmodel dual, IisWork *w) {
@@ -61,8 +61,8 @@ int add_slice_row(KXmodel dual, IisWork *w) {
   const int starts[2] = {0, static_cast<int>(idx.size())};
   char name[] = "CONESLIC";
   char *names[] = {name};
-  if (KXaddConstraints(dual, 1, "E", names, starts, val.data(), idx.data(), &rhs))
-    return KXERR_INTERNAL_ERROR;
+  if (const int rc = KXaddConstraints(dual, 1, "E", names, starts, val.data(), idx.data(), &rhs))
+    return iis_failed_call(rc);
   w->slice_rhs = rhs;
   return 0;
 }

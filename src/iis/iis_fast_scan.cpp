@@ -170,7 +170,7 @@ int FastScan::finish(int code) {
   }
   if (IisResult *r = m->pIisResult) r->pFilterState = nullptr;
   iis_free_state(&S_);
-  return bad ? KXERR_INTERNAL_ERROR : code;
+  return iis_restore_code(bad, code);
 }
 
 }  // namespace

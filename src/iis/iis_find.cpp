@@ -58,7 +58,7 @@ void log_text(KXmodel model, const char *fmt, const char *text) {
 }
 
 // A basis for the filters of a pure LP: the one the model holds, or that of a re-solve
-// with presolve off.  0, or 2015 / the solver's stop code.
+// with presolve off.  0, or 2015 / the solver's stop code / 2001.
 int secure_basis(KXmodel model, IisResult *r, int *buffer, int n) {
   if (KXgetBasis(model, nullptr, nullptr) == 0)
     return KXgetBasis(model, buffer, buffer + n) ? KXERR_INTERNAL_ERROR : 0;
@@ -83,7 +83,10 @@ int secure_basis(KXmodel model, IisResult *r, int *buffer, int n) {
         rc == KXERR_USER_INTERRUPT)
       return rc;
   }
-  if (rc != 0 || (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE))
+  // A re-solve that ran out of memory says so; any other failure, or a status that
+  // no IIS explains, ends the run with 2015.
+  if (rc != 0) return iis_failed_call(rc);
+  if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE)
     return KXERR_INTERNAL_ERROR;
   (void)KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 0);
   return KXgetBasis(model, buffer, buffer + n) ? KXERR_INTERNAL_ERROR : 0;

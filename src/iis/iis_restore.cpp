@@ -1,6 +1,7 @@
 // The save at the start of every IIS filter run and the restore at its end: the
 // caller's model gets back its objective, bounds, size, and row and column types.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "iis/iis_work.h"
@@ -14,6 +15,38 @@ int delete_trailing(KXmodel model, bool columns, int first, int count) {
   for (int k = 0; k < count; ++k) idx[k] = first + k;
   return columns ? KXdeleteVariables(model, count, idx.data())
                  : KXdeleteConstraints(model, count, idx.data());
+}
+
+// Deletes the *added columns (or rows) that follow the first original ones and clears
+// *added once they are gone.  A deletion that failed part way leaves fewer of them in
+// the model than *added says: only those still there are deleted.
+int delete_added(KXmodel model, bool columns, int first, int *added) {
+  if (*added <= 0) return 0;
+  int now = 0;
+  if (KXgetInfo(model, columns ? KX_IINFO_NUM_VARS : KX_IINFO_NUM_CONS, &now))
+    return KXERR_INTERNAL_ERROR;
+  const int count = now - first < *added ? now - first : *added;
+  const int rc = count > 0 ? delete_trailing(model, columns, first, count) : 0;
+  if (!rc) *added = 0;
+  return rc;
+}
+
+// Runs one step of the restore.  Every step puts back one part of the model and can be
+// repeated: a step that ran out of memory runs once more, since the failed call has
+// given back what it took while it unwound; a second failure is the step's result.
+// The steps do not depend on each other, so that a failed one leaves the others done.
+template <typename Step>
+int restore_step(Step step) {
+  int rc = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      rc = step();
+    } catch (const std::bad_alloc &) {
+      rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
+    if (rc != KXERR_NOT_ENOUGH_MEMORY) break;
+  }
+  return rc;
 }
 
 }  // namespace
@@ -69,29 +102,30 @@ int iis_restore_model(KXmodel m, IisWork *w, bool rowTypesSaved) {
     if (rc) bad = rc;
   };
   const int n = w->n_cols, rows = w->n_rows;
-  check(KXmodifyObjConstant(m, w->objconst0));
+  check(restore_step([&] { return KXmodifyObjConstant(m, w->objconst0); }));
   if (w->saved_obj_qc && m->padQCcoef && m->paiQCrows) {
     int k = 0;
     for (int t = 0; t < m->nQCnnz && k < w->n_obj_qc; ++t)
       if (m->paiQCrows[t] < 0) m->padQCcoef[t] = w->saved_obj_qc[k++];
     if (k != w->n_obj_qc) bad = KXERR_INTERNAL_ERROR;
   }
-  if (n > 0) check(KXmodifyObjective(m, n, w->col_index, w->saved_costs));
-  try {
-    if (n > 0) check(iis_put_back_bounds(m, n, w->saved_lower, w->saved_upper));
-    if (w->n_added_cols > 0) {
-      check(delete_trailing(m, true, n, w->n_added_cols));
-      w->n_added_cols = 0;
-    }
-    if (w->n_added_rows > 0) {
-      check(delete_trailing(m, false, rows, w->n_added_rows));
-      w->n_added_rows = 0;
-    }
-  } catch (const std::bad_alloc &) {
-    bad = KXERR_NOT_ENOUGH_MEMORY;
+  if (n > 0) {
+    check(restore_step([&] { return KXmodifyObjective(m, n, w->col_index, w->saved_costs); }));
+    check(restore_step([&] { return iis_put_back_bounds(m, n, w->saved_lower, w->saved_upper); }));
   }
-  if (rowTypesSaved && rows > 0) check(KXmodifyConstraintType(m, rows, w->row_index, w->saved_row_types));
+  // The counts of added columns and rows stay until their deletion succeeded, so that a
+  // second restore after a failed one still removes them.
+  check(restore_step([&] { return delete_added(m, true, n, &w->n_added_cols); }));
+  check(restore_step([&] { return delete_added(m, false, rows, &w->n_added_rows); }));
+  if (rowTypesSaved && rows > 0)
+    check(restore_step(
+        [&] { return KXmodifyConstraintType(m, rows, w->row_index, w->saved_row_types); }));
   // Column types go back the way they were changed: straight into the type array.
   if (m->pachVarTypes && n > 0 && m->nVars >= n) std::memcpy(m->pachVarTypes, w->saved_col_types, n);
   return bad;
+}
+
+int iis_restore_code(int bad, int code) {
+  if (!bad) return code;
+  return bad == KXERR_NOT_ENOUGH_MEMORY ? bad : KXERR_INTERNAL_ERROR;
 }

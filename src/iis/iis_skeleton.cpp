@@ -3,7 +3,7 @@
 // row search and the bound and sufficiency searches, and restore the model.
 //
 // The restore runs once on every exit through one guard; a restoring call that the
-// model refuses turns the run's result into 2015.
+// model refuses turns the run's result into 2015 (2001 when memory ran out).
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,7 +31,7 @@ class RestoreGuard {
     const int bad = restore();
     if (IisResult *r = model_->pIisResult) r->pFilterState = nullptr;
     iis_free_state(w_);
-    return bad ? KXERR_INTERNAL_ERROR : code;
+    return iis_restore_code(bad, code);
   }
 
  private:

@@ -189,9 +189,20 @@ int iis_save_model(KXmodel model, IisWork *w);
 // Puts the caller's model back from the state: objective constant, costs and bounds
 // of the n columns, the columns and rows the augmentation added, the row types (when
 // rowTypesSaved) and the column types; and moves the pending iteration counters of
-// the model's solution into its totals.  A null state moves the counters only.  0, or
-// the code of the last restoring call that failed.
+// the model's solution into its totals.  A null state moves the counters only.  Each
+// part is put back even when another one fails.  0, or the code of the last restoring
+// call that failed.
 int iis_restore_model(KXmodel model, IisWork *w, bool rowTypesSaved);
+
+// The code of a run that ended with code and whose restore gave bad: code after a
+// restore without failure, 2001 when the restore ran out of memory, else 2015.
+int iis_restore_code(int bad, int code);
+
+// The code of a run that a call of the interface failed with rc: a failed allocation
+// stays 2001 (the caller can free memory and try again), every other failure is 2015.
+inline int iis_failed_call(int rc) {
+  return rc == KXERR_NOT_ENOUGH_MEMORY ? KXERR_NOT_ENOUGH_MEMORY : KXERR_INTERNAL_ERROR;
+}
 
 // Puts the bounds of the first n columns back from lower and upper, changing only the
 // columns whose bound differs: the bounds of a semicontinuous column cannot be set
