@@ -443,7 +443,9 @@ int Pass::finish_candidate() {
   held->integer = cand->integer;
   held->unitRange = cand->unitRange;
   held->large = cand->large;
-  std::strncpy(held->tag, cand->tag, sizeof held->tag - 1);
+  // Both tags are arrays of one size, each ended by a zero within it.
+  static_assert(sizeof held->tag == sizeof cand->tag, "tags of one size");
+  std::memcpy(held->tag, cand->tag, sizeof held->tag);
   held->tag[sizeof held->tag - 1] = '\0';
   return 0;
 }
