@@ -143,4 +143,39 @@ TEST(BarrierQcqpRay, RayOfDecreaseBesideConflictingRowsIsInfeasible) {
     }
 }
 
+// Random convex QCQPs with a ray of decrease whose constraints have no common point:
+// x5^2 + x6^2 + 2 x6 <= -1.1 (the left side is at least -1); the ball x7^2 + x8^2 + x9^2
+// <= 9 beside x7 - x8 - 2 x9 >= 7.72 (above 3 sqrt 6); the disc x7^2 + x8^2 <= 1 beside
+// x7 >= 1.5; the rows -x0 + 3 x1 + 3 x4 <= -8 and >= -7.  The iterations followed the ray
+// and stalled before either certificate formed, and the barrier ended with 2019.
+TEST(BarrierQcqpRay, RayOfDecreaseBesideConstraintsWithoutCommonPointIsInfeasible) {
+  struct Case {
+    const char *file;
+    bool presolved;  // presolve alone already decides it
+  };
+  const Case cases[] = {
+      {"qcqp_ray_unmet_quadratic_row.mps", false},
+      {"qcqp_ray_ball_beyond_halfspace.mps", false},
+      {"qcqp_ray_ball_beyond_bound.mps", false},
+      {"qcqp_ray_conflicting_rows_2.mps", true},
+  };
+  for (const Case &k : cases)
+    for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+      for (int presolve : {0, -1}) {
+        if (k.presolved && presolve != 0) continue;
+        SCOPED_TRACE(std::string(k.file) + ", method " + std::to_string(method) + ", presolve " +
+                     std::to_string(presolve));
+        EnvModel em;
+        ASSERT_NE(em.model, nullptr);
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + k.file;
+        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+        if (presolve == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+      }
+}
+
 }  // namespace
