@@ -356,23 +356,42 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       if (rc) return rc;
     }
     settle_ray(cr);
-    const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
-    if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
-      // Not a verdict: once more with a hundredfold regularisation from the other
-      // scaling of the data, which moves the iterates off the path that collapsed.
-      if (opt.log && opt.verbosity >= 1)
-        opt.log("Barrier: the certificate does not verify; restarting with stronger "
-                "regularisation.", opt.logUser);
+    // Once more with a hundredfold regularisation from the other scaling of the data,
+    // which moves the iterates off the path that collapsed.
+    auto restart = [&](ConicResult &again) {
       ConicForm cf = cfu;
       Scaling sc;
       scale_conic(cf, sc, !opt.scale);
-      ConicResult again;
       const int iters = res.iterations;
-      rc = hsd_solve(cf, sc, opt, t0, again, res, 1e-6);
-      if (rc) return rc;
+      if (int r = hsd_solve(cf, sc, opt, t0, again, res, 1e-6)) return r;
       settle_ray(again);
       res.iterations += iters;
+      return 0;
+    };
+    const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
+    if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
+      // Not a verdict.
+      if (opt.log && opt.verbosity >= 1)
+        opt.log("Barrier: the certificate does not verify; restarting with stronger "
+                "regularisation.", opt.logUser);
+      ConicResult again;
+      if ((rc = restart(again)) != 0) return rc;
       cr = std::move(again);
+    }
+    if (!lp && cr.status == kNumericalFailure) {
+      // A quadratic or conic problem that stalled, such as one with a quadratic row of
+      // a wide bowl whose recession the iterates follow beside a row no point meets,
+      // gets the same restart.  Its end is kept when it is an answer within the
+      // tolerances or a verified certificate; a point only near them is none (the
+      // nonlinear solver may still do better where one follows).
+      if (opt.log && opt.verbosity >= 1)
+        opt.log("Barrier: no answer; restarting with stronger regularisation.", opt.logUser);
+      ConicResult again;
+      if ((rc = restart(again)) != 0) return rc;
+      const bool ray = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
+      if (again.status == kOptimal ||
+          (ray && verify_certificate(cfu, again.status, again.x, again.z, nullptr)))
+        cr = std::move(again);
     }
     if (!lp && cr.status == kNumericalFailure) {
       // No answer, and rotated cones whose leading members ended far apart in size:
