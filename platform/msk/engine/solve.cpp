@@ -295,6 +295,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       log("Barrier: no answer; the constraints alone have no feasible point.");
       feas.iterations += res.iterations;
       feas.factorTime += res.factorTime;
+      feas.time = now_seconds() - t0;
       res = std::move(feas);
       road = "barrier on the constraints alone";
     }
@@ -369,7 +370,8 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       return 0;
     };
     const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
-    if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
+    const bool restarted = cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr);
+    if (restarted) {
       // Not a verdict.
       if (opt.log && opt.verbosity >= 1)
         opt.log("Barrier: the certificate does not verify; restarting with stronger "
@@ -378,7 +380,7 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       if ((rc = restart(again)) != 0) return rc;
       cr = std::move(again);
     }
-    if (!lp && cr.status == kNumericalFailure) {
+    if (!lp && cr.status == kNumericalFailure && !restarted) {
       // A quadratic or conic problem that stalled, such as one with a quadratic row of
       // a wide bowl whose recession the iterates follow beside a row no point meets,
       // gets the same restart.  Its end is kept when it is an answer within the
