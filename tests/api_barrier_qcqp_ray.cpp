@@ -236,4 +236,28 @@ TEST(BarrierQcqpRay, WideParabolaBesideAnUnmetBallRow) {
     }
 }
 
+// Random convex QCQPs with a ray of decrease whose entries lie on columns of the
+// objective's quadratic part, P d = 0 with d nonzero there: d = (1, 0, 1, 1, -1) and
+// d = (0, 0, 0, 1, 1, 1, -1).  The iterations meet P d = 0 only to about 1e-7 of the
+// ray's gain; no entry of it is a remnant to trim, and the barrier ended with 2019.
+TEST(BarrierQcqpRay, RayOnColumnsOfTheQuadraticPartIsUnbounded) {
+  for (const char *file :
+       {"qcqp_ray_on_quadratic_columns.mps", "qcqp_ray_on_quadratic_columns_2.mps"})
+    for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+      for (int presolve : {0, -1}) {
+        SCOPED_TRACE(std::string(file) + ", method " + std::to_string(method) + ", presolve " +
+                     std::to_string(presolve));
+        EnvModel em;
+        ASSERT_NE(em.model, nullptr);
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+        if (presolve == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+      }
+}
+
 }  // namespace
