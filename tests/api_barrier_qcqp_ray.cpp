@@ -12,6 +12,7 @@
 // row 0 = -3 beside it the model has no point at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,122 @@ TEST(BarrierQcqpRay, RayOfDecreaseBesideConflictingRowsIsInfeasible) {
       EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
       EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
     }
+}
+
+// Random convex QCQPs with a ray of decrease whose constraints have no common point:
+// x5^2 + x6^2 + 2 x6 <= -1.1 (the left side is at least -1); the ball x7^2 + x8^2 + x9^2
+// <= 9 beside x7 - x8 - 2 x9 >= 7.72 (above 3 sqrt 6); the disc x7^2 + x8^2 <= 1 beside
+// x7 >= 1.5; the rows -x0 + 3 x1 + 3 x4 <= -8 and >= -7.  The iterations followed the ray
+// and stalled before either certificate formed, and the barrier ended with 2019.
+TEST(BarrierQcqpRay, RayOfDecreaseBesideConstraintsWithoutCommonPointIsInfeasible) {
+  struct Case {
+    const char *file;
+    bool presolved;  // presolve alone already decides it
+  };
+  const Case cases[] = {
+      {"qcqp_ray_unmet_quadratic_row.mps", false},
+      {"qcqp_ray_ball_beyond_halfspace.mps", false},
+      {"qcqp_ray_ball_beyond_bound.mps", false},
+      {"qcqp_ray_conflicting_rows_2.mps", true},
+  };
+  for (const Case &k : cases)
+    for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+      for (int presolve : {0, -1}) {
+        if (k.presolved && presolve != 0) continue;
+        SCOPED_TRACE(std::string(k.file) + ", method " + std::to_string(method) + ", presolve " +
+                     std::to_string(presolve));
+        EnvModel em;
+        ASSERT_NE(em.model, nullptr);
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + k.file;
+        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+        if (presolve == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+      }
+}
+
+// A wide parabolic row 1/2 (7 x0 + 3 x1)^2 + x1 <= 580, whose points run off along
+// (3, -7), beside the ball row x2^2 + x3^2 + x4^2 + 2 x3 - 2 x4 <= r (the left side is at
+// least -2, at (0, -1, 1)); all columns free.  With r = -2.1 no point meets the ball row.
+// The iterations on that model stalled with or without an objective (2019), and with
+// the ray -x0 of the parabola the constraints alone stalled, so the model was called
+// unbounded.  With r = -1.9: min x2 = -sqrt(0.1), and -x0 is unbounded.
+TEST(BarrierQcqpRay, WideParabolaBesideAnUnmetBallRow) {
+  struct Case {
+    double r;
+    int objColumn;  // -1 no objective; 0: min -x0; 2: min x2
+    int expected;
+  };
+  const Case cases[] = {
+      {-2.1, -1, KX_STATUS_INFEASIBLE}, {-2.1, 0, KX_STATUS_INFEASIBLE},
+      {-2.1, 2, KX_STATUS_INFEASIBLE},  {-1.9, 2, KX_STATUS_OPTIMAL},
+      {-1.9, 0, KX_STATUS_UNBOUNDED},
+  };
+  for (const Case &k : cases)
+    for (int presolve : {0, -1}) {
+      SCOPED_TRACE("r " + std::to_string(k.r) + ", objective column " +
+                   std::to_string(k.objColumn) + ", presolve " + std::to_string(presolve));
+      EnvModel em;
+      ASSERT_NE(em.model, nullptr);
+      double c[5] = {0, 0, 0, 0, 0};
+      if (k.objColumn == 0) c[0] = -1;
+      if (k.objColumn == 2) c[2] = 1;
+      const double b[] = {580, k.r};
+      const int beg[] = {0, 0, 1, 1, 2, 3};
+      const int idx[] = {0, 1, 1};
+      const double val[] = {1, 2, -2};
+      const double l[] = {-1e30, -1e30, -1e30, -1e30, -1e30};
+      const double u[] = {1e30, 1e30, 1e30, 1e30, 1e30};
+      ASSERT_EQ(KXloadLPData(em.model, 2, 5, KX_MIN, 0.0, c, b, "LL", 3, beg, nullptr, val, idx,
+                             l, u),
+                0);
+      const int rows[] = {0, 0, 0, 1, 1, 1};
+      const int c1[] = {0, 0, 1, 2, 3, 4};
+      const int c2[] = {0, 1, 1, 2, 3, 4};
+      const double q[] = {49, 21, 9, 2, 2, 2};
+      ASSERT_EQ(KXloadQCData(em.model, 6, rows, c1, c2, q), 0);
+      if (presolve == 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      }
+      int status = -1;
+      EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+      EXPECT_EQ(status, k.expected);
+      if (k.expected == KX_STATUS_OPTIMAL) {
+        double obj = 0.0, x[5] = {0, 0, 0, 0, 0};
+        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+        EXPECT_NEAR(obj, -std::sqrt(0.1), 1e-7);
+        EXPECT_NEAR(x[3], -1.0, 1e-5);
+        EXPECT_NEAR(x[4], 1.0, 1e-5);
+      }
+    }
+}
+
+// Random convex QCQPs with a ray of decrease whose entries lie on columns of the
+// objective's quadratic part, P d = 0 with d nonzero there: d = (1, 0, 1, 1, -1) and
+// d = (0, 0, 0, 1, 1, 1, -1).  The iterations meet P d = 0 only to about 1e-7 of the
+// ray's gain; no entry of it is a remnant to trim, and the barrier ended with 2019.
+TEST(BarrierQcqpRay, RayOnColumnsOfTheQuadraticPartIsUnbounded) {
+  for (const char *file :
+       {"qcqp_ray_on_quadratic_columns.mps", "qcqp_ray_on_quadratic_columns_2.mps"})
+    for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
+      for (int presolve : {0, -1}) {
+        SCOPED_TRACE(std::string(file) + ", method " + std::to_string(method) + ", presolve " +
+                     std::to_string(presolve));
+        EnvModel em;
+        ASSERT_NE(em.model, nullptr);
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+        if (presolve == 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+      }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // entries, remnants of the columns the ray must leave at zero (those of P and of the
 // quadratic rows' cones): they fall with tau, only about halving per iteration, and the
 // iterations break down (tau near 1e-13) before they are small enough for Px = 0 to
-// hold to the certificate's tolerance.  Setting such remnants to zero gives a ray that
-// is checked like any other; nothing is accepted that does not pass that check.
+// hold to the certificate's tolerance.  Setting such remnants to zero, and moving the
+// rest onto Px = 0 and the equality rows, gives a ray that is checked like any other;
+// nothing is accepted that does not pass that check.
 #include "platform/msk/engine/ray_trim.h"
 
 #include <algorithm>
@@ -14,31 +15,47 @@ namespace ipm {
 namespace {
 
 // Moves the kept entries of the ray t (those not zero) by the least change that makes
-// the equality rows of u hold again: the trimmed entries took their share of those rows
-// with them.  Conjugate gradients on A A' y = G_E t, t -= A' y, A the equality rows on
-// the kept columns.
+// the equality rows of u and Pt = 0 hold again: the trimmed entries took their share of
+// those rows with them, and a ray whose entries lie on columns of P (P t = 0 with t
+// nonzero there) meets Pt = 0 only to the accuracy of the iterations.  Conjugate
+// gradients on A A' y = A t, t -= A' y, A the equality rows and the rows of P on the
+// kept columns.
 void restore_equalities(const ConicForm &u, std::vector<double> &t) {
   const int n = u.n, ne = u.nzero;
-  if (ne == 0) return;
+  const int np = u.P.rowIndex.empty() ? 0 : n;
+  const int m = ne + np;
+  if (m == 0) return;
   std::vector<char> keep(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) keep[j] = t[j] != 0.0;
   auto times_a = [&](const std::vector<double> &x, std::vector<double> &y) {  // y = A x
     std::fill(y.begin(), y.end(), 0.0);
-    for (int j = 0; j < n; ++j)
-      if (keep[j])
-        for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
-          if (u.G.rowIndex[k] < ne) y[u.G.rowIndex[k]] += u.G.value[k] * x[j];
-  };
-  auto times_at = [&](const std::vector<double> &y, std::vector<double> &x) {  // x = A'y
     for (int j = 0; j < n; ++j) {
-      double v = 0.0;
-      if (keep[j])
-        for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
-          if (u.G.rowIndex[k] < ne) v += u.G.value[k] * y[u.G.rowIndex[k]];
-      x[j] = v;
+      if (!keep[j]) continue;
+      for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
+        if (u.G.rowIndex[k] < ne) y[u.G.rowIndex[k]] += u.G.value[k] * x[j];
+      if (np == 0) continue;
+      for (int k = u.P.colStart[j]; k < u.P.colStart[j + 1]; ++k) {  // lower triangle
+        const int i = u.P.rowIndex[k];
+        y[ne + i] += u.P.value[k] * x[j];
+        if (i != j && keep[i]) y[ne + j] += u.P.value[k] * x[i];
+      }
     }
   };
-  std::vector<double> r(ne), y(ne, 0.0), p, ap(ne), w(n);
+  auto times_at = [&](const std::vector<double> &y, std::vector<double> &x) {  // x = A'y
+    std::fill(x.begin(), x.end(), 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!keep[j]) continue;
+      for (int k = u.G.colStart[j]; k < u.G.colStart[j + 1]; ++k)
+        if (u.G.rowIndex[k] < ne) x[j] += u.G.value[k] * y[u.G.rowIndex[k]];
+      if (np == 0) continue;
+      for (int k = u.P.colStart[j]; k < u.P.colStart[j + 1]; ++k) {
+        const int i = u.P.rowIndex[k];
+        if (keep[i]) x[i] += u.P.value[k] * y[ne + j];
+        if (i != j) x[j] += u.P.value[k] * y[ne + i];
+      }
+    }
+  };
+  std::vector<double> r(m), y(m, 0.0), p, ap(m), w(n);
   times_a(t, r);
   double tn = 0.0;
   for (double v : t) tn = std::max(tn, std::fabs(v));
@@ -46,7 +63,7 @@ void restore_equalities(const ConicForm &u, std::vector<double> &t) {
   double rr = 0.0;
   for (double v : r) rr += v * v;
   const double stop = 1e-30 * tn * tn;
-  for (int it = 0; it < 2 * ne + 10 && rr > stop; ++it) {
+  for (int it = 0; it < 2 * m + 10 && rr > stop; ++it) {
     times_at(p, w);
     double pap = 0.0;
     for (double v : w) pap += v * v;  // p'A A'p
@@ -54,12 +71,12 @@ void restore_equalities(const ConicForm &u, std::vector<double> &t) {
     const double a = rr / pap;
     times_a(w, ap);
     double rr2 = 0.0;
-    for (int i = 0; i < ne; ++i) {
+    for (int i = 0; i < m; ++i) {
       y[i] += a * p[i];
       r[i] -= a * ap[i];
       rr2 += r[i] * r[i];
     }
-    for (int i = 0; i < ne; ++i) p[i] = r[i] + rr2 / rr * p[i];
+    for (int i = 0; i < m; ++i) p[i] = r[i] + rr2 / rr * p[i];
     rr = rr2;
   }
   times_at(y, w);
@@ -91,8 +108,8 @@ bool trim_dual_ray(const ConicForm &cf, const Scaling &sc, std::vector<double> &
   if (!(big > 0.0) || !std::isfinite(big)) return false;
   const ConicForm u = unscaled(cf, sc);
   std::vector<double> t(x);
-  int trimmedBefore = 0;
-  for (double share : {1e-8, 1e-6, 1e-4}) {
+  int trimmedBefore = -1;
+  for (double share : {0.0, 1e-8, 1e-6, 1e-4}) {
     int trimmed = 0;
     for (int j = 0; j < n; ++j) {
       const bool small = std::fabs(x[j] * sc.D[j]) <= share * big;

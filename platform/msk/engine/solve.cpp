@@ -174,10 +174,17 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   measure_residuals(p, res);
 }
 
-// A ray of unboundedness of a conic or quadratic problem says nothing of its
-// feasibility: the same constraints are solved with a zero objective, which has no ray,
-// and *infeasible is set only for a verified certificate of primal infeasibility.
-int conic_infeasible(const Problem &prob, const Options &opt, double t0, bool *infeasible) {
+bool no_objective(const Problem &p) {
+  if (!p.q.rowIndex.empty()) return false;
+  for (double v : p.c)
+    if (v != 0.0) return false;
+  return true;
+}
+
+// The same constraints solved with a zero objective, which has no ray; *infeasible is
+// set only for a verified certificate of primal infeasibility, which r then holds.
+int conic_infeasible(const Problem &prob, const Options &opt, double t0, bool *infeasible,
+                     Result &r) {
   *infeasible = false;
   Problem feas = prob;
   feas.c.assign(static_cast<size_t>(prob.n), 0.0);
@@ -188,7 +195,6 @@ int conic_infeasible(const Problem &prob, const Options &opt, double t0, bool *i
   o.verbosity = 0;
   o.crossover = false;
   if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
-  Result r;
   if (int rc = solve(feas, o, r)) return rc;
   *infeasible = r.status == kPrimalInfeasible && r.certificate;
   return 0;
@@ -268,11 +274,31 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     res.primalInfeasibleToo = !feasible;
     if (!feasible) log("Barrier: the model has no feasible point either.");
   }
+  // A ray of unboundedness of a conic or quadratic problem says nothing of its
+  // feasibility.
   if (!lp && res.status == kDualInfeasible && res.certificate) {
     bool infeasible = false;
-    if (int rc = conic_infeasible(prob, opt, t0, &infeasible)) return rc;
+    Result feas;
+    if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
     res.primalInfeasibleToo = infeasible;
     if (infeasible) log("Barrier: the model has no feasible point either.");
+  }
+  // Rows without a common point beside an objective that falls along a direction they
+  // allow: the iterations follow that direction, with tau and kappa collapsing together,
+  // and stall before either certificate forms.  Without the objective nothing draws them
+  // away from the rows' certificate.  (A problem without objective is that solve itself.)
+  if (!lp && res.status == kNumericalFailure && !no_objective(prob)) {
+    bool infeasible = false;
+    Result feas;
+    if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
+    if (infeasible) {
+      log("Barrier: no answer; the constraints alone have no feasible point.");
+      feas.iterations += res.iterations;
+      feas.factorTime += res.factorTime;
+      feas.time = now_seconds() - t0;
+      res = std::move(feas);
+      road = "barrier on the constraints alone";
+    }
   }
   std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
                 road);
@@ -331,23 +357,43 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
       if (rc) return rc;
     }
     settle_ray(cr);
-    const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
-    if (cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr)) {
-      // Not a verdict: once more with a hundredfold regularisation from the other
-      // scaling of the data, which moves the iterates off the path that collapsed.
-      if (opt.log && opt.verbosity >= 1)
-        opt.log("Barrier: the certificate does not verify; restarting with stronger "
-                "regularisation.", opt.logUser);
+    // Once more with a hundredfold regularisation from the other scaling of the data,
+    // which moves the iterates off the path that collapsed.
+    auto restart = [&](ConicResult &again) {
       ConicForm cf = cfu;
       Scaling sc;
       scale_conic(cf, sc, !opt.scale);
-      ConicResult again;
       const int iters = res.iterations;
-      rc = hsd_solve(cf, sc, opt, t0, again, res, 1e-6);
-      if (rc) return rc;
+      if (int r = hsd_solve(cf, sc, opt, t0, again, res, 1e-6)) return r;
       settle_ray(again);
       res.iterations += iters;
+      return 0;
+    };
+    const bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
+    const bool restarted = cert && !verify_certificate(cfu, cr.status, cr.x, cr.z, nullptr);
+    if (restarted) {
+      // Not a verdict.
+      if (opt.log && opt.verbosity >= 1)
+        opt.log("Barrier: the certificate does not verify; restarting with stronger "
+                "regularisation.", opt.logUser);
+      ConicResult again;
+      if ((rc = restart(again)) != 0) return rc;
       cr = std::move(again);
+    }
+    if (!lp && cr.status == kNumericalFailure && !restarted) {
+      // A quadratic or conic problem that stalled, such as one with a quadratic row of
+      // a wide bowl whose recession the iterates follow beside a row no point meets,
+      // gets the same restart.  Its end is kept when it is an answer within the
+      // tolerances or a verified certificate; a point only near them is none (the
+      // nonlinear solver may still do better where one follows).
+      if (opt.log && opt.verbosity >= 1)
+        opt.log("Barrier: no answer; restarting with stronger regularisation.", opt.logUser);
+      ConicResult again;
+      if ((rc = restart(again)) != 0) return rc;
+      const bool ray = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
+      if (again.status == kOptimal ||
+          (ray && verify_certificate(cfu, again.status, again.x, again.z, nullptr)))
+        cr = std::move(again);
     }
     if (!lp && cr.status == kNumericalFailure) {
       // No answer, and rotated cones whose leading members ended far apart in size:
