@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -37,6 +38,25 @@ std::string format(const char *fmt, ...) {
   if (n > 0) std::vsnprintf(&s[0], static_cast<size_t>(n) + 1, fmt, ap);
   va_end(ap);
   return s;
+}
+
+// "%.16g" of a value, or "%.17g" when sixteen digits do not read back to the same
+// double; seventeen always do, so a written bound, start value or objective number
+// reads back as the value the model holds.
+std::string exact_g(double v) {
+  std::string s = format("%.16g", v);
+  if (std::strtod(s.c_str(), nullptr) != v) s = format("%.17g", v);
+  return s;
+}
+
+// A line with every run of blanks after its indentation cut to one blank.
+std::string squeezed(const std::string &line) {
+  std::string out;
+  size_t k = 0;
+  while (k < line.size() && line[k] == ' ') out.push_back(line[k++]);
+  for (; k < line.size(); ++k)
+    if (line[k] != ' ' || (out.back() != ' ' && k + 1 < line.size())) out.push_back(line[k]);
+  return out;
 }
 
 const char *tag_of(int property) {
@@ -135,18 +155,22 @@ int MpiWriter::variables() {
     if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(start))
       return KXERR_ERROR_IN_MPI_FILE;
     std::string s = name ? format("   %-*s ", w, name) : format("   %-12s ", format("C%07d", j).c_str());
-    s += format("%20.16g ", lower);
+    s += format("%20s ", exact_g(lower).c_str());
     if (hasStart)
-      s += format("%20.16g ", start);
+      s += format("%20s ", exact_g(start).c_str());
     else
       s += format("%20g ", 0.0);
-    s += format("%20.16g ", upper);
+    s += format("%20s ", exact_g(upper).c_str());
     if (inModel && m_->pachVarTypes)
       s += format("%8c", m_->pachVarTypes[j]);
     else if (!inModel)
       s += format("%8c", v->pachType[j]);
     else
       s += format("%8s", "C");
+    // Numbers longer than their 20 columns widen the line.  A line the reader would cut
+    // is written without its alignment blanks, and refused when it is still too long.
+    if (s.size() > static_cast<size_t>(MPI_LINE_CHARS)) s = squeezed(s);
+    if (s.size() > static_cast<size_t>(MPI_LINE_CHARS)) return kNameTooLong;
     std::fprintf(f_, "%s\n", s.c_str());
   }
   return 0;
@@ -196,7 +220,8 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
     switch (mpi_operand_form(op)) {
       case MpiOperand::kNumber:
         if (!operand(p, 1, &a) || number_value(a, &value)) return KXERR_ERROR_IN_MPI_FILE;
-        put(format(objective ? "    %-12s      %.16g " : "    %-12s      %.20g ", name, value));
+        put(objective ? format("    %-12s      %s ", name, exact_g(value).c_str())
+                      : format("    %-12s      %.20g ", name, value));
         p += 2;
         break;
       case MpiOperand::kVariable:
