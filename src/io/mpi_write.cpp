@@ -232,7 +232,7 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
       case MpiOperand::kStocPar: {
         if (!operand(p, 1, &a) || a < 0) return KXERR_ERROR_IN_MPI_FILE;
         std::vector<char> buf(static_cast<size_t>(m_->nStocParTextLen) + 2, '\0');
-        if (useNames_ && sp_loaded_spar_name(m_, a, buf.data()) == 0 && buf[0])
+        if (names_.spars && sp_loaded_spar_name(m_, a, buf.data()) == 0 && buf[0])
           put(format("    %-12s %s", name, buf.data()));
         else
           put(format("    %-12s %-12s", name, format("SP%06d", a).c_str()));
