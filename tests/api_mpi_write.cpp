@@ -307,3 +307,32 @@ TEST(MpiWrite, NumbersReadBackAsTheSameDoubles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Operators that the format has no name for (EP_LNPSNX and EP_LNCPSN) stop the writer
+// with 2008, in the objective and in a constraint.  Before, the objective got a line of
+// blanks and a constraint nothing, the writer returned 0, and the file read back
+// without the operator: ln(cdf(x)) became x.
+TEST(MpiWrite, OperatorsWithoutANameAreRefused) {
+  for (int code : {EP_LNPSNX, EP_LNCPSN}) {
+    for (bool inRow : {false, true}) {
+      SCOPED_TRACE(std::to_string(code) + (inRow ? " in a constraint" : " in the objective"));
+      EnvModel e;
+      InstModel im = base(1);
+      im.numbers = {1.0};
+      if (inRow) {
+        im.objective.var(0).op(EP_EXP);
+        im.rows.push_back(Code().var(0).op(code).num(0).op(EP_MINUS));
+        im.rowTypes = "L";
+      } else {
+        im.objective.var(0).op(code);
+      }
+      ASSERT_EQ(load(e.model, im, {}), 0);
+      ScratchFile f("unnamed.mpi");
+      EXPECT_EQ(KXwriteMPIFile(e.model, f.c_str()), KXERR_ERROR_IN_MPI_FILE) << f.read();
+    }
+  }
+}
+
+}  // namespace

@@ -210,11 +210,9 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
   for (int p = b->paiBegin[k]; p < end;) {
     const int op = code[p];
     mpi_name_of_opcode(op, name);
-    if (!name[0]) {
-      if (objective) put(format("    %-12s", ""));
-      ++p;
-      continue;
-    }
+    // The format has no name for this operator (EP_LNPSNX and EP_LNCPSN): a file
+    // without it would read back as another function, so the model is not written.
+    if (!name[0]) return KXERR_ERROR_IN_MPI_FILE;
     int a = 0, c = 0;
     double value = 0.0;
     switch (mpi_operand_form(op)) {
