@@ -310,23 +310,27 @@ TEST(MpiWrite, NumbersReadBackAsTheSameDoubles) {
 
 namespace {
 
-// Operators that the format has no name for (EP_LNPSNX and EP_LNCPSN) stop the writer
-// with 2008, in the objective and in a constraint.  Before, the objective got a line of
-// blanks and a constraint nothing, the writer returned 0, and the file read back
-// without the operator: ln(cdf(x)) became x.
+// Operators that the format has no name for (EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX) stop
+// the writer with 2008, in the objective and in a constraint.  Before, the objective
+// got a line of blanks and a constraint nothing, the writer returned 0, and the file
+// read back without the operator: ln(cdf(x)) became x.
 TEST(MpiWrite, OperatorsWithoutANameAreRefused) {
-  for (int code : {EP_LNPSNX, EP_LNCPSN}) {
+  for (int code : {EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX}) {
     for (bool inRow : {false, true}) {
       SCOPED_TRACE(std::to_string(code) + (inRow ? " in a constraint" : " in the objective"));
       EnvModel e;
-      InstModel im = base(1);
+      InstModel im = base(2);
       im.numbers = {1.0};
+      Code fn;
+      fn.var(0);
+      if (code == EP_XEXPNAX) fn.var(1);  // two operands
+      fn.op(code);
       if (inRow) {
         im.objective.var(0).op(EP_EXP);
-        im.rows.push_back(Code().var(0).op(code).num(0).op(EP_MINUS));
+        im.rows.push_back(fn.num(0).op(EP_MINUS));
         im.rowTypes = "L";
       } else {
-        im.objective.var(0).op(code);
+        im.objective = fn;
       }
       ASSERT_EQ(load(e.model, im, {}), 0);
       ScratchFile f("unnamed.mpi");

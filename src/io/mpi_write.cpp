@@ -210,7 +210,7 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
   for (int p = b->paiBegin[k]; p < end;) {
     const int op = code[p];
     mpi_name_of_opcode(op, name);
-    // The format has no name for this operator (EP_LNPSNX and EP_LNCPSN): a file
+    // The format has no name for this operator (EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX): a file
     // without it would read back as another function, so the model is not written.
     if (!name[0]) return KXERR_ERROR_IN_MPI_FILE;
     int a = 0, c = 0;
