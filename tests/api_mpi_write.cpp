@@ -340,3 +340,40 @@ TEST(MpiWrite, OperatorsWithoutANameAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title is written as the one word the reader takes after BEGINMODEL.  Before, a
+// title holding a line feed was written whole: the rest of it stood on a line of its
+// own, which the reader refused with 2008, while the writer had returned 0.
+TEST(MpiWrite, TitleReadsBackAsItsFirstWord) {
+  const struct {
+    const char *title, *readBack;
+  } cases[] = {{"two\nlines", "two"}, {"two words", "two"}, {" \tlead", "lead"}, {"plain", "plain"}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.title);
+    EnvModel a, b;
+    InstModel im = base(1);
+    im.objective.var(0).op(EP_EXP);
+    ASSERT_EQ(load(a.model, im, {}), 0);
+    char c0[] = "x";
+    char *cols[] = {c0};
+    ASSERT_EQ(KXloadNameData(a.model, k.title, nullptr, nullptr, nullptr, nullptr, nullptr, cols,
+                             nullptr), 0);
+    ScratchFile f("title.mpi");
+    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    testing::internal::CaptureStdout();
+    const int rc = KXreadMPIFile(b.model, f.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << f.read();
+    char title[300] = {0};
+    ASSERT_EQ(KXgetNameData(b.model, title, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(title), k.readBack);
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 16, 4), kxmpi::lists(b.model, 16, 4));
+  }
+}
+
+}  // namespace

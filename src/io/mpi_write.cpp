@@ -111,14 +111,24 @@ class MpiWriter {
 int MpiWriter::title(const char *fileName, std::string *out) const {
   if (m_->pszTitle && m_->pszTitle[0]) {
     *out = m_->pszTitle;
+  } else {
+    const char *base = fileName;
+    for (const char *p = fileName; *p; ++p)
+      if (*p == '/' || *p == '\\') base = p + 1;
+    *out = base;
+    const size_t dot = out->find('.');
+    if (dot != std::string::npos) out->erase(dot);
+  }
+  // The reader takes the title as the one word after BEGINMODEL: only that word is
+  // written, so that a line feed in the title cannot end the line early and leave the
+  // rest of it to be read as a header line.
+  const size_t begin = out->find_first_not_of(" \t\n");
+  if (begin == std::string::npos) {
+    out->clear();
     return 0;
   }
-  const char *base = fileName;
-  for (const char *p = fileName; *p; ++p)
-    if (*p == '/' || *p == '\\') base = p + 1;
-  *out = base;
-  const size_t dot = out->find('.');
-  if (dot != std::string::npos) out->erase(dot);
+  const size_t end = out->find_first_of(" \t\n", begin);
+  *out = out->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
   return 0;
 }
 
