@@ -397,3 +397,25 @@ TEST(MpiRead, FileErrorTextFitsItsBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path that opens but cannot be read (a directory) gives 2002, as for a file that
+// cannot be opened, and leaves the model without data and without a file-error line.
+// Before, the failed reads looked like an empty file and the read gave 2064.
+TEST(MpiRead, UnreadablePathGivesCouldNotOpen) {
+  EnvModel e;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(KXreadMPIFile(e.model, "/tmp"), KXERR_COULD_NOT_OPEN_FILE);
+  testing::internal::GetCapturedStdout();
+  int line = -1;
+  EXPECT_EQ(kxmpi::file_error(e.model, &line), "");
+  EXPECT_EQ(line, 0);
+  // The model was left without data: it still takes a file.
+  ScratchFile f("after_dir.mpi", kDemo);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(KXreadMPIFile(e.model, f.c_str()), 0);
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
