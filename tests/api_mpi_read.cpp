@@ -360,3 +360,62 @@ TEST(MpiRead, DataFolderFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text KXgetFileError hands out fits the 256-byte buffer that the interface names,
+// whatever the length of the line at which the read stopped: a longer line is given
+// as its first 255 characters.  Before, the whole line of up to a block's length was
+// copied into the host's buffer.
+TEST(MpiRead, FileErrorTextFitsItsBuffer) {
+  const std::string longName(1000, 'q');
+  const struct {
+    const char *what;
+    std::string line;  // the faulty line, the sixth of the file
+  } cases[] = {
+      {"unknown variable", "EP_PUSH_VAR " + longName},
+      {"operand after an operator that takes none", "EP_PLUS " + longName},
+      {"a short line", "EP_PUSH_VAR nosuch"},
+      {"a line of 255 characters", "EP_PUSH_VAR " + std::string(243, 'r')},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    EnvModel e;
+    ScratchFile f("long_fault.mpi", "BEGINMODEL L\nVARIABLES\nx 0 0 5 C\nOBJECTIVES\nOBJ MIN\n" +
+                                        k.line + "\nENDMODEL\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KXreadMPIFile(e.model, f.c_str()), KXERR_ERROR_IN_MPI_FILE);
+    testing::internal::GetCapturedStdout();
+    std::vector<char> buf(4096, 'Z');
+    int line = -1;
+    ASSERT_EQ(KXgetFileError(e.model, &line, buf.data()), 0);
+    EXPECT_EQ(line, 6);
+    const std::string text(buf.data());
+    EXPECT_EQ(text, k.line.substr(0, 255));
+    EXPECT_TRUE(std::all_of(buf.begin() + 256, buf.end(), [](char c) { return c == 'Z'; }));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A path that opens but cannot be read (a directory) gives 2002, as for a file that
+// cannot be opened, and leaves the model without data and without a file-error line.
+// Before, the failed reads looked like an empty file and the read gave 2064.
+TEST(MpiRead, UnreadablePathGivesCouldNotOpen) {
+  EnvModel e;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(KXreadMPIFile(e.model, "/tmp"), KXERR_COULD_NOT_OPEN_FILE);
+  testing::internal::GetCapturedStdout();
+  int line = -1;
+  EXPECT_EQ(kxmpi::file_error(e.model, &line), "");
+  EXPECT_EQ(line, 0);
+  // The model was left without data: it still takes a file.
+  ScratchFile f("after_dir.mpi", kDemo);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(KXreadMPIFile(e.model, f.c_str()), 0);
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

@@ -246,3 +246,134 @@ TEST(MpiWrite, LongNamesReadBackOrAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bounds, start values and numbers pushed in an objective that sixteen significant
+// digits do not carry are written with seventeen and read back as the same doubles;
+// values that sixteen digits carry keep their short text.  A long name whose variable
+// line the longer numbers widen is written without alignment blanks.  Before, such
+// values came back one unit in the last place apart (0.1 + 0.2 read back as 0.3).
+TEST(MpiWrite, NumbersReadBackAsTheSameDoubles) {
+  struct Case {
+    const char *what;
+    double lower, start, upper, pushed;
+    size_t nameLength;
+  };
+  const double third = 1.0 / 3, sum = 0.1 + 0.2;
+  const Case cases[] = {
+      {"sums and thirds", -sum, third, 123456.78901234567, sum, 1},
+      {"tiny and large", -1.2345678901234567e-300, 2.0 / 3, 9.8765432109876543e29, -third, 1},
+      {"values sixteen digits carry", -2.5, 0.1, 10.0, 0.1, 1},
+      {"a long name beside long numbers", -1.2345678901234567e-300, -third,
+       -1.2345678901234566e-300, sum, 178},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    EnvModel a, b;
+    InstModel im = base(2);
+    im.lower = {k.lower, 0.0};
+    im.upper = {k.upper, 10.0};
+    im.start = {k.start, 1.0};
+    im.numbers = {k.pushed};
+    im.objective.var(0).op(EP_EXP).num(0).op(EP_MULTIPLY).var(1).op(EP_PLUS);
+    im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY).num(0).op(EP_MINUS));
+    im.rowTypes = "L";
+    ASSERT_EQ(load(a.model, im, {}), 0);
+    std::string c0(k.nameLength, 'x'), c1 = "y", r0 = "r";
+    char *cols[] = {&c0[0], &c1[0]}, *rows[] = {&r0[0]};
+    ASSERT_EQ(KXloadNameData(a.model, "nums", nullptr, nullptr, nullptr, nullptr, rows, cols,
+                             nullptr), 0);
+    ScratchFile f("exact.mpi");
+    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    testing::internal::CaptureStdout();
+    const int rc = KXreadMPIFile(b.model, f.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << f.read();
+    const kxmpi::Lists la = kxmpi::lists(a.model, 64, 8), lb = kxmpi::lists(b.model, 64, 8);
+    kxmpi::expect_same_lists(la, lb);
+    EXPECT_EQ(lb.lower[0], k.lower);
+    EXPECT_EQ(lb.start[0], k.start);
+    EXPECT_EQ(lb.upper[0], k.upper);
+    if (k.pushed == 0.1) {
+      const std::string text = f.read();
+      EXPECT_NE(text.find("    EP_PUSH_NUM       0.1 \n"), std::string::npos) << text;
+      EXPECT_NE(text.find("                 -2.5                  0.1                   10 "),
+                std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Operators that the format has no name for (EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX) stop
+// the writer with 2008, in the objective and in a constraint.  Before, the objective
+// got a line of blanks and a constraint nothing, the writer returned 0, and the file
+// read back without the operator: ln(cdf(x)) became x.
+TEST(MpiWrite, OperatorsWithoutANameAreRefused) {
+  for (int code : {EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX}) {
+    for (bool inRow : {false, true}) {
+      SCOPED_TRACE(std::to_string(code) + (inRow ? " in a constraint" : " in the objective"));
+      EnvModel e;
+      InstModel im = base(2);
+      im.numbers = {1.0};
+      Code fn;
+      fn.var(0);
+      if (code == EP_XEXPNAX) fn.var(1);  // two operands
+      fn.op(code);
+      if (inRow) {
+        im.objective.var(0).op(EP_EXP);
+        im.rows.push_back(fn.num(0).op(EP_MINUS));
+        im.rowTypes = "L";
+      } else {
+        im.objective = fn;
+      }
+      ASSERT_EQ(load(e.model, im, {}), 0);
+      ScratchFile f("unnamed.mpi");
+      EXPECT_EQ(KXwriteMPIFile(e.model, f.c_str()), KXERR_ERROR_IN_MPI_FILE) << f.read();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The title is written as the one word the reader takes after BEGINMODEL.  Before, a
+// title holding a line feed was written whole: the rest of it stood on a line of its
+// own, which the reader refused with 2008, while the writer had returned 0.
+TEST(MpiWrite, TitleReadsBackAsItsFirstWord) {
+  const struct {
+    const char *title, *readBack;
+  } cases[] = {{"two\nlines", "two"}, {"two words", "two"}, {" \tlead", "lead"}, {"plain", "plain"}};
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.title);
+    EnvModel a, b;
+    InstModel im = base(1);
+    im.objective.var(0).op(EP_EXP);
+    ASSERT_EQ(load(a.model, im, {}), 0);
+    char c0[] = "x";
+    char *cols[] = {c0};
+    ASSERT_EQ(KXloadNameData(a.model, k.title, nullptr, nullptr, nullptr, nullptr, nullptr, cols,
+                             nullptr), 0);
+    ScratchFile f("title.mpi");
+    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
+    testing::internal::CaptureStdout();
+    const int rc = KXreadMPIFile(b.model, f.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0) << f.read();
+    char title[300] = {0};
+    ASSERT_EQ(KXgetNameData(b.model, title, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(title), k.readBack);
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 16, 4), kxmpi::lists(b.model, 16, 4));
+  }
+}
+
+}  // namespace

@@ -171,3 +171,55 @@ TEST(MpiWriteNames, WideNamesAfterAnUnnamedFirstVariable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stochastic parameters keep their loaded names only when every name reads back as
+// itself and as no other parameter; otherwise all of them are written with generated
+// names.  Before, the names "p q" and "p r" were written as they are, read back as the
+// one parameter p, and the two pushes became the same parameter.
+TEST(MpiWriteNames, StochasticParameterNamesStayDistinct) {
+  struct Case {
+    std::vector<std::string> names;
+    bool kept;
+  };
+  const Case cases[] = {
+      {{"p", "q"}, true},
+      {{"p q", "p r"}, false},             // blanks: both would read back as p
+      {{"dup", "dup"}, false},             // one name for two parameters
+      {{"SP000001", ""}, false},           // the generated name of the unnamed parameter
+      {{"SP000000", "SP000001"}, true},    // each its own generated name
+      {{std::string(240, 's'), "q"}, false},  // the push line would pass 256 characters
+  };
+  const std::string text =
+      "BEGINMODEL S\nVARIABLES\nx 0 0 5 C\nOBJECTIVES\nOBJ MIN\nEP_PUSH_VAR x\n"
+      "EP_PUSH_SPAR a\nEP_MULTIPLY\nEP_PUSH_SPAR b\nEP_PLUS\n"
+      "CONSTRAINTS\nR L\nEP_PUSH_VAR x\nEP_PUSH_SPAR b\nEP_MULTIPLY\nEP_PUSH_NUM 1\nEP_MINUS\n"
+      "ENDMODEL\n";
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.names[0] + "," + k.names[1]);
+    EnvModel a, b;
+    ScratchFile in("spar.mpi", text), out("spar_out.mpi");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KXreadMPIFile(a.model, in.c_str()), 0);
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> names = k.names;
+    char *ptrs[] = {&names[0][0], &names[1][0]};
+    ASSERT_EQ(KXloadStocParNames(a.model, 2, ptrs), 0);
+    ASSERT_EQ(KXwriteMPIFile(a.model, out.c_str()), 0);
+    const std::string written = out.read();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(KXreadMPIFile(b.model, out.c_str()), 0) << written;
+    testing::internal::GetCapturedStdout();
+    kxmpi::expect_same_lists(kxmpi::lists(a.model, 32, 4), kxmpi::lists(b.model, 32, 4));
+    for (int p = 0; p < 2; ++p) {
+      char generated[16];  // padded to 12 characters
+      std::snprintf(generated, sizeof generated, "%-12s", ("SP00000" + std::to_string(p)).c_str());
+      const std::string line =
+          std::string("    EP_PUSH_SPAR ") + (k.kept ? k.names[p] : std::string(generated)) + "\n";
+      EXPECT_NE(written.find(line), std::string::npos) << written;
+    }
+  }
+}
+
+}  // namespace

@@ -292,6 +292,41 @@ TEST(TextRead, RightHandSidesAreNumbersOrInfinityWords) {
   EXPECT_NEAR(4.0, obj, 1e-9);
 }
 
+// Bound values are numbers written with digits (or, in the LP format, infinity words).
+// A lone sign or period is refused at its line; before, it read as 1 with its sign, so
+// x >= - gave x the lower bound -1.
+TEST(TextRead, BoundValuesAreWrittenWithDigits) {
+  const struct {
+    bool lpFormat;
+    const char *statement;
+    double lower, upper;  // bounds of x read (NaN: refused at line 5)
+  } cases[] = {
+      {true, "x >= -", NAN, NAN},      {true, "x <= +", NAN, NAN},
+      {true, "x = .", NAN, NAN},       {true, "- <= x", NAN, NAN},
+      {true, ". >= x <= 3", NAN, NAN}, {true, "-1 <= x <= -", NAN, NAN},
+      {false, "SLB x -", NAN, NAN},    {false, "SUB x +", NAN, NAN},
+      {false, "SUB x .", NAN, NAN},
+      {true, "x >= -.5", -0.5, kInf},  {true, "-2 <= x <= 3e0", -2, 3},
+      {true, "x <= -inf", 0, -kInf},   {false, "SLB x -5.", -5, kInf},
+      {false, "SUB x .5", 0, 0.5},
+  };
+  for (const auto &k : cases) {
+    const std::string text = std::string("min x\nst\nx >= 1\n") +
+                             (k.lpFormat ? "bounds\n" : "END\n") + k.statement + "\n";
+    EnvModel e;
+    const int rc = k.lpFormat ? read_lp(e.model, text) : read_kavor(e.model, text);
+    if (std::isnan(k.lower)) {
+      EXPECT_EQ(KXERR_ERROR_IN_INPUT, rc) << text;
+      EXPECT_EQ(5, file_error(e.model).first) << text;
+      continue;
+    }
+    ASSERT_EQ(0, rc) << text;
+    const Snapshot s = take(e.model);
+    EXPECT_EQ(k.lower, s.l[0]) << text;
+    EXPECT_EQ(k.upper, s.u[0]) << text;
+  }
+}
+
 // A row whose right-hand side was never read when the rows end (at END, a statement or
 // section keyword, or the end of the text) is dropped; the columns it named stay.
 TEST(TextRead, RowWithoutRightHandSideIsDropped) {

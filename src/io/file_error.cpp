@@ -18,7 +18,12 @@ int io_record_file_error(KXmodel model, int line, const char *text) {
   if (!model) return 0;
   mem_free(&model->pszFileErrText);
   model->nFileErrLine = line;
-  const std::size_t len = text ? std::strlen(text) : 0;
+  // A line of any length (an MPI line may fill a whole block) must not overrun the
+  // host's buffer.
+  const void *end = text ? std::memchr(text, '\0', IO_FILE_ERROR_TEXT_MAX) : nullptr;
+  const std::size_t len = !text  ? 0
+                          : end  ? static_cast<std::size_t>(static_cast<const char *>(end) - text)
+                                 : IO_FILE_ERROR_TEXT_MAX;
   if (mem_malloc_chars(&model->pszFileErrText, len + 1, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
   if (len) std::memcpy(model->pszFileErrText, text, len);
   model->pszFileErrText[len] = '\0';

@@ -7,8 +7,13 @@
 // Forgets the recorded line (number 0, no text).
 void io_clear_file_error(KXmodel model);
 
-// Records line number `line` with a copy of `text` (null: the empty text).  Returns 0
-// or 2001; without memory the number is kept and the text stays empty.
+// KXgetFileError hands the text out in the host's buffer of 256 bytes: a recorded
+// text holds at most this many characters.
+constexpr int IO_FILE_ERROR_TEXT_MAX = 255;
+
+// Records line number `line` with a copy of `text` (null: the empty text), cut to
+// IO_FILE_ERROR_TEXT_MAX characters.  Returns 0 or 2001; without memory the number is
+// kept and the text stays empty.
 int io_record_file_error(KXmodel model, int line, const char *text);
 
 // Records the folder and the name of the file read into the model (cut to the

@@ -79,10 +79,9 @@ int statement(TextReadContext &ctx, TextLineState &st, const char *p) {
     }
     while (kxi_isBlank(*p)) ++p;
     if (s == 7 || s == 8) {
-      if (!kxi_isValue(*p)) return kFault;
-      bool finite = true;
-      const double v = kxi_readValue(&p, &finite);
-      if (!finite) return kFault;
+      // The value is a number written with digits: a lone sign would read as 1.
+      double v = 0.0;
+      if (!kxi_isValue(*p) || !kxi_readDigitsValue(&p, &v)) return kFault;
       const int rc = kxi_setBound(ctx, col, v, s == 7 ? 0 : 1);
       if (rc) return rc;
     } else {

@@ -39,15 +39,15 @@ bool section_keyword(TextReadContext &ctx, TextLineState &st, const char **p) {
   return false;
 }
 
-// A bound value: an infinity word or a number.  False for a number out of range.
+// A bound value: an infinity word or a number written with digits.  False for a
+// number out of range, and for a lone sign or period (read as 1 with its sign, "x >= -"
+// would give x a lower bound of -1).
 bool read_bound_value(const char **p, double *v) {
   if (kxi_isInfinity(*p)) {
     *v = kxi_readInfinity(p);
     return true;
   }
-  bool finite = true;
-  *v = kxi_readValue(p, &finite);
-  return finite;
+  return kxi_readDigitsValue(p, v);
 }
 
 bool starts_free(const char *p) {

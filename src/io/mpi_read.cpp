@@ -208,10 +208,12 @@ int load_model(MpiReader &r) {
 int read_passes(MpiReader &r) {
   Collected c;
   int rc = 0;
+  // A file that cannot be read to its end gives 2002, not the fault its cut text shows.
   while (r.next()) {
     rc = collect_line(r, c);
-    if (rc) return rc;
+    if (rc) return r.readFailed ? KXERR_COULD_NOT_OPEN_FILE : rc;
   }
+  if (r.readFailed) return KXERR_COULD_NOT_OPEN_FILE;
   std::sort(c.numbers.begin(), c.numbers.end(), number_less);
   c.numbers.erase(std::unique(c.numbers.begin(), c.numbers.end(),
                               [](double a, double b) {
@@ -230,6 +232,7 @@ int read_passes(MpiReader &r) {
     if (rc) return rc;
   }
   rc = mpi_encode(r);
+  if (r.readFailed) return KXERR_COULD_NOT_OPEN_FILE;
   if (rc) return rc;
   return load_model(r);
 }
@@ -290,6 +293,7 @@ bool MpiReader::next() {
   mpi_read_line(file, &block, line.get());
   if (!block.cursor) {
     errLine = block.line_no;
+    if (std::ferror(file)) readFailed = true;
     return false;
   }
   errLine = block.line_no;

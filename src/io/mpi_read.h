@@ -52,6 +52,10 @@ struct MpiReader {
   bool ended = false;  // ENDMODEL was met
   int declObjs = 0, declVars = 0, declCons = 0;
 
+  // Set when reading the file failed (a directory, an I/O error): the input then ends
+  // early, and the read reports 2002 rather than a fault of the text.
+  bool readFailed = false;
+
   // Reads the next data line and splits it; false at the end of the input.
   bool next();
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -37,6 +38,25 @@ std::string format(const char *fmt, ...) {
   if (n > 0) std::vsnprintf(&s[0], static_cast<size_t>(n) + 1, fmt, ap);
   va_end(ap);
   return s;
+}
+
+// "%.16g" of a value, or "%.17g" when sixteen digits do not read back to the same
+// double; seventeen always do, so a written bound, start value or objective number
+// reads back as the value the model holds.
+std::string exact_g(double v) {
+  std::string s = format("%.16g", v);
+  if (std::strtod(s.c_str(), nullptr) != v) s = format("%.17g", v);
+  return s;
+}
+
+// A line with every run of blanks after its indentation cut to one blank.
+std::string squeezed(const std::string &line) {
+  std::string out;
+  size_t k = 0;
+  while (k < line.size() && line[k] == ' ') out.push_back(line[k++]);
+  for (; k < line.size(); ++k)
+    if (line[k] != ' ' || (out.back() != ' ' && k + 1 < line.size())) out.push_back(line[k]);
+  return out;
 }
 
 const char *tag_of(int property) {
@@ -91,14 +111,24 @@ class MpiWriter {
 int MpiWriter::title(const char *fileName, std::string *out) const {
   if (m_->pszTitle && m_->pszTitle[0]) {
     *out = m_->pszTitle;
+  } else {
+    const char *base = fileName;
+    for (const char *p = fileName; *p; ++p)
+      if (*p == '/' || *p == '\\') base = p + 1;
+    *out = base;
+    const size_t dot = out->find('.');
+    if (dot != std::string::npos) out->erase(dot);
+  }
+  // The reader takes the title as the one word after BEGINMODEL: only that word is
+  // written, so that a line feed in the title cannot end the line early and leave the
+  // rest of it to be read as a header line.
+  const size_t begin = out->find_first_not_of(" \t\n");
+  if (begin == std::string::npos) {
+    out->clear();
     return 0;
   }
-  const char *base = fileName;
-  for (const char *p = fileName; *p; ++p)
-    if (*p == '/' || *p == '\\') base = p + 1;
-  *out = base;
-  const size_t dot = out->find('.');
-  if (dot != std::string::npos) out->erase(dot);
+  const size_t end = out->find_first_of(" \t\n", begin);
+  *out = out->substr(begin, end == std::string::npos ? std::string::npos : end - begin);
   return 0;
 }
 
@@ -135,18 +165,22 @@ int MpiWriter::variables() {
     if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(start))
       return KXERR_ERROR_IN_MPI_FILE;
     std::string s = name ? format("   %-*s ", w, name) : format("   %-12s ", format("C%07d", j).c_str());
-    s += format("%20.16g ", lower);
+    s += format("%20s ", exact_g(lower).c_str());
     if (hasStart)
-      s += format("%20.16g ", start);
+      s += format("%20s ", exact_g(start).c_str());
     else
       s += format("%20g ", 0.0);
-    s += format("%20.16g ", upper);
+    s += format("%20s ", exact_g(upper).c_str());
     if (inModel && m_->pachVarTypes)
       s += format("%8c", m_->pachVarTypes[j]);
     else if (!inModel)
       s += format("%8c", v->pachType[j]);
     else
       s += format("%8s", "C");
+    // Numbers longer than their 20 columns widen the line.  A line the reader would cut
+    // is written without its alignment blanks, and refused when it is still too long.
+    if (s.size() > static_cast<size_t>(MPI_LINE_CHARS)) s = squeezed(s);
+    if (s.size() > static_cast<size_t>(MPI_LINE_CHARS)) return kNameTooLong;
     std::fprintf(f_, "%s\n", s.c_str());
   }
   return 0;
@@ -186,17 +220,16 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
   for (int p = b->paiBegin[k]; p < end;) {
     const int op = code[p];
     mpi_name_of_opcode(op, name);
-    if (!name[0]) {
-      if (objective) put(format("    %-12s", ""));
-      ++p;
-      continue;
-    }
+    // The format has no name for this operator (EP_LNPSNX, EP_LNCPSN, EP_XEXPNAX): a file
+    // without it would read back as another function, so the model is not written.
+    if (!name[0]) return KXERR_ERROR_IN_MPI_FILE;
     int a = 0, c = 0;
     double value = 0.0;
     switch (mpi_operand_form(op)) {
       case MpiOperand::kNumber:
         if (!operand(p, 1, &a) || number_value(a, &value)) return KXERR_ERROR_IN_MPI_FILE;
-        put(format(objective ? "    %-12s      %.16g " : "    %-12s      %.20g ", name, value));
+        put(objective ? format("    %-12s      %s ", name, exact_g(value).c_str())
+                      : format("    %-12s      %.20g ", name, value));
         p += 2;
         break;
       case MpiOperand::kVariable:
@@ -207,7 +240,7 @@ int MpiWriter::function(const CodeBlock *b, int k, bool objective) {
       case MpiOperand::kStocPar: {
         if (!operand(p, 1, &a) || a < 0) return KXERR_ERROR_IN_MPI_FILE;
         std::vector<char> buf(static_cast<size_t>(m_->nStocParTextLen) + 2, '\0');
-        if (useNames_ && sp_loaded_spar_name(m_, a, buf.data()) == 0 && buf[0])
+        if (names_.spars && sp_loaded_spar_name(m_, a, buf.data()) == 0 && buf[0])
           put(format("    %-12s %s", name, buf.data()));
         else
           put(format("    %-12s %-12s", name, format("SP%06d", a).c_str()));

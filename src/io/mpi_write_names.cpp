@@ -15,6 +15,7 @@
 #include "io/mpi_format.h"
 #include "io/mpi_lines.h"
 #include "model/model.h"
+#include "stoch/stoc_data.h"
 
 namespace {
 
@@ -54,6 +55,38 @@ const char *stored(const int *ofs, const char *text, int count, int i) {
   return *s ? s : nullptr;
 }
 
+// The loaded stochastic parameter names, each written as the word after the operator
+// ("    %-12s %s"), read back as themselves.
+bool spar_names_fit(KXmodel m) {
+  const StocData *sd = m->pStocData;
+  if (!sd || !sd->spar_names.text || !sd->spar_names.offsets) return true;
+  const NameList &list = sd->spar_names;
+  std::set<std::string> seen;
+  char generated[32];
+  for (int k = 0; k < list.count; ++k) {
+    const char *s = list.text + list.offsets[k];
+    if (!s[0]) continue;  // written with its generated name
+    if (!one_word(s) || 4 + 12 + 1 + std::strlen(s) > static_cast<size_t>(MPI_LINE_CHARS) ||
+        !seen.insert(s).second)
+      return false;
+  }
+  for (int k = 0; k < list.count; ++k) {
+    const char *s = list.text + list.offsets[k];
+    if (s[0]) continue;
+    std::snprintf(generated, sizeof generated, "SP%06d", k);
+    if (seen.count(generated)) return false;
+  }
+  // Parameters beyond the loaded names are written with generated names too.
+  for (const std::string &s : seen) {
+    int index = -1;
+    char tail = 0;
+    if (s.size() == 8 && std::sscanf(s.c_str(), "SP%6d%c", &index, &tail) == 1 && index >= 0 &&
+        (index >= list.count || std::strcmp(list.text + list.offsets[index], s.c_str()) != 0))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 MpiWriteNames mpi_write_names(KXmodel m, int nVars, bool useNames) {
@@ -77,6 +110,7 @@ MpiWriteNames mpi_write_names(KXmodel m, int nVars, bool useNames) {
     const char *s = stored(m->paiConNameOfs, m->pachConNames, m->nCons, i);
     if (s && !name_fits(s)) w.cons = false;
   }
+  w.spars = spar_names_fit(m);
   return w;
 }
 

@@ -113,6 +113,11 @@ bool kxi_matchKeyword(const char **p, const char *keyword);
 // after it.  *finite is cleared for a number outside the double range.
 double kxi_readValue(const char **p, bool *finite);
 
+// Reads a bound value written with digits at *p (the character there passes
+// kxi_isValue).  False for a lone sign or period, which kxi_readValue reads as 1 with
+// its sign, and for a number outside the double range.
+bool kxi_readDigitsValue(const char **p, double *value);
+
 // Reads a name up to the first delimiter.  With create set, an unknown name becomes a
 // new column.  Returns the index, -1 for an unknown name without create, -2001 when
 // memory runs out.  One blank after the name is skipped.

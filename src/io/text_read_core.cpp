@@ -124,6 +124,15 @@ double kxi_readValue(const char **p, bool *finite) {
   return v;
 }
 
+bool kxi_readDigitsValue(const char **p, double *value) {
+  const char *start = *p;
+  bool finite = true;
+  *value = kxi_readValue(p, &finite);
+  for (const char *c = start; c < *p; ++c)
+    if (is_digit(*c)) return finite;
+  return false;
+}
+
 int kxi_readColname(TextReadContext &ctx, const char **p, bool create, const char *delims,
                     std::string *name) {
   const char *s = *p;
