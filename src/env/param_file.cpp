@@ -17,8 +17,8 @@
 #include <new>
 #include <string>
 
-#include <locale.h>
 
+#include "env/c_locale.h"
 #include "env/env.h"
 #include "env/param_table.h"
 #include "model/model.h"
@@ -73,27 +73,6 @@ __attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The "C" locale, for number texts that do not depend on the host's locale; null when
-// it cannot be made (the thread's own locale is then used).
-locale_t c_locale() {
-  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
-
-// Runs the calling thread in the "C" locale for its lifetime (only this thread, and
-// only while a number is formatted).
-class CLocaleScope {
- public:
-  CLocaleScope() : old_(c_locale() ? uselocale(c_locale()) : static_cast<locale_t>(nullptr)) {}
-  ~CLocaleScope() {
-    if (old_) uselocale(old_);
-  }
-  CLocaleScope(const CLocaleScope &) = delete;
-  CLocaleScope &operator=(const CLocaleScope &) = delete;
-
- private:
-  locale_t old_;
-};
 
 // The value text of a line for the parameter name: the line matches when the name
 // begins at its first non-blank character and is followed by a blank or "=".
@@ -124,7 +103,7 @@ bool parse_int(const char *text, int *value) {
 bool parse_double(const char *text, double *value) {
   while (is_blank(*text)) ++text;
   char *end = nullptr;
-  const locale_t loc = c_locale();
+  const locale_t loc = env_c_locale();
   double v = loc ? strtod_l(text, &end, loc) : std::strtod(text, &end);
   if (end == text) return false;
   *value = v;

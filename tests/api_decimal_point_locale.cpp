@@ -1,6 +1,7 @@
-// Parameter files in a host whose numeric locale writes a decimal comma: the values of
-// a file read and written there must be those of the same file in any other host, and
-// the companion file must keep one cell per parameter.
+// Number texts for other programs in a host whose numeric locale writes a decimal
+// comma: a parameter file read or written there holds the values of the same file in
+// any other host, and the companion file and the formatted-information values line
+// keep one comma-separated cell per value.
 #include <gtest/gtest.h>
 
 #include <locale.h>
@@ -30,7 +31,7 @@ size_t count_of(const std::string &text, char c) {
   return n;
 }
 
-class CommaLocaleParamFiles : public ::testing::Test {
+class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = ::testing::TempDir() + "kavor_parlocale_" + std::to_string(getpid()) + "_" +
@@ -93,7 +94,7 @@ const DoubleCase kCases[] = {
     {KX_DPARAM_MIP_RELOPTTOL, "KX_DPARAM_MIP_RELOPTTOL", 0.125},
 };
 
-TEST_F(CommaLocaleParamFiles, FileWithDecimalPointsReadsTheSameValues) {
+TEST_F(CommaLocale, FileWithDecimalPointsReadsTheSameValues) {
   const std::string file = dir + "/point.par";
   {
     std::ofstream out(file);
@@ -112,7 +113,7 @@ TEST_F(CommaLocaleParamFiles, FileWithDecimalPointsReadsTheSameValues) {
   EXPECT_EQ(KXdeleteModel(&m), 0);
 }
 
-TEST_F(CommaLocaleParamFiles, WrittenFileReadsBackInAnyLocale) {
+TEST_F(CommaLocale, WrittenFileReadsBackInAnyLocale) {
   const std::string file = dir + "/run.par";
   uselocale(comma);
   KXmodel m = new_model();
@@ -138,6 +139,30 @@ TEST_F(CommaLocaleParamFiles, WrittenFileReadsBackInAnyLocale) {
       EXPECT_EQ(model_d(back, c.id), c.value) << c.name << (inComma ? " (comma)" : " (C)");
     EXPECT_EQ(KXdeleteModel(&back), 0);
   }
+}
+
+TEST_F(CommaLocale, FormattedInfoValuesKeepOneCellPerValue) {
+  KXmodel m = new_model();
+  const std::string tmpl = dir + "/row.txt";
+  {
+    std::ofstream out(tmpl);
+    // A template file reaches parameters under identifier 0: the row prints the -1.0
+    // that stands for a value that could not be read.
+    out << "Freq %7.3f| KX_DPARAM_CALLBACKFREQ\n";
+  }
+  uselocale(comma);
+  static char header[KX_FORMATTED_INFO_BUFLEN], values[KX_FORMATTED_INFO_BUFLEN];
+  // The parameter listing: as many value cells as names.
+  ASSERT_EQ(KXgetFormattedInfo(m, nullptr, header, values, 10), 0);
+  const std::string h(header), v(values);
+  EXPECT_GT(count_of(h, ','), 100u);
+  EXPECT_EQ(count_of(v, ','), count_of(h, ',')) << v;
+  EXPECT_NE(v.find("1e-07"), std::string::npos) << v;
+  // A template row printing a double.
+  EXPECT_EQ(KXgetFormattedInfo(m, tmpl.c_str(), header, values, 0),
+            KXERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_STREQ(values, " -1.000|");
+  EXPECT_EQ(KXdeleteModel(&m), 0);
 }
 
 }  // namespace
