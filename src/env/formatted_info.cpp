@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/info/names.h"
+#include "env/c_locale.h"
 #include "env/formatted_info.h"
 #include "runtime/mem.h"
 
@@ -255,9 +256,13 @@ int fmt_format_template(KXmodel model, const FormattedInfo *rows, int maxRows, c
   Line &head = lines[0];
   Line &vals = lines[1];
   int status = 0;
-  for (int i = 0; i < n; ++i) {
-    if (prepared[i].kind == ROW_NONE) continue;
-    status = print_row(model, prepared[i], &head, &vals);
+  {
+    // The values line is one record of a comma-separated table or an SQL statement.
+    CLocaleScope cLocale;
+    for (int i = 0; i < n; ++i) {
+      if (prepared[i].kind == ROW_NONE) continue;
+      status = print_row(model, prepared[i], &head, &vals);
+    }
   }
   copy_out(header, head);
   copy_out(values, vals);

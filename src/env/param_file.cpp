@@ -3,7 +3,9 @@
 // line of values).  The loader applies every parameter of a table that it finds in a
 // file through the typed setters, so a file is checked exactly like values a host
 // sets itself; a file is outside input, so every line is read into a bounded buffer
-// and a line that does not parse is ignored.
+// and a line that does not parse is ignored.  Numbers are written and read with a
+// "." decimal point whatever the host's numeric locale, so a file reads back the same
+// in every host and the companion file keeps one cell per value.
 #include "env/param_file.h"
 
 #include <cerrno>
@@ -15,6 +17,8 @@
 #include <new>
 #include <string>
 
+
+#include "env/c_locale.h"
 #include "env/env.h"
 #include "env/param_table.h"
 #include "model/model.h"
@@ -69,6 +73,7 @@ __attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+
 // The value text of a line for the parameter name: the line matches when the name
 // begins at its first non-blank character and is followed by a blank or "=".
 // Returns null when the line does not match; otherwise *wellFormed tells whether
@@ -98,7 +103,8 @@ bool parse_int(const char *text, int *value) {
 bool parse_double(const char *text, double *value) {
   while (is_blank(*text)) ++text;
   char *end = nullptr;
-  double v = std::strtod(text, &end);
+  const locale_t loc = env_c_locale();
+  double v = loc ? strtod_l(text, &end, loc) : std::strtod(text, &end);
   if (end == text) return false;
   *value = v;
   return true;
@@ -251,7 +257,10 @@ int write_parameters(const Target &t, const char *fileName) {
       if (t.getDou(rec->id, &v) != 0) continue;
       // The shortest exact text, so every value reads back as it was written.
       char text[UTIL_EXACT_TEXT];
-      util_format_exact(v, text);
+      {
+        CLocaleScope cLocale;
+        util_format_exact(v, text);
+      }
       std::fprintf(params.file, "%-42s = %s\n", rec->name, text);
       values += text;
       values += ',';

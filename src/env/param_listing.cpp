@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "env/c_locale.h"
 #include "env/formatted_info.h"
 #include "env/param_table.h"
 
@@ -58,6 +59,8 @@ int fmt_param_listing(KXmodel model, char *header, char *values) {
   Line *body = &local[1];
 
   int status = 0;
+  // The values line is one record of a comma-separated table.
+  CLocaleScope cLocale;
   for (int k = 0; kListed[k] >= 0; ++k) {
     const int id = kListed[k];
     const ParamInfo *p = std::lower_bound(

@@ -1,0 +1,168 @@
+// Number texts for other programs in a host whose numeric locale writes a decimal
+// comma: a parameter file read or written there holds the values of the same file in
+// any other host, and the companion file and the formatted-information values line
+// keep one comma-separated cell per value.
+#include <gtest/gtest.h>
+
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kavor.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+size_t count_of(const std::string &text, char c) {
+  size_t n = 0;
+  for (char x : text) n += x == c;
+  return n;
+}
+
+class CommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = ::testing::TempDir() + "kavor_parlocale_" + std::to_string(getpid()) + "_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << dir;
+    // A German locale, compiled here when the system has none: its decimal point is ",".
+    comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (!comma) {
+      const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir +
+                              "/de_DE.UTF-8' >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) == 0) {
+        setenv("LOCPATH", dir.c_str(), 1);
+        comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        unsetenv("LOCPATH");
+      }
+    }
+    if (!comma) {
+      GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    }
+    int err = -1;
+    env = KXcreateEnv(&err);
+    ASSERT_NE(env, nullptr);
+  }
+  void TearDown() override {
+    uselocale(LC_GLOBAL_LOCALE);
+    if (comma) freelocale(comma);
+    if (env) {
+      EXPECT_EQ(KXdeleteEnv(&env), 0);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  KXmodel new_model() {
+    int err = -1;
+    KXmodel m = KXcreateModel(env, &err);
+    EXPECT_NE(m, nullptr);
+    return m;
+  }
+  static double model_d(KXmodel m, int id) {
+    double v = -12345.0;
+    EXPECT_EQ(KXgetModelDouParameter(m, id, &v), 0) << id;
+    return v;
+  }
+
+  std::string dir;
+  locale_t comma = static_cast<locale_t>(nullptr);
+  KXenv env = nullptr;
+};
+
+struct DoubleCase {
+  int id;
+  const char *name;
+  double value;
+};
+// Values whose integer part alone is refused or differs: a reader that stops at the
+// "." would apply 0, 2 or nothing.
+const DoubleCase kCases[] = {
+    {KX_DPARAM_MIP_INTTOL, "KX_DPARAM_MIP_INTTOL", 0.25},
+    {KX_DPARAM_CALLBACKFREQ, "KX_DPARAM_CALLBACKFREQ", 2.5},
+    {KX_DPARAM_SOLVER_FEASTOL, "KX_DPARAM_SOLVER_FEASTOL", 2.5e-7},
+    {KX_DPARAM_MIP_RELOPTTOL, "KX_DPARAM_MIP_RELOPTTOL", 0.125},
+};
+
+TEST_F(CommaLocale, FileWithDecimalPointsReadsTheSameValues) {
+  const std::string file = dir + "/point.par";
+  {
+    std::ofstream out(file);
+    for (const DoubleCase &c : kCases) out << c.name << " = " << c.value << "\n";
+  }
+  uselocale(comma);
+  KXmodel m = new_model();
+  EXPECT_EQ(KXreadModelParameter(m, file.c_str()), 0);
+  EXPECT_EQ(KXreadEnvParameter(env, file.c_str()), 0);
+  for (const DoubleCase &c : kCases) {
+    EXPECT_EQ(model_d(m, c.id), c.value) << c.name;
+    double v = -1.0;
+    EXPECT_EQ(KXgetEnvDouParameter(env, c.id, &v), 0);
+    EXPECT_EQ(v, c.value) << c.name << " (environment)";
+  }
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+}
+
+TEST_F(CommaLocale, WrittenFileReadsBackInAnyLocale) {
+  const std::string file = dir + "/run.par";
+  uselocale(comma);
+  KXmodel m = new_model();
+  for (const DoubleCase &c : kCases) ASSERT_EQ(KXsetModelDouParameter(m, c.id, c.value), 0);
+  ASSERT_EQ(KXwriteModelParameter(m, file.c_str()), 0);
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+
+  const std::string text = read_file(file);
+  EXPECT_EQ(text.find(','), std::string::npos) << "a decimal comma was written";
+  // The companion file: as many value cells as names.
+  std::istringstream csv(read_file(dir + "/run._param.csv"));
+  std::string names, values;
+  ASSERT_TRUE(std::getline(csv, names));
+  ASSERT_TRUE(std::getline(csv, values));
+  EXPECT_EQ(count_of(values, ','), count_of(names, ','));
+
+  // Read back in the host's comma locale and in the "C" locale.
+  for (bool inComma : {true, false}) {
+    uselocale(inComma ? comma : LC_GLOBAL_LOCALE);
+    KXmodel back = new_model();
+    EXPECT_EQ(KXreadModelParameter(back, file.c_str()), 0);
+    for (const DoubleCase &c : kCases)
+      EXPECT_EQ(model_d(back, c.id), c.value) << c.name << (inComma ? " (comma)" : " (C)");
+    EXPECT_EQ(KXdeleteModel(&back), 0);
+  }
+}
+
+TEST_F(CommaLocale, FormattedInfoValuesKeepOneCellPerValue) {
+  KXmodel m = new_model();
+  const std::string tmpl = dir + "/row.txt";
+  {
+    std::ofstream out(tmpl);
+    // A template file reaches parameters under identifier 0: the row prints the -1.0
+    // that stands for a value that could not be read.
+    out << "Freq %7.3f| KX_DPARAM_CALLBACKFREQ\n";
+  }
+  uselocale(comma);
+  static char header[KX_FORMATTED_INFO_BUFLEN], values[KX_FORMATTED_INFO_BUFLEN];
+  // The parameter listing: as many value cells as names.
+  ASSERT_EQ(KXgetFormattedInfo(m, nullptr, header, values, 10), 0);
+  const std::string h(header), v(values);
+  EXPECT_GT(count_of(h, ','), 100u);
+  EXPECT_EQ(count_of(v, ','), count_of(h, ',')) << v;
+  EXPECT_NE(v.find("1e-07"), std::string::npos) << v;
+  // A template row printing a double.
+  EXPECT_EQ(KXgetFormattedInfo(m, tmpl.c_str(), header, values, 0),
+            KXERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_STREQ(values, " -1.000|");
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+}
+
+}  // namespace
