@@ -1,7 +1,7 @@
 // Number texts for other programs in a host whose numeric locale writes a decimal
-// comma: a parameter file read or written there holds the values of the same file in
-// any other host, and the companion file and the formatted-information values line
-// keep one comma-separated cell per value.
+// comma: a parameter or model file read or written there holds the values of the same
+// file in any other host, and the companion file and the formatted-information values
+// line keep one comma-separated cell per value.
 #include <gtest/gtest.h>
 
 #include <locale.h>
@@ -162,6 +162,80 @@ TEST_F(CommaLocale, FormattedInfoValuesKeepOneCellPerValue) {
   EXPECT_EQ(KXgetFormattedInfo(m, tmpl.c_str(), header, values, 0),
             KXERR_PARAMETER_OUT_OF_RANGE);
   EXPECT_STREQ(values, " -1.000|");
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+}
+
+// A 2x2 LP whose every number has a fraction: a reader that stops at the "." keeps
+// only the integer parts, a writer in the comma locale writes "4,25".
+void load_fraction_lp(KXmodel m) {
+  const double c[2] = {1.5, 1.25}, b[2] = {4.25, 6.5}, a[4] = {1.0, 3.5, 2.5, 1.0};
+  const double lo[2] = {0.0, 0.0}, up[2] = {2.75, 1e30};
+  const int start[3] = {0, 2, 4}, rows[4] = {0, 1, 0, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, -1, 0.5, c, b, "LL", 4, start, nullptr, a, rows, lo, up), 0);
+}
+
+struct LpData {
+  int sense = 0;
+  double constant = 0, c[2] = {}, b[2] = {}, a[4] = {}, lo[2] = {}, up[2] = {};
+  char types[3] = {};
+};
+
+LpData lp_data(KXmodel m) {
+  LpData d;
+  int start[3], rows[4], len[2];
+  EXPECT_EQ(KXgetLPData(m, &d.sense, &d.constant, d.c, d.b, d.types, start, len, d.a, rows,
+                        d.lo, d.up),
+            0);
+  return d;
+}
+
+TEST_F(CommaLocale, ModelFilesKeepTheirFractions) {
+  uselocale(comma);
+  KXmodel m = new_model();
+  load_fraction_lp(m);
+  const LpData want = lp_data(m);
+  struct File {
+    const char *name;
+    int (*write)(KXmodel, const char *);
+    int (*read)(KXmodel, const char *);
+  };
+  const File files[] = {
+      {"kavor.kmf", KXwriteKAVORFile, KXreadKAVORFile},
+      {"model.braxe", KXwriteBRAXEFile, nullptr},
+  };
+  for (const File &f : files) {
+    const std::string path = dir + "/" + f.name;
+    ASSERT_EQ(f.write(m, path.c_str()), 0) << f.name;
+    const std::string text = read_file(path);
+    for (const char *comma_text : {"4,25", "6,5", "1,5", "2,75", "3,5"})
+      EXPECT_EQ(text.find(comma_text), std::string::npos) << f.name << " holds " << comma_text;
+    if (!f.read) continue;
+    KXmodel back = new_model();
+    ASSERT_EQ(f.read(back, path.c_str()), 0) << f.name;
+    const LpData got = lp_data(back);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(got.c[k], want.c[k]) << f.name;
+      EXPECT_EQ(got.b[k], want.b[k]) << f.name;
+      EXPECT_EQ(got.up[k], want.up[k]) << f.name;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got.a[k], want.a[k]) << f.name;
+    EXPECT_EQ(KXdeleteModel(&back), 0);
+  }
+  // An LP text of the host's own making, read in the comma locale.
+  const std::string lp = dir + "/model.lp";
+  {
+    std::ofstream out(lp);
+    out << "min 1.5 x + 1.25 y\nst\nc1: x + 2.5 y <= 4.25\nc2: 3.5 x + y <= 6.5\nbounds\nx <= 2.75\nend\n";
+  }
+  KXmodel text = new_model();
+  ASSERT_EQ(KXreadLPFile(text, lp.c_str()), 0);
+  const LpData got = lp_data(text);
+  EXPECT_EQ(got.c[0], 1.5);
+  EXPECT_EQ(got.c[1], 1.25);
+  EXPECT_EQ(got.b[0], 4.25);
+  EXPECT_EQ(got.b[1], 6.5);
+  EXPECT_EQ(got.up[0], 2.75);
+  EXPECT_EQ(KXdeleteModel(&text), 0);
   EXPECT_EQ(KXdeleteModel(&m), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/mem.h"
 #include "stoch/line_reader.h"
 #include "stoch/smps_io.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
 }  // namespace
 
 KXAPI int KXreadBlockStructure(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel || !pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   SpLineReader rd;
   int rc = 0;

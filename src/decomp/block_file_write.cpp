@@ -10,6 +10,7 @@
 #include "decomp/block.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int write_file(KXmodel m, const char *fileName) {
 }  // namespace
 
 KXAPI int KXwriteBlockStructure(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   int rc = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/info/names.h"
-#include "env/c_locale.h"
+#include "runtime/c_locale.h"
 #include "env/formatted_info.h"
 #include "runtime/mem.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 
 
-#include "env/c_locale.h"
+#include "runtime/c_locale.h"
 #include "env/env.h"
 #include "env/param_table.h"
 #include "model/model.h"

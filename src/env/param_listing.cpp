@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "env/c_locale.h"
+#include "runtime/c_locale.h"
 #include "env/formatted_info.h"
 #include "env/param_table.h"
 

@@ -11,6 +11,7 @@
 #include "iis/iis_report.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ int write_iis(KXmodel model, const char *pszFname) {
 }  // namespace
 
 KXAPI int KXwriteIIS(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   try {
     return write_iis(pModel, pszFname);
   } catch (const std::bad_alloc &) {

@@ -8,6 +8,7 @@
 #include "iis/iis_report.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int write_ius(KXmodel model, const char *pszFname) {
 }  // namespace
 
 KXAPI int KXwriteIUS(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   try {
     return write_ius(pModel, pszFname);
   } catch (const std::bad_alloc &) {

@@ -8,6 +8,7 @@
 
 #include "io/text_write.h"
 #include "model/model.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ int write_body(Braxe &w) {
 }  // namespace
 
 KXAPI int KXwriteBRAXEFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED || pModel->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;

@@ -8,6 +8,7 @@
 #include "io/text_read.h"
 #include "kavor.h"
 #include "runtime/guard.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -174,10 +175,12 @@ int read_kavor(KXmodel model, int mode, const char *source, std::size_t length) 
 }  // namespace
 
 KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_model_change(pModel, [&] { return read_kavor(pModel, 0, pszFname, 0); });
 }
 
 KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   const std::size_t length = nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0;
   return run_model_change(pModel, [&] { return read_kavor(pModel, 1, pszStream, length); });
 }

@@ -15,6 +15,7 @@
 #include "io/text_write.h"
 #include "io/write_nan_check.h"
 #include "model/model.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ int write_kavor(KXmodel m, const char *fileName) {
 }  // namespace
 
 KXAPI int KXwriteKAVORFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   try {
     return write_kavor(pModel, pszFname);
   } catch (...) {
@@ -177,6 +179,7 @@ KXAPI int KXwriteKAVORFile(KXmodel pModel, const char *pszFname) {
 }
 
 KXAPI int KXwriteDualKAVORFile(KXmodel pModel, const char *pszFname, int nObjSense) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (pModel->nLoadState == KX_STATUS_UNLOADED || pModel->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;

@@ -8,6 +8,7 @@
 #include "io/text_read.h"
 #include "kavor.h"
 #include "runtime/guard.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -209,10 +210,12 @@ int read_lp(KXmodel model, const char *source, std::size_t length, bool file) {
 }  // namespace
 
 KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_model_change(pModel, [&] { return read_lp(pModel, pszFname, 0, true); });
 }
 
 KXAPI int KXreadLPStream(KXmodel pModel, const char *pszStream, int nStreamLen) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   const std::size_t length = nStreamLen > 0 ? static_cast<std::size_t>(nStreamLen) : 0;
   return run_model_change(pModel, [&] { return read_lp(pModel, pszStream, length, false); });
 }

@@ -24,6 +24,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_free.h"
 #include "runtime/guard.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -348,5 +349,6 @@ static int read_mpi_file(KXmodel pModel, const char *pszFname) {
 }
 
 KXAPI int KXreadMPIFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_model_change(pModel, [&] { return read_mpi_file(pModel, pszFname); });
 }

@@ -19,6 +19,7 @@
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "stoch/stoc_data.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -380,6 +381,7 @@ int write_mpi(KXmodel m, const char *name) {
 }  // namespace
 
 KXAPI int KXwriteMPIFile(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   try {
     return write_mpi(pModel, pszFname);
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "env/options/lp_options.h"
+#include "runtime/c_locale.h"
 
 int sol_write_mps_solution(KXmodel m, const char *fileName, const double *values,
                            double objective, int status, const void *, const double *lower,
@@ -81,6 +82,7 @@ int short_mip(KXmodel m, const char *fileName) {
 }  // namespace
 
 KXAPI int KXwriteSolutionOfType(KXmodel pModel, const char *pszFname, int nType) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   try {
     switch (nType) {
       case 0:
@@ -96,6 +98,7 @@ KXAPI int KXwriteSolutionOfType(KXmodel pModel, const char *pszFname, int nType)
 }
 
 KXAPI int KXwriteSolution(KXmodel pModel, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   int style = 0;
   const int rc = KXgetModelIntParameter(pModel, KX_IPARAM_SOL_REPORT_STYLE, &style);

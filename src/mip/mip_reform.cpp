@@ -17,6 +17,7 @@
 #include "model/solution.h"
 #include "runtime/guard.h"
 #include "runtime/mem.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -507,6 +508,7 @@ void mip_undo_reformulation(KXmodel model) {
 }
 
 KXAPI int KXwriteWithSetsAndSC(KXmodel pModel, const char *pszFname, int nFormat) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
   if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;

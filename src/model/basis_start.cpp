@@ -32,6 +32,7 @@
 #include "simplex/basis_install.h"
 #include "simplex/simplex.h"
 #include "runtime/guard.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ KXAPI int KXreadBasis(KXmodel pModel, const char *pszFname, int nFormat) {
 }
 
 KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   const int n = pModel->nVars;
   const int rows = mdl_lp_row_count(pModel);

@@ -10,6 +10,7 @@
 #include "kavor.h"
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ KXAPI int KXreadSolutionFileLP(const char *pszSolFile, int, int64_t jFirst, int6
                                int *pnStatus, double *pdObjval, int *pnCons, int64_t *pnVars,
                                int *pnStructural, int *pnPasses, double *pdSeconds,
                                double *padPrimal, double *padDual) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pszSolFile) return KXERR_ILLEGAL_NULL_POINTER;
   std::FILE *f = std::fopen(pszSolFile, "rb");
   if (!f) return KXERR_COULD_NOT_OPEN_FILE;

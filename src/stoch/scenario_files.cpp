@@ -10,6 +10,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_query.h"
 #include "model/model_life.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -70,20 +71,24 @@ KXmodel deteq_slot(const StocData *s, int type) {
 }  // namespace
 
 KXAPI int KXwriteScenarioMPIFile(KXmodel pModel, int jScenario, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] { return write_scenario(pModel, jScenario, pszFname, Format::kMpi, 0); });
 }
 
 KXAPI int KXwriteScenarioMPSFile(KXmodel pModel, int jScenario, const char *pszFname, int nMPStype) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] {
     return write_scenario(pModel, jScenario, pszFname, nMPStype < 0 ? Format::kKavor : Format::kMps, nMPStype);
   });
 }
 
 KXAPI int KXwriteScenarioKAVORFile(KXmodel pModel, int jScenario, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] { return write_scenario(pModel, jScenario, pszFname, Format::kKavor, 0); });
 }
 
 KXAPI int KXwriteDeteqMPSFile(KXmodel pModel, const char *pszFname, int nMPStype, int nType) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
@@ -95,6 +100,7 @@ KXAPI int KXwriteDeteqMPSFile(KXmodel pModel, const char *pszFname, int nMPStype
 }
 
 KXAPI int KXwriteDeteqKAVORFile(KXmodel pModel, const char *pszFname, int nType) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;

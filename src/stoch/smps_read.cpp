@@ -7,6 +7,7 @@
 #include "stoch/smps_io.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_free.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int read_set(KXmodel m, const char *core, const char *time, const char *stoch, i
 
 KXAPI int KXreadSMPSFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
                          const char *pszStocFile, int nMPStype) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_model_change(pModel, [&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     return read_set(pModel, pszCoreFile, pszTimeFile, pszStocFile, nMPStype, false);
@@ -55,6 +57,7 @@ KXAPI int KXreadSMPSFile(KXmodel pModel, const char *pszCoreFile, const char *ps
 
 KXAPI int KXreadSMPIFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
                          const char *pszStocFile) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_model_change(pModel, [&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     return read_set(pModel, pszCoreFile, pszTimeFile, pszStocFile, 0, true);

@@ -16,6 +16,7 @@
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
 #include "stoch/stoc_sort.h"
+#include "runtime/c_locale.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ int write_node(StocData *s, int j, int k, const char *name) {
 }  // namespace
 
 KXAPI int KXwriteScenarioSolutionFile(KXmodel pModel, int jScenario, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
@@ -189,6 +191,7 @@ KXAPI int KXwriteScenarioSolutionFile(KXmodel pModel, int jScenario, const char 
 }
 
 KXAPI int KXwriteNodeSolutionFile(KXmodel pModel, int jScenario, int iStage, const char *pszFname) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] {
     if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
     if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;

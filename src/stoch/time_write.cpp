@@ -13,6 +13,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
+#include "runtime/c_locale.h"
 
 const char *const kSmpsRuler1 = "*000000001111111111222222222233333333334444444444555555555566";
 const char *const kSmpsRuler2 = "*>>4>678901<34>678901<34>6789012345<789>123456<89>1234567890<";
@@ -131,10 +132,12 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
 
 KXAPI int KXwriteSMPSFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile, const char *pszStocFile,
                           int nMPStype) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] { return write_set(pModel, pszCoreFile, pszTimeFile, pszStocFile, nMPStype, false); });
 }
 
 KXAPI int KXwriteSMPIFile(KXmodel pModel, const char *pszCoreFile, const char *pszTimeFile,
                           const char *pszStocFile) {
+  const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   return run_guarded([&] { return write_set(pModel, pszCoreFile, pszTimeFile, pszStocFile, 0, true); });
 }

@@ -1,6 +1,7 @@
-// Number texts that the library writes for other programs to read (parameter files,
-// comma-separated report lines) use a "." decimal point whatever the host's numeric
-// locale; a decimal comma would split a value into two cells and read back wrong.
+// Number texts that the library reads and writes for other programs (model, solution,
+// basis and parameter files, comma-separated report lines) use a "." decimal point
+// whatever the host's numeric locale: a decimal comma would split a value into two
+// cells, and a file read in such a host would lose every fraction (4.25 read as 4).
 #pragma once
 
 #include <locale.h>
