@@ -134,7 +134,7 @@ void restore_bounds(KXmodel m, const SavedBounds &s) {
 // are taken from its own record.  *bound gets the nested best bound (1e30 when none).
 // The nested run's points go with its record, so the host's new-solution callback is
 // set aside too: it hears only of points the solve can still return.
-int nested_call(GopRun &r, int *status, double *bound) {
+int nested_call(GopRun &r, int *status, double *bound, double *objective = nullptr) {
   KXmodel m = r.Imodel;
   GopSolution *outer = m->pGopSolution;
   m->pGopSolution = nullptr;
@@ -156,8 +156,10 @@ int nested_call(GopRun &r, int *status, double *bound) {
   m->pGopOptions->flg_in_gop = 1;
   GopSolution *inner = m->pGopSolution;
   *bound = 1e30;
+  if (objective) *objective = 1e30;
   if (inner) {
     *bound = inner->dBestBound;
+    if (objective) *objective = inner->dObj;
     r.LP_count += inner->dLpCount;
     r.NLP_count += inner->dNlpCount;
     r.MIP_count += inner->dMipCount;
@@ -272,9 +274,19 @@ void gop_unbounded_precheck(GopRun &r) {
   gop_trace(r.fp, "Line %6d call KXsolveGOP_main, time = %6.2f, time_limit = %6.2f\n", 1412,
             tim_clock_seconds() - tim_to_seconds(r.start_clock), o->dTimeLimit);
   int status1 = KX_STATUS_UNKNOWN, status2 = KX_STATUS_UNKNOWN;
-  double bound = 1e30;
-  int rc = nested_call(r, &status1, &bound);
+  double bound = 1e30, objective = 1e30;
+  int rc = nested_call(r, &status1, &bound, &objective);
   bool ok = after_nested(r, rc);
+  // A check that settled on an objective of 1e29 or more in size, in the improving
+  // direction, found the column infinity scaled by a coefficient (min -0.5 x^2 over a
+  // free x ends at -0.5e30), not a value the model attains: the objective is taken as
+  // unbounded, as a floor that deep is never taken as bounded.
+  const bool found = status1 == KX_STATUS_OPTIMAL || status1 == KX_STATUS_BASIC_OPTIMAL ||
+                     status1 == KX_STATUS_FEASIBLE || status1 == KX_STATUS_LOCAL_OPTIMAL;
+  if (ok && rc == 0 && found && r.objsense * objective <= -1e29) {
+    gop_trace(r.fp, "Line %6d: check ended at objective %e, beyond the finite range\n", 1416, objective);
+    status1 = KX_STATUS_UNBOUNDED;
+  }
   bool second = false;
   int rc2 = 0;
   if (ok && ((rc == 0 && status1 == KX_STATUS_UNBOUNDED) || rc == KXERR_NUMERICAL_INSTABILITY)) {

@@ -37,8 +37,10 @@ BoxFlow gop_opt_check(GopRun &r, BoxLoop &L, BoxIter &b) {
     } else if (L.epsx <= 100) {
       L.epsx *= 10;
     } else {
-      c->floorval[0] = r.glob_objval;
-      gop_trace(r.fp, "Lnz-MIP gets sol, FORCED move flr from\n");
+      // The tolerance stays at its largest.  The box's floor stays what its relaxation
+      // proved: raising it to the incumbent would discard a box that may hold a better
+      // point, while the run still reports its answer as the global optimum.
+      gop_trace(r.fp, "Lnz-MIP gets sol, floor kept at %12.8f\n", c->floorval[0]);
     }
   }
   if (const int rc = gop_run_snapshot(r)) return gop_box_fail(r, rc);

@@ -18,7 +18,23 @@
 
 namespace {
 
+// An incumbent at 1e29 or more in size, in the improving direction, is the column
+// infinity scaled by a coefficient (min -0.5 x^2 over a free x stops at -0.5e30, where
+// bound arithmetic took the bound 1e30 as a number): the objective has no finite
+// optimum, as a floor that deep is never taken as bounded either.
+void infinite_incumbent(GopRun &r) {
+  if (r.opt_model_mode != 1 || !r.om_feas || r.glob_objval > -1e29) return;
+  r.glob_status = KX_STATUS_UNBOUNDED;
+  r.glob_optimality = 0;
+}
+
 void final_bound(GopRun &r, int nsol) {
+  // An objective found unbounded has no lower bound, whatever point the run holds.
+  if (r.glob_status == KX_STATUS_UNBOUNDED) {
+    r.glob_floorval = -1e30;
+    if (r.om_feas) r.opt_gap = 1e30;
+    return;
+  }
   if (nsol == 0) {
     if (r.clinearity && r.om_feas && r.errorcode == 0 && !r.time_expired && !r.iter_expired &&
         !r.branch_expired)
@@ -94,7 +110,7 @@ void decide_status(GopRun &r, int nsol) {
   const double opttol = I->pGopOptions ? I->pGopOptions->dOptTol : 1e-6;
   const bool gapOpen = r.opt_model_mode == 1 && r.om_feas && r.glob_status != KX_STATUS_UNBOUNDED &&
                        gop_reldiff(r.optchkmd, r.glob_objval, r.glob_floorval, r.flttol) > opttol;
-  if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin) {
+  if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin && r.glob_status != KX_STATUS_UNBOUNDED) {
     if (!limit && r.errorcode == 0 && !gapOpen) r.glob_optimality = 1;
     else if (r.branch_expired || gapOpen) r.glob_optimality = 0;
   }
@@ -312,6 +328,7 @@ int gop_terminate(GopRun &r) {
     rc = gop_solpool_filter(r.sol_pool, &r.n_incumbent_sol, r.glob_objval, r.optchkmd, r.eps,
                             I->pGopOptions->sol_dist_tol, r.flttol);
   if (!rc) {
+    infinite_incumbent(r);
     final_bound(r, r.n_incumbent_sol);
     if (r.gop_print_flags & 2) {
       char text[256], marks[64];
