@@ -8,30 +8,59 @@ namespace {
 
 thread_local long g_countdown = 0;  // allocations left before the failing one; 0: off
 thread_local bool g_fired = false;
+thread_local bool g_cHeap = false;  // malloc, calloc and realloc count and fail too
 thread_local bool g_counting = false;
 thread_local long g_count = 0;
 
 }  // namespace
 
 #ifndef __SANITIZE_ADDRESS__
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+}
+
+namespace {
+
+// Counts one allocation; true when it is the one that fails.
+bool fails_now() {
+  if (g_counting) ++g_count;
+  if (g_countdown > 0 && --g_countdown == 0) {
+    g_fired = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The C heap functions of the process (the library's allocation helpers use them) fail
+// on demand only in the mode that asks for it; operator new goes to the C library's own
+// malloc, so that one allocation counts once.
+extern "C" void *malloc(std::size_t n) {
+  if (g_cHeap && fails_now()) return nullptr;
+  return __libc_malloc(n);
+}
+extern "C" void *calloc(std::size_t n, std::size_t size) {
+  if (g_cHeap && fails_now()) return nullptr;
+  return __libc_calloc(n, size);
+}
+extern "C" void *realloc(void *p, std::size_t n) {
+  if (g_cHeap && n && fails_now()) return nullptr;
+  return __libc_realloc(p, n);
+}
+
 // The replacement operator new and delete pair malloc with free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t n) {
-  if (g_counting) ++g_count;
-  if (g_countdown > 0 && --g_countdown == 0) {
-    g_fired = true;
-    throw std::bad_alloc();
-  }
-  if (void *p = std::malloc(n ? n : 1)) return p;
+  if (fails_now()) throw std::bad_alloc();
+  if (void *p = __libc_malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  if (g_counting) ++g_count;
-  if (g_countdown > 0 && --g_countdown == 0) {
-    g_fired = true;
-    return nullptr;
-  }
-  return std::malloc(n ? n : 1);
+  if (fails_now()) return nullptr;
+  return __libc_malloc(n ? n : 1);
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
@@ -48,21 +77,29 @@ bool alloc_failure_available() {
 #endif
 }
 
-AllocFailure::AllocFailure(long k) {
+AllocFailure::AllocFailure(long k, bool cHeapToo) {
   g_fired = false;
+  g_cHeap = cHeapToo;
   g_countdown = k > 0 ? k : 0;
 }
 
-AllocFailure::~AllocFailure() { g_countdown = 0; }
+AllocFailure::~AllocFailure() {
+  g_countdown = 0;
+  g_cHeap = false;
+}
 
 bool AllocFailure::fired() { return g_fired; }
 
-AllocCount::AllocCount() {
+AllocCount::AllocCount(bool cHeapToo) {
   g_count = 0;
+  g_cHeap = cHeapToo;
   g_counting = true;
 }
 
-AllocCount::~AllocCount() { g_counting = false; }
+AllocCount::~AllocCount() {
+  g_counting = false;
+  g_cHeap = false;
+}
 
 long AllocCount::count() { return g_count; }
 

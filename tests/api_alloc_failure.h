@@ -1,6 +1,7 @@
 // A failing allocation on demand for the public-interface tests: while armed, the
 // k-th use of operator new in the arming thread throws std::bad_alloc, as an exhausted
-// heap would.  The replacement operator new lives in api_alloc_failure.cpp (linked into
+// heap would; in the mode that also counts the C heap, malloc, calloc and realloc (which
+// the library's allocation helpers use) count too, and the k-th of them returns null.  The replacement operator new lives in api_alloc_failure.cpp (linked into
 // both test programs); under the
 // address sanitizer, which keeps its own operator new, nothing fails and available()
 // is false.
@@ -13,7 +14,7 @@ bool alloc_failure_available();
 // Arms the failure of the k-th allocation (k >= 1) of this thread for its lifetime.
 class AllocFailure {
  public:
-  explicit AllocFailure(long k);
+  explicit AllocFailure(long k, bool cHeapToo = false);
   ~AllocFailure();
   AllocFailure(const AllocFailure &) = delete;
   AllocFailure &operator=(const AllocFailure &) = delete;
@@ -24,7 +25,7 @@ class AllocFailure {
 // Counts the allocations of this thread for its lifetime (none fail).
 class AllocCount {
  public:
-  AllocCount();
+  explicit AllocCount(bool cHeapToo = false);
   ~AllocCount();
   AllocCount(const AllocCount &) = delete;
   AllocCount &operator=(const AllocCount &) = delete;

@@ -46,8 +46,9 @@ int mip_bnb_driver(BnbContext *ctx, int topLevel);
 // Acts on the status of a root relaxation solve: 1 go on, -1 stop (*err set), -2 stop
 // with the working model already restored.
 int mip_root_status(BnbContext *ctx, int status, int firstCall, int *err, char *logBuffer);
-// Puts the working model back the way the set-up found it.  0, or 2015 when one of its
-// edits was refused (the restore still runs to the end).
+// Puts the working model back the way the set-up found it.  0, 2001 when one of its
+// edits ran out of memory, or 2015 when one was refused otherwise (the restore still
+// runs to the end).
 int mip_restore_working_model(BnbContext *ctx);
 // Rebuilds the row-wise matrix of the context's record from its working model.  0 or
 // 2001.

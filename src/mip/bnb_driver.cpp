@@ -418,49 +418,58 @@ int mip_bnb_driver(BnbContext *ctx, int topLevel) {
   Flow flow = kGoOn;
   bool ipmSolSet = false;
   int removedRows = 0;
-  if (r.nInt > 0) flow = root_analysis(r);
-  if (flow == kGoOn) {
-    ctx->run_state = 3;
-    if (r.nInt == 0 && ctx->caller_model) {
-      (void)KXsetModelIntParameter(w, KX_IPARAM_SOLVER_IPMSOL, 1);
-      ipmSolSet = true;
-    } else if (r.nInt > 0 && ctx->solver_type != 1) {
-      flow = pre_root(r);
-    }
-  }
-  if (flow == kGoOn) flow = root_relaxation(r, ipmSolSet);
-  if (flow == kGoOn) flow = root_integrality(r);
-  if (flow == kGoOn && r.nInt > 0) {
-    const int c = ctx->small_count;
-    const bool top = !ctx->is_submip || ctx->submip_mode > 1;
-    if (c > 0 && c < 30 &&
-        ((top && (ctx->small_flag || c < 15)) || (!top && c < 10 && (ctx->small_flag || c < 6)))) {
-      int finished = 0;
-      const double limit = ctx->small_flag ? ctx->time_limit : mip_time_budget(ctx, ctx->time_limit, 600.0);
-      r.err = dec_solve_small_subproblem(ctx, limit, &finished);
-      if (r.err) flow = kEnd;
-      else if (finished) {
-        close_at_incumbent(r);
-        flow = kEnd;
+  // A failed allocation in any phase ends the run with 2001; the clean-up below runs
+  // all the same, since the working model may be the caller's own.
+  try {
+    if (r.nInt > 0) flow = root_analysis(r);
+    if (flow == kGoOn) {
+      ctx->run_state = 3;
+      if (r.nInt == 0 && ctx->caller_model) {
+        (void)KXsetModelIntParameter(w, KX_IPARAM_SOLVER_IPMSOL, 1);
+        ipmSolSet = true;
+      } else if (r.nInt > 0 && ctx->solver_type != 1) {
+        flow = pre_root(r);
       }
     }
+    if (flow == kGoOn) flow = root_relaxation(r, ipmSolSet);
+    if (flow == kGoOn) flow = root_integrality(r);
+    if (flow == kGoOn && r.nInt > 0) {
+      const int c = ctx->small_count;
+      const bool top = !ctx->is_submip || ctx->submip_mode > 1;
+      if (c > 0 && c < 30 &&
+          ((top && (ctx->small_flag || c < 15)) || (!top && c < 10 && (ctx->small_flag || c < 6)))) {
+        int finished = 0;
+        const double limit = ctx->small_flag ? ctx->time_limit : mip_time_budget(ctx, ctx->time_limit, 600.0);
+        r.err = dec_solve_small_subproblem(ctx, limit, &finished);
+        if (r.err) flow = kEnd;
+        else if (finished) {
+          close_at_incumbent(r);
+          flow = kEnd;
+        }
+      }
+    }
+    if (flow == kGoOn && r.nInt > 0) flow = root_heuristics(r);
+    if (flow == kGoOn) flow = root_bound_tests(r);
+    if (flow == kGoOn) flow = cut_phase(r, &removedRows);
+    // Branch limit 0 ends the run after the root, its cut rounds included.
+    if (flow == kGoOn && ctx->branch_limit == 0) {
+      r.err = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
+      flow = kEnd;
+    }
+    if (flow == kGoOn) flow = improvement_loop(r);
+    if (flow == kGoOn) flow = tree_search(r, topLevel, removedRows);
+    ending(r, topLevel);
+  } catch (const std::bad_alloc &) {
+    r.err = KXERR_NOT_ENOUGH_MEMORY;
   }
-  if (flow == kGoOn && r.nInt > 0) flow = root_heuristics(r);
-  if (flow == kGoOn) flow = root_bound_tests(r);
-  if (flow == kGoOn) flow = cut_phase(r, &removedRows);
-  // Branch limit 0 ends the run after the root, its cut rounds included.
-  if (flow == kGoOn && ctx->branch_limit == 0) {
-    r.err = KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND;
-    flow = kEnd;
-  }
-  if (flow == kGoOn) flow = improvement_loop(r);
-  if (flow == kGoOn) flow = tree_search(r, topLevel, removedRows);
-  ending(r, topLevel);
   // 14. Clean-up, on every way out.
   ctx->total_time = tim_diff(tim_now(), ctx->start_stamp);
   cut_discard_pool(ctx);
   (void)node_flush_bounds(ctx, ctx->fwork);
-  const int restored = mip_restore_working_model(ctx);
+  int restored = mip_restore_working_model(ctx);
+  // A restore that ran out of memory runs once more: it edits only what still differs
+  // from the saved model, and the blocks the failed edit released may be enough now.
+  if (restored == KXERR_NOT_ENOUGH_MEMORY) restored = mip_restore_working_model(ctx);
   if (r.err == 0) r.err = restored;
   (void)KXloadVarStartPoint(w, hadStart ? savedStart.data() : nullptr);
   if (MipSolution *ms = w->pMipSolution) {

@@ -336,14 +336,15 @@ int mip_bnb_setup(BnbContext *ctx, KXmodel work, KXmodel full, const MipOptions 
                   const MipOptions *options, TimeStamp start, int printLevel, int isSubmip,
                   TimeStamp parentStamp, ConflictGraph *graph, char *logBuffer) {
   if (!ctx || !work || !options) return KXERR_ILLEGAL_NULL_POINTER;
+  *ctx = BnbContext();
+  // The context owns the graph from here on, also when the set-up fails below.
+  ctx->conflict_graph = graph;
   if (!work->nSortedCols) {
     const int r = mdl_sort_column_entries(work);
     if (r) return r;
   }
-  *ctx = BnbContext();
   ctx->cut_effort = 100;
   ctx->log_buffer = logBuffer;
-  ctx->conflict_graph = graph;
   ctx->seven = 7;
   ctx->print_level = printLevel;
   ctx->is_submip = isSubmip;

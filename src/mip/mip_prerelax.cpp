@@ -95,6 +95,12 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   bool known = s->nMipStatus == KX_STATUS_FEASIBLE;
   const bool nonlinear = z.qnz + z.nlnz + z.nlobj > 0;
   PresolveRecord record{};
+  // Released on every way out, a failed allocation thrown part-way included (the
+  // release clears the record, so the explicit ones below stay harmless).
+  struct RecordRelease {
+    PresolveRecord *record;
+    ~RecordRelease() { pre_record_free(record); }
+  } releaseRecord{&record};
   KXmodel work = model;
   if (iPreLevel == 0) {
     mip_log(r, "\nOri. size (m, n, nz,  nip): %6d, %6d, %8d,  %6u\n", z.m, z.n, z.nz,

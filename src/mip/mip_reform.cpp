@@ -355,33 +355,39 @@ int reform(KXmodel m, double **point) {
   m->padVarStartPoint = nullptr;
   m->padMIPStartPoint = nullptr;
   int rc = 0;
-  {
-    AnalysesAside analyses(m);
-    // The members of type-3 sets become binaries before the big-M values are
-    // propagated: the reformulated model keeps points where a member is 0 or 1, so
-    // bounds implied by a member's old range (a lower bound of 2, say) would cut
-    // those points off through the big-M of the other columns.
-    sos3_members(m, p);
-    std::vector<double> lo(static_cast<size_t>(n0) + 1), up(static_cast<size_t>(n0) + 1);
-    rc = mip_propagated_bounds(m, lo.data(), up.data());
-    Build b;
-    if (rc == 0) {
-      build_rows(m, p, lo, up, b);
-      // The lower rows of members that can be negative come beyond the plan's counts.
-      const int rows = static_cast<int>(b.rowTypes.size());
-      const int entries = static_cast<int>(b.rowCols.size() + b.colRows.size());
-      const int nz = nz0 + std::max(entries, p.colEntries + p.rowEntries);
-      rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + rows, -1, nz, -1, -1);
+  // A failed allocation part-way still records what was appended (so that the undo
+  // takes it off) and puts the solution and start points back.
+  try {
+    {
+      AnalysesAside analyses(m);
+      // The members of type-3 sets become binaries before the big-M values are
+      // propagated: the reformulated model keeps points where a member is 0 or 1, so
+      // bounds implied by a member's old range (a lower bound of 2, say) would cut
+      // those points off through the big-M of the other columns.
+      sos3_members(m, p);
+      std::vector<double> lo(static_cast<size_t>(n0) + 1), up(static_cast<size_t>(n0) + 1);
+      rc = mip_propagated_bounds(m, lo.data(), up.data());
+      Build b;
+      if (rc == 0) {
+        build_rows(m, p, lo, up, b);
+        // The lower rows of members that can be negative come beyond the plan's counts.
+        const int rows = static_cast<int>(b.rowTypes.size());
+        const int entries = static_cast<int>(b.rowCols.size() + b.colRows.size());
+        const int nz = nz0 + std::max(entries, p.colEntries + p.rowEntries);
+        rc = KXsetProbAllocSizes(m, n0 + p.bins, m0 + rows, -1, nz, -1, -1);
+      }
+      if (rc == 0)
+        rc = KXaddConstraints(m, static_cast<int>(b.rowTypes.size()), b.rowTypes.c_str(), nullptr,
+                              b.rowStart.data(), b.rowVals.data(), b.rowCols.data(), b.rhs.data());
+      if (rc == 0 && p.bins > 0) {
+        const std::string types(static_cast<size_t>(p.bins), 'B');
+        const std::vector<double> zero(static_cast<size_t>(p.bins), 0.0), one(static_cast<size_t>(p.bins), 1.0);
+        rc = KXaddVariables(m, p.bins, types.c_str(), nullptr, b.colStart.data(), nullptr, b.colVals.data(),
+                            b.colRows.data(), zero.data(), zero.data(), one.data());
+      }
     }
-    if (rc == 0)
-      rc = KXaddConstraints(m, static_cast<int>(b.rowTypes.size()), b.rowTypes.c_str(), nullptr,
-                            b.rowStart.data(), b.rowVals.data(), b.rowCols.data(), b.rhs.data());
-    if (rc == 0 && p.bins > 0) {
-      const std::string types(static_cast<size_t>(p.bins), 'B');
-      const std::vector<double> zero(static_cast<size_t>(p.bins), 0.0), one(static_cast<size_t>(p.bins), 1.0);
-      rc = KXaddVariables(m, p.bins, types.c_str(), nullptr, b.colStart.data(), nullptr, b.colVals.data(),
-                          b.colRows.data(), zero.data(), zero.data(), one.data());
-    }
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
   }
   m->nReformRowsAdded = m->nCons - m0;
   m->nReformColsAdded = m->nVars - n0;
@@ -462,8 +468,10 @@ void mip_undo_reformulation(KXmodel model) {
     model->padVarStartPoint = nullptr;
     model->padMIPStartPoint = nullptr;
     AnalysesAside analyses(model);
-    // Without the index list the columns go one at a time (last first), so that the
-    // appended rows and columns never stay while the counts are cleared.
+    // Without the index list, or when a call with the list is refused (out of memory),
+    // the rest goes one at a time (last first), so that the appended rows and columns
+    // never stay while the counts are cleared.
+    const int varsKept = model->nVars - cols, consKept = model->nCons - rows;
     std::vector<int> list;
     bool haveList = true;
     try {
@@ -476,15 +484,14 @@ void mip_undo_reformulation(KXmodel model) {
       if (cols > 0) (void)KXdeleteVariables(model, cols, list.data());
       for (int k = 0; k < rows; ++k) list[static_cast<size_t>(k)] = model->nCons - rows + k;
       if (rows > 0) (void)KXdeleteConstraints(model, rows, list.data());
-    } else {
-      for (int k = 0; k < cols; ++k) {
-        int j = model->nVars - 1;
-        (void)KXdeleteVariables(model, 1, &j);
-      }
-      for (int k = 0; k < rows; ++k) {
-        int i = model->nCons - 1;
-        (void)KXdeleteConstraints(model, 1, &i);
-      }
+    }
+    while (model->nVars > varsKept) {
+      int j = model->nVars - 1;
+      if (KXdeleteVariables(model, 1, &j) != 0) break;
+    }
+    while (model->nCons > consKept) {
+      int i = model->nCons - 1;
+      if (KXdeleteConstraints(model, 1, &i) != 0) break;
     }
     model->pMipSolution = sol;
     model->padVarStartPoint = start;

@@ -64,10 +64,17 @@ int run_bnb(Drive &d) {
   }
   // The search's time before it began is the presolve's duration: the heuristics' time
   // budgets read it as a duration, not as a time stamp.
-  int err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions,
-                          full ? full->pMipOptions : cur->pMipOptions, d.start, d.printLevel, 0,
-                          d.presolveSpent, d.graph, d.buf);
-  d.graph = nullptr;  // the context owns it now
+  // The context owns the graph from the call on, whichever way the set-up ends (a
+  // failed allocation inside it included).
+  ConflictGraph *graph = d.graph;
+  d.graph = nullptr;
+  int err;
+  try {
+    err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions, full ? full->pMipOptions : cur->pMipOptions, d.start,
+                        d.printLevel, 0, d.presolveSpent, graph, d.buf);
+  } catch (const std::bad_alloc &) {
+    err = KXERR_NOT_ENOUGH_MEMORY;
+  }
   auto fail = [&](int e) {
     bnb_context_free(ctx);
     if (!full && model->pMipSolution) {

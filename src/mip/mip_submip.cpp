@@ -22,7 +22,7 @@ namespace {
 
 // The caller's settings that the sub-search changes.
 struct SavedSettings {
-  KXmodel model;
+  KXmodel model = nullptr;
   int heuLevel, nodeSel, useCutoff, strongLevel;
   double addCutPer, cutoff;
   KXmdlAnyFn callback;
@@ -135,8 +135,8 @@ void set_feaspump(BnbContext *c, int kind, int useCutoff) {
 }
 
 struct Frame {
-  KXmodel model;
-  KXmodel current;
+  KXmodel model = nullptr;
+  KXmodel current = nullptr;
   KXmodel full = nullptr;
   BnbContext *ctx = nullptr;
   PresolveRecord record{};
@@ -158,6 +158,17 @@ struct Frame {
     current = model;
     full = nullptr;
   }
+  // Whatever is still held when the search leaves early (a failed allocation thrown
+  // part-way): every release here clears what it frees, so the normal ending's own
+  // releases come first without harm.
+  Frame() = default;
+  Frame(const Frame &) = delete;
+  Frame &operator=(const Frame &) = delete;
+  ~Frame() {
+    drop(false);
+    delete ctx;
+    cgraph_free(&graph);
+  }
 };
 
 // Steps after presolve: set-up, search and results.  Returns an error code.
@@ -171,9 +182,16 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
   if (full) (void)KXsetModelIntParameter(full, KX_IPARAM_NLP_PRINTLEVEL, 0);
   const double savedAddCut = cur->pMipOptions->dAddCutPer;
   if (set->use_cutoff <= 1) cur->pMipOptions->dAddCutPer = std::min(savedAddCut, 1.0);
-  int err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions, full ? full->pMipOptions : cur->pMipOptions,
-                          afterPresolve, set->print_level, 1, presolveTime, f.graph, logBuffer);
-  f.graph = nullptr;  // the context owns it now
+  // The context owns the graph from the call on, whichever way the set-up ends.
+  ConflictGraph *graph = f.graph;
+  f.graph = nullptr;
+  int err;
+  try {
+    err = mip_bnb_setup(ctx, cur, full, cur->pMipOptions, full ? full->pMipOptions : cur->pMipOptions,
+                        afterPresolve, set->print_level, 1, presolveTime, graph, logBuffer);
+  } catch (const std::bad_alloc &) {
+    err = KXERR_NOT_ENOUGH_MEMORY;
+  }
   cur->pMipOptions->dAddCutPer = savedAddCut;
   if (err) {
     f.drop(true);
@@ -550,6 +568,7 @@ int submip(KXmodel model, SubMipSettings *set, int *lpCount, int *branchCount, d
   }
   cgraph_free(&f.graph);
   delete f.ctx;
+  f.ctx = nullptr;
   saved.restore();
   return err;
 }

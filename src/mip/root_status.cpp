@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "mip/bnb.h"
@@ -157,57 +158,86 @@ int mip_restore_working_model(BnbContext *ctx) {
   KXmodel w = ctx->work_model;
   if (!w) return 0;
   BbLpData &lp = ctx->lpdata;
+  // The first failing call's code: a failed allocation is reported as such (2001),
+  // any other refusal as an internal error.
   int failed = 0;
   auto check = [&failed](int rc) {
-    if (rc) failed = 1;
+    if (rc && failed != KXERR_NOT_ENOUGH_MEMORY) failed = rc == KXERR_NOT_ENOUGH_MEMORY ? rc : KXERR_INTERNAL_ERROR;
   };
   const int n = std::min(lp.nCols, w->nVars), m = std::min(lp.nRows, w->nCons);
+  // Each part runs even when an earlier one ran out of memory: a failed allocation of
+  // one part must not leave the others (the bounds above all) as the search set them.
+  auto part = [&check](auto f) {
+    try {
+      f();
+    } catch (const std::bad_alloc &) {
+      check(KXERR_NOT_ENOUGH_MEMORY);
+    }
+  };
   if (!lp.lower.empty() && static_cast<int>(lp.lower.size()) >= n) {
-    std::vector<int> idx(static_cast<size_t>(std::max(n, m)) + 1);
-    for (int k = 0; k <= std::max(n, m); ++k) idx[k] = k;
-    if (n > 0) {
-      check(KXmodifyLowerBounds(w, n, idx.data(), lp.lower.data()));
-      check(KXmodifyUpperBounds(w, n, idx.data(), lp.upper.data()));
-    }
-    std::vector<int> rows;
-    std::vector<double> rhs;
-    std::vector<char> types;
-    for (int i = 0; i < m; ++i) {
-      if (i >= static_cast<int>(lp.rhs.size())) break;
-      if (w->padB[i] != lp.rhs[i] || w->pachConTypes[i] != lp.rowTypes[i]) {
-        rows.push_back(i);
-        rhs.push_back(lp.rhs[i]);
-        types.push_back(lp.rowTypes[i]);
+    part([&] {
+      std::vector<int> idx;
+      try {
+        idx.resize(static_cast<size_t>(n) + 1);
+        for (int k = 0; k <= n; ++k) idx[k] = k;
+      } catch (const std::bad_alloc &) {
+        idx.clear();
       }
-    }
-    if (!rows.empty()) {
-      const int k = static_cast<int>(rows.size());
-      check(KXmodifyRHS(w, k, rows.data(), rhs.data()));
-      check(KXmodifyConstraintType(w, k, rows.data(), types.data()));
-    }
+      if (n > 0 && !idx.empty()) {
+        check(KXmodifyLowerBounds(w, n, idx.data(), lp.lower.data()));
+        check(KXmodifyUpperBounds(w, n, idx.data(), lp.upper.data()));
+      }
+      // Without the index list, one column per call.
+      for (int j = 0; j < n && idx.empty(); ++j) {
+        check(KXmodifyLowerBounds(w, 1, &j, &lp.lower[j]));
+        check(KXmodifyUpperBounds(w, 1, &j, &lp.upper[j]));
+      }
+    });
+    part([&] {
+      std::vector<int> rows;
+      std::vector<double> rhs;
+      std::vector<char> types;
+      for (int i = 0; i < m; ++i) {
+        if (i >= static_cast<int>(lp.rhs.size())) break;
+        if (w->padB[i] != lp.rhs[i] || w->pachConTypes[i] != lp.rowTypes[i]) {
+          rows.push_back(i);
+          rhs.push_back(lp.rhs[i]);
+          types.push_back(lp.rowTypes[i]);
+        }
+      }
+      if (!rows.empty()) {
+        const int k = static_cast<int>(rows.size());
+        check(KXmodifyRHS(w, k, rows.data(), rhs.data()));
+        check(KXmodifyConstraintType(w, k, rows.data(), types.data()));
+      }
+    });
   }
   // Explicit zeros of a nonlinear model go back, one call per column.
   for (int p = 0; p < lp.zeroNlPairCount;) {
     const int j = lp.zeroNlPairs[2 * p];
-    std::vector<int> rows;
-    for (; p < lp.zeroNlPairCount && lp.zeroNlPairs[2 * p] == j; ++p)
-      rows.push_back(lp.zeroNlPairs[2 * p + 1]);
-    const std::vector<double> zeros(rows.size(), 0.0);
-    check(KXmodifyAj(w, j, static_cast<int>(rows.size()), rows.data(), zeros.data()));
+    int end = p;
+    while (end < lp.zeroNlPairCount && lp.zeroNlPairs[2 * end] == j) ++end;
+    part([&] {
+      std::vector<int> rows;
+      for (int q = p; q < end; ++q) rows.push_back(lp.zeroNlPairs[2 * q + 1]);
+      const std::vector<double> zeros(rows.size(), 0.0);
+      check(KXmodifyAj(w, j, static_cast<int>(rows.size()), rows.data(), zeros.data()));
+    });
+    p = end;
   }
   lp.zeroNlPairCount = 0;
   lp.zeroNlPairs.clear();
-  // The matrix coefficients back from the full copy.
-  if (!lp.fullColMatrix.empty()) {
+  // The matrix coefficients back from the full copy, column by column.
+  if (!lp.fullColMatrix.empty()) part([&] {
     if (!w->nSortedCols) check(mdl_sort_column_entries(w));
     std::vector<int> rows(static_cast<size_t>(w->nCons) + 1);
     std::vector<double> vals(static_cast<size_t>(w->nCons) + 1);
-    for (int j = 0; j < n && j < static_cast<int>(lp.fullColMatrix.size()); ++j) {
+    for (int j = 0; j < n && j < static_cast<int>(lp.fullColMatrix.size()); ++j) part([&] {
       int cnt = 0;
       if (KXgetLPVariableDataj(w, j, nullptr, nullptr, nullptr, nullptr, &cnt, rows.data(),
                                vals.data()) != 0) {
-        failed = 1;
-        continue;
+        check(KXERR_INTERNAL_ERROR);
+        return;
       }
       const std::vector<BbEntry> &full = lp.fullColMatrix[j];
       std::vector<int> drop, setRows;
@@ -236,8 +266,8 @@ int mip_restore_working_model(BnbContext *ctx) {
       if (!drop.empty()) check(KXdeleteAj(w, j, static_cast<int>(drop.size()), drop.data()));
       if (!setRows.empty())
         check(KXmodifyAj(w, j, static_cast<int>(setRows.size()), setRows.data(), setVals.data()));
-    }
-  }
+    });
+  });
   // Rows that the search turned into equalities.
   for (int i = 0; i < m && i < static_cast<int>(lp.rowFlags.size()); ++i) {
     if (!(lp.rowFlags[i] & 0x20u)) continue;
@@ -246,7 +276,7 @@ int mip_restore_working_model(BnbContext *ctx) {
     const char t = sense == BB_SENSE_L ? 'L' : 'G';
     check(KXmodifyConstraintType(w, 1, &i, &t));
   }
-  return failed ? KXERR_INTERNAL_ERROR : 0;
+  return failed;
 }
 
 int mip_rebuild_row_matrix(BnbContext *ctx) {

@@ -45,6 +45,11 @@ struct LpArrays {
     mem_free(&lower);
     mem_free(&upper);
   }
+  // Released on every way out, a failed allocation thrown part-way included.
+  LpArrays() = default;
+  LpArrays(const LpArrays &) = delete;
+  LpArrays &operator=(const LpArrays &) = delete;
+  ~LpArrays() { release(); }
 };
 
 void swap_arrays(KXmodel m, LpArrays &a) {

@@ -38,17 +38,15 @@ double row_max_abs(const CutPool *p, int k) {
 
 namespace {
 
-// Every per-cut array reallocated to cap entries; stops at the first failure and
-// leaves the arrays reallocated so far in place.
-int realloc_cut_arrays(CutPool *p, int cap) {
-  if (mem_realloc_doubles(&p->rhs, cap, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (mem_realloc_doubles(&p->boundSlack, cap, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (mem_realloc_doubles(&p->maxAbsCoef, cap, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (mem_realloc_ints(&p->age, cap, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (mem_realloc_chars(&p->sense, cap, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (realloc_bytes(&p->state, cap)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (realloc_bytes(&p->flags, cap)) return KXERR_NOT_ENOUGH_MEMORY;
-  if (realloc_bytes(&p->cutClass, cap)) return KXERR_NOT_ENOUGH_MEMORY;
+// Every per-cut array resized from had to cap entries; stops at the first failure.  The
+// arrays resized so far and those left keep at least had entries, so the pool stays
+// usable at its old capacity.
+int resize_cut_arrays(CutPool *p, int had, int cap) {
+  if (resize_kept(&p->rhs, had, cap) || resize_kept(&p->boundSlack, had, cap) ||
+      resize_kept(&p->maxAbsCoef, had, cap) || resize_kept(&p->age, had, cap) ||
+      resize_kept(&p->sense, had, cap) || resize_kept(&p->state, had, cap) ||
+      resize_kept(&p->flags, had, cap) || resize_kept(&p->cutClass, had, cap))
+    return KXERR_NOT_ENOUGH_MEMORY;
   return 0;
 }
 
@@ -100,14 +98,14 @@ int pool_grow(KXmodel m, int addCuts, int addNonzeros) {
     } else if (!util_lmat_grow_vectors(p->rows, std::max(addCuts, p->rows->count))) {
       return KXERR_NOT_ENOUGH_MEMORY;
     }
-    if (realloc_cut_arrays(p, addCuts)) return KXERR_NOT_ENOUGH_MEMORY;
+    if (resize_cut_arrays(p, 0, addCuts)) return KXERR_NOT_ENOUGH_MEMORY;
     p->capacity = addCuts;
     return 0;
   }
   if (addCuts > 0) {
     const int cap = p->capacity + addCuts;
     if (p->rows->capacity < cap && !util_lmat_grow_vectors(p->rows, cap)) return KXERR_NOT_ENOUGH_MEMORY;
-    if (realloc_cut_arrays(p, cap)) return KXERR_NOT_ENOUGH_MEMORY;
+    if (resize_cut_arrays(p, p->capacity, cap)) return KXERR_NOT_ENOUGH_MEMORY;
     p->capacity = cap;
   }
   if (addNonzeros != 0 && !util_lmat_grow_nonzeros(p->rows, p->rows->nzCapacity + addNonzeros))
@@ -130,18 +128,11 @@ int pool_trim(KXmodel m) {
   if (p->rows) (void)util_lmat_grow_nonzeros(p->rows, used_nonzeros(p) + 1000);
   const int cap = std::min(p->count + 100, p->capacity);
   if (cap == p->capacity) return 0;
-  // Each array keeps its old block when its reallocation fails; only the age array's
-  // failure is reported.
-  (void)mem_realloc_doubles(&p->rhs, cap, MEM_HERE);
-  (void)mem_realloc_doubles(&p->boundSlack, cap, MEM_HERE);
-  (void)mem_realloc_doubles(&p->maxAbsCoef, cap, MEM_HERE);
-  (void)mem_realloc_chars(&p->sense, cap, MEM_HERE);
-  (void)realloc_bytes(&p->state, cap);
-  (void)realloc_bytes(&p->flags, cap);
-  (void)realloc_bytes(&p->cutClass, cap);
-  const int rc = mem_realloc_ints(&p->age, cap, MEM_HERE) ? KXERR_NOT_ENOUGH_MEMORY : 0;
+  // Each array keeps its old, larger block when its reallocation fails: every array
+  // then still holds at least cap entries, and a trim that fails loses nothing.
+  (void)resize_cut_arrays(p, cap, cap);
   p->capacity = cap;
-  return rc;
+  return 0;
 }
 
 void pool_free_rows(KXmodel m) {

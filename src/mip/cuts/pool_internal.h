@@ -1,7 +1,9 @@
 // Helpers shared by the files of the cut pool.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "mip/cut_pool.h"
 #include "model/model.h"
@@ -25,15 +27,19 @@ inline int row_end(const CutPool *p, int k) { return p->rows->begin[k + 1]; }
 // Zero tolerance of the model's MIP option block.
 double zero_tol(KXmodel m);
 
-// Reallocation of a byte array through the char allocator; the old array stays on
-// failure.
+// Resizes a per-cut array from `had` to `want` entries (want > 0), keeping the first
+// min(had, want).  When the new block cannot be allocated the old one stays in place
+// and 2001 is returned, so that every array of the pool keeps at least the entries of
+// its recorded capacity whichever allocation fails.
 template <typename T>
-int realloc_bytes(T **p, int n) {
-  static_assert(sizeof(T) == 1, "byte arrays only");
-  char *raw = reinterpret_cast<char *>(*p);
-  const int rc = mem_realloc_chars(&raw, n, MEM_HERE);
-  if (rc == 0) *p = reinterpret_cast<T *>(raw);
-  return rc;
+int resize_kept(T **p, int had, int want) {
+  char *fresh = nullptr;
+  if (mem_malloc_chars(&fresh, static_cast<mem_count_t>(want) * sizeof(T), MEM_HERE) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (*p && had > 0) std::memcpy(fresh, *p, sizeof(T) * static_cast<size_t>(std::min(had, want)));
+  mem_free(p);
+  *p = reinterpret_cast<T *>(fresh);
+  return 0;
 }
 
 // Per column counts sized for the model's columns and zeroed: 0 or 2001.

@@ -147,6 +147,16 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
     cut_scratch_free(&scratch);
     cut_workspace_free(&work);
   };
+  // Also on a failed allocation thrown from a separator or a re-solve (both frees
+  // clear what they release, so the explicit calls below stay harmless).
+  struct ReleaseAtExit {
+    CutScratch *scratch;
+    CutWorkspace *work;
+    ~ReleaseAtExit() {
+      cut_scratch_free(scratch);
+      cut_workspace_free(work);
+    }
+  } releaseAtExit{&scratch, &work};
   if (!cut_workspace_alloc(&work, ctx, cutLimit)) {
     release();
     return 0;

@@ -75,8 +75,10 @@ int cut_round_resolve(BnbContext *ctx, CutRoundBook *book, int *newCuts, int cha
       *book->room += k - deletedNew;
     }
   }
+  // A stop, a used-up limit or a failed allocation ends the round with its code: none
+  // of them says anything about the node, so it must not be settled on it.
   if (status == KXERR_USER_INTERRUPT || status == KXERR_ITERATION_LIMIT_REACHED ||
-      status == KXERR_TIME_LIMIT_REACHED) {
+      status == KXERR_TIME_LIMIT_REACHED || status == KXERR_NOT_ENOUGH_MEMORY) {
     book_cuts(ctx, book, *newCuts, charge, false);
     *book->lpStatus = status;
     *newCuts = 0;

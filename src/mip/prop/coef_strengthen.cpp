@@ -125,10 +125,13 @@ int send(BnbContext *ctx, int col, std::vector<Change> &list) {
   }
   list.clear();
   int err = 0;
-  if (!zero.empty() && prop_delete_col_entries(ctx, col, static_cast<int>(zero.size()), zero.data()))
-    err = KXERR_INTERNAL_ERROR;
-  if (!rows.empty() && prop_modify_row_coefs(ctx, col, static_cast<int>(rows.size()), rows.data(), vals.data(), 1))
-    err = KXERR_INTERNAL_ERROR;
+  if (!zero.empty())
+    err = prop_edit_code(prop_delete_col_entries(ctx, col, static_cast<int>(zero.size()), zero.data()));
+  if (!rows.empty()) {
+    const int e = prop_edit_code(
+        prop_modify_row_coefs(ctx, col, static_cast<int>(rows.size()), rows.data(), vals.data(), 1));
+    if (e && err != KXERR_NOT_ENOUGH_MEMORY) err = e;
+  }
   return err;
 }
 
@@ -207,7 +210,7 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
         const double delta = (a2 - a) * beta;
         if (delta != 0.0) {
           rhs[r] += delta;
-          if (KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r])) err = KXERR_INTERNAL_ERROR;
+          if (const int e = prop_edit_code(KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r]))) err = e;
         }
         if (a2 == 0.0) {
           ++removed;
@@ -293,7 +296,8 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
     const double b2 = b > 0.0 ? Mp : -Mp;
     if (s2 * b > 0.0) {
       rhs[r2] += b2 - b;
-      if (KXmodifyRHS(ctx->work_model, 1, &r2, &rhs[r2])) err = KXERR_INTERNAL_ERROR;
+      if (const int e = prop_edit_code(KXmodifyRHS(ctx->work_model, 1, &r2, &rhs[r2])))
+        if (err != KXERR_NOT_ENOUGH_MEMORY) err = e;
     }
     lp.rowClass[r2] = ROWCLASS_SWITCH_LOOSE;
     if (ctx->row_slack_mark) ctx->row_slack_mark[r2] = 1e30;
@@ -301,7 +305,8 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
     lp.rowFlags[r2] |= ROWF_INEXACT;
     double nb = b2;
     int rr = r2;
-    if (prop_modify_row_coefs(ctx, y, 1, &rr, &nb, 1)) err = KXERR_INTERNAL_ERROR;
+    if (const int e = prop_edit_code(prop_modify_row_coefs(ctx, y, 1, &rr, &nb, 1)))
+      if (err != KXERR_NOT_ENOUGH_MEMORY) err = e;
     changed = true;
   }
   ctx->rowChangeCountA += removed;

@@ -248,7 +248,7 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
       !(ctx->tree_count > 0 && ctx->cur_tree >= 0) && ctx->iwork && ctx->fwork) {
     const int r = prop_coef_strengthen(ctx, lb.data(), ub.data(), ctx->row_rhs, ctx->iwork, ctx->iwork_size,
                                        ctx->fwork, ctx->fwork_size);
-    if (r == KXERR_INTERNAL_ERROR) {
+    if (r == KXERR_INTERNAL_ERROR || r == KXERR_NOT_ENOUGH_MEMORY) {
       *error = r;
       return 0;
     }

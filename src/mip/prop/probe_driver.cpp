@@ -131,7 +131,7 @@ int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, i
     std::vector<int> rowWork(static_cast<size_t>(m + 1), 0);
     const int red = prop_reduce_set_rows(ctx, x, capacity ? list.data() : nullptr, capacity, work.data(),
                                          rowWork.data());
-    if (red == KXERR_INTERNAL_ERROR) {
+    if (red == KXERR_INTERNAL_ERROR || red == KXERR_NOT_ENOUGH_MEMORY) {
       *error = red;
       return 0;
     }
@@ -256,7 +256,7 @@ int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, i
       v = 2;
       if (resolve) {
         const int red = prop_reduce_set_rows(ctx, ctx->node_lp.x, nullptr, 0, nullptr, nullptr);
-        if (red == KXERR_INTERNAL_ERROR) *error = red;
+        if (red == KXERR_INTERNAL_ERROR || red == KXERR_NOT_ENOUGH_MEMORY) *error = red;
         else resolveNow();
       }
     }

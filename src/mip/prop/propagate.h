@@ -16,6 +16,12 @@ struct BbLpData;
 struct BnbContext;
 struct BnbNode;
 
+// The code that a refused edit of the working model passes on: a failed allocation as
+// itself (2001), any other refusal as an internal error (2015).
+inline int prop_edit_code(int rc) {
+  return rc == 0 ? 0 : rc == KXERR_NOT_ENOUGH_MEMORY ? rc : KXERR_INTERNAL_ERROR;
+}
+
 // ---- Implied column bounds ----------------------------------------------------------
 
 // The rows and coefficients of column j: the record's column matrix, or the model's
@@ -204,7 +210,8 @@ int prop_drop_row(BnbContext *ctx, int row);
 // rows implied by others go, and (capacity > 0, prelevel bit 0x200) set rows are lifted
 // by records made into changes and applied at once.  x: the root point.  The two work
 // areas may be null (the call keeps its own).  The number of coefficients removed, 2
-// when lifting records changed a row, 2015 on a refused working-model edit.
+// when lifting records changed a row, 2001 / 2015 on a refused working-model edit (out
+// of memory / otherwise).
 int prop_reduce_set_rows(BnbContext *ctx, const double *x, ChangeRecord *changes, int capacity,
                          int *work, int *rowWork);
 
@@ -239,12 +246,13 @@ void prop_compact_rows(BnbContext *ctx);
 // Strengthens coefficients of the switched columns of the variable-bound records (and
 // of their binaries in 'G' rows slack at 0) in every other inequality row.  The areas'
 // sizes bound the change lists (min(intSize, dblSize) / 2 each).  1 changed plus 1
-// compacted, or 2015 when the working model refuses an edit.
+// compacted, or 2001 / 2015 when the working model refuses an edit (out of memory /
+// otherwise).
 int prop_vub_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, int *intArea,
                              double *dblArea, int intSize, int dblSize);
 // Strengthens inequality rows: the variable-bound step, integer coefficient tightening
-// for every integer column, and switch-row pairs.  1 changed plus 1 compacted, or 2015
-// when the working model refuses an edit.
+// for every integer column, and switch-row pairs.  1 changed plus 1 compacted, or
+// 2001 / 2015 when the working model refuses an edit (out of memory / otherwise).
 int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, int *intArea,
                          int intSize, double *dblArea, int dblSize);
 

@@ -31,7 +31,7 @@ struct Reducer {
   double gap = 0.0, factor = 0.0;
 
   void check(int rc) {
-    if (rc && !err) err = KXERR_INTERNAL_ERROR;
+    if (rc && !err) err = prop_edit_code(rc);
   }
   bool col_basic(int j) const { return !basis || j >= static_cast<int>(cstat.size()) || cstat[j] >= 0; }
   bool row_basic(int r) const { return !basis || r >= static_cast<int>(rstat.size()) || rstat[r] >= 0; }

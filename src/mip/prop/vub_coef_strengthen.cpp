@@ -36,11 +36,13 @@ int send_list(BnbContext *ctx, int col, std::vector<RowCoef> &list) {
     }
   }
   int err = 0;
-  if (!zeroRows.empty() && prop_delete_col_entries(ctx, col, static_cast<int>(zeroRows.size()), zeroRows.data()))
-    err = KXERR_INTERNAL_ERROR;
-  if (!rows.empty() &&
-      prop_modify_row_coefs(ctx, col, static_cast<int>(rows.size()), rows.data(), vals.data(), 1))
-    err = KXERR_INTERNAL_ERROR;
+  if (!zeroRows.empty())
+    err = prop_edit_code(prop_delete_col_entries(ctx, col, static_cast<int>(zeroRows.size()), zeroRows.data()));
+  if (!rows.empty()) {
+    const int e = prop_edit_code(
+        prop_modify_row_coefs(ctx, col, static_cast<int>(rows.size()), rows.data(), vals.data(), 1));
+    if (e && err != KXERR_NOT_ENOUGH_MEMORY) err = e;
+  }
   list.clear();
   return err;
 }
@@ -185,7 +187,7 @@ int prop_vub_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rh
       } else {
         if (delta != 0.0) {
           rhs[r] += delta;
-          if (KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r])) err = KXERR_INTERNAL_ERROR;
+          if (const int e = prop_edit_code(KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r]))) err = e;
         }
         ey->value = use;
       }

@@ -33,6 +33,7 @@ int count_ints(const MipPresolveCtx &ctx, int *nbin) {
 // graph with more than 10 used edge slots is worth it).  0 or 2001.
 int hand_over_unmapped(MipPresolveCtx &ctx, ConflictGraph **graph) {
   if (!graph || !ctx.conflicts || ctx.conflicts->slotsUsed <= 10) return 0;
+  cgraph_free(graph);  // a graph handed over before (a step that failed after it) goes
   *graph = cgraph_create(ctx.nL, (ctx.conflicts->slotsUsed + 2) / 2);
   if (!*graph) return KXERR_NOT_ENOUGH_MEMORY;
   cgraph_copy_mapped(*graph, ctx.conflicts, nullptr, 0);

@@ -55,6 +55,7 @@ void prune_graph(MipPresolveCtx *ctx, std::vector<int> &nbr) {
 // dropped); only a graph with more than 10 used edge slots is carried over.
 void hand_over_mapped(MipPresolveCtx *ctx, ConflictGraph **graph, int nR, const std::vector<int> &map) {
   if (!graph || !ctx->conflicts || ctx->conflicts->slotsUsed <= 10) return;
+  cgraph_free(graph);  // a graph handed over before (a step that failed after it) goes
   *graph = cgraph_create(nR, (ctx->conflicts->slotsUsed + 2) / 2);
   if (*graph) cgraph_copy_mapped(*graph, ctx->conflicts, map.data(), 1);
 }

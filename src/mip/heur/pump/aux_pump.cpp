@@ -4,6 +4,7 @@
 // data and removes its auxiliary columns before it returns.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "mip/heur/pump/pump_loop.h"
@@ -283,55 +284,77 @@ int heu_fp_aux_pump(FpLoop &L, double timeLimit) {
     L.code = KXERR_NOT_ENOUGH_MEMORY;
     return 0;
   }
-  const TimeStamp auxStart = tim_now();
-  // 2.
-  int nGen = 0, nnzGen = 0;
-  for (int k = 0; k < nInt; ++k) {
-    if (static_cast<long long>(fp_up(ctx, k)) - fp_lo(ctx, k) <= 1) continue;
-    ++nGen;
-    nnzGen += prop_col_length(&ctx->lpdata, fp_col(ctx, k));
-  }
-  int nVars = 0, nCons = 0, nnz = 0;
-  (void)KXgetDimensions(w, &nVars, &nCons, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr);
-  const int rc = KXsetProbAllocSizes(w, nVars + nGen, -1, -1, nnz + nnzGen, -1, -1);
-  AuxState A;
-  A.limit1 = L.fpMode == 1 ? 50 : 0;
-  if (rc) {
-    L.code = rc;
-  } else {
-    // 3.
-    if (std::fabs(ctx->incumbent_val) < 1e8 && L.hasGrid && L.objRow.objRow < 0) {
-      int idx = -1;
-      double rhs = 0.0;
-      const int code = heu_fp_add_obj_row(ctx, &idx, &rhs, 0.0, 0, 0);
-      if (idx >= 0) {
-        L.objRow.objRow = idx;
-        L.objRow.rhs = rhs;
-        L.objRow.auxAtUpdate = 0;
-      }
-      if (code) L.code = code;
+  // The auxiliary columns and raised bounds go on the working model (the caller's own
+  // when presolve is off): a failed allocation ends the pump with 2001 and still takes
+  // them off below.
+  try {
+    const TimeStamp auxStart = tim_now();
+    // 2.
+    int nGen = 0, nnzGen = 0;
+    for (int k = 0; k < nInt; ++k) {
+      if (static_cast<long long>(fp_up(ctx, k)) - fp_lo(ctx, k) <= 1) continue;
+      ++nGen;
+      nnzGen += prop_col_length(&ctx->lpdata, fp_col(ctx, k));
     }
-    // 4.-5.
-    heu_round_lp_point(ctx, L.x.data(), L.target.data(), 1, 0.49999999, 0, nullptr, skip_of(L));
-    L.d = dist_all(L, L.target);
-    L.hist.count = 0;
-    double pa = 0.0, pd = 0.0;
-    (void)heu_fp_history_store(ctx, &L.hist, L.target.data(), L.alpha, L.d, &pa, &pd, L.work.data(), 1);
-    L.r = -1;
-    if (has_incumbent(ctx) && std::fabs(ctx->incumbent_val - ctx->best_bound) <= 0.5 * (std::fabs(ctx->best_bound) + 1.0))
-      L.r = -2;
-    L.bestIter = L.i;
-    L.bestSinceRestart = L.bestOverall = 0.0;
-    if (L.code == 0)
-      while (iterate(L, A, &aux, timeLimit, auxStart)) {
+    int nVars = 0, nCons = 0, nnz = 0;
+    (void)KXgetDimensions(w, &nVars, &nCons, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+    const int rc = KXsetProbAllocSizes(w, nVars + nGen, -1, -1, nnz + nnzGen, -1, -1);
+    AuxState A;
+    A.limit1 = L.fpMode == 1 ? 50 : 0;
+    if (rc) {
+      L.code = rc;
+    } else {
+      // 3.
+      if (std::fabs(ctx->incumbent_val) < 1e8 && L.hasGrid && L.objRow.objRow < 0) {
+        int idx = -1;
+        double rhs = 0.0;
+        const int code = heu_fp_add_obj_row(ctx, &idx, &rhs, 0.0, 0, 0);
+        if (idx >= 0) {
+          L.objRow.objRow = idx;
+          L.objRow.rhs = rhs;
+          L.objRow.auxAtUpdate = 0;
+        }
+        if (code) L.code = code;
       }
+      // 4.-5.
+      heu_round_lp_point(ctx, L.x.data(), L.target.data(), 1, 0.49999999, 0, nullptr, skip_of(L));
+      L.d = dist_all(L, L.target);
+      L.hist.count = 0;
+      double pa = 0.0, pd = 0.0;
+      (void)heu_fp_history_store(ctx, &L.hist, L.target.data(), L.alpha, L.d, &pa, &pd, L.work.data(), 1);
+      L.r = -1;
+      if (has_incumbent(ctx) && std::fabs(ctx->incumbent_val - ctx->best_bound) <= 0.5 * (std::fabs(ctx->best_bound) + 1.0))
+        L.r = -2;
+      L.bestIter = L.i;
+      L.bestSinceRestart = L.bestOverall = 0.0;
+      if (L.code == 0)
+        while (iterate(L, A, &aux, timeLimit, auxStart)) {
+        }
+    }
+  } catch (const std::bad_alloc &) {
+    L.code = KXERR_NOT_ENOUGH_MEMORY;
   }
   // End: the auxiliary columns leave the model and the raised bounds come back.
   if (aux.count > 0) {
-    std::vector<int> cols(static_cast<size_t>(aux.count));
-    for (int q = 0; q < aux.count; ++q) cols[q] = n + q;
-    (void)KXdeleteVariables(w, aux.count, cols.data());
+    int rc = KXERR_NOT_ENOUGH_MEMORY;
+    try {
+      std::vector<int> cols(static_cast<size_t>(aux.count));
+      for (int q = 0; q < aux.count; ++q) cols[q] = n + q;
+      rc = KXdeleteVariables(w, aux.count, cols.data());
+    } catch (const std::bad_alloc &) {
+    }
+    if (rc != 0) {
+      // Refused (out of memory): the last column first, one per call.  A column that
+      // stays would enter every later relaxation, so the pump then ends with the code.
+      rc = 0;
+      for (int q = aux.count - 1; q >= 0; --q) {
+        const int c = n + q;
+        if (c >= w->nVars) continue;
+        if (const int e = KXdeleteVariables(w, 1, &c)) rc = e;
+      }
+      if (rc && L.code == 0) L.code = rc;
+    }
     for (int k = 0; k < nInt; ++k) {
       if (aux.state[k] == 0) continue;
       const int j = fp_col(ctx, k);

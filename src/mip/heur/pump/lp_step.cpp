@@ -110,9 +110,19 @@ int heu_fp_aux_update(BnbContext *ctx, FpAuxRecord *aux, const double *target, c
       const char type = 'C';
       const int starts[2] = {0, static_cast<int>(rows.size())};
       const double cost = 0.0, lb = 0.0, ub = room;
-      if (KXaddVariables(w, 1, &type, nullptr, starts, nullptr, vals.data(), rows.data(), &cost, &lb,
-                         &ub) != 0)
-        return 0;
+      if (const int rc = KXaddVariables(w, 1, &type, nullptr, starts, nullptr, vals.data(), rows.data(),
+                                        &cost, &lb, &ub)) {
+        // A column that went in before the call ran out of memory is booked all the
+        // same, so that the pump's end takes it off the working model again.
+        if (w->nVars > n + aux->count) {
+          e.col = n + aux->count;
+          e.target = static_cast<int>(t);
+          e.coef = 0.0;
+          ++aux->count;
+          state = -1;
+        }
+        return rc == KXERR_NOT_ENOUGH_MEMORY ? rc : 0;
+      }
       e.col = n + aux->count;
       e.target = static_cast<int>(t);
       e.coef = 0.0;
@@ -139,7 +149,7 @@ int heu_fp_aux_update(BnbContext *ctx, FpAuxRecord *aux, const double *target, c
     state = 1;
     e.target = static_cast<int>(t);
   }
-  return 1;
+  return 0;
 }
 
 void heu_fp_distance_objective(BnbContext *ctx, double *c, const double *c0,
@@ -324,7 +334,7 @@ int heu_fp_lp_step(BnbContext *ctx, FpStepArgs *a) {
   FpAuxRecord *aux = a->aux;
   // 2.
   if (aux) {
-    (void)heu_fp_aux_update(ctx, aux, a->target, a->skip);
+    if (const int e = heu_fp_aux_update(ctx, aux, a->target, a->skip)) return e;
     FpRowRecord *row = a->row;
     if (row && row->objRow >= 0 && aux->count > row->auxAtUpdate) {
       struct Pair {

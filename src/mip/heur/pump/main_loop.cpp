@@ -416,19 +416,26 @@ int heu_fp_main(BnbContext *ctx, int *result, const double *start, double hardLi
     code = KXERR_NOT_ENOUGH_MEMORY;
   } else if (heu_fp_loop_setup(L, start)) {
     ran = true;
-    // Skip mask of the set rows on the start point.
-    L.maskResult = heu_fp_set_mask(ctx, L.mask.data(), L.x.data(), L.work.data(), maskF.data(), 0);
-    L.useMask = L.maskResult != 0;
-    if (heu_fp_history_create(&L.hist, L.L, 100 * L.nInt) == 0) code = KXERR_NOT_ENOUGH_MEMORY;
-    else if (L.nBin < 2) L.runAuxNow = !L.quad;
-    else {
-      heu_fp_initial_obj_row(L);
-      code = L.code ? L.code : run_loop(L);
-    }
-    if (code == 0 && (L.runAuxNow || L.runAuxAfter) && !L.quad && (L.restarts == 0 || L.genFlag || L.nBin < 2)) {
-      L.code = 0;
-      (void)heu_fp_aux_pump(L, L.softLimit);
-      code = L.code;
+    // From here on the pump's objective is on the working model: a failed allocation
+    // ends the pump with 2001 and still goes through the restore below.
+    try {
+      // Skip mask of the set rows on the start point.
+      L.maskResult = heu_fp_set_mask(ctx, L.mask.data(), L.x.data(), L.work.data(), maskF.data(), 0);
+      L.useMask = L.maskResult != 0;
+      if (heu_fp_history_create(&L.hist, L.L, 100 * L.nInt) == 0) code = KXERR_NOT_ENOUGH_MEMORY;
+      else if (L.nBin < 2) L.runAuxNow = !L.quad;
+      else {
+        heu_fp_initial_obj_row(L);
+        code = L.code ? L.code : run_loop(L);
+      }
+      if (code == 0 && (L.runAuxNow || L.runAuxAfter) && !L.quad &&
+          (L.restarts == 0 || L.genFlag || L.nBin < 2)) {
+        L.code = 0;
+        (void)heu_fp_aux_pump(L, L.softLimit);
+        code = L.code;
+      }
+    } catch (const std::bad_alloc &) {
+      code = KXERR_NOT_ENOUGH_MEMORY;
     }
   }
   // End.

@@ -200,6 +200,8 @@ struct FpStepArgs {
   int nFrac = -1;
 };
 int heu_fp_lp_step(BnbContext *ctx, FpStepArgs *a);
+// Adds or moves the auxiliary distance columns for the target; 0, or 2001 when the
+// working model runs out of memory for a new column.
 int heu_fp_aux_update(BnbContext *ctx, FpAuxRecord *aux, const double *target, const int *skip);
 void heu_fp_distance_objective(BnbContext *ctx, double *c, const double *c0,
                                const double *weights, const double *target, const double *x,

@@ -106,13 +106,15 @@ void flow_substitute_slack_terms(BnbContext *ctx, CutWorkspace *work, double *rh
       add(col, val[k] * d);
     }
   }
-  // 6. Sorted by column, marks restored, tiny coefficients dropped.
+  // 6. Marks restored, then sorted by column with tiny coefficients dropped.  The
+  // marks go back before the sort's buffer is allocated: they live in the separators'
+  // shared scratch, and a failed allocation here (absorbed by the caller as "no cut")
+  // must not leave columns marked for the next cut.
+  for (int i = 0; i < c; ++i) pos[static_cast<size_t>(cols[i])] = -1;
   std::vector<std::pair<int, double>> entries;
   entries.reserve(static_cast<size_t>(c));
-  for (int i = 0; i < c; ++i) {
-    pos[static_cast<size_t>(cols[i])] = -1;
+  for (int i = 0; i < c; ++i)
     if (std::fabs(coefs[i]) > v.zeroTol) entries.emplace_back(cols[i], coefs[i]);
-  }
   std::sort(entries.begin(), entries.end(),
             [](const std::pair<int, double> &p, const std::pair<int, double> &q) { return p.first < q.first; });
   int k = 0;
