@@ -66,38 +66,6 @@ int node_propagate(BnbContext *ctx, int *error) {
   return e ? 0 : r;
 }
 
-// The root's variable lower bounds x_B >= coef * x_A with a plain literal become the
-// implication list of the node cut passes (the old list goes).  The workspace's
-// bounds at the root are the tree-wide ones, so the relations hold at every node.
-void keep_implications(BnbContext *ctx, const CutWorkspace *work) {
-  mem_free(&ctx->cut_impl_list);
-  ctx->cut_n_impl = 0;
-  const int n = ctx->lpdata.nCols;
-  if (!work->vlbCoef || !work->vlbLiteral) return;
-  int count = 0;
-  for (int j = 0; j < n; ++j)
-    if (work->vlbCoef[j] > 0.0 && work->vlbLiteral[j] >= 1 && work->vlbLiteral[j] <= n &&
-        work->vlbLiteral[j] - 1 != j)
-      ++count;
-  if (count == 0) return;
-  static_assert(sizeof(BnbContext::CutImplication) % 8 == 0, "records of whole words");
-  void *block = nullptr;
-  if (mem_calloc_words(&block, static_cast<mem_count_t>(count) * (sizeof(BnbContext::CutImplication) / 8))) return;
-  auto *list = static_cast<BnbContext::CutImplication *>(block);
-  int e = 0;
-  for (int j = 0; j < n; ++j) {
-    const int t = work->vlbLiteral[j];
-    if (!(work->vlbCoef[j] > 0.0) || t < 1 || t > n || t - 1 == j) continue;
-    list[e].colA = t - 1;
-    list[e].colB = j;
-    list[e].reserved = 0;
-    list[e].coef = work->vlbCoef[j];
-    ++e;
-  }
-  ctx->cut_impl_list = list;
-  ctx->cut_n_impl = count;
-}
-
 }  // namespace
 
 void cut_discard_pool(BnbContext *ctx) {
@@ -586,7 +554,7 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   ctx->cut_used_b += *secondaryAdded;
   for (unsigned &f : ctx->lpdata.rowFlags) f &= ~8u;
   if (ctx->print_level > 1 && !limited && w->pfLogRelay) w->pfLogRelay(w, "\n", w->pvLogData);
-  if (atRoot) keep_implications(ctx, &work);
+  if (atRoot) cut_keep_root_implications(ctx, &work);
   release();
   keep_bounds();
   // The cuts moved the relaxation's point: the branching priorities of the set-like rows

@@ -67,6 +67,10 @@ struct CutStats {
 // 1, or 0 when an allocation failed (the caller then calls cut_workspace_free).
 int cut_workspace_alloc(CutWorkspace *work, BnbContext *ctx, int k);
 void cut_workspace_free(CutWorkspace *work);
+
+// The root's variable lower bounds x_B >= coef * x_A with a plain literal become the
+// implication list of the node cut passes (the old list goes).
+void cut_keep_root_implications(BnbContext *ctx, const CutWorkspace *work);
 // Points the borrowed bound views at the current bound arrays (the working model's, or
 // the tree-wide ones for a workspace with treeBounds set).  A heuristic that adds
 // columns to the working model (the pump's auxiliary columns) reallocates its arrays,
