@@ -20,6 +20,11 @@ namespace {
 
 constexpr double kClpInfinite = 1e20;  // Clp's bounds from here on count as infinite
 constexpr double kClpBound = 1e18;     // largest bound magnitude after the scaling
+// Clp ends the process (an assertion) on a cost of 1e25 or more in its working copy,
+// which the column scaling above can also produce (a cost of 1e20 on a column bounded
+// at 1e25 grows to 1.7e27).  Costs from kClpCostTop on go to Clp divided by a power of
+// two that brings them below it; the solution's duals are multiplied back.
+constexpr double kClpCostTop = 1e20;
 
 // Relative tolerance of the checks of a scaled end on the model as given: that of the
 // crossover's simplex.
@@ -91,6 +96,37 @@ bool optimum_of(const Problem &p, const Result &r) {
   return true;
 }
 
+// Multiplies the duals, dual residual and objectives of res by f: those of a model
+// whose costs were divided by f are those of the model as given.
+void scale_duals(Result &res, double f) {
+  for (std::vector<double> *v : {&res.y, &res.slc, &res.suc, &res.slx, &res.sux, &res.snx})
+    for (double &d : *v) d *= f;
+  res.dualInf *= f;
+  res.primalObj *= f;
+  res.dualObj *= f;
+}
+
+// The crossover of p with its costs within Clp's range: divided by a power of two when
+// the largest reaches kClpCostTop (the basis and point do not change with the scale of
+// the objective).  Costs that are not numbers are left to the barrier's answer.
+int crossover_costs_in_range(const Problem &p, Result &res, bool fromPoint) {
+  double size = 0.0;
+  for (double c : p.c) size = std::max(size, std::fabs(c));
+  if (!std::isfinite(size) || std::any_of(p.c.begin(), p.c.end(), [](double c) { return std::isnan(c); }))
+    return 0;
+  if (size < kClpCostTop) return crossover_as_given(p, res, fromPoint);
+  int e = 0;
+  std::frexp(size / kClpCostTop, &e);  // size / kClpCostTop < 2^e
+  const double f = std::ldexp(1.0, e);
+  Problem q = p;
+  for (double &c : q.c) c /= f;
+  q.cfix = p.cfix / f;
+  scale_duals(res, 1.0 / f);
+  if (int rc = crossover_as_given(q, res, fromPoint)) return rc;
+  scale_duals(res, f);
+  return 0;
+}
+
 }  // namespace
 
 bool clp_scaled(const Problem &p, Problem &out, std::vector<double> &scale) {
@@ -125,14 +161,14 @@ int crossover(const Problem &p, const Options &, Result &res, bool fromPoint) {
   try {
     std::vector<double> scale;
     Problem scaled;
-    if (!clp_scaled(p, scaled, scale)) return crossover_as_given(p, res, fromPoint);
+    if (!clp_scaled(p, scaled, scale)) return crossover_costs_in_range(p, res, fromPoint);
     Result given = res;
     scale_columns(res, scale, false);
-    if (int rc = crossover_as_given(scaled, res, fromPoint)) return rc;
+    if (int rc = crossover_costs_in_range(scaled, res, fromPoint)) return rc;
     scale_columns(res, scale, true);
     if (optimum_of(p, res)) return 0;
     res = std::move(given);
-    return crossover_as_given(p, res, fromPoint);
+    return crossover_costs_in_range(p, res, fromPoint);
   } catch (const std::bad_alloc &) {
     return 2001;
   }
