@@ -55,6 +55,18 @@ int solve_strict(StocData *s, NbdNode *n) {
   return nbd_solve_full(s, n, &outcome);
 }
 
+// Solves a node that is not current, for a pass that reads its values.  A solve that
+// leaves the node unresolved (its model gave no usable status, so nothing was
+// captured) keeps the values of an earlier point: a cut or a bound made from them is
+// wrong, and such a cut is due again in every round, so that the rounds never end.
+// A node still not current after its solve therefore ends the pass with 2331.
+int solve_current(StocData *s, NbdNode *n) {
+  if (current(n)) return 0;
+  const int rc = solve_strict(s, n);
+  if (rc) return rc;
+  return current(n) ? 0 : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+}
+
 // Solves a node that is not current again, for a pass that needs its primal values:
 // a failure or a missing point is an internal error, but the host's stop request ends
 // the pass with 2023.
@@ -131,10 +143,8 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
     rc = solve_strict(s, child);
     if (rc) return rc;
   }
-  if (!current(child)) {
-    rc = solve_strict(s, child);
-    if (rc) return rc;
-  }
+  rc = solve_current(s, child);
+  if (rc) return rc;
   if (child->dual.empty()) return KXERR_INTERNAL_ERROR;
   StocStruct *st = &s->stoc;
   EventTree *et = &s->tree;
@@ -270,12 +280,10 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
     const int own = own_cols(n);
     std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
     n->ub = n->obj;
-    if (!current(n)) {
-      rc = solve_strict(s, n);
-      if (rc) {
-        n->ub = 1e30;
-        return rc;
-      }
+    rc = solve_current(s, n);
+    if (rc) {
+      n->ub = 1e30;
+      return rc;
     }
     n->flags |= NBD_N_UBVALID;
     if (n->nbuckets == 0) {
@@ -291,10 +299,8 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       const int c0 = n->bucket_beg[static_cast<size_t>(b)], c1 = n->bucket_beg[static_cast<size_t>(b) + 1];
       for (int ci = c0; ci < c1; ++ci) {
         NbdNode *c = n->children[static_cast<size_t>(ci)];
-        if (!current(c)) {
-          rc = solve_strict(s, c);
-          if (rc) return rc;
-        }
+        rc = solve_current(s, c);
+        if (rc) return rc;
         if (!objective_bounds_cost(c)) bounding = false;
         const double r = n->prob > 0 ? c->prob / n->prob : 0.0;
         E += c->obj * r;
