@@ -1,0 +1,54 @@
+// Nested Benders on programs where its rounds cannot make progress: the run must end
+// with an error instead of repeating rounds without end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_support.h"
+#include "kavor.h"
+#include "stoc_smps_support.h"
+
+namespace {
+
+using kxtest::StopFrom;
+using kxtest::stop_from;
+
+struct StuckSet {
+  const char *stem;
+  int scenarios;
+};
+
+// "unresolved": a three-stage maximisation with five explicit scenarios, in which a
+// stage-1 column of scenario SC0 costs -1e30; that node's model is left unsolved
+// (status 14) by every solve.  The method passed over the unsolved solve and cut with
+// the values the node had before, and the same cut was due again in every round.
+// "bigcost": a two-stage minimisation whose recourse cost is 1e15 in one of its two
+// outcomes; the optimality cut of the root meets the root's point within the LP's
+// tolerances but not within the due test, so the root stayed where it was and the cut
+// was added again in every round.  In both the rounds never ended and the cut store grew
+// until memory ran out; now the run ends with 2331 and status unknown.  The progress
+// callback, called after every node solve, stops a run that goes past 5000 calls, so
+// that the old fault shows as 2023 instead of a hang.
+class StocNbdStuck : public ::testing::TestWithParam<StuckSet> {};
+
+TEST_P(StocNbdStuck, RunEndsWithNumericalProblems) {
+  EnvModel em;
+  ASSERT_EQ(stocsmps::read_set(em.model, GetParam().stem), 0);
+  EXPECT_EQ(stocsmps::info_int(em.model, 2220), GetParam().scenarios);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  StopFrom guard;
+  guard.from = 5000;
+  ASSERT_EQ(KXsetCallback(em.model, stop_from, &guard), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_NODE_MODEL_NUMERICAL_PROBLEMS);
+  EXPECT_EQ(status, KX_STATUS_UNKNOWN);
+  EXPECT_EQ(guard.afterStop, 0) << guard.calls << " callback calls";
+  double obj = 0.0;
+  EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), KXERR_INFORMATION_NOT_AVAILABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, StocNbdStuck, ::testing::Values(StuckSet{"unresolved", 5}, StuckSet{"bigcost", 2}),
+                         [](const ::testing::TestParamInfo<StuckSet> &i) { return std::string(i.param.stem); });
+
+}  // namespace
