@@ -73,6 +73,9 @@ struct NbdNode {
   NbdNode *parent = nullptr;
   std::vector<NbdNode *> children;
   std::vector<int> bucket_cut;
+  // The row of the last optimality cut of each bucket (its entries over the node's
+  // columns, then its right-hand side), to tell a cut that repeats it.
+  std::vector<std::vector<double>> last_cut;
   std::vector<int> cbasis, rbasis;
   double obj = 0.0;
   double ub = 1e30;
@@ -165,7 +168,9 @@ int nbd_solve_full(StocData *s, NbdNode *node, int *outcome);
 // Stage pass (nbd_pass.cpp).
 NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, int *error);
 int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut);
-int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket);
+// Adds the cut to the node's model.  For bucket b >= 0, an optimality cut equal to the
+// bucket's last one is not added again and *repeated (when given) is set.
+int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket, bool *repeated = nullptr);
 int nbd_share_basis(StocData *s, NbdNode *node);
 
 // Driver (nbd_driver.cpp).

@@ -55,6 +55,18 @@ int solve_strict(StocData *s, NbdNode *n) {
   return nbd_solve_full(s, n, &outcome);
 }
 
+// Solves a node that is not current, for a pass that reads its values.  A solve that
+// leaves the node unresolved (its model gave no usable status, so nothing was
+// captured) keeps the values of an earlier point: a cut or a bound made from them is
+// wrong, and such a cut is due again in every round, so that the rounds never end.
+// A node still not current after its solve therefore ends the pass with 2331.
+int solve_current(StocData *s, NbdNode *n) {
+  if (current(n)) return 0;
+  const int rc = solve_strict(s, n);
+  if (rc) return rc;
+  return current(n) ? 0 : KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+}
+
 // Solves a node that is not current again, for a pass that needs its primal values:
 // a failure or a missing point is an internal error, but the host's stop request ends
 // the pass with 2023.
@@ -131,10 +143,8 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
     rc = solve_strict(s, child);
     if (rc) return rc;
   }
-  if (!current(child)) {
-    rc = solve_strict(s, child);
-    if (rc) return rc;
-  }
+  rc = solve_current(s, child);
+  if (rc) return rc;
   if (child->dual.empty()) return KXERR_INTERNAL_ERROR;
   StocStruct *st = &s->stoc;
   EventTree *et = &s->tree;
@@ -205,7 +215,30 @@ int nbd_child_cut_terms(StocData *s, NbdNode *child, NbdCut *cut) {
   return 0;
 }
 
-int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
+namespace {
+
+// Whether the cut row (entries idx, val over the node's n columns, right-hand side rhs)
+// equals the last cut of the bucket, entry by entry within round-off; otherwise it
+// becomes the bucket's last cut.
+bool repeats_last_cut(NbdNode *node, int bucket, int n, const std::vector<int> &idx, const std::vector<double> &val,
+                      double rhs) {
+  std::vector<double> row(static_cast<size_t>(n) + 1, 0.0);
+  for (size_t k = 0; k < idx.size(); ++k)
+    if (idx[k] < n) row[static_cast<size_t>(idx[k])] = val[k];
+  row[static_cast<size_t>(n)] = rhs;
+  if (node->last_cut.size() < static_cast<size_t>(node->nbuckets)) node->last_cut.resize(static_cast<size_t>(node->nbuckets));
+  std::vector<double> &last = node->last_cut[static_cast<size_t>(bucket)];
+  bool same = last.size() == row.size();
+  for (size_t k = 0; same && k < row.size(); ++k)
+    same = std::fabs(row[k] - last[k]) <= 1e-12 * std::max(std::fabs(row[k]), std::fabs(last[k]));
+  if (!same) last.swap(row);
+  return same;
+}
+
+}  // namespace
+
+int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket, bool *repeated) {
+  if (repeated) *repeated = false;
   if (NbdContext *c = context(s)) ++c->attempts;
   if (!(node->flags & NBD_N_PRIMAL) || !node->sm || !(node->sm->flags & NBD_M_BUILT) ||
       ((node->flags & NBD_N_STASHED) && (node->flags & NBD_N_STASH)))
@@ -232,6 +265,16 @@ int nbd_add_cut(StocData *s, NbdNode *node, NbdCut *cut, int bucket) {
     }
     int rc = 0;
     if (bucket >= 0) {
+      // A cut that repeats the bucket's last one leaves the node's LP as it is: the
+      // node's point met it within the LP's tolerances already (a cut with entries far
+      // apart in size can miss the point by more than the due test allows and still
+      // pass as met).  Added again, it would be due and added in every round, and the
+      // rounds would never end; left out, the round adds no cut and the stall test ends
+      // the run.
+      if (repeats_last_cut(node, bucket, n, idx, val, cut->constant)) {
+        if (repeated) *repeated = true;
+        return 0;
+      }
       const int th = n + bucket;
       idx.push_back(th);
       val.push_back(1.0);
@@ -270,12 +313,10 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
     const int own = own_cols(n);
     std::vector<double> theta(n->primal.begin() + own, n->primal.begin() + own + n->nbuckets);
     n->ub = n->obj;
-    if (!current(n)) {
-      rc = solve_strict(s, n);
-      if (rc) {
-        n->ub = 1e30;
-        return rc;
-      }
+    rc = solve_current(s, n);
+    if (rc) {
+      n->ub = 1e30;
+      return rc;
     }
     n->flags |= NBD_N_UBVALID;
     if (n->nbuckets == 0) {
@@ -291,10 +332,8 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
       const int c0 = n->bucket_beg[static_cast<size_t>(b)], c1 = n->bucket_beg[static_cast<size_t>(b) + 1];
       for (int ci = c0; ci < c1; ++ci) {
         NbdNode *c = n->children[static_cast<size_t>(ci)];
-        if (!current(c)) {
-          rc = solve_strict(s, c);
-          if (rc) return rc;
-        }
+        rc = solve_current(s, c);
+        if (rc) return rc;
         if (!objective_bounds_cost(c)) bounding = false;
         const double r = n->prob > 0 ? c->prob / n->prob : 0.0;
         E += c->obj * r;
@@ -338,8 +377,13 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
         rc = nbd_activate(s, n);
         activated = true;
       }
-      if (!rc) rc = nbd_add_cut(s, n, &cut, b);
+      bool repeated = false;
+      if (!rc) rc = nbd_add_cut(s, n, &cut, b, &repeated);
       if (rc) return rc;
+      if (repeated) {
+        deferred = true;
+        continue;
+      }
       ++tree->ocuts;
       added = true;
     }

@@ -87,11 +87,50 @@ bool feasibility_cuts_only(const SbdColMatrix *cuts) {
   return true;
 }
 
+// A copy of a pass's pending cuts: their right-hand sides, row types and entries.
+struct CutSnapshot {
+  std::vector<double> rhs, values;
+  std::vector<int> starts, indices;
+  std::vector<char> types;
+  void swap(CutSnapshot &o) {
+    rhs.swap(o.rhs);
+    values.swap(o.values);
+    starts.swap(o.starts);
+    indices.swap(o.indices);
+    types.swap(o.types);
+  }
+};
+
+CutSnapshot snapshot_of(const SbdColMatrix *cuts) {
+  CutSnapshot c;
+  if (!cuts || cuts->nvec < 1 || cuts->starts.size() < static_cast<size_t>(cuts->nvec) + 1) return c;
+  const size_t n = static_cast<size_t>(cuts->nvec), nz = static_cast<size_t>(cuts->starts[n]);
+  c.rhs.assign(cuts->vec_value.begin(), cuts->vec_value.begin() + n);
+  c.types.assign(cuts->vec_type.begin(), cuts->vec_type.begin() + n);
+  c.starts.assign(cuts->starts.begin(), cuts->starts.begin() + n + 1);
+  c.indices.assign(cuts->indices.begin(), cuts->indices.begin() + nz);
+  c.values.assign(cuts->values.begin(), cuts->values.begin() + nz);
+  return c;
+}
+
+bool same_values(const std::vector<double> &a, const std::vector<double> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-12 * std::max(std::fabs(a[k]), std::fabs(b[k]))) return false;
+  return true;
+}
+
+bool same_cuts(const CutSnapshot &a, const CutSnapshot &b) {
+  return !a.rhs.empty() && a.types == b.types && a.starts == b.starts && a.indices == b.indices &&
+         same_values(a.rhs, b.rhs) && same_values(a.values, b.values);
+}
+
 int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   SbdTree *t = ctx->tree;
   SbdNode *root = t->root;
   StocResults &r = s->results;
   *finish = false;
+  CutSnapshot last;
   for (;;) {
     const int o0 = t->ocuts, f0 = t->fcuts;
     t->child_error = 0;
@@ -138,6 +177,17 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
     // same cuts and find the same point.  The run ends as a numerical failure.
     const bool stalled =
         root->status == 0 && !root->cand && (root->flags & SBD_N_UNCHANGED) && feasibility_cuts_only(root->pending);
+    // The same holds for cuts that repeat the last pass's cuts at a master point they
+    // did not move (a cut with entries far apart in size can pass as met in the master
+    // and still be violated by more than the sub-problems' test allows): the passes
+    // would never end.
+    CutSnapshot now = snapshot_of(root->pending);
+    const bool repeated = root->status == 0 && !root->cand && (root->flags & SBD_N_UNCHANGED) && same_cuts(now, last);
+    last.swap(now);
+    if (repeated) {
+      sbd_log(s, 1, "\nError: The cuts repeat the last pass's and no longer move the master point (pass %d)", t->pass);
+      return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
+    }
     int rc = sbd_add_cuts(s, root, root->pending);
     if (rc) return rc;
     sbd_colmatrix_clear(root->pending);
