@@ -101,6 +101,9 @@ int ius_from_simplex_ray(KXmodel model, int *n_suf_cols, int *n_ius_cols, int *c
     const int code = primal_solve(model, &status);
     const int outcome = code ? -1 : status;
     if (set_bounds(model, j, l, u)) return KXERR_INTERNAL_ERROR;
+    // A solve that ran out of memory leaves the candidates untested: no partial
+    // classification is passed off as the analysis.
+    if (code == KXERR_NOT_ENOUGH_MEMORY) return code;
     if (outcome == KX_STATUS_BASIC_OPTIMAL) {
       std::swap(cols[k], cols[*n_suf_cols]);
       ++*n_suf_cols;

@@ -170,7 +170,10 @@ int spx_primal_simplex(SimplexWork *w) {
     if (!skipFact) {
       const int r = spx_primal_refactor(w, &reason);
       if (r != 0) {
-        if (w->nSwitch < 3 && !internal_model(w)) {
+        // Numeric trouble goes on by the dual method.  A failed allocation is no
+        // trouble of the model: the run ends with the memory code, which the verdict
+        // of a dual run would hide.
+        if (r != SPX_RC_NOMEM && w->nSwitch < 3 && !internal_model(w)) {
           w->nStat = SPX_STAT_NUMERIC;
           ++w->nSwitch;
           exitStep = 4;
