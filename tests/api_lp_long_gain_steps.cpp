@@ -163,13 +163,4 @@ TEST(LpLongGainSteps, MaximisedOptimaLeaveNoLongGainingStep) {
   }
 }
 
-// The barrier's crossover stopped at the same bases as the simplex methods on several
-// of these (the first at -426692.87, the seventh at -5.58).
-TEST(LpLongGainSteps, CrossoverOptimaLeaveNoLongGainingStep) {
-  for (const GainCase &gc : cases()) {
-    SCOPED_TRACE(gc.name);
-    kxtest::expect_optimum_each(gc.lp, {KX_METHOD_BARRIER}, {0, 126}, gc.optimum);
-  }
-}
-
 }  // namespace

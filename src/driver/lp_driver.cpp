@@ -176,6 +176,22 @@ void drop_simplex_work(KXmodel m) {
   m->pSimplexWork = nullptr;
 }
 
+// The barrier road of the driver.
+int barrier(KXmodel m, int host) {
+  LpNlpSolution *s = m->pSolution;
+  s->nMethodPlus1 = KX_METHOD_BARRIER + 1;
+  m->pLpOptions->nRestart = 0;
+  int r = opt_mosek_optimize(m, m->pLpOptions->nPrintLevel, m->pLpOptions->nPreLevel);
+  if (r) return r;
+  if (m->pfCallback && m->pSolution) {
+    m->nIpmState = 2;
+    if (env_callback_dispatch(m, m->pSolution->tsSolveStart, -1.0, KX_LOC_BARRIER, host) < 0)
+      r = KXERR_USER_INTERRUPT;
+    m->nIpmState = 0;
+  }
+  return r;
+}
+
 // Iteration and refactorisation counts of the finished simplex runs into the record.
 void account_simplex(KXmodel m) {
   SimplexWork *w = m->pSimplexWork;
@@ -197,45 +213,6 @@ void account_simplex(KXmodel m) {
   w->dIterOffset = 0.0;
   s->dPinfeas = w->dMaxPinf;
   s->dDinfeas = w->dMaxDinf;
-}
-
-// A crossover optimum from which one more simplex step still gains more than the share
-// of the objective that a simplex optimum may leave: the crossover's simplex stops, as
-// the library's does, where every reduced cost is within its tolerance, and beside
-// columns that are free or bounded at 1e8 to 1e12 a dual of -1.3e-13 still leaves a
-// step of 2.6e19 (3.3e6 of objective against an optimum of -3.8e6).  The library's
-// primal method then re-optimises from the crossover's basis and takes those steps; the
-// simplex iterations join the crossover's.  Any other crossover optimum stands as it is.
-int settle_crossover_optimum(KXmodel m) {
-  LpNlpSolution *s = m->pSolution;
-  if (!s || !opt_record_basis_gains(m)) return 0;
-  const double crossoverIters = s->dSimIter;
-  s->dSimIterSum = 0.0;
-  m->pLpOptions->nLpDriverActive = 1;
-  int r = opt_spx_run(m, KX_METHOD_PRIMAL_SIMPLEX);
-  if (r != KXERR_NOT_ENOUGH_MEMORY) r = opt_spx_take_gaining_steps(m, r);
-  m->pLpOptions->nLpDriverActive = 0;
-  account_simplex(m);
-  s->dSimIter += crossoverIters;
-  return r;
-}
-
-// The barrier road of the driver.
-int barrier(KXmodel m, int host) {
-  LpNlpSolution *s = m->pSolution;
-  s->nMethodPlus1 = KX_METHOD_BARRIER + 1;
-  m->pLpOptions->nRestart = 0;
-  int r = opt_mosek_optimize(m, m->pLpOptions->nPrintLevel, m->pLpOptions->nPreLevel);
-  if (r) return r;
-  r = settle_crossover_optimum(m);
-  if (r) return r;
-  if (m->pfCallback && m->pSolution) {
-    m->nIpmState = 2;
-    if (env_callback_dispatch(m, m->pSolution->tsSolveStart, -1.0, KX_LOC_BARRIER, host) < 0)
-      r = KXERR_USER_INTERRUPT;
-    m->nIpmState = 0;
-  }
-  return r;
 }
 
 int drive(KXmodel m, int method) {

@@ -505,34 +505,6 @@ int opt_basis_agrees(KXmodel model) {
   return agrees(model);
 }
 
-int opt_record_basis_gains(KXmodel m) {
-  if (!m || !m->pLpOptions || m->pSimplexWork || node_solve(m)) return 0;
-  const LpNlpSolution *s = m->pSolution;
-  if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return 0;
-  if (s->nBasisStatus != KX_STATUS_BASIC_OPTIMAL) return 0;
-  bool gains = false;
-  if (opt_spx_warm_start(m) == 0 && m->pSimplexWork) {
-    SimplexWork *w = m->pSimplexWork;
-    if (spx_factor_basis(w) == 0) {
-      // The gain is priced against the final basis of a finished run.
-      const int stat = w->nStat;
-      w->nStat = SPX_STAT_OPTIMAL;
-      gains = spx_improving_step_gain(w) > gain_allowed(m, s->dPobj);
-      w->nStat = gains ? SPX_STAT_OPTIMAL : stat;
-    }
-  }
-  if (!gains && m->pSimplexWork) {
-    spx_free_work(m->pSimplexWork);
-    m->pSimplexWork = nullptr;
-  }
-  return gains ? 1 : 0;
-}
-
-int opt_spx_take_gaining_steps(KXmodel model, int r) {
-  if (!model || !model->pLpOptions) return r;
-  return take_gaining_steps(model, r);
-}
-
 int opt_spx_recovery_passes(KXmodel model, int r) {
   if (!model || !model->pLpOptions) return r;
   return passes(model, r);

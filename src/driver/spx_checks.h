@@ -37,17 +37,3 @@ int opt_basis_agrees(KXmodel model);
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
 int opt_spx_recovery_passes(KXmodel model, int r);
-
-// 1 when, from the basis of an optimum that the model's solution record holds (a
-// crossover's, with no simplex work kept yet), one step of a wrong-signed reduced cost
-// gains more than the share of the objective that the check of a simplex optimum
-// allows; the basis is factored in a simplex work that the model then keeps.  0, with
-// no work left behind, otherwise (also inside a branch and bound, and when the basis
-// does not load or factor).
-int opt_record_basis_gains(KXmodel model);
-
-// From a simplex optimum kept in the model's work: while one step still gains more than
-// that share, the step of the largest gain is taken on the kept basis and the primal
-// method re-optimises from the basis it gives (at most a few times).  r is the last
-// run's result; returns the result of the last run made.
-int opt_spx_take_gaining_steps(KXmodel model, int r);
