@@ -9,26 +9,13 @@
 #include <string>
 
 #include "api_alloc_failure.h"
+#include "api_support.h"
 #include "api_mps_support.h"
 #include "kavor.h"
 
 namespace {
 
 constexpr double kOptimum = -99.96;
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int rc = 0;
-    env = KXcreateEnv(&rc);
-    if (env) model = KXcreateModel(env, &rc);
-  }
-  ~Session() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 struct Call {
   const char *name;
@@ -60,7 +47,7 @@ class QpAllocFailure : public ::testing::TestWithParam<Call> {};
 TEST_P(QpAllocFailure, EveryFailedAllocationLeavesASolvableModel) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
   const Call &call = GetParam();
-  Session ses;
+  EnvModel ses;
   KXmodel m = ses.model;
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0), 0);

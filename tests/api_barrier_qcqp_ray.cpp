@@ -20,6 +20,21 @@
 
 namespace {
 
+// The status KXoptimize gives the MPS file of the test data with the method, and
+// presolve off when presolve is 0 (the default level otherwise).
+void expect_file_status(const std::string &file, int method, int presolve, int want) {
+  EnvModel em;
+  ASSERT_NE(em.model, nullptr);
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+  if (presolve == 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  }
+  int status = -1;
+  EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+  EXPECT_EQ(status, want);
+}
+
 void load_qcqp(KXmodel m, bool emptyRow) {
   const double c[] = {-3, 4, -3, 1};
   const double b[] = {-2, -6, -3};
@@ -128,19 +143,10 @@ TEST(BarrierQcqpRay, EmptyRowDecidesBeforeTheIterations) {
 // A QCQP with a ray of decrease whose rows R0000003 (<= 20) and R0000004 (>= 21) have the
 // same entries: no point meets both.  The ray is no answer here; the model is infeasible.
 TEST(BarrierQcqpRay, RayOfDecreaseBesideConflictingRowsIsInfeasible) {
-  const std::string path = std::string(KAVOR_TEST_DATA) + "/qcqp_ray_conflicting_rows.mps";
   for (int method : {KX_METHOD_BARRIER, KX_METHOD_AUTO})
     for (int presolve : {0, -1}) {
       SCOPED_TRACE("method " + std::to_string(method) + ", presolve " + std::to_string(presolve));
-      EnvModel em;
-      ASSERT_NE(em.model, nullptr);
-      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-      if (presolve == 0) {
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-      }
-      int status = -1;
-      EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
-      EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+      expect_file_status("qcqp_ray_conflicting_rows.mps", method, presolve, KX_STATUS_INFEASIBLE);
     }
 }
 
@@ -166,16 +172,7 @@ TEST(BarrierQcqpRay, RayOfDecreaseBesideConstraintsWithoutCommonPointIsInfeasibl
         if (k.presolved && presolve != 0) continue;
         SCOPED_TRACE(std::string(k.file) + ", method " + std::to_string(method) + ", presolve " +
                      std::to_string(presolve));
-        EnvModel em;
-        ASSERT_NE(em.model, nullptr);
-        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + k.file;
-        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-        if (presolve == 0) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-        }
-        int status = -1;
-        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
-        EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+        expect_file_status(k.file, method, presolve, KX_STATUS_INFEASIBLE);
       }
 }
 
@@ -247,16 +244,7 @@ TEST(BarrierQcqpRay, RayOnColumnsOfTheQuadraticPartIsUnbounded) {
       for (int presolve : {0, -1}) {
         SCOPED_TRACE(std::string(file) + ", method " + std::to_string(method) + ", presolve " +
                      std::to_string(presolve));
-        EnvModel em;
-        ASSERT_NE(em.model, nullptr);
-        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
-        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-        if (presolve == 0) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-        }
-        int status = -1;
-        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
-        EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
+        expect_file_status(file, method, presolve, KX_STATUS_UNBOUNDED);
       }
 }
 

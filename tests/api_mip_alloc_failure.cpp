@@ -11,23 +11,10 @@
 #include <vector>
 
 #include "api_alloc_failure.h"
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int rc = 0;
-    env = KXcreateEnv(&rc);
-    if (env) model = KXcreateModel(env, &rc);
-  }
-  ~Session() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 // max 5x0 + 4x1 + 3x2 + 7x3 + 2x4, 2x0 + 3x1 + x2 + 4x3 + x4 <= 9.5,
 // x0 + x1 + x2 + x3 <= 3.5, x0..x2 integer in [0, 3], x3 semicontinuous in {0} or
@@ -108,7 +95,7 @@ class MipAllocFailure : public ::testing::TestWithParam<Case> {};
 TEST_P(MipAllocFailure, AFailedAllocationGives2001OrTheOptimumAndLeavesTheModelSolvable) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
   const Case &c = GetParam();
-  Session ses;
+  EnvModel ses;
   ASSERT_NE(ses.model, nullptr);
   auto prepare = [&c](KXmodel m) {
     int rc = c.load(m);

@@ -117,20 +117,29 @@ int load(KXmodel m, InstModel &im, const std::vector<const char *> &strings) {
   return im.load(m);
 }
 
+// Writes a's lists to an MPI file of that name and reads the file back into b, as
+// loaded; a failed read shows the file's text.
+::testing::AssertionResult write_and_read_back(KXmodel a, KXmodel b, const char *name) {
+  ScratchFile f(name);
+  if (KXwriteMPIFile(a, f.c_str()) != 0)
+    return ::testing::AssertionFailure() << "write of " << name;
+  if (KXsetModelIntParameter(b, KX_IPARAM_INSTRUCT_LOADTYPE, 1) != 0 ||
+      KXsetModelIntParameter(b, KX_IPARAM_NLP_LINEARZ, 1) != 0)
+    return ::testing::AssertionFailure() << "load settings";
+  testing::internal::CaptureStdout();
+  const int rc = KXreadMPIFile(b, f.c_str());
+  testing::internal::GetCapturedStdout();
+  if (rc != 0) return ::testing::AssertionFailure() << "read " << rc << ":\n" << f.read();
+  return ::testing::AssertionSuccess();
+}
+
 TEST(MpiWrite, ModelsReadBackIntoTheSameLists) {
   for (const RoundTrip &c : cases()) {
     SCOPED_TRACE(c.name);
     EnvModel a, b;
     InstModel im = c.make();
     ASSERT_EQ(load(a.model, im, c.strings), 0);
-    ScratchFile f("round.mpi");
-    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
-    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
-    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-    testing::internal::CaptureStdout();
-    const int rc = KXreadMPIFile(b.model, f.c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(rc, 0) << f.read();
+    ASSERT_TRUE(write_and_read_back(a.model, b.model, "round.mpi"));
     const kxmpi::Lists la = kxmpi::lists(a.model, 256, 64), lb = kxmpi::lists(b.model, 256, 64);
     kxmpi::expect_same_lists(la, lb);
   }
@@ -360,14 +369,7 @@ TEST(MpiWrite, TitleReadsBackAsItsFirstWord) {
     char *cols[] = {c0};
     ASSERT_EQ(KXloadNameData(a.model, k.title, nullptr, nullptr, nullptr, nullptr, nullptr, cols,
                              nullptr), 0);
-    ScratchFile f("title.mpi");
-    ASSERT_EQ(KXwriteMPIFile(a.model, f.c_str()), 0);
-    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1), 0);
-    ASSERT_EQ(KXsetModelIntParameter(b.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-    testing::internal::CaptureStdout();
-    const int rc = KXreadMPIFile(b.model, f.c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(rc, 0) << f.read();
+    ASSERT_TRUE(write_and_read_back(a.model, b.model, "title.mpi"));
     char title[300] = {0};
     ASSERT_EQ(KXgetNameData(b.model, title, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr, nullptr), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api_alloc_failure.h"
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
@@ -47,26 +48,12 @@ State state_of(KXmodel m) {
   return s;
 }
 
-struct Session {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  Session() {
-    int rc = 0;
-    env = KXcreateEnv(&rc);
-    if (env) model = KXcreateModel(env, &rc);
-  }
-  ~Session() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-};
-
 class RangesNlpAlloc : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RangesNlpAlloc, AFailedAllocationPutsTheModelBack) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
   const bool withStart = GetParam();
-  Session ses;
+  EnvModel ses;
   KXmodel m = ses.model;
   ASSERT_NE(m, nullptr);
   const double c[] = {-1, -2, -1}, b[] = {4, 6, 1}, l[] = {0, 0, 0}, u[] = {3, 3, 3};
