@@ -16,7 +16,19 @@
 
 #include "kavor.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+using LeakCheckOff = __lsan::ScopedDisabler;
+#else
+struct LeakCheckOff {
+  LeakCheckOff() {}
+};
+#endif
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,6 +50,9 @@ class CommaLocale : public ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << dir;
     // A German locale, compiled here when the system has none: its decimal point is ",".
+    // glibc keeps the path list of LOCPATH in a block it never frees once the variable
+    // is gone; the leak checker is told to look away from it.
+    LeakCheckOff off;
     comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
     if (!comma) {
       const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir +
