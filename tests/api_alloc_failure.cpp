@@ -14,7 +14,15 @@ thread_local long g_count = 0;
 
 }  // namespace
 
-#ifndef __SANITIZE_ADDRESS__
+// The sanitizers keep their own heaps (a C heap bypassed here would be freed into
+// theirs), so under them nothing is replaced and nothing fails.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KXTEST_OWN_HEAP 0
+#else
+#define KXTEST_OWN_HEAP 1
+#endif
+
+#if KXTEST_OWN_HEAP
 extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
@@ -69,13 +77,7 @@ void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace kxtest {
 
-bool alloc_failure_available() {
-#ifdef __SANITIZE_ADDRESS__
-  return false;
-#else
-  return true;
-#endif
-}
+bool alloc_failure_available() { return KXTEST_OWN_HEAP != 0; }
 
 AllocFailure::AllocFailure(long k, bool cHeapToo) {
   g_fired = false;

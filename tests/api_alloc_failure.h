@@ -1,10 +1,10 @@
 // A failing allocation on demand for the public-interface tests: while armed, the
 // k-th use of operator new in the arming thread throws std::bad_alloc, as an exhausted
-// heap would; in the mode that also counts the C heap, malloc, calloc and realloc (which
-// the library's allocation helpers use) count too, and the k-th of them returns null.  The replacement operator new lives in api_alloc_failure.cpp (linked into
-// both test programs); under the
-// address sanitizer, which keeps its own operator new, nothing fails and available()
-// is false.
+// heap would; in the mode that also counts the C heap, malloc, calloc and realloc
+// (which the library's allocation helpers use) count too, and the k-th of them returns
+// null.  The replacements live in api_alloc_failure.cpp (linked into both test
+// programs); under the address and thread sanitizers, which keep their own heaps,
+// nothing fails and alloc_failure_available() is false.
 #pragma once
 
 namespace kxtest {
