@@ -133,6 +133,28 @@ void expect_solved(const std::string &mps, double optimum, const TempDir &dir) {
   }
 }
 
+// A file's case as the primal simplex on the whole model and the file-based run see it:
+// NAN for an infeasible model (no solution file), else the optimum within tol.
+void expect_file_case(const std::string &mps, double optimum, double tol, const TempDir &dir) {
+  EnvModel em;
+  ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+  int status = -1;
+  ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+  if (std::isnan(optimum)) {
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    const FileRun r = solve_file(mps, dir.file("x.sol"));
+    ASSERT_EQ(0, r.rc) << r.log;
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    EXPECT_EQ(-1, file_size(dir.file("x.sol")));
+    return;
+  }
+  double obj = NAN;
+  ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(optimum, obj, tol);
+  expect_solved(mps, optimum, dir);
+  std::remove(dir.file("x.sol").c_str());
+}
+
 TEST(FileLp, NetlibModelsReachTheirOptima) {
   TempDir dir;
   const struct {
@@ -384,25 +406,8 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string mps = dir.write("empty.mps", c.text);
     // The plain simplex method on the whole file agrees.
-    EnvModel em;
-    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
-    int status = -1;
-    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
-    if (std::isnan(c.optimum)) {
-      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
-      const FileRun r = solve_file(mps, dir.file("x.sol"));
-      ASSERT_EQ(0, r.rc) << r.log;
-      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
-      EXPECT_EQ(-1, file_size(dir.file("x.sol")));
-      continue;
-    }
-    double obj = NAN;
-    ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
-    EXPECT_NEAR(c.optimum, obj, 1e-12);
-    expect_solved(mps, c.optimum, dir);
-    std::remove(dir.file("x.sol").c_str());
+    expect_file_case(dir.write("empty.mps", c.text), c.optimum, 1e-12, dir);
   }
   // No column at all: the objective is the constant.
   const std::string sol = dir.file("x.sol");
@@ -448,24 +453,7 @@ TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string mps = dir.write("large.mps", c.text);
-    EnvModel em;
-    ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
-    int status = -1;
-    ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
-    if (std::isnan(c.optimum)) {
-      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
-      const FileRun r = solve_file(mps, dir.file("x.sol"));
-      ASSERT_EQ(0, r.rc) << r.log;
-      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
-      EXPECT_EQ(-1, file_size(dir.file("x.sol")));
-      continue;
-    }
-    double obj = NAN;
-    ASSERT_EQ(0, KXgetInfo(em.model, KX_DINFO_POBJ, &obj));
-    EXPECT_NEAR(c.optimum, obj, 1e-9);
-    expect_solved(mps, c.optimum, dir);
-    std::remove(dir.file("x.sol").c_str());
+    expect_file_case(dir.write("large.mps", c.text), c.optimum, 1e-9, dir);
   }
 }
 

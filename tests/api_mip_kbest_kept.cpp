@@ -141,15 +141,7 @@ TEST(ApiMipKBestKept, SolutionFilesStayInTheNamedDirectory) {
       {d + "../kb.dir/plain", d + "../kb.dir/plain_1.sol"},
   };
   EnvModel em;
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.c = {3, 2};
-  lp.a = {{1, 1}};
-  lp.b = {1};
-  lp.types = "L";
-  lp.l = {0, 0};
-  lp.u = {1, 1};
-  ASSERT_EQ(load_mip(em.model, lp, "BB"), 0);
+  ASSERT_EQ(load_mip(em.model, pick_one(), "BB"), 0);
   ASSERT_EQ(solve(em.model).status, KX_STATUS_OPTIMAL);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

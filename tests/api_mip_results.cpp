@@ -373,19 +373,6 @@ TEST(ApiMipResults, SolveAndWrite) {
 
 namespace {
 
-// max 3x1 + 2x2, x1 + x2 <= 1, x binary: optimum 3, then 2, then 0.
-kxtest::DenseLp pick_one() {
-  kxtest::DenseLp lp;
-  lp.sense = KX_MAX;
-  lp.c = {3, 2};
-  lp.a = {{1, 1}};
-  lp.b = {1};
-  lp.types = "L";
-  lp.l = {0, 0};
-  lp.u = {1, 1};
-  return lp;
-}
-
 struct Seen {
   std::vector<double> objs;
   std::vector<std::vector<double>> points;

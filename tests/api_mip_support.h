@@ -62,6 +62,19 @@ inline void expect_rows_met(const kxtest::DenseLp &lp, const std::vector<double>
   }
 }
 
+// max 3x1 + 2x2, x1 + x2 <= 1, x binary: optimum 3, then 2, then 0.
+inline kxtest::DenseLp pick_one() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {3, 2};
+  lp.a = {{1, 1}};
+  lp.b = {1};
+  lp.types = "L";
+  lp.l = {0, 0};
+  lp.u = {1, 1};
+  return lp;
+}
+
 inline int load_mip(KXmodel m, const kxtest::DenseLp &lp, const std::string &types) {
   const int rc = kxtest::load(m, lp);
   if (rc) return rc;
