@@ -111,9 +111,10 @@ void scale_duals(Result &res, double f) {
 // the objective).  Costs that are not numbers are left to the barrier's answer.
 int crossover_costs_in_range(const Problem &p, Result &res, bool fromPoint) {
   double size = 0.0;
-  for (double c : p.c) size = std::max(size, std::fabs(c));
-  if (!std::isfinite(size) || std::any_of(p.c.begin(), p.c.end(), [](double c) { return std::isnan(c); }))
-    return 0;
+  for (double c : p.c) {
+    if (!std::isfinite(c)) return 0;
+    size = std::max(size, std::fabs(c));
+  }
   if (size < kClpCostTop) return crossover_as_given(p, res, fromPoint);
   int e = 0;
   std::frexp(size / kClpCostTop, &e);  // size / kClpCostTop < 2^e
