@@ -13,11 +13,7 @@ using namespace mipapi;
 
 namespace {
 
-std::string params_of(KXmodel m) {
-  mpstest::TempFile f("heur.par");
-  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
-  return f.read();
-}
+std::string params_of(KXmodel m) { return mpstest::model_parameter_text(m, "heur"); }
 
 // flugpl, mod008 and mod010 restart their search.
 const char *const kModels[] = {"p0033", "flugpl", "egout", "stein27", "mod008", "misc03", "mod010"};

@@ -18,11 +18,7 @@ using namespace mipapi;
 
 namespace {
 
-std::string params_of(KXmodel m) {
-  mpstest::TempFile f("pump.par");
-  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
-  return f.read();
-}
+std::string params_of(KXmodel m) { return mpstest::model_parameter_text(m, "pump"); }
 
 // The incumbents the host sees, with their source type.
 struct Seen {

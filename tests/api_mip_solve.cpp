@@ -219,11 +219,7 @@ namespace {
 
 int stop_at_mip(KXmodel, int location, void *) { return location == KX_LOC_MIP ? 1 : 0; }
 
-std::string params_of(KXmodel m) {
-  mpstest::TempFile f("mip.par");
-  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
-  return f.read();
-}
+std::string params_of(KXmodel m) { return mpstest::model_parameter_text(m, "mip"); }
 
 }  // namespace
 

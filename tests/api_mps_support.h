@@ -91,6 +91,15 @@ struct TempFile {
   const char *c_str() const { return path.c_str(); }
 };
 
+// The model's parameter file as text. Writing it also writes a companion table next
+// to it (the name up to its last dot, then "_param.csv"); both files are removed.
+inline std::string model_parameter_text(KXmodel m, const std::string &tag) {
+  TempFile f(tag + ".par");
+  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
+  std::remove((f.path.substr(0, f.path.size() - 3) + "_param.csv").c_str());
+  return f.read();
+}
+
 inline std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

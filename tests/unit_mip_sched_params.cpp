@@ -21,9 +21,7 @@ namespace {
 // The parameter file's lines, less the convexity check that every relaxation solve
 // sets for itself on entry.
 std::string params_of(KXmodel m) {
-  mpstest::TempFile f("sched.par");
-  EXPECT_EQ(KXwriteModelParameter(m, f.c_str()), 0);
-  std::istringstream in(f.read());
+  std::istringstream in(mpstest::model_parameter_text(m, "sched"));
   std::string line, kept;
   while (std::getline(in, line))
     if (line.find("KX_IPARAM_IPM_CHECK_CONVEXITY") == std::string::npos) kept += line + "\n";
