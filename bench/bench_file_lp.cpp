@@ -23,33 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kavor.h"
 
 namespace {
 
-std::map<std::string, double> read_optima(const std::string &dir) {
-  std::map<std::string, double> optima;
-  std::ifstream in(dir + "/optima.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string name;
-    double opt;
-    if (s >> name >> opt) optima[name] = opt;
-  }
-  return optima;
-}
-
+// The folder's model names, without the ".mps".
 std::vector<std::string> mps_files(const std::string &dir) {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".mps") == 0) names.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = bench::model_files(dir);
+  for (std::string &n : names) n.resize(n.size() - 4);
   return names;
 }
 
@@ -65,7 +47,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: bench_file_lp [DIR] (or set KAVOR_DATA_DIR)\n");
     return 1;
   }
-  const std::map<std::string, double> optima = read_optima(dir);
+  const std::map<std::string, double> optima = bench::read_optima(dir);
   const std::vector<std::string> models = mps_files(dir);
   if (models.empty()) {
     std::fprintf(stderr, "no MPS files in %s\n", dir.c_str());

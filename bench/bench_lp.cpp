@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "kavor.h"
 
 namespace {
@@ -162,42 +163,10 @@ bool parse_args(int argc, char **argv, Options *o) {
   return true;
 }
 
-std::map<std::string, double> read_optima(const std::string &dir) {
-  std::map<std::string, double> optima;
-  std::ifstream in(dir + "/optima.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string name;
-    double opt;
-    if (s >> name >> opt) optima[name] = opt;  // the header line does not parse
-  }
-  return optima;
-}
-
-std::vector<std::string> model_files(const std::string &dir) {
-  std::vector<std::string> files;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mps") == 0) files.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 double process_cpu_seconds() {
   timespec ts;
   if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
-
-void copy_message(KXenv env, int code, Result *r) {
-  char text[160] = "";
-  if (KXgetErrorMessage(env, code, text) != 0) std::snprintf(text, sizeof text, "error %d", code);
-  std::snprintf(r->message, sizeof r->message, "%d %s", code, text);
 }
 
 // Reads and solves one model; runs in the child process.
@@ -213,7 +182,7 @@ Result solve_one(const Options &o, const std::string &path) {
   KXmodel model = KXcreateModel(env, &err);
   if (!model) {
     r.readRc = err ? err : -1;
-    copy_message(env, r.readRc, &r);
+    bench::copy_message(env, r.readRc, &r);
     KXdeleteEnv(&env);
     return r;
   }
@@ -225,7 +194,7 @@ Result solve_one(const Options &o, const std::string &path) {
     r.readRc = model ? KXreadMPSFile(model, path.c_str(), 0) : err;
   }
   if (r.readRc != 0) {
-    copy_message(env, r.readRc, &r);
+    bench::copy_message(env, r.readRc, &r);
   } else {
     KXgetDimensions(model, &r.cols, &r.rows, nullptr, &r.nnz, nullptr, nullptr, nullptr, nullptr,
                     nullptr, nullptr, nullptr);
@@ -237,14 +206,14 @@ Result solve_one(const Options &o, const std::string &path) {
     if (rc == 0 && o.setPresolve) rc = KXsetModelIntParameter(model, KX_IPARAM_LP_PRELEVEL, o.presolve);
     if (rc != 0) {
       r.optRc = rc;
-      copy_message(env, rc, &r);
+      bench::copy_message(env, rc, &r);
     } else {
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = process_cpu_seconds();
       r.optRc = KXoptimize(model, o.method, &r.status);
       r.cpuSeconds = process_cpu_seconds() - c0;
       r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      if (r.optRc != 0) copy_message(env, r.optRc, &r);
+      if (r.optRc != 0) bench::copy_message(env, r.optRc, &r);
       r.haveObj = KXgetObjective(model, &r.obj) == 0;
       if (KXgetInfo(model, KX_IINFO_SIM_ITER, &r.simIter) != 0) r.simIter = 0;
       if (KXgetInfo(model, KX_IINFO_BAR_ITER, &r.barIter) != 0) r.barIter = 0;
@@ -255,72 +224,9 @@ Result solve_one(const Options &o, const std::string &path) {
   return r;
 }
 
-bool write_all(int fd, const void *data, size_t size) {
-  const char *p = static_cast<const char *>(data);
-  while (size > 0) {
-    const ssize_t k = write(fd, p, size);
-    if (k <= 0) return false;
-    p += k;
-    size -= static_cast<size_t>(k);
-  }
-  return true;
-}
-
-// Runs solve_one in a child process; a child that dies or overruns its time limit by
-// far is reported in the result's message.
+// Runs solve_one in a child process.
 Result solve_isolated(const Options &o, const std::string &path) {
-  Result r;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    std::snprintf(r.message, sizeof r.message, "pipe failed");
-    r.readRc = -1;
-    return r;
-  }
-  std::fflush(stdout);
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    std::snprintf(r.message, sizeof r.message, "fork failed");
-    r.readRc = -1;
-    return r;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    const Result child = solve_one(o, path);
-    _exit(write_all(fds[1], &child, sizeof child) ? 0 : 1);
-  }
-  close(fds[1]);
-  // Grace beyond the time limit before the child is killed.
-  const double hardLimit = 2.0 * o.timeLimit + 60.0;
-  int wstatus = 0;
-  bool killed = false;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (!killed && elapsed > hardLimit) {
-      kill(pid, SIGKILL);
-      killed = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Result got;
-  const ssize_t k = read(fds[0], &got, sizeof got);
-  close(fds[0]);
-  if (k == static_cast<ssize_t>(sizeof got)) return got;
-  r.readRc = -1;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (killed)
-    std::snprintf(r.message, sizeof r.message, "killed after %.0f s", r.seconds);
-  else if (WIFSIGNALED(wstatus))
-    std::snprintf(r.message, sizeof r.message, "solver process died of signal %d",
-                  WTERMSIG(wstatus));
-  else
-    std::snprintf(r.message, sizeof r.message, "solver process gave no result");
-  return r;
+  return bench::run_isolated<Result>(o.timeLimit, [&] { return solve_one(o, path); });
 }
 
 }  // namespace
@@ -336,8 +242,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "no such folder: %s\n", o.dir.c_str());
     return 2;
   }
-  const std::map<std::string, double> optima = read_optima(o.dir);
-  const std::vector<std::string> files = model_files(o.dir);
+  const std::map<std::string, double> optima = bench::read_optima(o.dir);
+  const std::vector<std::string> files = bench::model_files(o.dir);
   if (files.empty()) {
     std::fprintf(stderr, "no .mps file in %s\n", o.dir.c_str());
     return 2;
