@@ -219,19 +219,10 @@ void exact_conflicts(BnbContext *ctx, const Family &f, const Enumerated &e) {
 // every second seed the clique family works on the exact conflict graph.
 void check_root(const Family &f, const Enumerated &e, unsigned seed, int cutLevel, int *withCuts) {
   miptest::MipWork t;
-  ASSERT_EQ(t.load(f.lp, std::string(static_cast<size_t>(f.n), 'B')), 0);
-  ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
-  t.m->pLpOptions->nCutRowsInLp = 1;  // the cut pool joins every relaxation solve
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
-  int err = -1;
-  if (mip_root_status(t.ctx, st, 1, &err, t.buf) != 1) return;
-  ASSERT_EQ(err, 0);
+  bool open = false;
+  t.open_cut_root(f.lp, std::string(static_cast<size_t>(f.n), 'B'), seed, &open);
+  if (!open) return;
   BnbContext *ctx = t.ctx;
-  if (ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
-  }
   if (seed % 2 == 0) exact_conflicts(ctx, f, e);
   KXmodel w = ctx->work_model;
   int cuts = 0;

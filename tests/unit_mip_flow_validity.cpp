@@ -363,19 +363,10 @@ int check_rows(BnbContext *ctx, const Model &md, const Enumerated &e, FlowLp &fl
 void check_root(const Model &md, const Enumerated &e, FlowLp &flp, unsigned seed, int cutLevel, bool full,
                 int *withCuts, int *rowCuts) {
   miptest::MipWork t;
-  ASSERT_EQ(t.load(md.lp, md.types), 0);
-  ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
-  t.m->pLpOptions->nCutRowsInLp = 1;
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
-  int err = -1;
-  if (mip_root_status(t.ctx, st, 1, &err, t.buf) != 1) return;
-  ASSERT_EQ(err, 0);
+  bool open = false;
+  t.open_cut_root(md.lp, md.types, seed, &open);
+  if (!open) return;
   BnbContext *ctx = t.ctx;
-  if (ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
-  }
   *rowCuts += check_rows(ctx, md, e, flp, seed);
   KXmodel w = ctx->work_model;
   int cuts = 0;

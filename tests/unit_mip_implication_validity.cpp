@@ -393,19 +393,10 @@ bool in_bounds(const std::vector<double> &x, const double *lb, const double *ub)
 // and the root bounds.
 void check_root(const Family &f, const Enumerated &e, unsigned seed, int *withCuts) {
   miptest::MipWork t;
-  ASSERT_EQ(t.load(f.lp, f.types), 0);
-  ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
-  t.m->pLpOptions->nCutRowsInLp = 1;
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
-  int err = -1;
-  if (mip_root_status(t.ctx, st, 1, &err, t.buf) != 1) return;
-  ASSERT_EQ(err, 0);
+  bool open = false;
+  t.open_cut_root(f.lp, f.types, seed, &open);
+  if (!open) return;
   BnbContext *ctx = t.ctx;
-  if (ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
-  }
   KXmodel w = ctx->work_model;
   int cuts = 0;
   pool_get_count(w, &cuts, nullptr);

@@ -270,19 +270,10 @@ struct RootCounts {
 // enumerated point in the root bounds, and some optimal point satisfies every row.
 void check_root(const Model &md, const Enumerated &e, unsigned seed, int cutLevel, RootCounts *counts) {
   miptest::MipWork t;
-  ASSERT_EQ(t.load(md.lp, md.types), 0);
-  ASSERT_EQ(KXsetModelIntParameter(t.m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
-  t.m->pLpOptions->nCutRowsInLp = 1;
-  ASSERT_EQ(t.setup(), 0);
-  const int st = t.solve_root();
-  ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
-  int err = -1;
-  if (mip_root_status(t.ctx, st, 1, &err, t.buf) != 1) return;
-  ASSERT_EQ(err, 0);
+  bool open = false;
+  t.open_cut_root(md.lp, md.types, seed, &open);
+  if (!open) return;
   BnbContext *ctx = t.ctx;
-  if (ctx->lpdata.rowMatrix.empty()) {
-    ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
-  }
   KXmodel w = ctx->work_model;
   int cuts = 0;
   pool_get_count(w, &cuts, nullptr);

@@ -86,6 +86,27 @@ struct MipWork {
       ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
     }
   }
+  // The root as the cut validity sweeps open it: the tree presolve level is 0 at the
+  // root (probing may add conflicts that hold for some optimal point only, which a check
+  // of every feasible point cannot accept) and the cut pool joins every relaxation
+  // solve. *open tells whether the root status routine left the root open for cut
+  // rounds; it stays false after a failed check.
+  void open_cut_root(const kxtest::DenseLp &lp, const std::string &types, unsigned seed, bool *open) {
+    *open = false;
+    ASSERT_EQ(load(lp, types), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL_TREE, 0), 0);
+    m->pLpOptions->nCutRowsInLp = 1;
+    ASSERT_EQ(setup(), 0);
+    const int st = solve_root();
+    ASSERT_TRUE(st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL) << "seed " << seed << " status " << st;
+    int err = -1;
+    if (mip_root_status(ctx, st, 1, &err, buf) != 1) return;
+    ASSERT_EQ(err, 0);
+    if (ctx->lpdata.rowMatrix.empty()) {
+      ASSERT_EQ(mip_rebuild_row_matrix(ctx), 0);
+    }
+    *open = true;
+  }
 };
 
 // The number of rows in m's cut pool.
