@@ -83,6 +83,27 @@ bool solved(int status) {
          status == KX_STATUS_BASIC_OPTIMAL;
 }
 
+// Loads im into ms->src, reduces it, solves the reduced model by the NLP solver and
+// carries its solution back to the source; with direct, im is also loaded into
+// ms->direct and solved there, for a comparison.
+void solve_through_reduction(InstModel &im, Models *ms, bool direct) {
+  ASSERT_EQ(im.load(ms->src), 0);
+  if (direct) {
+    ASSERT_EQ(im.load(ms->direct), 0);
+  }
+  int st = -1;
+  ASSERT_EQ(KXmodelReduction(&ms->red, ms->src, &st), 0);
+  ASSERT_EQ(st, KX_STATUS_LOADED);
+  std::vector<double> x;
+  double obj = NAN;
+  ASSERT_EQ(solve(ms->red, Solver::Nlp, &st, &x, &obj, 2), 0);
+  ASSERT_TRUE(solved(st)) << st;
+  ASSERT_EQ(KXrestoreSolution(ms->red, ms->src), 0);
+  if (!direct) return;
+  ASSERT_EQ(solve(ms->direct, Solver::Nlp, &st, &x, &obj, 2), 0);
+  ASSERT_TRUE(solved(st)) << st;
+}
+
 TEST(ReducedModelSolve, PublicSolversAcceptTheReducedModel) {
   const std::string demo = std::string(KAVOR_TEST_DATA) + "/mpi/demo.mpi";
   const std::vector<Case> cases = {
@@ -177,18 +198,8 @@ TEST(ReducedModelSolve, DualOfTheFixingRowInBothSenses) {
     im.upper = {10, 10};
     im.start = {0, 0};
     Models ms;
-    ASSERT_EQ(im.load(ms.src), 0);
-    ASSERT_EQ(im.load(ms.direct), 0);
-    int st = -1;
-    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
-    ASSERT_EQ(st, KX_STATUS_LOADED);
-    std::vector<double> x;
-    double obj = NAN;
-    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
-    ASSERT_TRUE(solved(st)) << st;
-    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
-    ASSERT_EQ(solve(ms.direct, Solver::Nlp, &st, &x, &obj, 2), 0);
-    ASSERT_TRUE(solved(st)) << st;
+    solve_through_reduction(im, &ms, true);
+    if (HasFatalFailure()) return;
     std::vector<double> restored(2, NAN), direct(2, NAN), xs(2, NAN);
     ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
     EXPECT_NEAR(xs[0], 1.0, 1e-6);
@@ -233,18 +244,8 @@ TEST(ReducedModelSolve, BoundFromASingletonRowGivesItsMultiplierBack) {
     im.upper = {10, 10};
     im.start = {0, 0};
     Models ms;
-    ASSERT_EQ(im.load(ms.src), 0);
-    ASSERT_EQ(im.load(ms.direct), 0);
-    int st = -1;
-    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
-    ASSERT_EQ(st, KX_STATUS_LOADED);
-    std::vector<double> x;
-    double obj = NAN;
-    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
-    ASSERT_TRUE(solved(st)) << st;
-    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
-    ASSERT_EQ(solve(ms.direct, Solver::Nlp, &st, &x, &obj, 2), 0);
-    ASSERT_TRUE(solved(st)) << st;
+    solve_through_reduction(im, &ms, true);
+    if (HasFatalFailure()) return;
     std::vector<double> xs(2, NAN), ys(2, NAN), djs(2, NAN), yd(2, NAN);
     ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
     ASSERT_EQ(KXgetDualSolution(ms.src, ys.data()), 0);
@@ -304,15 +305,8 @@ TEST(ReducedModelSolve, MultipliersOfFixedColumns) {
     im.upper = {c.upper, 10};
     im.start = {0, 0};
     Models ms;
-    ASSERT_EQ(im.load(ms.src), 0);
-    int st = -1;
-    ASSERT_EQ(KXmodelReduction(&ms.red, ms.src, &st), 0);
-    ASSERT_EQ(st, KX_STATUS_LOADED);
-    std::vector<double> x;
-    double obj = NAN;
-    ASSERT_EQ(solve(ms.red, Solver::Nlp, &st, &x, &obj, 2), 0);
-    ASSERT_TRUE(solved(st)) << st;
-    ASSERT_EQ(KXrestoreSolution(ms.red, ms.src), 0);
+    solve_through_reduction(im, &ms, false);
+    if (HasFatalFailure()) return;
     const size_t rows = c.dual.size();
     std::vector<double> xs(2, NAN), ys(rows, NAN), djs(2, NAN);
     ASSERT_EQ(KXgetPrimalSolution(ms.src, xs.data()), 0);
