@@ -119,19 +119,7 @@ TEST(ApiMipPresolveReductions, MixedFamilyMatchesLevelZero) {
         std::fprintf(stderr, "sense %d\n", f.lp.sense);
       }
     }
-    const Result r0 = solve_at(f.lp, f.types, 0, false);
-    const Result r1 = solve_at(f.lp, f.types, -1, false);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ASSERT_EQ(r0.rc, 0);
-    ASSERT_EQ(r1.rc, 0);
-    if (r0.status != KX_STATUS_OPTIMAL) {
-      EXPECT_NE(r1.status, KX_STATUS_OPTIMAL) << r0.status;
-      continue;
-    }
-    EXPECT_EQ(r1.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r1.obj, r0.obj, 1e-6 * (1.0 + std::fabs(r0.obj)));
-    EXPECT_TRUE(feasible(f.lp, f.types, r1.x));
-    ++compared;
+    expect_same_as_level_zero(f, seed, &compared);
   }
   EXPECT_GT(compared, 50);
 }
