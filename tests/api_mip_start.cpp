@@ -113,8 +113,10 @@ TEST(ApiMipStart, PreviousSolutionAndSemicontinuousStartPoint) {
   EXPECT_NE(seen.log.find("(current solution)"), std::string::npos);
 }
 
-TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
-  EnvModel em;
+namespace {
+
+// min x s.t. x >= 1 with x semicontinuous: 0 or in [2, 5] (the optimum is x = 2).
+void load_semicontinuous_one(KXmodel m) {
   kxtest::DenseLp lp;
   lp.sense = KX_MIN;
   lp.c = {1};
@@ -123,10 +125,18 @@ TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
   lp.types = "G";
   lp.l = {0};
   lp.u = {5};
-  ASSERT_EQ(load_mip(em.model, lp, "C"), 0);
+  ASSERT_EQ(load_mip(m, lp, "C"), 0);
   const int col[] = {0};
   const double lo[] = {2}, up[] = {5};
-  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  ASSERT_EQ(KXloadSemiContData(m, 1, col, lo, up), 0);
+}
+
+}  // namespace
+
+TEST(ApiMipStart, PreRelaxEntryKeepsTheModel) {
+  EnvModel em;
+  load_semicontinuous_one(em.model);
+  if (HasFatalFailure()) return;
   const ModelData before = data_of(em.model);
   int st = -1;
   // Without presolve the heuristic runs: the reformulated model's continuous column
@@ -166,18 +176,8 @@ TEST(ApiMipStart, SolveRunsThePreRelaxationPassAndItsLevelCheck) {
   // pass's own presolve; level 4 is refused before that presolve, which would decide
   // the model, and the model keeps its data.
   EnvModel em;
-  kxtest::DenseLp lp;
-  lp.sense = KX_MIN;
-  lp.c = {1};
-  lp.a = {{1}};
-  lp.b = {1};
-  lp.types = "G";
-  lp.l = {0};
-  lp.u = {5};
-  ASSERT_EQ(load_mip(em.model, lp, "C"), 0);
-  const int col[] = {0};
-  const double lo[] = {2}, up[] = {5};
-  ASSERT_EQ(KXloadSemiContData(em.model, 1, col, lo, up), 0);
+  load_semicontinuous_one(em.model);
+  if (HasFatalFailure()) return;
   const ModelData before = data_of(em.model);
   for (int level : {-1, 2}) {
     SCOPED_TRACE(level);
