@@ -18,9 +18,10 @@ struct Fixture {
   KXmodel model = nullptr;
   std::vector<std::string> lines;
 
-  Fixture() {
+  explicit Fixture(int printLevel = 0) {
     int err = -1;
     env = KXcreateEnv(&err);
+    if (env && printLevel) KXsetEnvIntParameter(env, KX_IPARAM_LP_PRINTLEVEL, printLevel);
     model = env ? KXcreateModel(env, &err) : nullptr;
     if (model)
       KXsetModelLogfunc(

@@ -5,38 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "api_model_load_fixture.h"
 #include "kavor.h"
 
 namespace {
 
-struct Fixture {
-  KXenv env = nullptr;
-  KXmodel model = nullptr;
-  std::vector<std::string> lines;
-
-  explicit Fixture(int printLevel = 0) {
-    int err = -1;
-    env = KXcreateEnv(&err);
-    if (env && printLevel) KXsetEnvIntParameter(env, KX_IPARAM_LP_PRINTLEVEL, printLevel);
-    model = env ? KXcreateModel(env, &err) : nullptr;
-    if (model)
-      KXsetModelLogfunc(
-          model,
-          [](KXmodel, const char *line, void *data) {
-            static_cast<Fixture *>(data)->lines.push_back(line);
-          },
-          this);
-  }
-  ~Fixture() {
-    if (model) KXdeleteModel(&model);
-    if (env) KXdeleteEnv(&env);
-  }
-  std::string log() const {
-    std::string s;
-    for (const auto &l : lines) s += l;
-    return s;
-  }
-};
+using kxload::Fixture;
 
 // A 3x4 model whose columns leave free room and list their rows out of order:
 //   row 0 (L, 10):  1 x0          + 4 x2
