@@ -18,24 +18,6 @@ using namespace mipapi;
 
 namespace {
 
-// min sum c_ij x_ij, every row and every column of the 3x3 matrix assigned once.
-kxtest::DenseLp assignment() {
-  const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
-  kxtest::DenseLp lp;
-  lp.a.assign(6, std::vector<double>(9, 0.0));
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      lp.c.push_back(cost[i][j]);
-      lp.a[i][3 * i + j] = 1.0;
-      lp.a[3 + j][3 * i + j] = 1.0;
-    }
-  lp.b.assign(6, 1.0);
-  lp.types = "EEEEEE";
-  lp.l.assign(9, 0.0);
-  lp.u.assign(9, 1.0);
-  return lp;
-}
-
 std::vector<std::string> g_log;
 void collect(KXmodel, const char *line, void *) { g_log.emplace_back(line); }
 bool logged(const std::string &text) {
@@ -47,7 +29,7 @@ bool logged(const std::string &text) {
 
 TEST(ApiMipSolve, AssignmentRootIsIntegral) {
   EnvModel em;
-  ASSERT_EQ(load_mip(em.model, assignment(), "BBBBBBBBB"), 0);
+  ASSERT_EQ(load_mip(em.model, kxtest::assignment3(), "BBBBBBBBB"), 0);
   // Solver type 1: plain branch and bound.  Otherwise the root's exact methods settle
   // the one-component model before its relaxation is solved.
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
@@ -211,7 +193,7 @@ TEST(ApiMipSolve, ArgumentsAndRefusedModels) {
   EXPECT_EQ(after.setMembers, before.setMembers);
   // A null status pointer is allowed.
   EnvModel em2;
-  ASSERT_EQ(load_mip(em2.model, assignment(), "BBBBBBBBB"), 0);
+  ASSERT_EQ(load_mip(em2.model, kxtest::assignment3(), "BBBBBBBBB"), 0);
   EXPECT_EQ(KXsolveMIP(em2.model, nullptr), 0);
 }
 

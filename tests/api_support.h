@@ -93,6 +93,25 @@ struct DenseLp {
   int cols() const { return static_cast<int>(c.size()); }
 };
 
+// The 3x3 assignment problem: min sum c_ij x_ij with every row and every column of the
+// matrix assigned once (optimum 5: x01, x10, x22). Columns in [0, 1].
+inline DenseLp assignment3() {
+  const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
+  DenseLp lp;
+  lp.a.assign(6, std::vector<double>(9, 0.0));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      lp.c.push_back(cost[i][j]);
+      lp.a[i][3 * i + j] = 1.0;
+      lp.a[3 + j][3 * i + j] = 1.0;
+    }
+  lp.b.assign(6, 1.0);
+  lp.types = "EEEEEE";
+  lp.l.assign(9, 0.0);
+  lp.u.assign(9, 1.0);
+  return lp;
+}
+
 // The rows' largest miss at x, each relative to 1 plus the size of its terms
 // (|b_i| + sum_j |a_ij x_j|).
 inline double row_relative_miss(const DenseLp &lp, const std::vector<double> &x) {

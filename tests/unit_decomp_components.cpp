@@ -138,19 +138,7 @@ TEST(DecompComponents, RootSettlesOneComponentByTheWholeProblemPath) {
     EXPECT_NEAR(t.ctx->incumbent_obj, 8.0, 1e-9);  // a = c = 1
   }
   {
-    const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
-    kxtest::DenseLp lp;
-    lp.a.assign(6, std::vector<double>(9, 0.0));
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        lp.c.push_back(cost[i][j]);
-        lp.a[i][3 * i + j] = 1.0;
-        lp.a[3 + j][3 * i + j] = 1.0;
-      }
-    lp.b.assign(6, 1.0);
-    lp.types = "EEEEEE";
-    lp.l.assign(9, 0.0);
-    lp.u.assign(9, 1.0);
+    const kxtest::DenseLp lp = kxtest::assignment3();
     MipWork t;
     ASSERT_EQ(t.load(lp, "BBBBBBBBB"), 0);
     ASSERT_EQ(t.setup(), 0);

@@ -92,19 +92,7 @@ TEST(DecompDp, SmallIntegerModelsMatchBruteForce) {
 
 // The 3x3 assignment problem: every column in two equality rows.
 TEST(DecompDp, AssignmentProblem) {
-  const double cost[3][3] = {{4, 1, 3}, {2, 0, 5}, {3, 2, 2}};
-  kxtest::DenseLp lp;
-  lp.a.assign(6, std::vector<double>(9, 0.0));
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      lp.c.push_back(cost[i][j]);
-      lp.a[i][3 * i + j] = 1.0;
-      lp.a[3 + j][3 * i + j] = 1.0;
-    }
-  lp.b.assign(6, 1.0);
-  lp.types = "EEEEEE";
-  lp.l.assign(9, 0.0);
-  lp.u.assign(9, 1.0);
+  const kxtest::DenseLp lp = kxtest::assignment3();
   const DpRun r = run_dp(lp, "BBBBBBBBB");
   ASSERT_EQ(r.status, 0);
   EXPECT_NEAR(r.obj, 5.0, 1e-9);

@@ -12,23 +12,12 @@
 #include "mip/tree/search.h"
 #include "unit_mip_support.h"
 
-using miptest::MipWork;
 
 namespace {
 
-// A set-up context with a started tree on the given model.
-struct Ctx {
-  MipWork t;
-  BnbContext &c;
-  Ctx(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
-    EXPECT_EQ(t.load(lp, types), 0);
-    EXPECT_EQ(t.setup(), 0);
-    EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    miptest::recompute_activities(c);
-  }
-  int slot(int j) const { return c.ipdata.colToInt[j]; }
-  int lo(int j) const { return c.ipdata.intLower[slot(j)]; }
-  int up(int j) const { return c.ipdata.intUpper[slot(j)]; }
+// A tree context that fixes columns and moves to a child of the root.
+struct Ctx : miptest::TreeContext {
+  using TreeContext::TreeContext;
   void fix(int j, int v) {
     const int k = slot(j);
     prop_int_lb_changed(&c.lpdata, j, c.ipdata.intLower[k], v);

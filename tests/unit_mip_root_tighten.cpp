@@ -11,24 +11,9 @@
 #include "model/model.h"
 #include "unit_mip_support.h"
 
-using miptest::MipWork;
-
 namespace {
 
-// A set-up context with a started tree, the activities rebuilt from its bounds.
-struct Ctx {
-  MipWork t;
-  BnbContext &c;
-  Ctx(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
-    EXPECT_EQ(t.load(lp, types), 0);
-    EXPECT_EQ(t.setup(), 0);
-    EXPECT_EQ(bnb_tree_start(&c, 0), 0);
-    miptest::recompute_activities(c);
-  }
-  int slot(int j) const { return c.ipdata.colToInt[j]; }
-  int lo(int j) const { return c.ipdata.intLower[slot(j)]; }
-  int up(int j) const { return c.ipdata.intUpper[slot(j)]; }
-};
+using Ctx = miptest::TreeContext;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "mip/bnb.h"
 #include "mip/cut_pool.h"
 #include "mip/prop/bb_lpdata.h"
+#include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "mip/tree/node.h"
 #include "model/model.h"
@@ -289,6 +290,22 @@ inline double solve_plain_mip(const kxtest::DenseLp &lp, const std::string &type
   EXPECT_EQ(KXgetInfo(m, KX_DINFO_MIP_OBJ, &obj), 0);
   return obj;
 }
+
+// A set-up context with a started tree on the given model, its row activities rebuilt
+// from the bounds; the integer bounds of a column by its index.
+struct TreeContext {
+  MipWork t;
+  BnbContext &c;
+  TreeContext(const kxtest::DenseLp &lp, const std::string &types) : c(*t.ctx) {
+    EXPECT_EQ(t.load(lp, types), 0);
+    EXPECT_EQ(t.setup(), 0);
+    EXPECT_EQ(bnb_tree_start(&c, 0), 0);
+    recompute_activities(c);
+  }
+  int slot(int j) const { return c.ipdata.colToInt[j]; }
+  int lo(int j) const { return c.ipdata.intLower[slot(j)]; }
+  int up(int j) const { return c.ipdata.intUpper[slot(j)]; }
+};
 
 // A set-up context on a dense model whose row classes the test sets by hand; the
 // conflict graph is put aside so that only the rows imply anything.
