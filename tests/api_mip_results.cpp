@@ -349,6 +349,51 @@ TEST(ApiMipResults, DuplicateColumnGroups) {
   EXPECT_EQ(KXgetDuplicateColumns(em.model, 0, nullptr, nullptr, nullptr), KXERR_ILLEGAL_NULL_POINTER);
 }
 
+// Matrix entries that hold zero take part in the pattern, and parallel columns whose
+// leading values are zero are still found: (0, 1) and (0, 2) differ by a factor 2.
+TEST(ApiMipResults, DuplicateColumnGroupsWithZeroEntries) {
+  EnvModel em;
+  // Each column as (row, value) entries, zeros stored.
+  const std::vector<std::vector<std::pair<int, double>>> cols = {
+      {{0, 0}, {1, 1}},          {{0, 0}, {1, 2}},         {{0, 1}, {1, 2}},
+      {{0, 0}, {1, -3}},         {{0, 0}, {1, 0}, {2, 1}}, {{0, 0}, {1, 0}, {2, 4}},
+      {{0, 0}, {1, 1}, {2, 2}},  {{0, 0}, {1, 2}, {2, 5}}, {{1, 0}, {2, 0}},
+      {{1, 0}, {2, 0}},          {{1, 3}, {2, 0}}};
+  const int n = static_cast<int>(cols.size());
+  std::vector<int> beg, rows;
+  std::vector<double> vals;
+  for (const auto &col : cols) {
+    beg.push_back(static_cast<int>(rows.size()));
+    for (const auto &e : col) {
+      rows.push_back(e.first);
+      vals.push_back(e.second);
+    }
+  }
+  beg.push_back(static_cast<int>(rows.size()));
+  std::vector<double> c(n, 1.0), l(n, 0.0), u(n, 1.0), b(3, 10.0);
+  ASSERT_EQ(KXloadLPData(em.model, 3, n, KX_MIN, 0.0, c.data(), b.data(), "LLL", beg.back(),
+                         beg.data(), nullptr, vals.data(), rows.data(), l.data(), u.data()),
+            0);
+  struct Case {
+    int checkVals;
+    std::vector<std::vector<int>> groups;
+  };
+  const Case cases[] = {{0, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10}}},
+                        {1, {{0, 1, 3}, {4, 5}, {8, 9}}}};
+  for (const Case &cs : cases) {
+    int nSets = -1;
+    std::vector<int> sb(n + 1, -1), out(n, -1);
+    ASSERT_EQ(KXgetDuplicateColumns(em.model, cs.checkVals, &nSets, sb.data(), out.data()), 0);
+    std::vector<std::vector<int>> got;
+    for (int g = 0; g < nSets; ++g) {
+      got.emplace_back(out.begin() + sb[g], out.begin() + sb[g + 1]);
+      std::sort(got.back().begin(), got.back().end());
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, cs.groups) << "checkVals " << cs.checkVals;
+  }
+}
+
 TEST(ApiMipResults, SolveAndWrite) {
   const std::string path = ::testing::TempDir() + "kavor_bnb_solve.sol";
   std::remove(path.c_str());

@@ -78,11 +78,16 @@ void write_chain(int *link, const DupKeyRecord *run, int n) {
 }
 
 // First position at or after 'from' where a and b stop being proportional, or len
-// when they agree everywhere.  Positions where both values are zero agree; a
-// comparison that is not a number fails.
+// when they agree everywhere.  The ratio is taken at the first position where either
+// vector has a nonzero value (a position where only one of them is zero is a
+// mismatch); positions where both values are zero agree; a comparison that is not a
+// number fails.
 int first_mismatch(const DupVectorView *v, int a, int b, int from, int len, double tol) {
-  const double r = vec_value(v, a, 0) / vec_value(v, b, 0);
-  const double rInv = vec_value(v, b, 0) / vec_value(v, a, 0);
+  int p = 0;
+  while (p < len && vec_value(v, a, p) == 0.0 && vec_value(v, b, p) == 0.0) ++p;
+  if (p == len) return len;
+  const double r = vec_value(v, a, p) / vec_value(v, b, p);
+  const double rInv = vec_value(v, b, p) / vec_value(v, a, p);
   for (int k = from; k < len; ++k) {
     const double ak = vec_value(v, a, k);
     const double bk = vec_value(v, b, k);
@@ -126,6 +131,19 @@ void group_run_pairwise(const DupVectorView *v, DupKeyRecord *run, int n, int le
     else
       link[last] = 0;
   }
+}
+
+// The sort key of a vector of len >= 2 entries: its second value over its first.  When
+// the first value is zero the key is the ratio of the first two nonzero values (1 when
+// there are fewer), so that parallel vectors with leading zeros share a finite key.
+double value_key(const DupVectorView *v, int x, int len) {
+  const double first = vec_value(v, x, 0);
+  if (first != 0.0) return vec_value(v, x, 1) / first;
+  int p = 1;
+  while (p < len && vec_value(v, x, p) == 0.0) ++p;
+  int q = p + 1;
+  while (q < len && vec_value(v, x, q) == 0.0) ++q;
+  return q < len ? vec_value(v, x, q) / vec_value(v, x, p) : 1.0;
 }
 
 bool key_before(const DupKeyRecord &x, const DupKeyRecord &y) {
@@ -182,7 +200,10 @@ int dup_refine_values(const DupVectorView *v, const int *trim, int *link, int *t
     for (int i = 0; i < n; ++i) {
       const int x = members[i];
       rec[i].vector = x;
-      rec[i].key = len < 2 ? 1.0 : vec_value(v, x, 1) / vec_value(v, x, 0);
+      rec[i].key = len < 2 ? 1.0 : value_key(v, x, len);
+      // A vector whose first value is zero is parallel only to vectors that are zero
+      // there too: it is compared with those alone, from position 1 on.
+      if (len >= 2 && vec_value(v, x, 0) == 0.0) depth[x] = 1;
     }
     if (len == 1) {  // one entry at the same index: parallel whatever the values
       write_chain(link, rec, n);
