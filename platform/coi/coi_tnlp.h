@@ -124,13 +124,17 @@ class CoiNlp : public Ipopt::TNLP {
                           Number *) override {
     if (!initX) return true;
     for (Index j = 0; j < M.n(); ++j)
-      x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+      x[j] = std::min(std::max(startAt.empty() ? M.start(j) : startAt[j], M.lower(j)), M.upper(j));
     for (Index j = M.n(); j < n; ++j) x[j] = 0.5;
     return true;
   }
 
   bool eval_f(Index, const Number *x, bool, Number &f) override {
     if (M.tooManyErrors()) return failed();
+    if (withoutObjective) {
+      f = 0.0;
+      return true;
+    }
     M.setPoint(x);
     double v = 0.0;
     if (!M.rowValue(M.objRow(), &v)) {
@@ -144,6 +148,7 @@ class CoiNlp : public Ipopt::TNLP {
   bool eval_grad_f(Index n, const Number *x, bool, Number *grad) override {
     std::fill(grad, grad + n, 0.0);
     if (M.tooManyErrors()) return failed();
+    if (withoutObjective) return true;
     M.setPoint(x);
     const double *d = nullptr;
     if (!M.rowDerivatives(M.objRow(), &d)) return failed();
@@ -225,7 +230,7 @@ class CoiNlp : public Ipopt::TNLP {
     }
     M.setPoint(x);
     std::fill(u.begin(), u.end(), 0.0);
-    u[M.objRow()] = M.sense() * objFactor;
+    u[M.objRow()] = withoutObjective ? 0.0 : M.sense() * objFactor;
     for (Index k = 0; k < m; ++k) u[coiRow[k]] = lambda[k];
     if (M.hessianValues(u.data(), values)) return true;
     std::fill(values, values + M.hessRows().size(), 0.0);
@@ -336,7 +341,44 @@ class CoiNlp : public Ipopt::TNLP {
     return true;
   }
 
+  // Whether the row values gv at the point x meet every one of Ipopt's rows up to the
+  // feasibility tolerance or up to rounding in the row's terms there, whichever is
+  // larger.  The terms' size is the sum over the row's entries of |x_j| times the
+  // row's derivative in x_j (for a linear row the sum of |a_ij x_j|, for a quadratic
+  // form twice its value): at a point that ran off to 1e20 a row through the columns
+  // that ran off carries terms of 1e20 or 1e40, whose rounding alone exceeds any
+  // tolerance, while a row away from them is measured as anywhere else.
+  bool rowsMetAtTermSize(const double *x, const double *gv) {
+    M.setPoint(x);
+    std::vector<double> size(coiRow.size(), 0.0);
+    const double *d = nullptr;
+    const std::vector<int> &rows = M.rowOf();
+    for (size_t k = 0; k < jacEntry.size(); ++k) {
+      const int e = jacEntry[k], p = M.nlPosOfEntry(e);
+      double slope = 0.0;
+      if (p < 0) {
+        slope = M.linearValue(e);
+      } else {
+        const int r = rows[e];
+        if (!M.rowDerivatives(r, &d)) return false;
+        slope = d[p - M.nlBegin(r)];
+      }
+      size[jacRow[k]] += std::fabs(slope * x[jacCol[k]]);
+    }
+    const double tol = M.settings().feasTol;
+    for (size_t k = 0; k < coiRow.size(); ++k) {
+      const int i = coiRow[k];
+      const double scale = std::max(std::fabs(M.rhs(i)), size[k]);
+      if (!(violation(i, gv[k]) <= std::max(tol, kRoundingShare * scale))) return false;
+    }
+    return true;
+  }
+
   CoiModel &M;
+  // The run looks for a point of the rows and bounds alone: the objective counts as 0.
+  bool withoutObjective = false;
+  // The point the run starts from when not empty (else the model's start).
+  std::vector<double> startAt;
   std::vector<int> ipRow, coiRow;
   std::vector<int> constantRows;  // rows of fixed columns only, kept from Ipopt
   int extraCols = 0;              // columns of no row after the model's (see build)
