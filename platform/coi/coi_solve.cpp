@@ -27,6 +27,9 @@ using coi_tnlp::CoiNlp;
 using coi_tnlp::kInf;
 using coi_tnlp::kRunawayValue;
 
+// The iteration limit of a run on the rows alone (see run()).
+constexpr int kRowsOnlyIterations = 1000;
+
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
   return lock;
@@ -304,6 +307,11 @@ int run(const CoiControl &c) {
     for (double &v : rows->startAt)
       if (std::fabs(v) >= kRunawayValue) v = 0.0;
     model.setPoint(rows->startAt.data());
+    // On a model that has a point the rows alone reach it within a few dozen
+    // iterations; on one without, the iterations can wander through the free columns
+    // of the ray for the whole limit (20000 iterations, seconds) and end without an
+    // answer all the same.
+    app->Options()->SetIntegerValue("max_iter", std::min(c.itlim, kRowsOnlyIterations));
     const Ipopt::ApplicationReturnStatus q = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
         Ipopt::GetRawPtr(rows)));
     if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
