@@ -46,13 +46,15 @@ TEST(NlpRayVerdict, RayBesideRowsWithoutCommonPointIsNoUnboundedVerdict) {
 }
 
 // Random convex QCQPs that are unbounded:
-//   nlp_ray_unbounded.mps: x = (0, 0, -1, 3, 0, 0) meets every row and x + t (e4 + e5)
-//   stays feasible (R0 keeps its value, R2 falls by 3 t) while the objective falls by 2 t;
+//   nlp_ray_unbounded.mps: x = (-2, 0, 0, 1, 0, 0) meets every row and x + t d with
+//   d = (-1, 1, 1, 0, 1, -1) stays feasible while the objective falls by 2 t (P d = 0:
+//   the ray runs through columns of the quadratic part, whose terms at the point that
+//   ran off are 1e43 while the objective fell by 1e26);
 //   nlp_ray_unbounded_2.mps: x = (-2, 0, -3, 0) is feasible (R3 at 9 <= 34) and x + t e3
-//   stays so while the objective falls by 3 t.
-// The iterates run off before they meet every row (a row through the columns that ran
-// off missed by 1e-3 of its terms' size; 3 x2 <= -9, away from the ray, missed by
-// 0.09): the verdict must not hang on the last point alone.
+//   stays so while the objective falls by 3 t; the iterates ran off with 3 x2 <= -9,
+//   away from the ray, still missed by 0.09.
+// The verdict must hang neither on the last point meeting every row nor on its
+// objective value alone.
 TEST(NlpRayVerdict, FeasibleModelWithRayIsUnbounded) {
   for (const char *file : {"nlp_ray_unbounded.mps", "nlp_ray_unbounded_2.mps"}) {
     SCOPED_TRACE(file);
@@ -60,6 +62,22 @@ TEST(NlpRayVerdict, FeasibleModelWithRayIsUnbounded) {
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.status, KX_STATUS_UNBOUNDED);
     EXPECT_LT(o.obj, -1e10);
+  }
+}
+
+// A random convex QP built from its optimality conditions: optimum -75, and the
+// direction d = (0, -4, -1, -1) has P d = 0, c'd = 0 and keeps both rows, so the optimal
+// face runs on without end.  The iterates drifted along d to 1e27, where the objective
+// rounds to -5e39, and the model was called unbounded.
+TEST(NlpRayVerdict, DriftAlongAnOptimalFaceWithoutEndIsNoUnboundedVerdict) {
+  const Outcome o = solve_file("nlp_flat_optimal_face.mps");
+  EXPECT_EQ(o.rc, 0);
+  EXPECT_NE(o.status, KX_STATUS_UNBOUNDED);
+  EXPECT_TRUE(o.status == KX_STATUS_OPTIMAL || o.status == KX_STATUS_LOCAL_OPTIMAL ||
+              o.status == KX_STATUS_FEASIBLE)
+      << "status " << o.status;
+  if (o.status != KX_STATUS_FEASIBLE) {
+    EXPECT_NEAR(o.obj, -75.0, 1e-5);
   }
 }
 

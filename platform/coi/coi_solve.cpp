@@ -39,7 +39,8 @@ std::recursive_mutex &solver_lock() {
 // final point meets the rows and bounds within the feasibility tolerance, `met` whether
 // it meets them up to rounding, `farMet` whether a point that ran off meets them up to
 // the rounding in each row's terms there (CoiNlp::rowsMetAtTermSize) or the model was
-// shown to have a feasible point.
+// shown to have a feasible point, and the objective falls along the point's direction
+// by more than its rounding (CoiNlp::objectiveFalls).
 void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
              bool feasible, bool met, bool farMet, int *solsta, int *modsta) {
   const int k = feasible ? 7 : 6;
@@ -72,9 +73,10 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       // Iterates that run off make the model unbounded only from a point that meets
       // the rows: on a model without a feasible point the solver can follow a ray of
       // decrease of the objective just as well, with a row the ray never reaches still
-      // violated.  That run ends without an answer.
+      // violated, and on a model with an optimal face without end the objective's
+      // rounding can draw them along it.  Such a run ends without an answer.
       *solsta = farMet ? 1 : 4;
-      *modsta = farMet ? 3 : 6;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::Maximum_Iterations_Exceeded:
     case Ipopt::Maximum_CpuTime_Exceeded:
@@ -96,7 +98,7 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
         const bool runaway = std::any_of(nlp.fx.begin(), nlp.fx.end(),
                                          [](double v) { return std::fabs(v) >= kRunawayValue; });
         *solsta = runaway && farMet ? 1 : runaway ? 4 : 2;
-        *modsta = runaway && farMet ? 3 : runaway ? 6 : k;
+        *modsta = runaway && farMet ? 3 : k;
         break;
       }
       if (nlp.lineSearch.stopped && !nlp.stopAsked) {
@@ -242,7 +244,8 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp, bool fea
   const bool met = feasible && nlp.rowsMet(gv.data());
   const bool farMet = ran_off(r, nlp) && nlp.haveFinal && !constantViolated &&
                       (feasibleElsewhere || (meets_bounds_and_constant_rows(M, nlp) &&
-                                             nlp.rowsMetAtTermSize(x.data(), gv.data())));
+                                             nlp.rowsMetAtTermSize(x.data(), gv.data()))) &&
+                      nlp.objectiveFalls(x.data());
   outcome(r, M, nlp, feasible, met, farMet, &solsta, &modsta);
   // A row of fixed columns that its values violate is met by no point at all: whatever
   // Ipopt found for the other rows, the model is infeasible.

@@ -126,6 +126,7 @@ class CoiNlp : public Ipopt::TNLP {
     for (Index j = 0; j < M.n(); ++j)
       x[j] = std::min(std::max(startAt.empty() ? M.start(j) : startAt[j], M.lower(j)), M.upper(j));
     for (Index j = M.n(); j < n; ++j) x[j] = 0.5;
+    startPoint.assign(x, x + n);
     return true;
   }
 
@@ -374,6 +375,64 @@ class CoiNlp : public Ipopt::TNLP {
     return true;
   }
 
+  // The slope of the objective (as the solver minimises it) along d at the point p, and
+  // the size of the terms it is made of: sum_j |d_j| (|g_j| + sum_i |h_ij p_i|), with
+  // g the gradient and h the second derivatives at p.  False when an evaluation fails.
+  bool slopeAt(const double *p, const std::vector<double> &d, double *slope, double *size) {
+    const int n = M.n();
+    std::vector<double> g(static_cast<size_t>(n + extraCols), 0.0);
+    std::vector<double> spread(static_cast<size_t>(n), 0.0);
+    if (!eval_grad_f(n + extraCols, p, true, g.data()) || M.tooManyErrors()) return false;
+    for (int j = 0; j < n; ++j) spread[j] = std::fabs(g[j]);
+    if (M.hessianMode()) {
+      std::vector<double> w(u.size(), 0.0), h(M.hessRows().size(), 0.0);
+      w[M.objRow()] = M.sense();
+      if (!M.hessianValues(w.data(), h.data())) return false;
+      const std::vector<int> &r = M.hessRows(), &c = M.hessCols();
+      for (size_t k = 0; k < h.size(); ++k) {
+        if (r[k] >= n || c[k] >= n) continue;
+        spread[r[k]] += std::fabs(h[k] * p[c[k]]);
+        if (r[k] != c[k]) spread[c[k]] += std::fabs(h[k] * p[r[k]]);
+      }
+    }
+    *slope = *size = 0.0;
+    for (int j = 0; j < n; ++j) {
+      *slope += g[j] * d[j];
+      *size += spread[j] * std::fabs(d[j]);
+    }
+    return true;
+  }
+
+  // Whether the objective falls along the direction of the point x that ran off, by
+  // more than rounding in the slope's terms accounts for: at x itself, or at the run's
+  // start.  Iterates can run off along a direction on which the objective is flat (an
+  // optimal face without end); at 1e27 the slope of a quadratic objective there is
+  // lost in rounding, and its value rounds to figures like -5e39 that no ray of
+  // decrease explains.  A convex quadratic falls along a ray only where its curvature
+  // along it is 0, so its slope there is the same everywhere, and the start (a point
+  // of moderate size) shows it.
+  bool objectiveFalls(const double *x) {
+    const int n = M.n();
+    double norm = 0.0;
+    for (int j = 0; j < n; ++j) norm = std::max(norm, std::fabs(x[j]));
+    if (!(norm > 0.0) || startPoint.size() < static_cast<size_t>(n)) return true;
+    std::vector<double> d(x, x + n);
+    double dd = 0.0;
+    for (double &v : d) {
+      v /= norm;
+      dd += v * v;
+    }
+    for (double &v : d) v /= std::sqrt(dd);
+    double slope = 0.0, size = 0.0;
+    if (slopeAt(x, d, &slope, &size) && slope < -kRoundingShare * std::max(1.0, size)) return true;
+    // A start handed on from an earlier run's point may have run off itself: those
+    // columns are taken at 0.
+    std::vector<double> p(startPoint);
+    for (double &v : p)
+      if (std::fabs(v) >= kRunawayValue) v = 0.0;
+    return slopeAt(p.data(), d, &slope, &size) && slope < -kRoundingShare * std::max(1.0, size);
+  }
+
   CoiModel &M;
   // The run looks for a point of the rows and bounds alone: the objective counts as 0.
   bool withoutObjective = false;
@@ -389,6 +448,8 @@ class CoiNlp : public Ipopt::TNLP {
   std::vector<double> fx, fzl, fzu, flambda, fg;
   double fobj = 0.0;
   bool haveFinal = false;
+  // The point the run started from (n + extra columns values).
+  std::vector<double> startPoint;
   int lastIter = 0;
   bool stopAsked = false;
   // Until the solver reports its first iteration it is setting up at the start point,
