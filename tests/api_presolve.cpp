@@ -120,6 +120,29 @@ TEST(Presolve, DualInfeasibleColumnGivesInfeasibleOrUnbounded) {
   EXPECT_TRUE(on.status == KX_STATUS_INFORUNB || on.status == KX_STATUS_INFEASIBLE) << on.status;
 }
 
+// Presolve proves the dual infeasible (a free column in no row whose cost falls without
+// limit) and the rows have no common point either.  A solve of the full model that
+// proves the rows infeasible settles it: the model is infeasible, as without presolve.
+TEST(Presolve, InfeasibilityProvedOnTheFullModelOutweighsADualInfeasibleColumn) {
+  const Case cases[] = {
+      // x0 + x1 >= 4 and x0 + x1 <= 3; x2 free in no row with cost 1.
+      {"conflicting_rows", KX_MIN, {{1, 1, 0}, {1, 1, 0}}, "GL", {4, 3}, {0, 0, 1},
+       {-INF, 0, -INF}, {INF, INF, INF}, KX_STATUS_INFEASIBLE},
+      // x0 >= 1 and x0 <= 0; x1 >= 0 in no row with cost -1.
+      {"conflicting_bounds", KX_MIN, {{1, 0}, {1, 0}}, "GL", {1, 0}, {1, -1}, {0, 0},
+       {INF, INF}, KX_STATUS_INFEASIBLE},
+  };
+  for (const Case &k : cases)
+    for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_BARRIER})
+      for (const int level : {0, -1}) {
+        SCOPED_TRACE(std::string(k.name) + " method " + std::to_string(method) + " level " +
+                     std::to_string(level));
+        const Outcome o = run(k, level, nullptr, method);
+        ASSERT_EQ(o.rc, 0);
+        EXPECT_EQ(o.status, KX_STATUS_INFEASIBLE);
+      }
+}
+
 // Every column is fixed and the rows left over are empty, one of them with a
 // right-hand side that activity 0 cannot meet: the model is infeasible, at the level
 // of the slack passes alone and at the full level, as without presolve.

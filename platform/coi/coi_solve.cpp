@@ -27,6 +27,9 @@ using coi_tnlp::CoiNlp;
 using coi_tnlp::kInf;
 using coi_tnlp::kRunawayValue;
 
+// The iteration limit of a run on the rows alone (see run()).
+constexpr int kRowsOnlyIterations = 1000;
+
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
   return lock;
@@ -34,9 +37,12 @@ std::recursive_mutex &solver_lock() {
 
 // The run's outcome as a pair (solver status, model status); `feasible` tells whether the
 // final point meets the rows and bounds within the feasibility tolerance, `met` whether
-// it meets them up to rounding.
+// it meets them up to rounding, `farMet` whether a point that ran off meets them up to
+// the rounding in each row's terms there (CoiNlp::rowsMetAtTermSize) or the model was
+// shown to have a feasible point, and the objective falls along the point's direction
+// by more than its rounding (CoiNlp::objectiveFalls).
 void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &nlp,
-             bool feasible, bool met, int *solsta, int *modsta) {
+             bool feasible, bool met, bool farMet, int *solsta, int *modsta) {
   const int k = feasible ? 7 : 6;
   if (M.tooManyErrors() || nlp.startFailed) {
     *solsta = 5;
@@ -64,8 +70,13 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       *modsta = feasible && met && nlp.haveFinal ? 7 : 5;
       break;
     case Ipopt::Diverging_Iterates:
-      *solsta = 1;
-      *modsta = 3;
+      // Iterates that run off make the model unbounded only from a point that meets
+      // the rows: on a model without a feasible point the solver can follow a ray of
+      // decrease of the objective just as well, with a row the ray never reaches still
+      // violated, and on a model with an optimal face without end the objective's
+      // rounding can draw them along it.  Such a run ends without an answer.
+      *solsta = farMet ? 1 : 4;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::Maximum_Iterations_Exceeded:
     case Ipopt::Maximum_CpuTime_Exceeded:
@@ -86,8 +97,8 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
         // diverging iterate the solver would report at its own divergence bound.
         const bool runaway = std::any_of(nlp.fx.begin(), nlp.fx.end(),
                                          [](double v) { return std::fabs(v) >= kRunawayValue; });
-        *solsta = runaway ? 1 : 2;
-        *modsta = runaway ? 3 : k;
+        *solsta = runaway && farMet ? 1 : runaway ? 4 : 2;
+        *modsta = runaway && farMet ? 3 : k;
         break;
       }
       if (nlp.lineSearch.stopped && !nlp.stopAsked) {
@@ -162,9 +173,36 @@ void basis_codes(const CoiModel &M, const CoiNlp &nlp, const std::vector<double>
   }
 }
 
+// Whether the run ended at a point that ran off towards an infinite bound: the solver's
+// own divergence, or a point that stood still out there (see outcome()).
+bool ran_off(Ipopt::ApplicationReturnStatus r, const CoiNlp &nlp) {
+  if (r == Ipopt::Diverging_Iterates) return true;
+  if (r != Ipopt::User_Requested_Stop || nlp.stall.infeasible || !nlp.standstill.stopped ||
+      nlp.stopAsked)
+    return false;
+  return std::any_of(nlp.fx.begin(), nlp.fx.end(),
+                     [](double v) { return std::fabs(v) >= kRunawayValue; });
+}
+
+// Whether the final point of a run meets the bounds and the rows of fixed columns within
+// the feasibility tolerance.
+bool meets_bounds_and_constant_rows(CoiModel &M, const CoiNlp &nlp) {
+  const double tol = M.settings().feasTol;
+  for (int j = 0; j < M.n(); ++j)
+    if (nlp.fx[j] < M.lower(j) - tol || nlp.fx[j] > M.upper(j) + tol) return false;
+  M.setPoint(nlp.fx.data());
+  for (int i : nlp.constantRows) {
+    double v = 0.0;
+    if (!M.rowValue(i, &v) || nlp.violation(i, v) > tol) return false;
+  }
+  return true;
+}
+
 // STATUS and SOLUTION for the run's final point (the start point when the solver
-// handed none back).
-void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
+// handed none back).  `feasibleElsewhere`: a run on the rows alone found a point that
+// meets them, so a point that ran off is the model's ray of decrease even where it
+// still misses a row.
+void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp, bool feasibleElsewhere) {
   const CoiControl &c = M.control();
   const int n = M.n(), m = M.m();
   const double s = M.sense();
@@ -204,13 +242,18 @@ void report(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
       feasible = false;
   int solsta = 4, modsta = 6;
   const bool met = feasible && nlp.rowsMet(gv.data());
-  outcome(r, M, nlp, feasible, met, &solsta, &modsta);
+  const bool farMet = ran_off(r, nlp) && nlp.haveFinal && !constantViolated &&
+                      (feasibleElsewhere || (meets_bounds_and_constant_rows(M, nlp) &&
+                                             nlp.rowsMetAtTermSize(x.data(), gv.data()))) &&
+                      nlp.objectiveFalls(x.data());
+  outcome(r, M, nlp, feasible, met, farMet, &solsta, &modsta);
   // A row of fixed columns that its values violate is met by no point at all: whatever
   // Ipopt found for the other rows, the model is infeasible.
   if (constantViolated && solsta == 1 && (modsta == 1 || modsta == 2 || modsta == 7)) modsta = 5;
   basis_codes(M, nlp, x, yval, &xbas, &ybas);
   if (nlp.haveFinal) coi_fixed_column_marginals(M, x, ymar, &xmar);
-  const double objval = nlp.haveFinal ? s * nlp.fobj : yval[M.objRow()] - M.rhs(M.objRow());
+  const double objval = nlp.haveFinal && !nlp.withoutObjective ? s * nlp.fobj
+                                                                : yval[M.objRow()] - M.rhs(M.objRow());
   if (c.status) c.status(modsta, solsta, nlp.lastIter, objval, c.usrmem);
   if (c.solution)
     c.solution(x.data(), xmar.data(), xbas.data(), xsta.data(), yval.data(), ymar.data(),
@@ -250,7 +293,45 @@ int run(const CoiControl &c) {
   if (r == Ipopt::Invalid_Problem_Definition || r == Ipopt::Invalid_Option ||
       r == Ipopt::Internal_Error)
     return COI_ERR_SOLVER;
-  report(r, model, *nlp);
+  // Iterates that ran off from a point that still misses a row may follow a ray of
+  // decrease of a model that has no feasible point at all.  A run on the rows alone
+  // tells: a point it finds makes the ray the model's, its proof of local
+  // infeasibility is the answer, and anything else leaves the run without one.
+  bool feasibleElsewhere = false;
+  if (ran_off(r, *nlp) &&
+      !(nlp->haveFinal && meets_bounds_and_constant_rows(model, *nlp) &&
+        nlp->rowsMetAtTermSize(nlp->fx.data(), nlp->fg.data()))) {
+    Ipopt::SmartPtr<CoiNlp> rows = new CoiNlp(model);
+    rows->build();
+    rows->withoutObjective = true;
+    // A start that ran off itself (an earlier run's point handed on as the start) is
+    // no place to look for a point of the rows: those columns start at 0 instead.
+    rows->startAt = x0;
+    for (double &v : rows->startAt)
+      if (std::fabs(v) >= kRunawayValue) v = 0.0;
+    model.setPoint(rows->startAt.data());
+    // On a model that has a point the rows alone reach it within a few dozen
+    // iterations; on one without, the iterations can wander through the free columns
+    // of the ray for the whole limit (20000 iterations, seconds) and end without an
+    // answer all the same.
+    app->Options()->SetIntegerValue("max_iter", std::min(c.itlim, kRowsOnlyIterations));
+    const Ipopt::ApplicationReturnStatus q = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+        Ipopt::GetRawPtr(rows)));
+    if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
+        q == Ipopt::Internal_Error)
+      return COI_ERR_SOLVER;
+    rows->lastIter += nlp->lastIter;
+    feasibleElsewhere = rows->haveFinal && !rows->startFailed &&
+                        rows->largestViolation(rows->fg.data()) <= settings.feasTol &&
+                        meets_bounds_and_constant_rows(model, *rows);
+    if (!feasibleElsewhere && q == Ipopt::Infeasible_Problem_Detected) {
+      report(q, model, *rows, false);
+      app->Jnlst()->FlushBuffer();
+      return 0;
+    }
+    nlp->lastIter = rows->lastIter;
+  }
+  report(r, model, *nlp, feasibleElsewhere);
   app->Jnlst()->FlushBuffer();
   return 0;
 }

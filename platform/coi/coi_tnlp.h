@@ -124,13 +124,18 @@ class CoiNlp : public Ipopt::TNLP {
                           Number *) override {
     if (!initX) return true;
     for (Index j = 0; j < M.n(); ++j)
-      x[j] = std::min(std::max(M.start(j), M.lower(j)), M.upper(j));
+      x[j] = std::min(std::max(startAt.empty() ? M.start(j) : startAt[j], M.lower(j)), M.upper(j));
     for (Index j = M.n(); j < n; ++j) x[j] = 0.5;
+    startPoint.assign(x, x + n);
     return true;
   }
 
   bool eval_f(Index, const Number *x, bool, Number &f) override {
     if (M.tooManyErrors()) return failed();
+    if (withoutObjective) {
+      f = 0.0;
+      return true;
+    }
     M.setPoint(x);
     double v = 0.0;
     if (!M.rowValue(M.objRow(), &v)) {
@@ -144,6 +149,7 @@ class CoiNlp : public Ipopt::TNLP {
   bool eval_grad_f(Index n, const Number *x, bool, Number *grad) override {
     std::fill(grad, grad + n, 0.0);
     if (M.tooManyErrors()) return failed();
+    if (withoutObjective) return true;
     M.setPoint(x);
     const double *d = nullptr;
     if (!M.rowDerivatives(M.objRow(), &d)) return failed();
@@ -225,7 +231,7 @@ class CoiNlp : public Ipopt::TNLP {
     }
     M.setPoint(x);
     std::fill(u.begin(), u.end(), 0.0);
-    u[M.objRow()] = M.sense() * objFactor;
+    u[M.objRow()] = withoutObjective ? 0.0 : M.sense() * objFactor;
     for (Index k = 0; k < m; ++k) u[coiRow[k]] = lambda[k];
     if (M.hessianValues(u.data(), values)) return true;
     std::fill(values, values + M.hessRows().size(), 0.0);
@@ -336,7 +342,102 @@ class CoiNlp : public Ipopt::TNLP {
     return true;
   }
 
+  // Whether the row values gv at the point x meet every one of Ipopt's rows up to the
+  // feasibility tolerance or up to rounding in the row's terms there, whichever is
+  // larger.  The terms' size is the sum over the row's entries of |x_j| times the
+  // row's derivative in x_j (for a linear row the sum of |a_ij x_j|, for a quadratic
+  // form twice its value): at a point that ran off to 1e20 a row through the columns
+  // that ran off carries terms of 1e20 or 1e40, whose rounding alone exceeds any
+  // tolerance, while a row away from them is measured as anywhere else.
+  bool rowsMetAtTermSize(const double *x, const double *gv) {
+    M.setPoint(x);
+    std::vector<double> size(coiRow.size(), 0.0);
+    const double *d = nullptr;
+    const std::vector<int> &rows = M.rowOf();
+    for (size_t k = 0; k < jacEntry.size(); ++k) {
+      const int e = jacEntry[k], p = M.nlPosOfEntry(e);
+      double slope = 0.0;
+      if (p < 0) {
+        slope = M.linearValue(e);
+      } else {
+        const int r = rows[e];
+        if (!M.rowDerivatives(r, &d)) return false;
+        slope = d[p - M.nlBegin(r)];
+      }
+      size[jacRow[k]] += std::fabs(slope * x[jacCol[k]]);
+    }
+    const double tol = M.settings().feasTol;
+    for (size_t k = 0; k < coiRow.size(); ++k) {
+      const int i = coiRow[k];
+      const double scale = std::max(std::fabs(M.rhs(i)), size[k]);
+      if (!(violation(i, gv[k]) <= std::max(tol, kRoundingShare * scale))) return false;
+    }
+    return true;
+  }
+
+  // The slope of the objective (as the solver minimises it) along d at the point p, and
+  // the size of the terms it is made of: sum_j |d_j| (|g_j| + sum_i |h_ij p_i|), with
+  // g the gradient and h the second derivatives at p.  False when an evaluation fails.
+  bool slopeAt(const double *p, const std::vector<double> &d, double *slope, double *size) {
+    const int n = M.n();
+    std::vector<double> g(static_cast<size_t>(n + extraCols), 0.0);
+    std::vector<double> spread(static_cast<size_t>(n), 0.0);
+    if (!eval_grad_f(n + extraCols, p, true, g.data()) || M.tooManyErrors()) return false;
+    for (int j = 0; j < n; ++j) spread[j] = std::fabs(g[j]);
+    if (M.hessianMode()) {
+      std::vector<double> w(u.size(), 0.0), h(M.hessRows().size(), 0.0);
+      w[M.objRow()] = M.sense();
+      if (!M.hessianValues(w.data(), h.data())) return false;
+      const std::vector<int> &r = M.hessRows(), &c = M.hessCols();
+      for (size_t k = 0; k < h.size(); ++k) {
+        if (r[k] >= n || c[k] >= n) continue;
+        spread[r[k]] += std::fabs(h[k] * p[c[k]]);
+        if (r[k] != c[k]) spread[c[k]] += std::fabs(h[k] * p[r[k]]);
+      }
+    }
+    *slope = *size = 0.0;
+    for (int j = 0; j < n; ++j) {
+      *slope += g[j] * d[j];
+      *size += spread[j] * std::fabs(d[j]);
+    }
+    return true;
+  }
+
+  // Whether the objective falls along the direction of the point x that ran off, by
+  // more than rounding in the slope's terms accounts for: at x itself, or at the run's
+  // start.  Iterates can run off along a direction on which the objective is flat (an
+  // optimal face without end); at 1e27 the slope of a quadratic objective there is
+  // lost in rounding, and its value rounds to figures like -5e39 that no ray of
+  // decrease explains.  A convex quadratic falls along a ray only where its curvature
+  // along it is 0, so its slope there is the same everywhere, and the start (a point
+  // of moderate size) shows it.
+  bool objectiveFalls(const double *x) {
+    const int n = M.n();
+    double norm = 0.0;
+    for (int j = 0; j < n; ++j) norm = std::max(norm, std::fabs(x[j]));
+    if (!(norm > 0.0) || startPoint.size() < static_cast<size_t>(n)) return true;
+    std::vector<double> d(x, x + n);
+    double dd = 0.0;
+    for (double &v : d) {
+      v /= norm;
+      dd += v * v;
+    }
+    for (double &v : d) v /= std::sqrt(dd);
+    double slope = 0.0, size = 0.0;
+    if (slopeAt(x, d, &slope, &size) && slope < -kRoundingShare * std::max(1.0, size)) return true;
+    // A start handed on from an earlier run's point may have run off itself: those
+    // columns are taken at 0.
+    std::vector<double> p(startPoint);
+    for (double &v : p)
+      if (std::fabs(v) >= kRunawayValue) v = 0.0;
+    return slopeAt(p.data(), d, &slope, &size) && slope < -kRoundingShare * std::max(1.0, size);
+  }
+
   CoiModel &M;
+  // The run looks for a point of the rows and bounds alone: the objective counts as 0.
+  bool withoutObjective = false;
+  // The point the run starts from when not empty (else the model's start).
+  std::vector<double> startAt;
   std::vector<int> ipRow, coiRow;
   std::vector<int> constantRows;  // rows of fixed columns only, kept from Ipopt
   int extraCols = 0;              // columns of no row after the model's (see build)
@@ -347,6 +448,8 @@ class CoiNlp : public Ipopt::TNLP {
   std::vector<double> fx, fzl, fzu, flambda, fg;
   double fobj = 0.0;
   bool haveFinal = false;
+  // The point the run started from (n + extra columns values).
+  std::vector<double> startPoint;
   int lastIter = 0;
   bool stopAsked = false;
   // Until the solver reports its first iteration it is setting up at the start point,

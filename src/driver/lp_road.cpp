@@ -308,6 +308,10 @@ int solve_lp(KXmodel m, int method) {
       // unproven as before: a reduction that drops an entry of 1e-13 beside bounds of
       // 1e27 can free a column that the entry stops, on a model with an optimum.
       if (status == PRE_STATUS_UNBOUNDED && r == KXERR_NUMERICAL_INSTABILITY) return r;
+      // A full run that proves the model infeasible settles it: a model without a
+      // feasible point is infeasible whatever its dual says, so presolve's dual
+      // infeasibility does not turn that into "infeasible or unbounded".
+      if (r == 0 && e && e->nModelStatus == KX_STATUS_INFEASIBLE) return 0;
       m->pSolution->nModelStatus =
           status == PRE_STATUS_INFEASIBLE ? KX_STATUS_INFEASIBLE : KX_STATUS_INFORUNB;
       m->pSolution->nMethodPlus1 = -1;
