@@ -203,22 +203,23 @@ TEST(LpExtremeRay, RayImprovesAndKeepsRowsAndBounds) {
 TEST(LpExtremeRay, BoxedColumnIsNotTakenAsTheRay) {
   // The primal simplex ends unbounded (presolve off) on this badly scaled LP (seed 1304
   // of the ray sweep) with the boxed column 6 ([0, 40000]) pricing attractively first;
-  // the ray is row 1's surplus with column 7 (free) running away.  Its move of row 3
-  // (-9e-8 x7 against the row's -4e8 entry) is rounding, so rows are measured against
-  // their largest entry times the direction's size.  The boxed column was returned.
+  // the ray is row 1's surplus with column 7 (free) running away.  The boxed column was
+  // returned.  (The sweep's model also had an entry of -9e-8 of column 7 in row 3,
+  // beside the row's -4e8: that entry stops column 7 after a long step, and the model
+  // then has an optimum, -7.5556e26 by an exact rational simplex; it is left out here.)
   constexpr double kInf = 1e30;
   const int rows = 5, n = 9;
   const double b[rows] = {6, 9, 3, 9, 0.002};
   const double c[n] = {-5, 0.0005, -4, -200000, 1, 2, 0, 1, 3};
   const double l[n] = {-3, 0, 0, 0, 2, -1e+10, 0, -kInf, 0};
   const double u[n] = {-3, 0, kInf, kInf, kInf, 7e+10, 40000, kInf, 0.09};
-  const int beg[n + 1] = {0, 4, 7, 11, 12, 14, 17, 19, 22, 24};
-  const int idx[24] = {0, 2, 3, 4, 0, 2, 4, 0, 2, 3, 4, 4, 2, 3, 1, 3, 4, 0, 4, 1, 3, 4, 2, 3};
-  const double a[24] = {20,   -6,   2,      -0.007, 4,      -4,     0.005,     8,
+  const int beg[n + 1] = {0, 4, 7, 11, 12, 14, 17, 19, 21, 23};
+  const int idx[23] = {0, 2, 3, 4, 0, 2, 4, 0, 2, 3, 4, 4, 2, 3, 1, 3, 4, 0, 4, 1, 4, 2, 3};
+  const double a[23] = {20,   -6,   2,      -0.007, 4,      -4,     0.005,     8,
                         9,    9,    -0.003, 100,    -1.56,  -7,     -1,        -4e+08,
-                        0.001, -0.000219, -1e-06, 400, -9e-08, -0.009, 0.443571, -0.7};
+                        0.001, -0.000219, -1e-06, 400, -0.009, 0.443571, -0.7};
   EnvModel f;
-  ASSERT_EQ(KXloadLPData(f.model, rows, n, KX_MIN, 0, c, b, "GGLGL", 24, beg, nullptr, a, idx, l, u), 0);
+  ASSERT_EQ(KXloadLPData(f.model, rows, n, KX_MIN, 0, c, b, "GGLGL", 23, beg, nullptr, a, idx, l, u), 0);
   ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
   int st = 0;
   ASSERT_EQ(KXoptimize(f.model, KX_METHOD_PRIMAL_SIMPLEX, &st), 0);

@@ -12,6 +12,7 @@
 // rejected.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,13 +62,19 @@ inline double dual_row_infeas_pos(const SimplexWork *w, int i) {
   return dual_infeas_of(w->padXB[i], bb[0], bb[1], w->dFeasTol, w->dInf);
 }
 
+// Tolerance on the phase-1 values of the basic columns: Ceps, or less once a verdict
+// found a basic column that blocks the phase-1 direction by a value below Ceps.
+inline double dual_phase1_row_tol(const SimplexWork *w) {
+  return w->dPhase1RowTol > 0.0 ? std::min(w->dOptTol, w->dPhase1RowTol) : w->dOptTol;
+}
+
 // True when basis position i is infeasible for the auxiliary problem of dual
 // phase 1.
 inline bool dual_phase1_infeasible(const SimplexWork *w, int i) {
   const int j = w->paiHead[i];
   const double v = w->padPhase1[i];
   const double lo = w->padLower[j], up = w->padUpper[j];
-  const double ceps = w->dOptTol;
+  const double ceps = dual_phase1_row_tol(w);
   if (lo == up) return std::fabs(v) > ceps;
   if (up < w->dInf && v < -ceps) return true;
   if (lo > -w->dInf && v > ceps) return true;

@@ -124,7 +124,7 @@ int select_phase1(SimplexWork *w, int psize) {
   }
   const int j = w->paiHead[row];
   const double v = w->padPhase1[row];
-  const double ceps = w->dOptTol;
+  const double ceps = dual_phase1_row_tol(w);
   const double lo = w->padLower[j], up = w->padUpper[j];
   if (lo == up) {
     if (v >= ceps)

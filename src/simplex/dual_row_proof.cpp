@@ -19,7 +19,14 @@
 // of 76 is a row entry of 5.1e-15, and over a range of 4.9e27 it carries 2.5e13.  So
 // the reach is measured on a row formed afresh from every term of rho.
 int dual_no_breakpoint_status(SimplexWork *w) {
-  if (w->nDphase != 2) return SPX_STAT_INFEASIBLE;
+  if (w->nDphase != 2) {
+    // A phase-1 row taken below Ceps, for a phase-1 value that only blocked the
+    // verdict of dual infeasibility, proves nothing of the primal rows; without a
+    // pivot on it that verdict stands.
+    if (w->dPhase1RowTol > 0.0 && w->dPhase1RowTol < w->dOptTol && w->nDinfCount > 0)
+      return SPX_STAT_INF_OR_UNB;
+    return SPX_STAT_INFEASIBLE;
+  }
   const double inf = w->dInf;
   const int leave = w->paiHead[w->pivi];
   const double xr = w->padXB[w->pivi];

@@ -40,6 +40,7 @@ int spx_dual_simplex(SimplexWork *w) {
   int rescaled = 0;
   double savedScale = 1.0;
   ++w->nDualRuns;
+  w->dPhase1RowTol = 0.0;
   int psize = spx_lu_update_count(w);
 
   // 3. Mode.

@@ -150,16 +150,31 @@ int spx_dual_phase1_verdict(SimplexWork *w) {
   SpxRayRows rows{w->padAccum};
   direction_row_terms(w, &rows);
   bool blocked = false;
-  for (int i = 0; i < w->m && !blocked; ++i) {
+  // The smallest phase-1 value of a basic column that meets a bound on the way and
+  // moves by more than rounding of its rows' terms.
+  double smallest = inf;
+  for (int i = 0; i < w->m; ++i) {
     const int j = w->paiHead[i];
     const double v = w->padPhase1[i];
-    const bool moves = std::fabs(v) > tiny || spx_ray_move_matters(w, j, v, rows);
-    blocked = moves && ((v < 0.0 && w->padUpper[j] < inf) || (v > 0.0 && w->padLower[j] > -inf));
+    const bool meets = (v < 0.0 && w->padUpper[j] < inf) || (v > 0.0 && w->padLower[j] > -inf);
+    if (!meets) continue;
+    if (std::fabs(v) > tiny || spx_ray_move_matters(w, j, v, rows)) blocked = true;
+    if (spx_ray_move_beyond_rounding(w, j, v, rows)) smallest = std::min(smallest, std::fabs(v));
   }
   for (int i = 0; i < w->m; ++i) rows.acc[i] = 0.0;
   if (blocked) {
     ++w->nSwitch;
     return SPX_STAT_NUMERIC;
+  }
+  // A column whose move passes rounding ends the direction after a finite step,
+  // however small its value: no ray.  Its row becomes a candidate under a tolerance
+  // below its value, and phase 1 pivots on it on a fresh factor.  (The row stays out
+  // of the candidates only while the tolerance is above its value; the tolerance
+  // falls at least by half each time.)
+  if (smallest < dual_phase1_row_tol(w)) {
+    w->dPhase1RowTol = 0.5 * smallest;
+    w->nWfact = 4;
+    return SPX_STAT_RUNNING;
   }
   return SPX_STAT_INF_OR_UNB;
 }

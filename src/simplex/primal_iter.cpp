@@ -69,7 +69,12 @@ bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) 
 // counts on the unscaled model (spx_ray_move_matters: the logical of a row scaled
 // down by 2.3e-10 moves by 4.4e-14 where the row's terms change by units).  The
 // direction is then no ray.
-bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, double tau) {
+//
+// A basic column whose entry passes only the rounding of its rows' terms meets its
+// bound as well, after a long step: the direction is no ray either.  *first receives
+// the row of such a column met first, with its step in *step (-1 when there is none).
+bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, double tau, int *first,
+                                 double *step) {
   SpxRayRows rows{w->padAccum};
   spx_ray_add_column(w, q, 1.0, &rows);
   each_alpha(w->m, alpha, [&](int i, double a) {
@@ -77,9 +82,20 @@ bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, 
     if (j < w->n && a != 0.0) spx_ray_add_column(w, j, std::fabs(a), &rows);
   });
   bool blocked = false;
+  *first = -1;
+  *step = w->dInf;
   each_alpha(w->m, alpha, [&](int i, double a) {
-    if (blocked || std::fabs(a) > tau || !spx_ray_move_matters(w, w->paiHead[i], a, rows)) return;
-    blocked = a > 0.0 ? w->pachCode[i] != 'F' : spx_range_finite(w->padRange[i], w->dInf);
+    if (std::fabs(a) > tau || a == 0.0) return;
+    const bool meets = a > 0.0 ? w->pachCode[i] != 'F' : spx_range_finite(w->padRange[i], w->dInf);
+    if (!meets) return;
+    const int j = w->paiHead[i];
+    if (spx_ray_move_matters(w, j, a, rows)) blocked = true;
+    if (!spx_ray_move_beyond_rounding(w, j, a, rows)) return;
+    const double r = std::max(0.0, a > 0.0 ? w->padXB[i] / a : (w->padXB[i] - w->padRange[i]) / a);
+    if (r < *step) {
+      *step = r;
+      *first = i;
+    }
   });
   for (int i = 0; i < w->m; ++i) rows.acc[i] = 0.0;
   return blocked;
@@ -236,6 +252,8 @@ int spx_primal_iterate(SimplexWork *w) {
   const int u = spx_lu_update_count(w);
   int rejected = 0;
   int roundingRejected = 0;
+  int first = -1;
+  double firstStep = 0.0;
   int fullPass = 0;
   int singletonFailed = 0;
   bool firstChoice = true;
@@ -359,12 +377,18 @@ int spx_primal_iterate(SimplexWork *w) {
       } else if (!ray_descends(w, q, alpha, rcTiny)) {
         reject = true;
         ++roundingRejected;
-      } else if (ray_blocked_below_tolerance(w, q, alpha, tau)) {
+      } else if (ray_blocked_below_tolerance(w, q, alpha, tau, &first, &firstStep)) {
         // A row scaled far down blocks the direction through an entry too small to
         // pivot on: no ray, and no step this scaling can take.
         w->nStat = SPX_STAT_NUMERIC;
         ++w->nSwitch;
         w->pivj = -1;
+        break;
+      } else if (first >= 0) {
+        // The column met first ends the step, through an entry below the pivot
+        // tolerance that is still no rounding: it leaves the basis.
+        w->pivi = first;
+        w->dStep = firstStep;
         break;
       } else {
         w->nStat = SPX_STAT_UNBOUNDED;

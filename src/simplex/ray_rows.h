@@ -56,13 +56,20 @@ inline double spx_ray_feas_tol(const SimplexWork *w) {
   return w->pModel && w->pModel->pLpOptions ? w->pModel->pLpOptions->dFeasTol : w->dMinFeasTol;
 }
 
+// True when the scaled move of basic column j changes some row it enters by more than
+// rounding of that row's terms along the direction.
+inline bool spx_ray_move_beyond_rounding(const SimplexWork *w, int j, double move, const SpxRayRows &rows) {
+  if (move == 0.0) return false;
+  const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
+  for (int q = beg; q < end; ++q)
+    if (std::fabs(w->padColValue[q] * move) > kSpxRayRowRelTol * rows.acc[w->paiColIndex[q]]) return true;
+  return false;
+}
+
 // True when the scaled move of basic column j is neither below the tolerance along
 // the direction nor rounding of the terms of every row the column enters.
 inline bool spx_ray_move_matters(const SimplexWork *w, int j, double move, const SpxRayRows &rows) {
   if (move == 0.0 || !(std::fabs(spx_ray_unscaled_move(w, j, move)) > spx_ray_feas_tol(w) * rows.largest))
     return false;
-  const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
-  for (int q = beg; q < end; ++q)
-    if (std::fabs(w->padColValue[q] * move) > kSpxRayRowRelTol * rows.acc[w->paiColIndex[q]]) return true;
-  return false;
+  return spx_ray_move_beyond_rounding(w, j, move, rows);
 }

@@ -210,6 +210,7 @@ struct SimplexWork {
   double dFeasTol;       // "Reps", KX_DPARAM_SOLVER_FEASTOL
   double dOptTol;        // "Ceps", KX_DPARAM_SOLVER_OPTTOL
   double dMinOptTol;
+  double dPhase1RowTol;  // below Ceps: the tolerance on phase-1 values after a blocked verdict
   double dMaxOptTol;
   double dMinFeasTol;
   double dMaxFeasTol;

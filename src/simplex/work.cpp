@@ -66,6 +66,7 @@ void copy_options(SimplexWork *w, const LpOptions *o) {
   w->dFeasTol = o->dFeasTol;
   w->dOptTol = o->dOptTol;
   w->dMinOptTol = o->dMinOptTol;
+  w->dPhase1RowTol = 0.0;
   w->dMaxOptTol = o->dMaxOptTol;
   w->dMinFeasTol = o->dMinFeasTol;
   w->dMaxFeasTol = o->dMaxFeasTol;

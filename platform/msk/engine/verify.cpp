@@ -74,6 +74,53 @@ std::vector<double> recession_weights(const ConicForm &cf, double qxSize) {
   return rn;
 }
 
+// The largest miss of a model row along a linear ray x (max-norm 1) relative to the
+// terms that make it.  The weighed measure sizes a row by its largest entry: a ray of a
+// free column whose entry in an equality row is 8.2e-10, beside the 20 of a boxed
+// column, misses that row by 8.2e-10 only and passes, although the row stops the
+// column after a long step (the model has an optimum).  A ray moves no column against
+// its bounds, so the components the bounds forbid (a boxed column's, the wrong sign of
+// a one-sided one) are taken out first; a row missed then by the whole of its terms
+// is missed by no cancellation.  Rows whose terms lie at the noise level of the ray
+// (kRayNoise of the largest row's) are left out.
+double termwise_miss(const ConicForm &cf, const std::vector<double> &xx, std::vector<int> *failing) {
+  std::vector<double> x(xx);
+  for (int j = 0; j < cf.n; ++j) {
+    bool lower = false, upper = false;
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const RowOrigin o = cf.origin[static_cast<size_t>(cf.G.rowIndex[k])].origin;
+      lower = lower || o == kColLower || o == kColFix;
+      upper = upper || o == kColUpper || o == kColFix;
+    }
+    double &v = x[static_cast<size_t>(j)];
+    if ((lower && v < 0.0) || (upper && v > 0.0)) v = 0.0;
+  }
+  std::vector<double> act(static_cast<size_t>(cf.rows), 0.0), terms(static_cast<size_t>(cf.rows), 0.0);
+  for (int j = 0; j < cf.n; ++j) {
+    if (x[j] == 0.0) continue;
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const int i = cf.G.rowIndex[k];
+      act[i] -= cf.G.value[k] * x[j];  // s = -Gx
+      terms[i] += std::fabs(cf.G.value[k] * x[j]);
+    }
+  }
+  auto modelRow = [&](int i) {
+    const RowOrigin o = cf.origin[static_cast<size_t>(i)].origin;
+    return i < cf.nzero + cf.nlin && (o == kRowLower || o == kRowUpper || o == kRowFix);
+  };
+  double largest = 0.0;
+  for (int i = 0; i < cf.rows; ++i)
+    if (modelRow(i)) largest = std::max(largest, terms[i]);
+  double worst = 0.0;
+  for (int i = 0; i < cf.rows; ++i) {
+    if (!modelRow(i) || !(terms[i] > kRayNoise * largest)) continue;
+    const double miss = i < cf.nzero ? std::fabs(act[i]) : std::max(0.0, -act[i]);
+    worst = std::max(worst, miss / terms[i]);
+    if (failing && miss > kTermwiseCertTol * terms[i]) failing->push_back(i);
+  }
+  return worst;
+}
+
 // Rows of the conic form that hold a column's bound: -x_j (lower), +x_j (upper), x_j
 // (fixed).
 bool column_row(const ConicForm &cf, int i) {
@@ -110,8 +157,13 @@ void carry_column_misses(const ConicForm &cf, std::vector<double> &z, double far
   }
 }
 
-bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
-                        const std::vector<double> &z, CertificateCheck *out) {
+namespace {
+
+// Trims of a linear ray that misses rows in full (see below): at most this many.
+constexpr int kRayTrims = 3;
+
+bool verify_trimmed(const ConicForm &cf, Status status, const std::vector<double> &x,
+                    const std::vector<double> &z, CertificateCheck *out, int trims) {
   CertificateCheck c;
   const int n = cf.n, rows = cf.rows;
   const bool weighed = linear(cf);
@@ -169,13 +221,43 @@ bool verify_certificate(const ConicForm &cf, Status status, const std::vector<do
       if (weighed) {
         const std::vector<double> weight = recession_weights(cf, qxSize);
         c.weighed = cone_violation(cf, gx, false, &weight);
+        std::vector<int> failing;
+        c.termwise = termwise_miss(cf, xx, &failing);
+        if (c.termwise > kTermwiseCertTol) {
+          // The columns of the rows missed in full may be a part the ray does not need
+          // (a column in an equality row beside empty columns that run away alone): the
+          // ray without them is judged on its own.
+          std::vector<char> inRow(static_cast<size_t>(rows), 0);
+          for (int i : failing) inRow[static_cast<size_t>(i)] = 1;
+          std::vector<double> rest(xx);
+          bool cut = false;
+          for (int j = 0; j < n; ++j) {
+            if (rest[j] == 0.0) continue;
+            for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k)
+              if (inRow[static_cast<size_t>(cf.G.rowIndex[k])]) {
+                rest[j] = 0.0;
+                cut = true;
+                break;
+              }
+          }
+          CertificateCheck rc;
+          if (cut && trims > 0 && verify_trimmed(cf, status, rest, z, &rc, trims - 1))
+            c.termwise = rc.termwise;
+        }
       }
     }
   }
   c.holds = c.gain > 0.0 && c.residual <= kCertTol * c.gain &&
-            c.weighed <= kWeighedCertTol * c.gain;
+            c.weighed <= kWeighedCertTol * c.gain && c.termwise <= kTermwiseCertTol;
   if (out) *out = c;
   return c.holds;
+}
+
+}  // namespace
+
+bool verify_certificate(const ConicForm &cf, Status status, const std::vector<double> &x,
+                        const std::vector<double> &z, CertificateCheck *out) {
+  return verify_trimmed(cf, status, x, z, out, kRayTrims);
 }
 
 }  // namespace ipm
