@@ -32,6 +32,9 @@ struct GopRun {
   double glob_objval = 1e30, glob_ceilval = 1e30, glob_floorval = -1e30, glob_floor_init = -1e30;
   double old_fes = 1e30, opt_gap = 1e30, obj_lbn = -1e30, obj_ubn = 1e30;
   int flg_nonc_sol = 0, om_feas = 0, n_incumbent_sol = 0;
+  // The incumbent lies on the bound limit of a column that the run received without
+  // such a bound (set at termination).
+  bool on_bound_limit = false;
   int glob_status = KX_STATUS_UNKNOWN, glob_optimality = 0, clinearity = 1;
   int flg_gopbandb_fin = 1;
   int time_expired = 0, iter_expired = 0, branch_expired = 0;

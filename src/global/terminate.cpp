@@ -3,9 +3,11 @@
 // region not excluded left in the saved-bound arrays, and everything the run made freed.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "env/options/gop_options.h"
 #include "env/options/mip_options.h"
+#include "env/options/nlp_options.h"
 #include "global/gop.h"
 #include "global/progress.h"
 #include "global/run_state.h"
@@ -28,9 +30,61 @@ void infinite_incumbent(GopRun &r) {
   r.glob_optimality = 0;
 }
 
+// The value of the input model's objective at y (in the run's minimising sense), when y
+// meets every row of its instruction list within tol.
+bool feasible_value(KXmodel I, int objsense, const double *y, double tol, double *value) {
+  const InstructionList *il = I->pInstructList;
+  if (!il || !il->pRows) return false;
+  const CodeBlock *rows = il->pRows;
+  double v = 0.0;
+  for (int i = 0; i < rows->nFuncs; ++i) {
+    if (KXexecuteInstruct(I, 1, 1, i, 0, 0, 0, y, nullptr, nullptr, &v, nullptr, nullptr, nullptr) ||
+        !std::isfinite(v))
+      return false;
+    const char t = rows->pachType[i];
+    if ((t == 'E' && std::fabs(v) > tol) || (t == 'G' && v < -tol) || (t == 'L' && v > tol)) return false;
+  }
+  if (KXexecuteInstruct(I, 1, 0, 0, 0, 0, 0, y, nullptr, nullptr, &v, nullptr, nullptr, nullptr) ||
+      !std::isfinite(v))
+    return false;
+  *value = objsense * v;
+  return true;
+}
+
+// The bound limit cuts the infinite bounds of nonlinear columns to +-BNDLIM, and the
+// search then finds the optimum of the cut model; propagation over the column infinity
+// (1e30) can leave such cuts too.  When the incumbent lies on or beyond the limit in
+// columns that the run received with wider bounds, and the caller's model has a better
+// feasible point ten times farther out along them, the run has proven neither the
+// point's optimality nor any bound.
+void bound_limit_incumbent(GopRun &r) {
+  r.on_bound_limit = false;
+  KXmodel I = r.Imodel;
+  if (r.opt_model_mode != 1 || !r.om_feas || r.bndlim_mode == 0 || r.glob_status == KX_STATUS_UNBOUNDED ||
+      !I || !I->pInstructList || !I->pInstructList->pVars)
+    return;
+  const double *lo = gop_entry_lower(r), *up = gop_entry_upper(r);
+  if (!lo || !up) return;
+  const double L = r.bndlim;
+  const int n = std::min({I->pInstructList->pVars->nCount, static_cast<int>(r.x.size()), r.entry_box->nvars});
+  std::vector<double> y(r.x.begin(), r.x.begin() + n);
+  bool cut = false;
+  for (int j = 0; j < n; ++j) {
+    const double v = y[j];
+    if (std::fabs(v) < L * (1.0 - 1e-9) || (v > 0.0 ? up[j] <= v : lo[j] >= v)) continue;
+    y[j] = v > 0.0 ? std::min(up[j], 10.0 * v) : std::max(lo[j], 10.0 * v);
+    cut = true;
+  }
+  if (!cut) return;
+  const double tol = I->pNlpOptions ? I->pNlpOptions->dFeasTol : 1e-6;
+  double v = 0.0;
+  if (feasible_value(I, r.objsense, y.data(), tol, &v) && v < r.glob_objval - 1e-6 * (1.0 + std::fabs(r.glob_objval)))
+    r.on_bound_limit = true;
+}
+
 void final_bound(GopRun &r, int nsol) {
   // An objective found unbounded has no lower bound, whatever point the run holds.
-  if (r.glob_status == KX_STATUS_UNBOUNDED) {
+  if (r.glob_status == KX_STATUS_UNBOUNDED || r.on_bound_limit) {
     r.glob_floorval = -1e30;
     if (r.om_feas) r.opt_gap = 1e30;
     return;
@@ -114,6 +168,7 @@ void decide_status(GopRun &r, int nsol) {
     if (!limit && r.errorcode == 0 && !gapOpen) r.glob_optimality = 1;
     else if (r.branch_expired || gapOpen) r.glob_optimality = 0;
   }
+  if (r.on_bound_limit) r.glob_optimality = 0;
   GopSolution *g = I->pGopSolution;
   if (!g) return;
   g->dFirstTime = r.first_time;
@@ -121,6 +176,9 @@ void decide_status(GopRun &r, int nsol) {
   bool unchangedByLimit = false;
   if (r.glob_optimality) {
     g->nGopStatus = KX_STATUS_OPTIMAL;
+  } else if (r.on_bound_limit) {
+    // A point of the model, and nothing more is known.
+    g->nGopStatus = KX_STATUS_FEASIBLE;
   } else if (gapOpen && g->nGopStatus == KX_STATUS_OPTIMAL) {
     // The incumbent is a local optimum that the bound does not prove global.
     g->nGopStatus = KX_STATUS_LOCAL_OPTIMAL;
@@ -329,6 +387,7 @@ int gop_terminate(GopRun &r) {
                             I->pGopOptions->sol_dist_tol, r.flttol);
   if (!rc) {
     infinite_incumbent(r);
+    bound_limit_incumbent(r);
     final_bound(r, r.n_incumbent_sol);
     if (r.gop_print_flags & 2) {
       char text[256], marks[64];
