@@ -229,11 +229,17 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
              (ms == KX_STATUS_OPTIMAL || ms == KX_STATUS_FEASIBLE || ms == KX_STATUS_LOCAL_OPTIMAL)) {
     // The point is checked once more without the solver's scaling.
     const double v0 = s->dPinfeas;
-    (void)nlp_constraint_values(m, s->padX, s->padS, nullptr, 0, 0);
+    int failed = 0;
+    (void)nlp_constraint_values(m, s->padX, s->padS, &failed, 0, 0);
     const double v = nlp_max_row_violation(m, s->padS, nullptr);
     s->dPinfeas = v;
     const int check = o->nFeasChk;
-    if (check == 1) {
+    if (failed > 0) {
+      // A row that cannot be evaluated at the point leaves it unproven, as in the
+      // solver's own report of the point.
+      s->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
+      s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+    } else if (check == 1) {
       if (v > std::max(1e-8, 10.0 * tol)) s->nModelStatus = s->nPrimalStatus = KX_STATUS_UNKNOWN;
       else if (v0 > std::max(1e-8, tol)) s->nModelStatus = s->nPrimalStatus = KX_STATUS_FEASIBLE;
     } else if (check != 0) {
