@@ -6,13 +6,16 @@
 // an LP, whatever quadratic, conic or nonlinear parts the model still holds; the cost
 // and bound ranges after the active rows got their own types back and, for the bound
 // ranges, the nonbasic columns the room of their bounds), and then the model's data,
-// solution record, presolved model and start point are put back.
+// solution record, presolved model and start point are put back.  The nonlinear
+// positions and the costs of nonlinear objective columns hold the derivatives at the
+// solution while the linearised model is solved and ranged.
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "driver/analysis/ranges_tangent.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_record.h"
@@ -131,8 +134,19 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
     put_back(m, aside);
     return rc;
   }
+  // The linearised model is the tangent at the solution: the derivatives there take the
+  // place of the loaded coefficients at the nonlinear positions until the end.
+  TangentSave tangent;
+  try {
+    ranges_install_tangent(m, x.data(), &tangent);
+  } catch (const std::bad_alloc &) {
+    ranges_restore_tangent(m, tangent);
+    put_back(m, aside);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
   if (KXgetLPData(m, nullptr, nullptr, nullptr, rhs.data(), &types[0], nullptr, nullptr,
                   nullptr, nullptr, lo.data(), up.data())) {
+    ranges_restore_tangent(m, tangent);
     put_back(m, aside);
     return KXERR_INTERNAL_ERROR;
   }
@@ -241,6 +255,7 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
     (void)KXmodifyUpperBounds(m, n, all.data(), up.data());
     (void)KXmodifyLowerBounds(m, n, all.data(), lo.data());
   }
+  ranges_restore_tangent(m, tangent);
   put_back(m, aside);
   (void)KXloadVarStartPoint(m, hadStart ? start.data() : nullptr);
   return result;

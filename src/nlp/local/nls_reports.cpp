@@ -205,7 +205,9 @@ int conopt_solution(const double *xval, const double *xmar, const int *xbas, con
       (void)f(M, M->pvFuncEvalData, 0, i, 1, s->padX, newPoint, nullptr, 0, &value, nullptr, &errors);
       newPoint = 0;
       s->padS[i] = quad ? -value : M->padB[i] - value;
-      if (errors > 0) {
+      // A value that is not a number fails like a routine that reports a failure: the
+      // point has no row value there, whatever status the solver gave it.
+      if (errors > 0 || !std::isfinite(value)) {
         s->nErrorRow = i;
         failed = true;
       }

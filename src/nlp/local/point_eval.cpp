@@ -61,7 +61,8 @@ int nlp_constraint_values(KXmodel m, const double *x, double *r, int *errors, in
     (void)f(m, m->pvFuncEvalData, 0, i, 1, const_cast<double *>(x), newPoint, nullptr, 0, &value,
             nullptr, &local);
     newPoint = 0;
-    if (local > 0) ++failed;
+    // A value that is not a number is no row value, even with a success code.
+    if (local > 0 || !std::isfinite(value)) ++failed;
     r[i] = m->padB[i] - value;
   }
   if (errors) *errors = failed;
@@ -77,7 +78,7 @@ double nlp_objective_value(KXmodel m, const double *x, int *errors) {
     int local = 0;
     (void)f(m, m->pvFuncEvalData, 0, -1, 1, const_cast<double *>(x), 1, nullptr, 0, &value,
             nullptr, &local);
-    if (errors) *errors = local > 0 ? 1 : 0;
+    if (errors) *errors = local > 0 || !std::isfinite(value) ? 1 : 0;
     return value + m->dObjConst;
   }
   double v = m->dObjConst;

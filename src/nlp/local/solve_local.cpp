@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "env/options/lp_options.h"
 #include "env/options/nlp_options.h"
@@ -36,6 +38,9 @@ struct Best {
   double infeas = -1.0;     // -1 while there is none
   double obj = 0.0;
   int status = KX_STATUS_FEASIBLE;
+  // The duals and reduced costs of the pass that found the point: a point put back
+  // with that pass's status carries its multipliers, not those of a later pass.
+  std::vector<double> y, d;
   bool exists() const { return infeas >= 0.0; }
 };
 
@@ -44,6 +49,14 @@ void take_point(Best &b, const LpNlpSolution *s, int n, int status) {
   b.infeas = s->dPinfeas;
   b.obj = s->dPobj;
   b.status = status;
+  if (s->padY) std::copy(s->padY, s->padY + b.y.size(), b.y.begin());
+  if (s->padDj) std::copy(s->padDj, s->padDj + b.d.size(), b.d.begin());
+}
+
+// The best point's multipliers back into the solution record.
+void put_multipliers(const Best &b, LpNlpSolution *s) {
+  if (s->padY) std::copy(b.y.begin(), b.y.end(), s->padY);
+  if (s->padDj) std::copy(b.d.begin(), b.d.end(), s->padDj);
 }
 
 // After a pass that ended in a local optimum or a feasible point: a less infeasible
@@ -97,7 +110,14 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
       }
   Best best;
   double *startCopy = nullptr;
-  if (mem_calloc_doubles(&best.x, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0 ||
+  bool multipliers = true;
+  try {
+    best.y.assign(static_cast<size_t>(m->nCons), 0.0);
+    best.d.assign(static_cast<size_t>(n), 0.0);
+  } catch (const std::bad_alloc &) {
+    multipliers = false;
+  }
+  if (!multipliers || mem_calloc_doubles(&best.x, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0 ||
       (m->padVarStartPoint &&
        mem_calloc_doubles(&startCopy, static_cast<mem_count_t>(n) + 1, MEM_HERE) != 0)) {
     mem_free(&best.x);
@@ -121,6 +141,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
       s->dPinfeas = best.infeas;
       s->dPobj = best.obj;
       s->nModelStatus = s->nPrimalStatus = best.status;
+      put_multipliers(best, s);
       useSaved = 1;
     } else {
       useSaved = 0;
@@ -187,6 +208,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
     s->dPobj = best.obj;
     if (best.infeas <= tol) {
       s->nModelStatus = s->nPrimalStatus = best.status;
+      put_multipliers(best, s);
     } else {
       const int st = ms == KX_STATUS_NUMERICAL_ERROR ? KX_STATUS_NUMERICAL_ERROR : KX_STATUS_UNKNOWN;
       s->nModelStatus = s->nPrimalStatus = s->nDualStatus = st;
@@ -207,11 +229,17 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
              (ms == KX_STATUS_OPTIMAL || ms == KX_STATUS_FEASIBLE || ms == KX_STATUS_LOCAL_OPTIMAL)) {
     // The point is checked once more without the solver's scaling.
     const double v0 = s->dPinfeas;
-    (void)nlp_constraint_values(m, s->padX, s->padS, nullptr, 0, 0);
+    int failed = 0;
+    (void)nlp_constraint_values(m, s->padX, s->padS, &failed, 0, 0);
     const double v = nlp_max_row_violation(m, s->padS, nullptr);
     s->dPinfeas = v;
     const int check = o->nFeasChk;
-    if (check == 1) {
+    if (failed > 0) {
+      // A row that cannot be evaluated at the point leaves it unproven, as in the
+      // solver's own report of the point.
+      s->nModelStatus = KX_STATUS_NUMERICAL_ERROR;
+      s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+    } else if (check == 1) {
       if (v > std::max(1e-8, 10.0 * tol)) s->nModelStatus = s->nPrimalStatus = KX_STATUS_UNKNOWN;
       else if (v0 > std::max(1e-8, tol)) s->nModelStatus = s->nPrimalStatus = KX_STATUS_FEASIBLE;
     } else if (check != 0) {
