@@ -1,13 +1,21 @@
 // With LP presolve on, the reported point is the basic solution of the reported basis
-// and reaches the optimum, also where a row has coefficients of very different size.
-// Random LPs with exact optima from a rational simplex (Clp agrees):
+// and reaches the optimum, also where a row has coefficients of very different size or a
+// large right-hand side against a column of small range.  Random LPs with exact optima
+// from a rational simplex (Clp agrees):
 //  - lp_small_pivot_two_rows: a doubleton equality with coefficients -4e-9 and -0.03
 //    whose small-pivot column sits in one more row; substituting it out gave terms of
 //    1e11 and a point 0.08 away from the basic solution (objective 43761.04, not
 //    43685.29);
 //  - lp_small_pivot_eliminated: the elimination pass took a pivot of 2.6e-6 against
 //    -6.72 in a doubleton row for a column of three rows, which gave the reduced model
-//    entries of 2e7 and a reduced optimum 0.44 off (-188.82, not -189.26).
+//    entries of 2e7 and a reduced optimum 0.44 off (-188.82, not -189.26);
+//  - lp_small_pivot_singleton: a column singleton of coefficient -2e-10 in a row with a
+//    right-hand side of 7e10 came back 31875 away from its bound, status "at lower";
+//  - lp_large_rhs_small_range: a column bounded near 0.00636 by one row, recomputed
+//    from the 9e9 slack of another, lost the digits that put it on its bound: a column
+//    at zero came back superbasic at 7e-9 and the objective missed by 9e-6 relative;
+//  - lp_merged_range_column, lp_merged_wide_column: parallel columns merged with a
+//    large ratio were split back 3e-6 and 2e-6 off a bound (superbasic).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +39,10 @@ struct Case {
 const Case kCases[] = {
     {"lp_small_pivot_two_rows.mps", 43685.28768350176},
     {"lp_small_pivot_eliminated.mps", -189.2599998874976, 1e-7},
+    {"lp_small_pivot_singleton.mps", -35370233234.63289},
+    {"lp_large_rhs_small_range.mps", -0.4171692164390221},
+    {"lp_merged_range_column.mps", -494.0577371857233},
+    {"lp_merged_wide_column.mps", -171261185361.12766},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -145,7 +157,7 @@ void check_solve(const Case &k, int level, int method) {
 
 }  // namespace
 
-TEST(LpPresolveSmallPivots, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
+TEST(LpPresolveBasicPoint, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
   for (const Case &k : kCases) {
     // The default level, and the pass groups on their own that reach the faults.
     for (int level : {126, 2, 10, 16, 26}) {
