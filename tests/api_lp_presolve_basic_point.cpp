@@ -15,7 +15,9 @@
 //    from the 9e9 slack of another, lost the digits that put it on its bound: a column
 //    at zero came back superbasic at 7e-9 and the objective missed by 9e-6 relative;
 //  - lp_merged_range_column, lp_merged_wide_column: parallel columns merged with a
-//    large ratio were split back 3e-6 and 2e-6 off a bound (superbasic).
+//    large ratio were split back 3e-6 and 2e-6 off a bound (superbasic);
+//  - lp_merged_far_bound: a column split back exactly onto its upper bound of 1.76e11
+//    was called superbasic, the tolerance being below the spacing of doubles there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +45,7 @@ const Case kCases[] = {
     {"lp_large_rhs_small_range.mps", -0.4171692164390221},
     {"lp_merged_range_column.mps", -494.0577371857233},
     {"lp_merged_wide_column.mps", -171261185361.12766},
+    {"lp_merged_far_bound.mps", -602810611.4175025},
 };
 
 // The model as the library holds it (a ranged row has its range column).

@@ -303,10 +303,12 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
     *cs1 = c;
     *cs2 = s2;
   } else {
+    // A value on its bound counts as at the bound: for bounds beyond 1e9 the tolerance
+    // is below their spacing, U1 - tolP is U1 itself, and a strict test missed it.
     int t = c;
-    if (c == -4) t = x1 > U1 - tolP ? -2 : x1 < L1 + tolP ? -1 : -4;
-    else if (c == -1 && x1 > L1 + tolP) t = x1 > U1 - tolP ? -2 : -4;
-    else if (c == -2 && x1 < U1 - tolP) t = x1 < L1 + tolP ? -1 : -4;
+    if (c == -4) t = x1 >= U1 - tolP ? -2 : x1 <= L1 + tolP ? -1 : -4;
+    else if (c == -1 && x1 > L1 + tolP) t = x1 >= U1 - tolP ? -2 : -4;
+    else if (c == -2 && x1 < U1 - tolP) t = x1 <= L1 + tolP ? -1 : -4;
     *cs1 = t;
     *cs2 = s2;
   }
