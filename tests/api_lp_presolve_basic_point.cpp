@@ -9,6 +9,9 @@
 //  - lp_small_pivot_eliminated: the elimination pass took a pivot of 2.6e-6 against
 //    -6.72 in a doubleton row for a column of three rows, which gave the reduced model
 //    entries of 2e7 and a reduced optimum 0.44 off (-188.82, not -189.26);
+//  - lp_small_pivot_narrow_partner: eliminating a column of range 0.16 through a pivot
+//    of 2.4e-9 left its partner a box 4e-11 wide, which was then fixed at its lower
+//    end: the column came back at 0, its row reported tight with a slack of 3;
 //  - lp_small_pivot_singleton: a column singleton of coefficient -2e-10 in a row with a
 //    right-hand side of 7e10 came back 31875 away from its bound, status "at lower";
 //  - lp_large_rhs_small_range: a column bounded near 0.00636 by one row, recomputed
@@ -41,6 +44,7 @@ struct Case {
 const Case kCases[] = {
     {"lp_small_pivot_two_rows.mps", 43685.28768350176},
     {"lp_small_pivot_eliminated.mps", -189.2599998874976, 1e-7},
+    {"lp_small_pivot_narrow_partner.mps", -866.1497220757398},
     {"lp_small_pivot_singleton.mps", -35370233234.63289},
     {"lp_large_rhs_small_range.mps", -0.4171692164390221},
     {"lp_merged_range_column.mps", -494.0577371857233},
