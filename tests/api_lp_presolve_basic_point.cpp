@@ -20,7 +20,11 @@
 //  - lp_merged_range_column, lp_merged_wide_column: parallel columns merged with a
 //    large ratio were split back 3e-6 and 2e-6 off a bound (superbasic);
 //  - lp_merged_far_bound: a column split back exactly onto its upper bound of 1.76e11
-//    was called superbasic, the tolerance being below the spacing of doubles there.
+//    was called superbasic, the tolerance being below the spacing of doubles there;
+//  - lp_merged_free_columns, lp_merged_free_singletons: three parallel columns, one or
+//    two free, merged into one free column; the first split left the part that holds
+//    a bounded column free at zero, and the second had to put one column off its bound
+//    or a free one off zero (superbasic at 14.725 and 10.73).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +54,8 @@ const Case kCases[] = {
     {"lp_merged_range_column.mps", -494.0577371857233},
     {"lp_merged_wide_column.mps", -171261185361.12766},
     {"lp_merged_far_bound.mps", -602810611.4175025},
+    {"lp_merged_free_columns.mps", -9.0},
+    {"lp_merged_free_singletons.mps", -21.2329375},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -115,13 +121,20 @@ void check_solve(const Case &k, int level, int method) {
   }
   EXPECT_NEAR(cx, k.optimum, k.objTol * (1.0 + size));
 
-  // A basis of m basic entries whose nonbasic columns sit on their bounds and whose
-  // nonbasic rows hold with equality: with the rows met, the point is its basic solution.
+  // A basis of m basic entries whose nonbasic columns sit on their bounds (or free at
+  // zero) and whose nonbasic rows hold with equality: with the rows met, the point is its basic solution.
   int basic = 0;
   for (int j = 0; j < n; ++j) {
     SCOPED_TRACE("column " + std::to_string(j));
     if (cs[j] >= 0) {
       ++basic;
+      EXPECT_NEAR(d[j], 0.0, tol(std::fabs(p.c[j])));
+      continue;
+    }
+    if (cs[j] == KX_BASTYPE_FNUL) {
+      // Free at zero: a free column, at zero, with no reduced cost.
+      EXPECT_TRUE(p.l[j] <= -kInf && p.u[j] >= kInf);
+      EXPECT_EQ(x[j], 0.0);
       EXPECT_NEAR(d[j], 0.0, tol(std::fabs(p.c[j])));
       continue;
     }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_start_point.h"
 #include "presolve/presolve_unwind.h"
 
 namespace {
@@ -53,6 +55,19 @@ double snap_to_bound(double x, double L, double U, double scale) {
   if (dL <= noise && dL <= dU) return L;
   if (dU <= noise) return U;
   return x;
+}
+
+// Whether column j survived a merge that the walk undoes after the record ending at pos
+// (a record 8 further down the stack with j as the column merged into): j then stands
+// for several columns, some of which may have bounds.
+bool merged_later(const int *ints, int pos, int j) {
+  while (pos > 0) {
+    int ni = 0, nr = 0;
+    if (!pre_record_lengths(ints, pos, &ni, &nr) || ni <= 0 || ni > pos) return false;
+    if (ints[pos - 1] == LPU_COLS_MERGED && pos >= 3 && ints[pos - 2] == j) return true;
+    pos -= ni;
+  }
+  return false;
 }
 
 int nonbasic_status(double x, double L, double U, double tolP) {
@@ -272,6 +287,14 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
   else if (U2 > hi) v = hi;
   else if (U2 < 1e28) v = U2;
   else v = 0.0;
+  // Two free columns of a basic merged column: the one that stands for several columns
+  // takes the value and stays basic, the other sits free at zero.  Left at zero, the
+  // merged one could only be split later into a bounded column off its bound
+  // (superbasic) or a free one off zero.
+  const bool bothFree = L2 <= -1e28 && U2 >= 1e28 && L1 <= -1e28 && U1 >= 1e28;
+  if (bothFree && u.status() && *u.CS(j2) >= 0 && merged_later(ints, pos - 3, j2) &&
+      !merged_later(ints, pos - 3, j1))
+    v = X;
   // v = X - alpha x_j1 at a bound of j1 cancels the digits of a large merged value
   // X: within that rounding v is on its own bound, and x_j1 = (X - v) / alpha on its.
   v = snap_to_bound(v, L2, U2, std::fabs(X));
