@@ -24,7 +24,10 @@
 //  - lp_merged_free_columns, lp_merged_free_singletons: three parallel columns, one or
 //    two free, merged into one free column; the first split left the part that holds
 //    a bounded column free at zero, and the second had to put one column off its bound
-//    or a free one off zero (superbasic at 14.725 and 10.73).
+//    or a free one off zero (superbasic at 14.725 and 10.73);
+//  - lp_partner_status_other_bound, lp_superbasic_on_bound: a column that took its
+//    status over from a partner column was "at upper" with its value on the lower
+//    bound, and a column came back superbasic with its value on its upper bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +59,8 @@ const Case kCases[] = {
     {"lp_merged_far_bound.mps", -602810611.4175025},
     {"lp_merged_free_columns.mps", -9.0},
     {"lp_merged_free_singletons.mps", -21.2329375},
+    {"lp_partner_status_other_bound.mps", 0.0},
+    {"lp_superbasic_on_bound.mps", 0.0},
 };
 
 // The model as the library holds it (a ranged row has its range column).
