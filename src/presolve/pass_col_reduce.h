@@ -41,6 +41,13 @@ PreImpliedBounds pre_doubleton_implied(double b, double ac, double ao, double lc
 // bound of x_c that the side comes from would be lost).
 bool pre_doubleton_too_wide(const LpPresolveCtx *ctx, int o, const PreImpliedBounds &imp);
 
+// Whether pivot ac is too small against the other coefficient ao of a doubleton row to
+// substitute x_c = (b - ao x_o) / ac when x_c also sits in another row: postsolve
+// recovers x_c from x_o with the error of x_o magnified by |ao / ac|, and that row
+// receives it, so a pivot a thousand times smaller than ao would give a point far from
+// the basic solution of the basis reported with it.
+bool pre_doubleton_pivot_tiny(double ac, double ao);
+
 // Start basis after column c left through doubleton row r onto column o: when c and r
 // were nonbasic and o basic, o takes the bound that c's bound implies on it.
 void pre_doubleton_start_basis(LpPresolveCtx *ctx, int r, int c, int o, double ac, double ao);

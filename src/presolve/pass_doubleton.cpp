@@ -91,6 +91,10 @@ PreImpliedBounds pre_doubleton_implied(double b, double ac, double ao, double lc
   return r;
 }
 
+bool pre_doubleton_pivot_tiny(double ac, double ao) {
+  return std::fabs(ac) * 1e3 < std::fabs(ao);
+}
+
 bool pre_doubleton_too_wide(const LpPresolveCtx *ctx, int o, const PreImpliedBounds &imp) {
   const double lo = ctx->lb[o], hi = ctx->ub[o];
   return (imp.hasLo && imp.lo <= -1e8 && (imp.lo > lo || (imp.lo <= -BB_INF && lo <= -BB_INF))) ||
@@ -172,6 +176,10 @@ int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int r) {
   int k = -1;
   double akc = 0.0, ako = 0.0, anew = 0.0;
   if (ctx->colCount[c] == 2) {
+    // Where both coefficients are below 1 the test above lets any pivot pass; x_c then
+    // comes back from x_o with x_o's error magnified by |ao / ac| and goes into row k
+    // with it, away from the basic solution of the basis reported.
+    if (pre_doubleton_pivot_tiny(ac, ao)) return PRE_R_NONE;
     for (const BbEntry &q : w->colMatrix[c])
       if (q.index != r && q.value != 0.0 && pre_row_live(ctx, q.index)) {
         k = q.index;

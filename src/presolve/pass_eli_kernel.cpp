@@ -240,7 +240,12 @@ int pre_eli_choose_pivot(const LpPresolveCtx *ctx, EliWork *wk, int j, const Eli
     if (r <= maxRowLen && prop_row_type(w, i) == 'E' && std::fabs(ctx->rhs[i]) < 1e8 &&
         (c - 1) * r - 2 * c - r + 2 <= budget && minAbs > 1e-8 * aa && aa * 1e8 > colMax &&
         (piv < 0 || r < pivLen || (r == pivLen && aa > pivAbs)) &&
-        (aa >= threshold * rm || r == 2 || (aa >= threshold * rm / 100.0 && r <= 4))) {
+        // A doubleton row takes any pivot only for a column singleton, whose value
+        // postsolve recomputes from that row alone.  A column with more rows passes
+        // the small pivot on to them as coefficients of x_k over the pivot (a pivot
+        // 4e-7 times x_k's entry gave entries of 2e7 and a reduced optimum 0.05 off).
+        (aa >= threshold * rm || (r == 2 && c == 1) ||
+         (aa >= threshold * rm / 100.0 && r <= 4))) {
       piv = i;
       pivLen = r;
       pivAbs = aa;

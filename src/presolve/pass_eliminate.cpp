@@ -90,6 +90,15 @@ int eliminate(EliPass &s, int p, int c, const EliVec &col, const EliVec &row, do
   pre_eli_substitute(ctx, &s.wk, p, c, col, row, apc, isFree, &fixCand);
   ctx->counts.cols -= 1;
   if (!pre_remove_row_lp(p, ctx, ctx->record, &ctx->counts, 0)) return ELI_R_PUSH_AFTER;
+  // The partner's bounds met, but their gap stands for c's range magnified by the
+  // ratio of the row's entries: where that range is not negligible the partner stays in
+  // the model on its narrow box (fixed at its lower end, a column of range 0.16 behind a
+  // pivot of 2e-9 came back at 0 with the basis saying otherwise).
+  if (fixCand >= 0) {
+    const double ak = row.index[0] == fixCand ? row.value[0] : row.value[1];
+    const double gap = std::fabs(ctx->ub[fixCand] - ctx->lb[fixCand]) * std::fabs(ak / apc);
+    if (gap > ctx->feasTol) fixCand = -1;
+  }
   if (fixCand >= 0 && !fix_column(s, fixCand, -1, ctx->lb[fixCand], ctx->ub[fixCand]))
     return ELI_R_PUSH_AFTER;
   return ELI_R_DONE;

@@ -3,7 +3,10 @@
 // row (with an optional partner column), two merged parallel columns, a dropped row,
 // two merged rows, and a column substituted through a row of a nonlinear model.
 #include <cmath>
+#include <limits>
 
+#include "presolve/presolve_ctx.h"
+#include "presolve/presolve_start_point.h"
 #include "presolve/presolve_unwind.h"
 
 namespace {
@@ -40,6 +43,31 @@ double within_bounds(double v, double L, double U) {
   if (L > -kInf && v < L) v = L;
   if (U < kInf && v > U) v = U;
   return v;
+}
+
+// A value computed from a row whose terms are of size `scale` (in units of the column)
+// carries their rounding: with a large right-hand side and a column of small range,
+// x = (b - a_o x_o) / a loses the digits that put x on its bound, which presolve had
+// moved onto x_o.  Within that rounding the value is taken to be on the bound.
+double snap_to_bound(double x, double L, double U, double scale) {
+  const double noise = 16.0 * std::numeric_limits<double>::epsilon() * scale;
+  const double dL = L > -kInf ? std::fabs(x - L) : kInf, dU = U < kInf ? std::fabs(x - U) : kInf;
+  if (dL <= noise && dL <= dU) return L;
+  if (dU <= noise) return U;
+  return x;
+}
+
+// Whether column j survived a merge that the walk undoes after the record ending at pos
+// (a record 8 further down the stack with j as the column merged into): j then stands
+// for several columns, some of which may have bounds.
+bool merged_later(const int *ints, int pos, int j) {
+  while (pos > 0) {
+    int ni = 0, nr = 0;
+    if (!pre_record_lengths(ints, pos, &ni, &nr) || ni <= 0 || ni > pos) return false;
+    if (ints[pos - 1] == LPU_COLS_MERGED && pos >= 3 && ints[pos - 2] == j) return true;
+    pos -= ni;
+  }
+  return false;
 }
 
 int nonbasic_status(double x, double L, double U, double tolP) {
@@ -87,17 +115,21 @@ bool unwind_col_from_row(UnwindState &u, const int *ints, int pos, const double 
   for (int t = 0; k >= 0 && t < nk - 1; ++t)
     if (p[t] < 0 || p[t] >= u.m) return false;
 
-  double dj = cj, rest = br, aj = 0.0, ak = 0.0;
+  double dj = cj, rest = br, aj = 0.0, ak = 0.0, size = std::fabs(br);
   for (int t = 0; t < nj - 1; ++t) dj -= a[t] * u.y[i[t]];
   for (int t = 0; t < nr; ++t) {
-    if (q[t] == j) aj = e[t];
-    else rest -= e[t] * u.X(q[t]);
+    if (q[t] == j) {
+      aj = e[t];
+    } else {
+      rest -= e[t] * u.X(q[t]);
+      size += std::fabs(e[t] * u.X(q[t]));
+    }
   }
   if (k >= 0 && nr >= 2) ak = q[0] == j ? e[1] : e[0];
   if (aj == 0.0) return false;
   const double yj = dj / aj;
   double &xj = u.X(j);
-  xj = within_bounds(rest / aj, Lj, Uj);
+  xj = snap_to_bound(within_bounds(rest / aj, Lj, Uj), Lj, Uj, size / std::fabs(aj));
   u.D(j) = 0.0;
   const bool status = u.status();
   *intLen = pos - ip;
@@ -255,7 +287,19 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
   else if (U2 > hi) v = hi;
   else if (U2 < 1e28) v = U2;
   else v = 0.0;
-  const double x1 = (X - v) / alpha;
+  // Two free columns of a basic merged column: the one that stands for several columns
+  // takes the value and stays basic, the other sits free at zero.  Left at zero, the
+  // merged one could only be split later into a bounded column off its bound
+  // (superbasic) or a free one off zero.
+  const bool bothFree = L2 <= -1e28 && U2 >= 1e28 && L1 <= -1e28 && U1 >= 1e28;
+  if (bothFree && u.status() && *u.CS(j2) >= 0 && merged_later(ints, pos - 3, j2) &&
+      !merged_later(ints, pos - 3, j1))
+    v = X;
+  // v = X - alpha x_j1 at a bound of j1 cancels the digits of a large merged value
+  // X: within that rounding v is on its own bound, and x_j1 = (X - v) / alpha on its.
+  v = snap_to_bound(v, L2, U2, std::fabs(X));
+  const double x1 =
+      snap_to_bound((X - v) / alpha, L1, U1, (std::fabs(X) + std::fabs(v)) / std::fabs(alpha));
   u.X(j1) = x1;
   u.D(j1) = alpha * D;
   u.X(j2) = v;
@@ -282,10 +326,12 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
     *cs1 = c;
     *cs2 = s2;
   } else {
+    // A value on its bound counts as at the bound: for bounds beyond 1e9 the tolerance
+    // is below their spacing, U1 - tolP is U1 itself, and a strict test missed it.
     int t = c;
-    if (c == -4) t = x1 > U1 - tolP ? -2 : x1 < L1 + tolP ? -1 : -4;
-    else if (c == -1 && x1 > L1 + tolP) t = x1 > U1 - tolP ? -2 : -4;
-    else if (c == -2 && x1 < U1 - tolP) t = x1 < L1 + tolP ? -1 : -4;
+    if (c == -4) t = x1 >= U1 - tolP ? -2 : x1 <= L1 + tolP ? -1 : -4;
+    else if (c == -1 && x1 > L1 + tolP) t = x1 >= U1 - tolP ? -2 : -4;
+    else if (c == -2 && x1 < U1 - tolP) t = x1 <= L1 + tolP ? -1 : -4;
     *cs1 = t;
     *cs2 = s2;
   }
