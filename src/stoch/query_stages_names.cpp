@@ -58,6 +58,15 @@ int copy_int_array(const int *src, int n, int *out) {
   return 0;
 }
 
+// Stages of the rows (or columns) by the host's index.  Once the core has been put in
+// stage order the stored stages follow the stage-ordered positions, so each entry goes
+// back to the row (column) that sits at its position.
+int copy_stages(const StocStruct &st, const int *stages, int n, const int *order, int count, int *out) {
+  if (!(st.sflags & SP_SF_ORDERED) || !order || n != count) return copy_int_array(stages, n, out);
+  for (int k = 0; k < n; ++k) out[order[k]] = stages[k];
+  return 0;
+}
+
 }  // namespace
 
 int sp_get_spar_name(StocData *s, int k, char *buf) {
@@ -131,7 +140,7 @@ KXAPI int KXgetConstraintStages(KXmodel pModel, int *panStage) {
     if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
     if (s->stoc.nstages < 1) return KXERR_STAGE_NUMBER_NOT_SET;
     if (!s->stoc.row_stage) return KXERR_INFORMATION_NOT_AVAILABLE;
-    return copy_int_array(s->stoc.row_stage, s->stoc.nrow_stage, panStage);
+    return copy_stages(s->stoc, s->stoc.row_stage, s->stoc.nrow_stage, s->stoc.row_order, s->stoc.nrows, panStage);
   });
 }
 
@@ -142,7 +151,7 @@ KXAPI int KXgetVariableStages(KXmodel pModel, int *panStage) {
     if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
     if (s->stoc.nstages < 1) return KXERR_STAGE_NUMBER_NOT_SET;
     if (!s->stoc.col_stage) return KXERR_INFORMATION_NOT_AVAILABLE;
-    return copy_int_array(s->stoc.col_stage, s->stoc.ncol_stage, panStage);
+    return copy_stages(s->stoc, s->stoc.col_stage, s->stoc.ncol_stage, s->stoc.col_order, s->stoc.ncols, panStage);
   });
 }
 

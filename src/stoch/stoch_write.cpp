@@ -24,6 +24,38 @@ std::string num(double v) {
   return buf;
 }
 
+// The parameters of -X for a distribution of X whose mirror image lies in the same
+// family: location families keep their scale, the ends of a range swap.  False when
+// the family holds no such form (a skewed or one-sided distribution).
+bool mirrored_params(int dist, int n, const double *p, std::vector<double> *out) {
+  out->assign(p, p + n);
+  switch (dist) {
+    case KX_DIST_NORMAL:
+    case KX_DIST_CAUCHY:
+    case KX_DIST_LAPLACE:
+    case KX_DIST_LOGISTIC:
+      if (n >= 1) (*out)[0] = -p[0];
+      return true;
+    case KX_DIST_STUDENTS_T:  // centred at 0
+      return true;
+    case KX_DIST_UNIFORM:
+      if (n >= 2) {
+        (*out)[0] = -p[1];
+        (*out)[1] = -p[0];
+      }
+      return true;
+    case KX_DIST_TRIANGULAR:  // lower end, upper end, mode
+      if (n >= 2) {
+        (*out)[0] = -p[1];
+        (*out)[1] = -p[0];
+      }
+      if (n >= 3) (*out)[2] = -p[2];
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string pad8(const char *s) {
   char buf[300];
   std::snprintf(buf, sizeof buf, "%-8s", s);
@@ -182,10 +214,16 @@ class StocWriter {
       rc = location(p->loc.block, p->loc.pos, p->loc.kind, &loc);
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
-      std::string line = loc + num(p->params[0]) + "    " + pad8(stage) + "  ";
-      if (p->nparams > 1) line += num(p->params[1]);
+      // A random cost beside a core file with flipped costs is written as the
+      // distribution of its negation; a family that holds none cannot be written so.
+      std::vector<double> prm(p->params, p->params + (p->nparams > 0 ? p->nparams : 0));
+      if (value(p->loc.kind, ev.rule, 1.0) < 0.0 && !mirrored_params(ev.type, p->nparams, p->params, &prm))
+        return KXERR_FEATURE_NOT_YET_SUPPORTED;
+      prm.resize(3, 0.0);
+      std::string line = loc + num(prm[0]) + "    " + pad8(stage) + "  ";
+      if (p->nparams > 1) line += num(prm[1]);
       // The third parameter goes into the next field, where the reader takes it.
-      if (p->nparams > 2) line += "  " + num(p->params[2]);
+      if (p->nparams > 2) line += "  " + num(prm[2]);
       std::fprintf(f_, "%s\n", line.c_str());
       written_ = true;
     }
