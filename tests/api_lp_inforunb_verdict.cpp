@@ -16,11 +16,7 @@
 
 namespace {
 
-struct OptimumCase {
-  const char *name;
-  double optimum;
-  kxtest::SparseLp lp;
-};
+using kxtest::OptimumCase;
 
 const std::vector<OptimumCase> &optimum_cases() {
   static const std::vector<OptimumCase> all = {

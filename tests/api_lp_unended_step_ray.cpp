@@ -79,11 +79,7 @@ TEST(LpUnendedStepRay, AnOptimalBasisWithARayEndsUnbounded) {
 // bound (on the model's data, an entry below the run's pivot tolerance can be what stops
 // it).  Such a verdict is not kept; the recovery passes reach the optimum, which an
 // exact rational simplex and exact vertex enumeration agree on.
-struct OptimumCase {
-  const char *name;
-  double optimum;
-  kxtest::SparseLp lp;
-};
+using kxtest::OptimumCase;
 
 const std::vector<OptimumCase> &optimum_cases() {
   static const std::vector<OptimumCase> all = {

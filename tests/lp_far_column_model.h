@@ -27,6 +27,13 @@ struct SparseLp {
   std::vector<double> value;
 };
 
+// A model with the optimum an exact rational simplex gives for it.
+struct OptimumCase {
+  const char *name;
+  double optimum;
+  SparseLp lp;
+};
+
 inline int load(KXmodel model, const SparseLp &lp) {
   return KXloadLPData(model, static_cast<int>(lp.b.size()), static_cast<int>(lp.c.size()), lp.sense, 0.0,
                       lp.c.data(), lp.b.data(), lp.types.data(), static_cast<int>(lp.value.size()),
