@@ -271,23 +271,28 @@ inline void expect_enumerated(const Family &f, uint64_t seed, bool found, double
   }
 }
 
-// Solves f without MIP presolve and at the default level: where the first finds an
-// optimum the second finds the same one at a point feasible in the model as loaded, and
-// where it finds none the second does not either. *compared counts the optima compared.
-inline void expect_same_as_level_zero(const Family &f, uint64_t seed, int *compared) {
+// Solves f without MIP presolve and at each of the levels (the default level unless
+// given): where the first finds an optimum each other finds the same one at a point
+// feasible in the model as loaded, and where it finds none the others do not either.
+// *compared counts the seeds whose optimum was compared.
+inline void expect_same_as_level_zero(const Family &f, uint64_t seed, int *compared,
+                                      std::initializer_list<int> levels = {-1}) {
   const Result r0 = solve_at(f.lp, f.types, 0, false);
-  const Result r1 = solve_at(f.lp, f.types, -1, false);
   SCOPED_TRACE("seed " + std::to_string(seed));
   ASSERT_EQ(r0.rc, 0);
-  ASSERT_EQ(r1.rc, 0);
-  if (r0.status != KX_STATUS_OPTIMAL) {
-    EXPECT_NE(r1.status, KX_STATUS_OPTIMAL) << r0.status;
-    return;
+  for (int level : levels) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Result r1 = solve_at(f.lp, f.types, level, false);
+    ASSERT_EQ(r1.rc, 0);
+    if (r0.status != KX_STATUS_OPTIMAL) {
+      EXPECT_NE(r1.status, KX_STATUS_OPTIMAL) << r0.status;
+      continue;
+    }
+    ASSERT_EQ(r1.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r1.obj, r0.obj, 1e-6 * (1.0 + std::fabs(r0.obj)));
+    EXPECT_TRUE(feasible(f.lp, f.types, r1.x));
   }
-  ASSERT_EQ(r1.status, KX_STATUS_OPTIMAL);
-  EXPECT_NEAR(r1.obj, r0.obj, 1e-6 * (1.0 + std::fabs(r0.obj)));
-  EXPECT_TRUE(feasible(f.lp, f.types, r1.x));
-  ++*compared;
+  *compared += r0.status == KX_STATUS_OPTIMAL;
 }
 
 inline void dump_if_asked(const Family &f, uint64_t seed);

@@ -200,21 +200,7 @@ TEST(ApiMipPresolveSpd, SetRowFamilyMatchesLevelZero) {
   for (uint64_t seed = 1; seed <= last; ++seed) {
     const Family f = set_row_model(seed);
     dump_if_asked(f, seed);
-    const Result r0 = solve_at(f.lp, f.types, 0, false);
-    ASSERT_EQ(r0.rc, 0);
-    for (int level : {0x20, 0x10, 0x2 | 0x10 | 0x20, -1}) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
-      const Result r1 = solve_at(f.lp, f.types, level, false);
-      ASSERT_EQ(r1.rc, 0);
-      if (r0.status != KX_STATUS_OPTIMAL) {
-        EXPECT_NE(r1.status, KX_STATUS_OPTIMAL) << r0.status;
-        continue;
-      }
-      ASSERT_EQ(r1.status, KX_STATUS_OPTIMAL);
-      EXPECT_NEAR(r1.obj, r0.obj, 1e-6 * (1.0 + std::fabs(r0.obj)));
-      EXPECT_TRUE(feasible(f.lp, f.types, r1.x));
-    }
-    compared += r0.status == KX_STATUS_OPTIMAL;
+    expect_same_as_level_zero(f, seed, &compared, {0x20, 0x10, 0x2 | 0x10 | 0x20, -1});
   }
   EXPECT_GT(compared, static_cast<int>(last / 4));
 }
