@@ -42,6 +42,12 @@ int columns(KXmodel m) {
   return n;
 }
 
+int nonzeros(KXmodel m) {
+  int z = -1;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_NONZ, &z), 0);
+  return z;
+}
+
 struct Case {
   const char *name;
   bool mip;  // solved as a MIP (x0 integer) rather than as an LP
@@ -86,6 +92,7 @@ TEST_P(AddColumnAllocFailure, ModelIsAsBeforeOn2001OrHoldsTheColumn) {
       ++failures;
       EXPECT_EQ(rc, KXERR_NOT_ENOUGH_MEMORY);
       EXPECT_EQ(columns(m), 2);
+      EXPECT_EQ(nonzeros(m), 4);
       // The solution of the model as it was is still there.
       double x[3] = {-1, -1, -1};
       if (c.mip) {
@@ -98,6 +105,7 @@ TEST_P(AddColumnAllocFailure, ModelIsAsBeforeOn2001OrHoldsTheColumn) {
       ASSERT_EQ(add_column(m), 0);
     }
     ASSERT_EQ(columns(m), 3);
+    EXPECT_EQ(nonzeros(m), 6);
     int st = -1;
     double obj = 0;
     if (c.mip) {

@@ -186,6 +186,8 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     if (rc) return rc;
   }
   if (nOld == 0) m->paiAcols[0] = 0;
+  // The new entries count into nNonz only with the columns themselves (below).
+  int added = 0;
   for (int i = 0; i < n; ++i) {
     const int j = nOld + i;
     if (m->paiNLPobjPos) m->paiNLPobjPos[j] = 0;
@@ -215,7 +217,7 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     for (int k = 0; k < len; ++k) mark[m->paiArows[beg + k]] = 0;
     m->panAcols[j] = len;
     m->paiAcols[j + 1] = beg + len;
-    m->nNonz += len;
+    added += len;
   }
   mem_free(&mark);
   if (m->paiSCpos && !m->nSCLoading && m->nSCVars > 0) {
@@ -233,6 +235,7 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
 
   m->nSortedCols = 0;
   m->nVars = nOld + n;
+  m->nNonz += added;
   LpNlpSolution *s = m->pSolution;
   if (s) {
     s->nModelStatus = KX_STATUS_LOADED;
