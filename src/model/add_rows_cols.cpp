@@ -186,6 +186,8 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     if (rc) return rc;
   }
   if (nOld == 0) m->paiAcols[0] = 0;
+  // The new entries count into nNonz only with the columns themselves (below).
+  int added = 0;
   for (int i = 0; i < n; ++i) {
     const int j = nOld + i;
     if (m->paiNLPobjPos) m->paiNLPobjPos[j] = 0;
@@ -215,7 +217,7 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     for (int k = 0; k < len; ++k) mark[m->paiArows[beg + k]] = 0;
     m->panAcols[j] = len;
     m->paiAcols[j + 1] = beg + len;
-    m->nNonz += len;
+    added += len;
   }
   mem_free(&mark);
   if (m->paiSCpos && !m->nSCLoading && m->nSCVars > 0) {
@@ -223,24 +225,33 @@ int add_variables(KXmodel m, int n, const char *types, char **names, const int *
     if (rc) return rc;
   }
 
+  // The solution records get their room for the new columns now, while a failure
+  // still leaves the model as it was; their re-sizes below then allocate nothing.
+  const bool ownMip = m->pMipSolution && !mdl_is_working_copy(m);
+  PrimalGrowth growth;
+  rc = mdl_reserve_lp_solution(m, nOld + n);
+  if (!rc) rc = mdl_prepare_primal_growth(m, nOld + n, ownMip, &growth);
+  if (rc) return rc;
+
   m->nSortedCols = 0;
   m->nVars = nOld + n;
-  rc = 0;
+  m->nNonz += added;
   LpNlpSolution *s = m->pSolution;
   if (s) {
     s->nModelStatus = KX_STATUS_LOADED;
     rc = mdl_resize_lp_solution(m);
     s = m->pSolution;
   }
-  if (m->pMipSolution && !mdl_is_working_copy(m)) {
-    const int r2 = mdl_resize_mip_solution(m);
+  if (ownMip) {
+    const int r2 = mdl_resize_mip_solution(m, &growth.mip);
     if (!rc) rc = r2;
   }
   if (!mdl_is_working_copy(m)) mem_free(&m->padMIPStartPoint);
   if (m->pGopSolution) {
-    const int r3 = mdl_resize_gop_solution(m);
+    const int r3 = mdl_resize_gop_solution(m, &growth.gop);
     if (!rc) rc = r3;
   }
+  mdl_discard_primal_growth(&growth);
   mem_free(&m->padVarStartPoint);
   opt_free_matrix_copies(m);
   if (s) {

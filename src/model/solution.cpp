@@ -187,6 +187,74 @@ int mdl_resize_lp_solution(KXmodel model) {
   return 0;
 }
 
+namespace {
+
+// An int array of cap entries through a fresh block: the first `keep` entries copied,
+// the rest 0; the old block is freed only on success.
+int grow_ints_aside(int **p, int keep, int cap) {
+  int *fresh = nullptr;
+  if (mem_calloc_ints(&fresh, cap, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  keep = std::max(0, std::min(keep, cap));
+  if (*p && keep > 0) std::memcpy(fresh, *p, sizeof(int) * keep);
+  mem_free(p);
+  *p = fresh;
+  return 0;
+}
+
+}  // namespace
+
+int mdl_reserve_lp_solution(KXmodel model, int cols) {
+  if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  LpNlpSolution *s = model->pSolution;
+  if (!s) return 0;
+  // The same arrays as mdl_resize_lp_solution makes, each grown aside, so that a
+  // failure leaves every array whole (some possibly larger than the capacities say);
+  // the capacities move once all are in place.
+  const bool ipm = has_ipm_arrays(s);
+  int extra = 0;
+  if (pool_rows_in_lp(model)) {
+    const int p = model->pCutPool->count;
+    const int c = model->pCutPool->capacity;
+    extra = std::max(100, std::min(std::max(p, 1000), c - p));
+  }
+  const int m = mdl_lp_row_count(model);
+  if (m != s->nConsHeld && m > s->nConsCap) {
+    const int R = std::max(model->nConsAlloc, m + extra);
+    const int keep = std::min(s->nConsHeld, model->nCons);
+    if (grow_ints_aside(&s->panRstatus, s->nConsCap, R) != 0 ||
+        regrow_pair(&s->padS, &s->padY, R, s->nConsCap, keep) != 0 ||
+        (ipm && regrow_pair(&s->padIpmS, &s->padIpmY, R, s->nConsCap, keep) != 0))
+      return KXERR_NOT_ENOUGH_MEMORY;
+    s->nConsCap = R;
+  }
+  if (ipm && !s->padIpmS && s->nConsCap > 0 && make_pair(&s->padIpmS, &s->padIpmY, s->nConsCap) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (cols != s->nVarsHeld && cols > s->nVarsCap) {
+    const int Q = std::max(model->nVarsAlloc, cols);
+    const int keep = std::min(s->nVarsHeld, cols);
+    if (grow_ints_aside(&s->panCstatus, s->nVarsCap, Q) != 0 ||
+        regrow_pair(&s->padDj, &s->padX, Q, s->nVarsCap, keep) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    if (s->padDjCone) {
+      double *cone = nullptr;
+      if (mem_calloc_doubles(&cone, Q, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+      if (keep > 0) std::memcpy(cone, s->padDjCone, sizeof(double) * keep);
+      mem_free(&s->padDjCone);
+      s->padDjCone = cone;
+    }
+    if (ipm && regrow_pair(&s->padIpmDj, &s->padIpmX, Q, s->nVarsCap, keep) != 0)
+      return KXERR_NOT_ENOUGH_MEMORY;
+    s->nVarsCap = Q;
+  }
+  const int colCap = std::max(cols, s->nVarsCap);
+  if (has_cones(model) && !s->padDjCone && colCap > 0 &&
+      mem_calloc_doubles(&s->padDjCone, colCap, MEM_HERE) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (ipm && !s->padIpmDj && s->nVarsCap > 0 && make_pair(&s->padIpmDj, &s->padIpmX, s->nVarsCap) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  return 0;
+}
+
 int mdl_alloc_ipm_solution_arrays(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pSolution) return 0;

@@ -298,6 +298,26 @@ int mdl_init_mip_solution(KXmodel model);
 int mdl_resize_mip_solution(KXmodel model);
 int mdl_alloc_gop_solution(KXmodel model);
 int mdl_resize_gop_solution(KXmodel model);
+
+// Room made before the model takes on more columns, so that the re-sizing after the
+// change cannot fail: a failure then leaves the records as they were.
+// mdl_reserve_lp_solution: the LP/NLP record's arrays hold cols columns and the model's
+// rows (values and statuses kept, held counts unchanged; 0 without a record, else 0 or
+// KXERR_NOT_ENOUGH_MEMORY).
+int mdl_reserve_lp_solution(KXmodel model, int cols);
+// The global record's primal array (and the integer record's with withMip) for n
+// columns, made aside (old values copied, new ones 0); the re-sizes below install them.
+// On failure nothing is made.
+struct PrimalGrowth {
+  double *mip = nullptr;
+  double *gop = nullptr;
+};
+int mdl_prepare_primal_growth(KXmodel model, int n, bool withMip, PrimalGrowth *growth);
+void mdl_discard_primal_growth(PrimalGrowth *growth);
+// The re-sizes to the model's column count with a prepared array (taken over and
+// cleared; none prepared: as above).
+int mdl_resize_mip_solution(KXmodel model, double **prepared);
+int mdl_resize_gop_solution(KXmodel model, double **prepared);
 // Replaces *pRecord by a fresh structure for nRows rows and nCols columns.
 int mdl_alloc_block_structure(BlockStructure **pRecord, int nRows, int nCols);
 int mdl_alloc_iis_record(KXmodel model);

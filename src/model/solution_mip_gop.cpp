@@ -9,9 +9,17 @@
 
 namespace {
 
-// Re-sizes a primal array from oldLen to n doubles, zeroing the new tail.
-int resize_primal(double **x, int *len, int n) {
+// Re-sizes a primal array from oldLen to n doubles, zeroing the new tail; a prepared
+// array of n doubles replaces it instead.
+int resize_primal(double **x, int *len, int n, double **prepared) {
   n = std::max(0, n);
+  if (prepared && *prepared) {
+    mem_free(x);
+    *x = *prepared;
+    *prepared = nullptr;
+    *len = n;
+    return 0;
+  }
   const int old = *x ? std::max(0, *len) : 0;
   if (mem_realloc_doubles(x, n, MEM_HERE) != 0) {
     *len = 0;
@@ -67,14 +75,16 @@ int create_gop_solution(KXmodel model) {
 
 }  // namespace
 
-int mdl_resize_mip_solution(KXmodel model) {
+int mdl_resize_mip_solution(KXmodel model) { return mdl_resize_mip_solution(model, nullptr); }
+
+int mdl_resize_mip_solution(KXmodel model, double **prepared) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pMipSolution) return create_mip_solution(model);
   MipSolution *s = model->pMipSolution;
   // Values at the incumbent belong to the old solve; they are computed again on
   // request.
   free_mip_dual_arrays(s);
-  if (resize_primal(&s->padX, &s->nXLen, model->nVars) != 0) {
+  if (resize_primal(&s->padX, &s->nXLen, model->nVars, prepared) != 0) {
     mdl_free_mip_solution(&model->pMipSolution);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -104,7 +114,7 @@ int mdl_alloc_gop_solution(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pGopSolution) return create_gop_solution(model);
   GopSolution *s = model->pGopSolution;
-  if (resize_primal(&s->padX, &s->nXLen, model->nVars) != 0) {
+  if (resize_primal(&s->padX, &s->nXLen, model->nVars, nullptr) != 0) {
     mdl_free_gop_solution(&model->pGopSolution);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -112,11 +122,13 @@ int mdl_alloc_gop_solution(KXmodel model) {
   return 0;
 }
 
-int mdl_resize_gop_solution(KXmodel model) {
+int mdl_resize_gop_solution(KXmodel model) { return mdl_resize_gop_solution(model, nullptr); }
+
+int mdl_resize_gop_solution(KXmodel model, double **prepared) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pGopSolution) return create_gop_solution(model);
   GopSolution *s = model->pGopSolution;
-  if (resize_primal(&s->padX, &s->nXLen, model->nVars) != 0) {
+  if (resize_primal(&s->padX, &s->nXLen, model->nVars, prepared) != 0) {
     mdl_free_gop_solution(&model->pGopSolution);
     return KXERR_NOT_ENOUGH_MEMORY;
   }
@@ -128,4 +140,36 @@ int mdl_free_gop_solution(GopSolution **pRecord) {
   mem_free(&(*pRecord)->padX);
   mem_free(pRecord);
   return 0;
+}
+
+namespace {
+
+// A copy of the len values of x in a fresh array of n doubles, the rest 0.
+int primal_copy(const double *x, int len, int n, double **out) {
+  *out = nullptr;
+  if (n <= 0) return 0;
+  if (mem_calloc_doubles(out, n, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  const int keep = x ? std::min(std::max(0, len), n) : 0;
+  if (keep > 0) std::memcpy(*out, x, sizeof(double) * keep);
+  return 0;
+}
+
+}  // namespace
+
+int mdl_prepare_primal_growth(KXmodel model, int n, bool withMip, PrimalGrowth *growth) {
+  *growth = PrimalGrowth();
+  if (const MipSolution *s = withMip ? model->pMipSolution : nullptr)
+    if (primal_copy(s->padX, s->nXLen, n, &growth->mip) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  if (const GopSolution *s = model->pGopSolution) {
+    if (primal_copy(s->padX, s->nXLen, n, &growth->gop) != 0) {
+      mdl_discard_primal_growth(growth);
+      return KXERR_NOT_ENOUGH_MEMORY;
+    }
+  }
+  return 0;
+}
+
+void mdl_discard_primal_growth(PrimalGrowth *growth) {
+  mem_free(&growth->mip);
+  mem_free(&growth->gop);
 }

@@ -11,14 +11,6 @@
 
 namespace {
 
-// The point array holds n values (none for n = 0).
-int size_points(KXsampRec *s, int n) {
-  if (n == 0) {
-    mem_free(&s->points);
-    return 0;
-  }
-  return mem_realloc_doubles(&s->points, n, MEM_HERE);
-}
 
 // The value a point stands for: a tabled distribution's point is an entry index whose
 // value is in the table (nothing when the table holds no values).
@@ -52,17 +44,24 @@ KXAPI int KXsampGenerate(KXsamp pSample, int nMethod, int nSize) {
   if (static_cast<std::int32_t>(KXgetInitSeed(s->rg)) <= 0) return KXERR_RANDOM_SEED_NOT_INITIALIZED;
   if (nSize < 0) return KXERR_INVALID_SAMPLE_SIZE;
   const int n = nSize;
-  if (size_points(s, n) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  const bool antithetic = nMethod == KX_VARCONTROL_ANTITHETIC || nMethod == KX_VARCONTROL_LATIN_ANTITHETIC;
+  const bool latin = nMethod != KX_VARCONTROL_NONE && nMethod != KX_VARCONTROL_ANTITHETIC;
+  // The new point array and the permutation are made before the sample changes: when
+  // memory runs out the sample keeps its points, count and method, and the generator
+  // has drawn nothing.  (The old points are overwritten anyway: a fresh array serves.)
+  double *points = nullptr;
+  int *perm = nullptr;
+  if (n > 0 && mem_calloc_doubles(&points, n, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  if (latin && n > 0 && mem_calloc_ints(&perm, n, MEM_HERE) != 0) {
+    mem_free(&points);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  mem_free(&s->points);
+  s->points = points;
   s->stat_flags = 0;
   s->npoints = n;
   s->varcontrol = nMethod;
-  const bool antithetic = nMethod == KX_VARCONTROL_ANTITHETIC || nMethod == KX_VARCONTROL_LATIN_ANTITHETIC;
-  const bool latin = nMethod != KX_VARCONTROL_NONE && nMethod != KX_VARCONTROL_ANTITHETIC;
-  int *perm = nullptr;
-  if (latin && n > 0) {
-    if (mem_calloc_ints(&perm, n, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-    rg_permutation(s->rg, n, perm);
-  }
+  if (perm) rg_permutation(s->rg, n, perm);
   const double dn = n;
   int rc = 0;
   for (int i = 0; i < n && rc == 0; i += antithetic ? 2 : 1) {
