@@ -33,16 +33,27 @@ struct Lines {
   bool untouched() const { return header[0] == '#' && values[0] == '#'; }
 };
 
-std::string write_file(const std::string &name, const std::string &text) {
-  const std::string path = ::testing::TempDir() + name;
-  std::FILE *f = std::fopen(path.c_str(), "w");
-  EXPECT_NE(f, nullptr);
-  if (f) {
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+// A template file in the test's temporary folder, removed when it goes out of scope.
+class TemplateFile {
+ public:
+  TemplateFile(const std::string &name, const std::string &text) : path_(::testing::TempDir() + name) {
+    std::FILE *f = std::fopen(path_.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      std::fputs(text.c_str(), f);
+      std::fclose(f);
+    }
   }
-  return path;
-}
+  ~TemplateFile() { std::remove(path_.c_str()); }
+  TemplateFile(const TemplateFile &) = delete;
+  TemplateFile &operator=(const TemplateFile &) = delete;
+  const char *c_str() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+TemplateFile write_file(const std::string &name, const std::string &text) { return TemplateFile(name, text); }
 
 TEST(FormattedInfo, LinearSummaryOfAnUnsolvedModel) {
   EnvModel em;
@@ -212,7 +223,7 @@ TEST(FormattedInfo, TemplateFiles) {
   EnvModel em;
   ASSERT_EQ(load_small_lp(em.model), 0);
   // Label, format, item name; a format without a separator runs the values together.
-  const std::string good = write_file("kx_good.tpl",
+  const TemplateFile good = write_file("kx_good.tpl",
                                       "rows %5d KX_IINFO_NUM_CONS\n"
                                       "cols;%-4d;KX_IINFO_NUM_VARS\n"
                                       "obj\t%9.3e\tKX_DINFO_POBJ\n"
@@ -229,7 +240,7 @@ TEST(FormattedInfo, TemplateFiles) {
   EXPECT_EQ(l.h(), " rowscols      obj lim");
   EXPECT_EQ(l.v(), "    34   1.000e+30  -1");
   // The second line has two tokens: the template ends after the first row.
-  const std::string short_ = write_file("kx_short.tpl",
+  const TemplateFile short_ = write_file("kx_short.tpl",
                                         "rows %5d KX_IINFO_NUM_CONS\n"
                                         "cols %5d\n"
                                         "nonz %5d KX_IINFO_NUM_NONZ\n");
@@ -238,7 +249,7 @@ TEST(FormattedInfo, TemplateFiles) {
   EXPECT_EQ(s.h(), " rows");
   EXPECT_EQ(s.v(), "    3");
   // A line of four tokens.
-  const std::string four = write_file("kx_four.tpl", "rows %5d KX_IINFO_NUM_CONS extra\n");
+  const TemplateFile four = write_file("kx_four.tpl", "rows %5d KX_IINFO_NUM_CONS extra\n");
   Lines f;
   EXPECT_EQ(KXgetFormattedInfo(em.model, four.c_str(), f.header.data(), f.values.data(), 0),
             KXERR_INTERNAL_ERROR);
@@ -281,7 +292,7 @@ TEST(FormattedInfo, BadTemplateFormatsAreRefused) {
   };
   for (const char *line : bad) {
     SCOPED_TRACE(line);
-    const std::string path =
+    const TemplateFile path =
         write_file("kx_bad.tpl", std::string("ok %d KX_IINFO_NUM_CONS\n") + line + "\n");
     Lines l;
     EXPECT_EQ(KXgetFormattedInfo(em.model, path.c_str(), l.header.data(), l.values.data(), 0),
@@ -297,14 +308,14 @@ TEST(FormattedInfo, TemplateFilesThatCouldOverflowAreRefused) {
   std::string wide;
   for (int i = 0; i < 40; ++i) wide += "w %255d KX_IINFO_NUM_CONS\n";
   Lines l;
-  const std::string path = write_file("kx_wide.tpl", wide);
+  const TemplateFile path = write_file("kx_wide.tpl", wide);
   EXPECT_EQ(KXgetFormattedInfo(em.model, path.c_str(), l.header.data(), l.values.data(), 0),
             KXERR_ERROR_IN_INPUT);
   EXPECT_TRUE(l.untouched());
   // More lines than a template can hold.
   std::string many;
   for (int i = 0; i < 200; ++i) many += "r %d KX_IINFO_NUM_CONS\n";
-  const std::string path2 = write_file("kx_many.tpl", many);
+  const TemplateFile path2 = write_file("kx_many.tpl", many);
   EXPECT_EQ(KXgetFormattedInfo(em.model, path2.c_str(), l.header.data(), l.values.data(), 0),
             KXERR_ERROR_IN_INPUT);
   EXPECT_TRUE(l.untouched());
@@ -312,7 +323,7 @@ TEST(FormattedInfo, TemplateFilesThatCouldOverflowAreRefused) {
   std::string fits;
   for (int i = 0; i < 20; ++i) fits += "w %255d KX_IINFO_NUM_CONS\n";
   fits += "s %255s KX_SINFO_MODEL_FILENAME\n";
-  const std::string path3 = write_file("kx_fits.tpl", fits);
+  const TemplateFile path3 = write_file("kx_fits.tpl", fits);
   EXPECT_EQ(KXgetFormattedInfo(em.model, path3.c_str(), l.header.data(), l.values.data(), 0),
             KXERR_INFORMATION_NOT_AVAILABLE);
   EXPECT_EQ(l.v().size(), 21u * 255u);
