@@ -1,6 +1,7 @@
 // The deterministic equivalent of a requested kind: built on first use and kept in the
 // event tree, timed, named, and polled at its start and end.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,14 @@ KXmodel spc_build_deteq(StocData *s, int kind, int *error) {
       KXgetModelEnv(s->model, &env) == 0 && KXgetEnvIntParameter(env, KX_IPARAM_NLP_LINEARZ, &linearz) == 0;
   if (haveLinearz) (void)KXsetEnvIntParameter(env, KX_IPARAM_NLP_LINEARZ, 1);
   DeteqNames names;
-  rc = kind == SP_DETEQ_IMPLICIT ? build_implicit(s, &names) : build_explicit(s, &names);
+  // Running out of memory part-way must reach the clean-up below like any other
+  // failure: a partly built model left in its slot would be taken for the equivalent
+  // by the next solve.
+  try {
+    rc = kind == SP_DETEQ_IMPLICIT ? build_implicit(s, &names) : build_explicit(s, &names);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   KXmodel out = nullptr;
   if (rc) {
     // A build that failed part-way leaves nothing behind: the next request builds anew.

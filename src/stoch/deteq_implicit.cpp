@@ -52,7 +52,8 @@ int first_node(StocData *s, int stage, const int *path, int len, int N, DeteqNam
   KXenv env = nullptr;
   int rc = st->core ? KXgetModelEnv(st->core, &env) : KXERR_INTERNAL_ERROR;
   KXmodel m = rc ? nullptr : KXcreateModel(env, &rc);
-  if (!m) return KXERR_INTERNAL_ERROR;
+  // A model that could not be made for lack of memory gives that error.
+  if (!m) return rc ? rc : KXERR_INTERNAL_ERROR;
   tree->deteqi_model = m;
   spc_adopt_submodel(s, m);
   int nc = 0, nr = 0, colOff = 0, rowOff = 0;

@@ -1,0 +1,79 @@
+// KXsolveSP when memory runs out: every failing allocation of the solve of a small
+// two-stage program (the deterministic equivalent) gives 2001 or the optimum, never
+// another error, and a solve after the 2001 never reports another optimum.  A build of
+// the equivalent that ran out of memory part-way used to stay in its slot, and the
+// next solve took that empty model for the equivalent (objective 0, status optimal);
+// a failed creation of the equivalent's model gave 2015.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "api_alloc_failure.h"
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+// Newsvendor: order x (cost 2, x <= 5), then buy y (cost 3) with x + y >= d, d = 2, 4, 6
+// with probabilities 0.3, 0.3, 0.4: x = 4 and the optimum 8 + 3 (0.4 x 2) = 10.4.
+int load_newsvendor(KXmodel m) {
+  const double c[2] = {2, 3}, b[2] = {5, 0}, l[2] = {0, 0}, u[2] = {1e30, 1e30};
+  const int beg[3] = {0, 2, 3}, idx[3] = {0, 1, 1};
+  const double val[3] = {1, 1, 1};
+  int rc = KXloadLPData(m, 2, 2, KX_MIN, 0, c, b, "LG", 3, beg, nullptr, val, idx, l, u);
+  const int rowStages[2] = {0, 1}, colStages[2] = {0, 1};
+  if (!rc) rc = KXloadStageData(m, 2, rowStages, colStages);
+  if (!rc) rc = KXloadStocParData(m, nullptr, nullptr);
+  const double probs[] = {0.3, 0.3, 0.4}, vals[] = {2, 4, 6};
+  if (!rc) rc = KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 3, probs, vals, KX_REPLACE);
+  return rc;
+}
+
+// The call's result, and for 0 the expected value of the program.
+int solve(KXmodel m, double *obj) {
+  int status = -1;
+  const int rc = KXsolveSP(m, &status);
+  if (rc == 0) return KXgetStocInfo(m, KX_DINFO_STOC_EVOBJ, -1, obj);
+  return rc;
+}
+
+}  // namespace
+
+TEST(StocAllocFailure, DeterministicEquivalentGives2001OrTheOptimum) {
+  if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
+  long total = 0;
+  {
+    EnvModel em;
+    ASSERT_EQ(load_newsvendor(em.model), 0);
+    double obj = 0;
+    kxtest::AllocCount count(true);
+    ASSERT_EQ(solve(em.model, &obj), 0);
+    total = kxtest::AllocCount::count();
+    EXPECT_NEAR(obj, 10.4, 1e-7);
+  }
+  ASSERT_GT(total, 0);
+  long failures = 0;
+  std::string wrong;
+  for (long k = 1; k <= total; ++k) {
+    EnvModel em;
+    ASSERT_EQ(load_newsvendor(em.model), 0);
+    double obj = 0;
+    int rc;
+    {
+      kxtest::AllocFailure fail(k, true);
+      rc = solve(em.model, &obj);
+    }
+    if (rc != 0) {
+      ++failures;
+      if (rc != KXERR_NOT_ENOUGH_MEMORY) wrong += " k" + std::to_string(k) + ": rc " + std::to_string(rc);
+      // The solve after the failure may still refuse (the event tree's sizing does not
+      // start over after a failure in it), but an answer it gives is the optimum.
+      rc = solve(em.model, &obj);
+    }
+    if (rc == 0 && std::fabs(obj - 10.4) > 1e-7)
+      wrong += " k" + std::to_string(k) + ": objective " + std::to_string(obj);
+  }
+  EXPECT_EQ(wrong, "") << total << " allocations";
+  EXPECT_GT(failures, 0);
+}
