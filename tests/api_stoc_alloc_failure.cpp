@@ -1,9 +1,10 @@
 // KXsolveSP when memory runs out: every failing allocation of the solve of a small
-// two-stage program (the deterministic equivalent) gives 2001 or the optimum, never
-// another error, and a solve after the 2001 never reports another optimum.  A build of
-// the equivalent that ran out of memory part-way used to stay in its slot, and the
-// next solve took that empty model for the equivalent (objective 0, status optimal);
-// a failed creation of the equivalent's model gave 2015.
+// two-stage program (the implicit and the explicit deterministic equivalent, nested
+// Benders) gives 2001 or the optimum, never another error, and a solve after the 2001
+// never reports another optimum.  A build of the implicit equivalent that ran out of
+// memory part-way used to stay in its slot, and the next solve took that empty model
+// for the equivalent (objective 0, status optimal); a failed creation of either
+// equivalent's model gave 2015.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 
 // Newsvendor: order x (cost 2, x <= 5), then buy y (cost 3) with x + y >= d, d = 2, 4, 6
 // with probabilities 0.3, 0.3, 0.4: x = 4 and the optimum 8 + 3 (0.4 x 2) = 10.4.
-int load_newsvendor(KXmodel m) {
+int load_newsvendor(KXmodel m, int method, int deteqType) {
   const double c[2] = {2, 3}, b[2] = {5, 0}, l[2] = {0, 0}, u[2] = {1e30, 1e30};
   const int beg[3] = {0, 2, 3}, idx[3] = {0, 1, 1};
   const double val[3] = {1, 1, 1};
@@ -27,6 +28,8 @@ int load_newsvendor(KXmodel m) {
   if (!rc) rc = KXloadStocParData(m, nullptr, nullptr);
   const double probs[] = {0.3, 0.3, 0.4}, vals[] = {2, 4, 6};
   if (!rc) rc = KXaddDiscreteIndep(m, 1, KX_COL_RHS, -1, 3, probs, vals, KX_REPLACE);
+  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_STOC_METHOD, method);
+  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_STOC_DETEQ_TYPE, deteqType);
   return rc;
 }
 
@@ -38,14 +41,22 @@ int solve(KXmodel m, double *obj) {
   return rc;
 }
 
+struct Case {
+  const char *name;
+  int method, deteqType;
+};
+
+class StocAllocFailure : public ::testing::TestWithParam<Case> {};
+
 }  // namespace
 
-TEST(StocAllocFailure, DeterministicEquivalentGives2001OrTheOptimum) {
+TEST_P(StocAllocFailure, SolveGives2001OrTheOptimum) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
+  const Case &c = GetParam();
   long total = 0;
   {
     EnvModel em;
-    ASSERT_EQ(load_newsvendor(em.model), 0);
+    ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
     double obj = 0;
     kxtest::AllocCount count(true);
     ASSERT_EQ(solve(em.model, &obj), 0);
@@ -57,7 +68,7 @@ TEST(StocAllocFailure, DeterministicEquivalentGives2001OrTheOptimum) {
   std::string wrong;
   for (long k = 1; k <= total; ++k) {
     EnvModel em;
-    ASSERT_EQ(load_newsvendor(em.model), 0);
+    ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
     double obj = 0;
     int rc;
     {
@@ -77,3 +88,8 @@ TEST(StocAllocFailure, DeterministicEquivalentGives2001OrTheOptimum) {
   EXPECT_EQ(wrong, "") << total << " allocations";
   EXPECT_GT(failures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, StocAllocFailure,
+                         ::testing::Values(Case{"implicit", 0, 0}, Case{"explicit", 0, 1},
+                                           Case{"nested_benders", 1, 0}),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });

@@ -18,7 +18,7 @@ int create_model(StocData *s, KXmodel base) {
   KXenv env = nullptr;
   int rc = base ? KXgetModelEnv(base, &env) : KXERR_INTERNAL_ERROR;
   KXmodel m = rc ? nullptr : KXcreateModel(env, &rc);
-  if (!m) return KXERR_INTERNAL_ERROR;
+  if (!m) return rc ? rc : KXERR_INTERNAL_ERROR;
   s->tree.deteqe_model = m;
   spc_adopt_submodel(s, m);
   return 0;

@@ -345,7 +345,7 @@ int spc_build_deteqc_ilist(StocData *s, int j, DeteqIlist *d, DeteqNames *names,
     KXenv env = nullptr;
     rc = KXgetModelEnv(s->model, &env);
     KXmodel e = rc ? nullptr : KXcreateModel(env, &rc);
-    if (!e) return KXERR_INTERNAL_ERROR;
+    if (!e) return rc ? rc : KXERR_INTERNAL_ERROR;
     s->tree.deteqc_model = e;
     spc_adopt_submodel(s, e);
     rc = KXsetModelIntParameter(e, KX_IPARAM_NLP_LINEARZ, 1);

@@ -160,7 +160,7 @@ int probe_parameter(StocStruct *st, KXmodel model, KXmodel base, int k, bool *co
   int rc = spc_bind_spar_value(st, k, kSparProbeValue);
   if (rc) return rc;
   KXmodel probe = KXcreateModel(model->pEnv, &rc);
-  if (!probe) return KXERR_INTERNAL_ERROR;
+  if (!probe) return rc ? rc : KXERR_INTERNAL_ERROR;
   rc = spc_load_scenario_model(s, probe, -4, 0, nullptr);
   if (!rc && e.nobj_occ > 0) rc = map_objective(st, k, base, probe, map, constMoved);
   std::vector<int> done;

@@ -177,7 +177,7 @@ KXAPI KXmodel KXgetScenarioModel(KXmodel pModel, int jScenario, int *pnErrorcode
     KXenv env = nullptr;
     int rc = KXgetModelEnv(pModel, &env);
     if (!rc) out = KXcreateModel(env, &rc);
-    if (!out) return KXERR_INTERNAL_ERROR;
+    if (!out) return rc ? rc : KXERR_INTERNAL_ERROR;
     if (rc) return rc;
     StocData *s = pModel->pStocData->sampled ? pModel->pStocData->sampled : pModel->pStocData;
     if (!(s->flags & SP_F_TREE_BUILT)) {
