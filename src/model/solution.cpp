@@ -125,18 +125,25 @@ int mdl_init_lp_solution(KXmodel model) {
   return 0;
 }
 
+// Room for rows beyond the model's when cut-pool rows join the LP: the row arrays of
+// the solution grow by it at once, so that rows added one round at a time do not
+// regrow them each time.
+namespace {
+int pool_row_room(KXmodel model) {
+  if (!pool_rows_in_lp(model)) return 0;
+  const int p = model->pCutPool->count;
+  const int c = model->pCutPool->capacity;
+  return std::max(100, std::min(std::max(p, 1000), c - p));
+}
+}  // namespace
+
 int mdl_resize_lp_solution(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pSolution) return mdl_init_lp_solution(model);
   LpNlpSolution *s = model->pSolution;
   const bool ipm = has_ipm_arrays(s);
 
-  int extra = 0;
-  if (pool_rows_in_lp(model)) {
-    const int p = model->pCutPool->count;
-    const int c = model->pCutPool->capacity;
-    extra = std::max(100, std::min(std::max(p, 1000), c - p));
-  }
+  const int extra = pool_row_room(model);
 
   const int m = mdl_lp_row_count(model);
   if (m != s->nConsHeld) {
@@ -211,12 +218,7 @@ int mdl_reserve_lp_solution(KXmodel model, int cols) {
   // failure leaves every array whole (some possibly larger than the capacities say);
   // the capacities move once all are in place.
   const bool ipm = has_ipm_arrays(s);
-  int extra = 0;
-  if (pool_rows_in_lp(model)) {
-    const int p = model->pCutPool->count;
-    const int c = model->pCutPool->capacity;
-    extra = std::max(100, std::min(std::max(p, 1000), c - p));
-  }
+  const int extra = pool_row_room(model);
   const int m = mdl_lp_row_count(model);
   if (m != s->nConsHeld && m > s->nConsCap) {
     const int R = std::max(model->nConsAlloc, m + extra);
