@@ -31,19 +31,6 @@ int regrow_pair(double **first, double **second, int oldCap, int cap) {
   return 0;
 }
 
-// Re-sizes an array of old entries to n (n > 0) through a fresh zeroed block that
-// takes min(old, n) of them; the old block is freed only once the new one exists, so
-// that a failure leaves the record's array and its length as they were.
-int resize_ints(int **p, int old, int n) {
-  int *fresh = nullptr;
-  if (mem_calloc_ints(&fresh, n, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  const int keep = *p ? std::max(0, std::min(old, n)) : 0;
-  if (keep > 0) std::memcpy(fresh, *p, sizeof(int) * keep);
-  mem_free(p);
-  *p = fresh;
-  return 0;
-}
-
 int resize_point(double **x, int *len, int n) {
   n = std::max(n, 0);
   if (n == 0) {
@@ -51,11 +38,7 @@ int resize_point(double **x, int *len, int n) {
     *len = 0;
     return 0;
   }
-  double *fresh = nullptr;
-  if (mem_calloc_doubles(&fresh, n, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
-  copy_doubles(fresh, *x, std::min(n, *x ? *len : 0));
-  mem_free(x);
-  *x = fresh;
+  if (mem_grow_aside(x, *len, n)) return KXERR_NOT_ENOUGH_MEMORY;
   *len = n;
   return 0;
 }
@@ -147,7 +130,7 @@ int gop_lpsol_resize(LpNlpSolution *lp, int nrows, int ncols) {
     mem_free(&lp->padIpmS);
     lp->padIpmY = nullptr;
     if (nrows == 0) mem_free(&lp->panRstatus);
-    else if (resize_ints(&lp->panRstatus, lp->nConsCap, nrows)) return KXERR_NOT_ENOUGH_MEMORY;
+    else if (mem_grow_aside(&lp->panRstatus, lp->nConsCap, nrows)) return KXERR_NOT_ENOUGH_MEMORY;
     if (regrow_pair(&lp->padS, &lp->padY, lp->nConsCap, nrows)) return KXERR_NOT_ENOUGH_MEMORY;
     lp->nConsCap = lp->nConsHeld = nrows;
   }
@@ -156,7 +139,7 @@ int gop_lpsol_resize(LpNlpSolution *lp, int nrows, int ncols) {
     lp->padIpmX = nullptr;
     mem_free(&lp->padDjCone);
     if (ncols == 0) mem_free(&lp->panCstatus);
-    else if (resize_ints(&lp->panCstatus, lp->nVarsCap, ncols)) return KXERR_NOT_ENOUGH_MEMORY;
+    else if (mem_grow_aside(&lp->panCstatus, lp->nVarsCap, ncols)) return KXERR_NOT_ENOUGH_MEMORY;
     if (regrow_pair(&lp->padDj, &lp->padX, lp->nVarsCap, ncols)) return KXERR_NOT_ENOUGH_MEMORY;
     lp->nVarsCap = lp->nVarsHeld = ncols;
   }

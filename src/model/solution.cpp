@@ -50,14 +50,6 @@ int regrow_pair(double **first, double **second, int cap, int oldCap, int keep) 
   return 0;
 }
 
-// Grows an int array from oldCap to cap entries, zeroing the new tail.
-int grow_ints(int **p, int oldCap, int cap) {
-  const int from = *p ? std::max(0, oldCap) : 0;
-  if (mem_realloc_ints(p, cap, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  if (*p && cap > from) std::memset(*p + from, 0, sizeof(int) * (cap - from));
-  return 0;
-}
-
 // A fresh zeroed pair block of 2 * cap doubles (none for cap 0).
 int make_pair(double **first, double **second, int cap) {
   *first = *second = nullptr;
@@ -141,89 +133,32 @@ int mdl_resize_lp_solution(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!model->pSolution) return mdl_init_lp_solution(model);
   LpNlpSolution *s = model->pSolution;
-  const bool ipm = has_ipm_arrays(s);
-
-  const int extra = pool_row_room(model);
-
-  const int m = mdl_lp_row_count(model);
-  if (m != s->nConsHeld) {
+  // Every array gets its room first, by the routine a model edit calls before it
+  // changes anything; a failure here drops the record.
+  if (mdl_reserve_lp_solution(model, model->nVars) != 0) return fail_lp(model);
+  if (mdl_lp_row_count(model) != s->nConsHeld) {
     mem_free(&s->pRowWork);
-    if (m > s->nConsCap) {
-      const int R = std::max(model->nConsAlloc, m + extra);
-      const int keep = std::min(s->nConsHeld, model->nCons);
-      if (grow_ints(&s->panRstatus, s->nConsCap, R) != 0) return fail_lp(model);
-      if (regrow_pair(&s->padS, &s->padY, R, s->nConsCap, keep) != 0) return fail_lp(model);
-      if (ipm && regrow_pair(&s->padIpmS, &s->padIpmY, R, s->nConsCap, keep) != 0)
-        return fail_lp(model);
-      s->nConsCap = R;
-    }
     s->nConsHeld = model->nCons;
   }
-  // Interior-point row arrays of a record whose rows were all added after it was made.
-  if (ipm && !s->padIpmS && s->nConsCap > 0 &&
-      make_pair(&s->padIpmS, &s->padIpmY, s->nConsCap) != 0)
-    return fail_lp(model);
-
-  const int n = model->nVars;
-  if (n != s->nVarsHeld && n > s->nVarsCap) {
-    const int Q = std::max(model->nVarsAlloc, n);
-    const int keep = std::min(s->nVarsHeld, n);
-    if (grow_ints(&s->panCstatus, s->nVarsCap, Q) != 0) return fail_lp(model);
-    if (regrow_pair(&s->padDj, &s->padX, Q, s->nVarsCap, keep) != 0) return fail_lp(model);
-    if (s->padDjCone) {
-      double *cone = nullptr;
-      if (mem_calloc_doubles(&cone, Q, MEM_HERE) != 0) return fail_lp(model);
-      if (keep > 0) std::memcpy(cone, s->padDjCone, sizeof(double) * keep);
-      mem_free(&s->padDjCone);
-      s->padDjCone = cone;
-    }
-    if (ipm && regrow_pair(&s->padIpmDj, &s->padIpmX, Q, s->nVarsCap, keep) != 0)
-      return fail_lp(model);
-    s->nVarsCap = Q;
-  }
-  s->nVarsHeld = n;
-  const int colCap = std::max(n, s->nVarsCap);
-  if (has_cones(model) && !s->padDjCone && colCap > 0 &&
-      mem_calloc_doubles(&s->padDjCone, colCap, MEM_HERE) != 0)
-    return fail_lp(model);
-  if (ipm && !s->padIpmDj && s->nVarsCap > 0 &&
-      make_pair(&s->padIpmDj, &s->padIpmX, s->nVarsCap) != 0)
-    return fail_lp(model);
-
+  s->nVarsHeld = model->nVars;
   s->nModelStatus = KX_STATUS_UNKNOWN;
   return 0;
 }
-
-namespace {
-
-// An int array of cap entries through a fresh block: the first `keep` entries copied,
-// the rest 0; the old block is freed only on success.
-int grow_ints_aside(int **p, int keep, int cap) {
-  int *fresh = nullptr;
-  if (mem_calloc_ints(&fresh, cap, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  keep = std::max(0, std::min(keep, cap));
-  if (*p && keep > 0) std::memcpy(fresh, *p, sizeof(int) * keep);
-  mem_free(p);
-  *p = fresh;
-  return 0;
-}
-
-}  // namespace
 
 int mdl_reserve_lp_solution(KXmodel model, int cols) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   LpNlpSolution *s = model->pSolution;
   if (!s) return 0;
-  // The same arrays as mdl_resize_lp_solution makes, each grown aside, so that a
-  // failure leaves every array whole (some possibly larger than the capacities say);
-  // the capacities move once all are in place.
+  // Each array is grown aside, so that a failure leaves every array whole (some
+  // possibly larger than the capacities say); the capacities move once all are in
+  // place.
   const bool ipm = has_ipm_arrays(s);
   const int extra = pool_row_room(model);
   const int m = mdl_lp_row_count(model);
   if (m != s->nConsHeld && m > s->nConsCap) {
     const int R = std::max(model->nConsAlloc, m + extra);
     const int keep = std::min(s->nConsHeld, model->nCons);
-    if (grow_ints_aside(&s->panRstatus, s->nConsCap, R) != 0 ||
+    if (mem_grow_aside(&s->panRstatus, s->nConsCap, R) != 0 ||
         regrow_pair(&s->padS, &s->padY, R, s->nConsCap, keep) != 0 ||
         (ipm && regrow_pair(&s->padIpmS, &s->padIpmY, R, s->nConsCap, keep) != 0))
       return KXERR_NOT_ENOUGH_MEMORY;
@@ -234,16 +169,10 @@ int mdl_reserve_lp_solution(KXmodel model, int cols) {
   if (cols != s->nVarsHeld && cols > s->nVarsCap) {
     const int Q = std::max(model->nVarsAlloc, cols);
     const int keep = std::min(s->nVarsHeld, cols);
-    if (grow_ints_aside(&s->panCstatus, s->nVarsCap, Q) != 0 ||
+    if (mem_grow_aside(&s->panCstatus, s->nVarsCap, Q) != 0 ||
         regrow_pair(&s->padDj, &s->padX, Q, s->nVarsCap, keep) != 0)
       return KXERR_NOT_ENOUGH_MEMORY;
-    if (s->padDjCone) {
-      double *cone = nullptr;
-      if (mem_calloc_doubles(&cone, Q, MEM_HERE) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-      if (keep > 0) std::memcpy(cone, s->padDjCone, sizeof(double) * keep);
-      mem_free(&s->padDjCone);
-      s->padDjCone = cone;
-    }
+    if (s->padDjCone && mem_grow_aside(&s->padDjCone, keep, Q) != 0) return KXERR_NOT_ENOUGH_MEMORY;
     if (ipm && regrow_pair(&s->padIpmDj, &s->padIpmX, Q, s->nVarsCap, keep) != 0)
       return KXERR_NOT_ENOUGH_MEMORY;
     s->nVarsCap = Q;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 typedef std::uint64_t mem_count_t;
 
@@ -43,6 +44,20 @@ template <typename T> inline void mem_free(T **p) {
     mem_free_block(const_cast<void *>(static_cast<const void *>(*p)));
     *p = nullptr;
   }
+}
+
+// Replaces *p by a fresh zeroed block of n elements that holds the first `keep` of the
+// old ones (at most n); the old block is freed only once the new one exists, so that a
+// failure leaves *p and its contents as they were.  0 or KXERR_NOT_ENOUGH_MEMORY.
+template <typename T> inline int mem_grow_aside(T **p, long long keep, long long n) {
+  char *fresh = nullptr;
+  const mem_count_t bytes = static_cast<mem_count_t>(n > 0 ? n : 0) * sizeof(T);
+  if (const int rc = mem_calloc_chars(&fresh, bytes, __FILE__, __LINE__)) return rc;
+  keep = keep < n ? keep : n;
+  if (*p && keep > 0) std::memcpy(fresh, static_cast<const void *>(*p), static_cast<size_t>(keep) * sizeof(T));
+  mem_free(p);
+  *p = reinterpret_cast<T *>(fresh);
+  return 0;
 }
 
 // Re-entrant tokenizer: skips delimiters, cuts the next token with a zero byte and

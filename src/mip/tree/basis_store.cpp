@@ -32,20 +32,6 @@ int realloc_refs(std::int8_t **p, long long n) {
   return r;
 }
 
-// Grows an array of oldCount to newCount elements through a fresh block: the old one
-// is freed only once the new one holds its entries, so a failed growth leaves the store
-// as it was (its stored bases and free stacks still in place).  Nonzero on failure.
-template <typename T>
-int grow_keeping(T **p, long long oldCount, long long newCount) {
-  char *fresh = nullptr;
-  if (mem_malloc_chars(&fresh, static_cast<mem_count_t>(newCount) * sizeof(T), MEM_HERE)) return 1;
-  const long long keep = std::min(oldCount, newCount);
-  if (*p && keep > 0) std::memcpy(fresh, *p, static_cast<size_t>(keep) * sizeof(T));
-  mem_free(p);
-  *p = reinterpret_cast<T *>(fresh);
-  return 0;
-}
-
 std::int8_t *ref_of(BnbBasisStore *s, int slot) {
   if (slot < 0) return nullptr;
   if (s->mode == 1) {
@@ -71,8 +57,8 @@ int dense_alloc(BnbBasisStore *s, int growth) {
     const long long bytes = cap * s->stride;
     if (cap <= s->dense_capacity || !fits_i32(cap) || !fits_i32(bytes)) return -1;
     const long long oldCap = s->dense_capacity;
-    if (grow_keeping(&s->dense_bytes, oldCap * s->stride, bytes) || grow_keeping(&s->dense_free, oldCap, cap) ||
-        grow_keeping(&s->dense_rows, oldCap, cap))
+    if (mem_grow_aside(&s->dense_bytes, oldCap * s->stride, bytes) || mem_grow_aside(&s->dense_free, oldCap, cap) ||
+        mem_grow_aside(&s->dense_rows, oldCap, cap))
       return -1;
     s->dense_capacity = static_cast<int>(cap);
     slot = s->dense_used++;
@@ -140,7 +126,7 @@ int list_alloc(BnbBasisStore *s, int n, int growth) {
   if (static_cast<long long>(s->list_ints_used) + n >= s->list_int_capacity) {
     if (growth == 0) return -1;
     long long cap = std::max(2LL * s->list_int_capacity, static_cast<long long>(s->list_ints_used) + n + 1);
-    if (!fits_i32(cap + 1) || grow_keeping(&s->list_data, s->list_int_capacity + 1LL, cap + 1)) return -1;
+    if (!fits_i32(cap + 1) || mem_grow_aside(&s->list_data, s->list_int_capacity + 1LL, cap + 1)) return -1;
     s->list_int_capacity = static_cast<int>(cap);
   }
   // 4. A slot: a released one without a run, a new one, or after doubling the tables.
@@ -157,8 +143,8 @@ int list_alloc(BnbBasisStore *s, int n, int growth) {
       if (!fits_i32(2 * cap)) return -1;
       // The upper half of the free stack is scratch: keep only the lower half's entries.
       const long long oldCap = s->list_capacity;
-      if (grow_keeping(&s->slot_table, 2 * oldCap, 2 * cap) || grow_keeping(&s->list_free, 2 * oldCap, 2 * cap) ||
-          grow_keeping(&s->list_refs, oldCap, cap))
+      if (mem_grow_aside(&s->slot_table, 2 * oldCap, 2 * cap) || mem_grow_aside(&s->list_free, 2 * oldCap, 2 * cap) ||
+          mem_grow_aside(&s->list_refs, oldCap, cap))
         return -1;
       s->list_capacity = static_cast<int>(cap);
     }
