@@ -109,3 +109,56 @@ TEST(ApiMipSetDuals, SemiIntegerColumnIsFixedAtItsValue) {
   ASSERT_EQ(again.rc, 0);
   EXPECT_NEAR(again.obj, 6.5, 1e-9);
 }
+
+namespace {
+
+struct ScMemberCase {
+  const char *name;
+  char setType;
+  double scUpper;  // upper level of the semicontinuous member (level 0)
+  kxtest::DenseLp lp;
+  double optimum;
+  std::vector<double> point;
+};
+
+// Set {a, s}, s semicontinuous of level 0 (a plain [0, u] column whose bounds only the
+// semicontinuous edits move).  The fixing of the zero member s must hold it at 0 as
+// it holds any other member.
+std::vector<ScMemberCase> sc_member_cases() {
+  return {
+      // SOS1, max 2a + s, a + s <= 3, a in [0, 2], s in [0, 4]: a alone gives 4 at
+      // (2, 0), s alone 3.  With s left free the re-solve gives (2, 1), 5, both nonzero.
+      {"sos1 bounded", 1, 4.0, one_row({2, 1}, {1, 1}, 3, {0, 0}, {2, 4}), 4.0, {2, 0}},
+      // Cardinality 1, max 2a + s, -s <= 2, a in [1, 2], s in [0, inf): a is never 0,
+      // so s is, optimum 4 at (2, 0).  With s left free the re-solve is unbounded.
+      {"cardinality unbounded", 4, 1e30, one_row({2, 1}, {0, -1}, 2, {1, 0}, {2, 1e30}), 4.0, {2, 0}},
+  };
+}
+
+}  // namespace
+
+TEST(ApiMipSetDuals, SemicontinuousMembersAtZeroStayZero) {
+  for (const ScMemberCase &c : sc_member_cases()) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, c.lp, "CC"), 0);
+    const int members[] = {0, 1}, beg[] = {0, 2}, card[] = {1};
+    const char type[] = {c.setType, 0};
+    ASSERT_EQ(KXloadSETSData(em.model, 1, type, c.setType == 4 ? card : nullptr, beg, members), 0);
+    const int sc = 1;
+    const double scLow = 0, scUp = c.scUpper;
+    ASSERT_EQ(KXloadSemiContData(em.model, 1, &sc, &scLow, &scUp), 0);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    ASSERT_NEAR(r.obj, c.optimum, 1e-9);
+    expect_near(r.x, c.point, 1e-9, "MIP solution");
+    const ModelData before = data_of(em.model);
+    std::vector<double> primal(2, -7), dual(1, -7);
+    ASSERT_EQ(KXgetDualMIPsolution(em.model, primal.data(), dual.data(), nullptr, nullptr, nullptr), 0);
+    expect_near(primal, c.point, 1e-9, "re-solved point");
+    // The row is slack at the point: its dual is 0.
+    EXPECT_NEAR(dual[0], 0.0, 1e-9);
+    expect_same(before, data_of(em.model), "after KXgetDualMIPsolution");
+  }
+}

@@ -92,15 +92,14 @@ int mip_apply_int_fixing(KXmodel model, const IntFixing &fix, bool apply) {
 
 namespace {
 
+// The bound edits of the fixing and of its restore.  They pass the guard that lets
+// bounds of semicontinuous columns move: a set member may be a semicontinuous column as
+// well (of any level), and a refused edit would leave a zero member free in the
+// re-solve, which then breaks its set.
 void set_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
+  const MipScBoundEdits scEdits(model);
   if (setUp) (void)KXmodifyUpperBounds(model, 1, &j, &up);
   if (setLo) (void)KXmodifyLowerBounds(model, 1, &j, &lo);
-}
-
-// Fixing the structure of a semicontinuous column at a point.
-void set_sc_bound(KXmodel model, int j, double lo, double up, bool setLo, bool setUp) {
-  const MipScBoundEdits scEdits(model);
-  set_bound(model, j, lo, up, setLo, setUp);
 }
 
 }  // namespace
@@ -139,12 +138,12 @@ int mip_fix_sets_at_point(KXmodel model, const double *x, const double *lb, cons
     const double l = model->padSClower[k];
     if (j < 0 || j >= model->nVars || !continuous(j) || !(l > 0.0)) continue;
     if (restore) {
-      set_sc_bound(model, j, lb[j], ub[j], true, true);
+      set_bound(model, j, lb[j], ub[j], true, true);
     } else if (x[j] >= l - eps) {
-      set_sc_bound(model, j, l, 0.0, true, false);
+      set_bound(model, j, l, 0.0, true, false);
       ++changes;
     } else {
-      set_sc_bound(model, j, 0.0, 0.0, true, true);
+      set_bound(model, j, 0.0, 0.0, true, true);
       ++changes;
     }
   }
