@@ -244,3 +244,34 @@ TEST(ApiMipComponents, StopInsideABlockKeepsTheHostModel) {
     EXPECT_EQ(b, lp.b);
   }
 }
+
+// min 4y - 4z over x, y >= 0, z in [0, 0.125], w >= 2, a, b integer >= 0 (and a binary in
+// no row, which makes the model two blocks, and an empty row, which presolve removes):
+//   -3x + 2z - w <= -2,  w <= y,  x <= 1e8 a,  z <= 1e8 b,  a + b <= 1
+// (the big-M rows of a set reformulation).  With b = 1, x is 0 and w >= 2 + 2z, so the
+// objective is 8 + 4z; with a = 1, z is 0: the optimum is 8.  The block's own solve may
+// leave a at 8e-10, which carries x = 1/12 and z = 1/8; rounding a to 0 as the block is
+// fixed broke the row x <= 1e8 a by 1/12 and gave 7.5.
+TEST(ApiMipComponents, BlockPointWithRoundedBigMBinaryMustMeetItsRows) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0, 4, -4, 0, 0, 0, 0};
+  lp.a = {{-3, 0, 2, -1, 0, 0, 0}, {0, -2, 0, 2, 0, 0, 0}, {1, 0, 0, 0, -1e8, 0, 0}, {0, 0, 1, 0, 0, -1e8, 0},
+          {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 0, 0}};
+  lp.b = {-2, 0, 0, 0, 1, 0};
+  lp.types = "LLLLLG";
+  lp.l = {0, 0, 0, 2, 0, 0, 0};
+  lp.u = {1e30, 1e30, 0.125, 1e30, 1e30, 1e30, 1};
+  for (int pre : {1, 4}) {
+    SCOPED_TRACE(pre);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CCCCIIB"), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, pre), 0);
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, 8.0, 1e-7);
+    expect_rows_met(lp, r.x, "MIP solution");
+  }
+}

@@ -31,6 +31,36 @@ int offer_point(BnbContext *ctx, const double *x, double obj, bool *accepted = n
   return status;
 }
 
+// Whether a solved component's point, with its integer columns rounded as they are
+// fixed, still meets the component's rows (right-hand sides rhs with the fixed columns
+// moved over).  The component's solve may leave a binary a hair above 0 on a big-M row of
+// a set reformulation (x - 1e8 b <= 0 with b = 8e-10 carries x = 0.08): rounding b then
+// leaves x past the row by far more than the tolerance, and the row-scaled test of the
+// combined point no longer sees it.  Such a component is left to the search.
+bool rounded_point_meets_rows(const BnbContext *ctx, const int *rows, int nRows, const int *label, int comp,
+                              const double *x, const double *rhs) {
+  const BbLpData &lp = ctx->lpdata;
+  const int *colToInt = ctx->ipdata.colToInt;
+  const double tol = std::max(10.0 * ctx->feas_tol, 1e-6);
+  for (int p = 0; p < nRows; ++p) {
+    const int i = rows[p];
+    const int sense = lp.rowSense[i];
+    if (sense == BB_SENSE_N) continue;
+    double act = 0.0;
+    for (const BbEntry &e : lp.rowMatrix[i]) {
+      const int j = e.index;
+      if (j < 0 || j >= lp.nCols || label[j] != comp) continue;
+      double v = x[j];
+      if (colToInt && colToInt[j] >= 0) v = v >= -0.5 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+      act += e.value * v;
+    }
+    const double slack = tol * (1.0 + std::fabs(rhs[i]));
+    if ((sense != BB_SENSE_G && act > rhs[i] + slack) || (sense != BB_SENSE_L && act < rhs[i] - slack))
+      return false;
+  }
+  return true;
+}
+
 struct Stats {
   int cols = 0, cont = 0, bin = 0, gen = 0, rows = 0, setRows = 0;
   bool small = true;
@@ -293,6 +323,9 @@ int dec_root_components(BnbContext *ctx, int *outcome, double timeLimit) {
       }
       (void)viaSubModel;
       if (endedEarly) break;
+      if (isSolved && !rounded_point_meets_rows(ctx, rowList.data() + rowStart[comp], st.rows, label.data(), comp + 1,
+                                                x.data(), rhsA.data()))
+        isSolved = false;
       if (isSolved) {
         ++solved;
         fixCols.clear();
