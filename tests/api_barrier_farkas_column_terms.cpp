@@ -1,0 +1,108 @@
+// LPs with an optimum that the barrier reported infeasible.  Its row multipliers passed
+// the checks of residuals against the gain and of misses weighed by the columns'
+// largest entries, while they left a column unbalanced by the whole of the terms they
+// put in it: in the first model the free column 2 has entries 6.5e-3 and -5.9e-9, the
+// second in the equality row 3 of right-hand side 2.3e9 that the multipliers lean on,
+// and that column meets the row at 3.9e17.  Multipliers leave a column unbalanced by
+// rounding in the cancellation of their terms only, so those are refused now and the
+// simplex finishes.  An exact rational simplex on each model gives the optimum named.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kavor.h"
+#include "lp_far_column_model.h"
+
+namespace {
+
+const std::vector<kxtest::OptimumCase> &optimum_cases() {
+  static const std::vector<kxtest::OptimumCase> all = {
+      {"FreeColumnOfEntry5.9e-9InARowOf2.3e9", 4.4421777513674285e+17,
+       {KX_MIN,
+        {-5.288652270435861, 2.268986915776203, 0.0, 0.0},
+        {-1e+30, 0.0, -1e+30, 0.0},
+        {1e+30, 1e+30, 1e+30, 24.004230323054607},
+        {-29.474385788361076, -3.0080674488128882, -0.6082257206522403, 2305743427.1476064},
+        "LGEE",
+        {0, 4, 6, 8, 9},
+        {4, 2, 2, 1},
+        {0, 1, 2, 3, 1, 2, 2, 3, 3},
+        {-0.001972277100772038, -81.63878090981669, -2.314621645621295, -254.3811762622135, 0.0015234508313941996, 0.013137657333498486, 0.006545635315432255, -5.8775503165186475e-09, 1.0}}},
+      {"ColumnOfEntry4.5e-10BesideEntriesOf800", 61419078778708.35,
+       {KX_MIN,
+        {-0.004052510236245275, -5.110381670840213, -0.15074281509017637, -737.8661094400117},
+        {-497.0224064542487, -1e+30, -1e+30, -201.74573109461107},
+        {-90.39611528766443, 1e+30, 141.51510877533312, -201.38713099513248},
+        {0.0, 60.59186928325117, -7188.18265158429},
+        "LLL",
+        {0, 2, 3, 5, 7},
+        {2, 1, 2, 2},
+        {1, 2, 0, 1, 2, 1, 2},
+        {0.006857324609730871, -836.999941910711, 638.49709501467, 0.02958216795522089, 4.530174690487183e-10, -210.30743237919825, -505.1414733879421}}},
+      {"FreeColumnOfEntry3.7e-7InARowOf5.6e8", -501156289543.20026,
+       {KX_MIN,
+        {2.0938048209098996, 0.0},
+        {-239351960860.14072, -1e+30},
+        {34647429163.69782, 1e+30},
+        {12.267248451331826, -557259911.2389988},
+        "LL",
+        {0, 0, 2},
+        {0, 2},
+        {0, 1},
+        {616.5376435104673, 3.716836971302958e-07}}},
+      {"FreeColumnOfEntry1.1e-8InARowOf36", 3839635.8407901498,
+       {KX_MIN,
+        {0.0012034950520434483, 0.0},
+        {-1e+30, -1e+30},
+        {1e+30, 1e+30},
+        {5872799315.965864, -0.14750842109941298, -35.62571103509434},
+        "GLL",
+        {0, 3, 4},
+        {3, 1},
+        {0, 1, 2, 1},
+        {68.88107880482836, 55.84743244569397, -1.1166519100791207e-08, -0.7126782523677949}}},
+      {"ColumnOfEntry7.9e-9InAnEqualityRow", 130330632525.4303,
+       {KX_MIN,
+        {-3.8380610059268294, 634.0483194585458, 0.9003717780296172},
+        {0.0, -742993248.9472737, 209.90677387070824},
+        {1e+30, 1e+30, 211.00136095284654},
+        {-18.333586847209517, -0.07473017683943406},
+        "EL",
+        {0, 1, 3, 4},
+        {1, 2, 1},
+        {0, 0, 1, 0},
+        {7.932161808964226e-09, -1.1072578332707602e-07, -543.6938049908007, 0.021087681676837427}}},
+  };
+  return all;
+}
+
+TEST(BarrierFarkasColumnTerms, MultipliersMissingAColumnByAllItsTermsAreNoVerdict) {
+  for (const kxtest::OptimumCase &oc : optimum_cases()) {
+    SCOPED_TRACE(oc.name);
+    kxtest::expect_optimum_each(oc.lp, {KX_METHOD_BARRIER}, {0, 126}, oc.optimum);
+  }
+}
+
+// Multipliers that miss columns in full only through rows the verdict does not need
+// still prove the model infeasible: row 1 here, -1.1e-8 x1 >= 23.3 with x1 >= 0, has no
+// point, while the barrier's multipliers keep values of 1e-9 on the rows of entries 16
+// and 193 of the free columns 0 and 2, which nothing balances.
+TEST(BarrierFarkasColumnTerms, MultipliersOfTheRowsAVerdictNeedsStand) {
+  const kxtest::SparseLp lp = {
+      KX_MIN,
+      {-0.24753355170598293, -1.7313584523754733, 0.4651099989118931},
+        {-1e+30, 0.0, -1e+30},
+        {1e+30, 46705784243.477684, 1e+30},
+        {-14.598146086994708, 23.268240977817214, 6.956682342138204, 55478960484.49149, 127506788.11707458},
+        "GGELL",
+        {0, 2, 5, 9},
+        {2, 3, 4},
+        {0, 4, 0, 1, 2, 0, 2, 3, 4},
+        {-0.08137914943161179, 16.010470838765663, -0.3458397435206816, -1.0920355283087826e-08, -254.31098227705615, -193.5205795241044, -0.06147358507341966, -79.21179143432414, 4.781769577435037e-09}};
+  kxtest::solve_each(lp, {KX_METHOD_BARRIER}, {0, 126}, [&](KXmodel, int rc, int status) {
+    ASSERT_EQ(0, rc);
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+  });
+}
+
+}  // namespace
