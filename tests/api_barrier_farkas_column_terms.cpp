@@ -83,22 +83,24 @@ TEST(BarrierFarkasColumnTerms, MultipliersMissingAColumnByAllItsTermsAreNoVerdic
   }
 }
 
-// Multipliers that miss columns in full only through rows the verdict does not need
-// still prove the model infeasible: row 1 here, -1.1e-8 x1 >= 23.3 with x1 >= 0, has no
-// point, while the barrier's multipliers keep values of 1e-9 on the rows of entries 16
-// and 193 of the free columns 0 and 2, which nothing balances.
+// Multipliers that miss a column in full only through rows the verdict does not need
+// still prove the model infeasible: here rows 1 and 2 with the bounds of column 2 have
+// no common point, while the barrier's multipliers keep -5.7e-9 on row 3, where the
+// free column 1's entry of 7.3e-3 has nothing to balance it.  Without that row the
+// multipliers verify.
 TEST(BarrierFarkasColumnTerms, MultipliersOfTheRowsAVerdictNeedsStand) {
   const kxtest::SparseLp lp = {
       KX_MIN,
-      {-0.24753355170598293, -1.7313584523754733, 0.4651099989118931},
-        {-1e+30, 0.0, -1e+30},
-        {1e+30, 46705784243.477684, 1e+30},
-        {-14.598146086994708, 23.268240977817214, 6.956682342138204, 55478960484.49149, 127506788.11707458},
-        "GGELL",
-        {0, 2, 5, 9},
-        {2, 3, 4},
-        {0, 4, 0, 1, 2, 0, 2, 3, 4},
-        {-0.08137914943161179, 16.010470838765663, -0.3458397435206816, -1.0920355283087826e-08, -254.31098227705615, -193.5205795241044, -0.06147358507341966, -79.21179143432414, 4.781769577435037e-09}};
+      {-11.07015752902316, 0.030099584503713243, -10.511770398300408},
+      {-1e+30, -1e+30, -570390416.2096581},
+      {1e+30, 1e+30, 27495155650.819912},
+      {-7.055715893851231, 1.858636489511323, 0.0, 58.82015265333213},
+      "LGEE",
+      {0, 4, 6, 8},
+      {4, 2, 2},
+      {0, 1, 2, 3, 0, 3, 2, 3},
+      {1.1519771585619346e-08, 0.053692195448689896, -0.5129051283402641, -0.04656804514072154,
+       2.465849133868818, 0.007272144683254463, -1.091539067977902e-08, 0.15487401507038245}};
   kxtest::solve_each(lp, {KX_METHOD_BARRIER}, {0, 126}, [&](KXmodel, int rc, int status) {
     ASSERT_EQ(0, rc);
     EXPECT_EQ(KX_STATUS_INFEASIBLE, status);

@@ -229,9 +229,9 @@ bool verify_trimmed(const ConicForm &cf, Status status, const std::vector<double
         c.termwise = termwise_column_miss(cf, zz, &failing);
         if (c.termwise > kTermwiseCertTol) {
           // The rows of the columns missed in full may be a part the ray does not need
-          // (the barrier's ray of a single row no point meets keeps multipliers of
-          // 1e-9 on rows of entries 16 and 193, beside that row's entry of 1e-8): the
-          // ray without them, its bounds carrying anew, is judged on its own.
+          // (the barrier's ray of two rows that have no common point keeps -5.7e-9 on a
+          // third, where a free column's entry of 7.3e-3 has nothing to balance it):
+          // the ray without them, its bounds carrying anew, is judged on its own.
           std::vector<double> rest(zz);
           bool cut = false;
           for (int j : failing)
