@@ -8,6 +8,7 @@
 // simplex finishes.  An exact rational simplex on each model gives the optimum named.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "kavor.h"
@@ -84,27 +85,50 @@ TEST(BarrierFarkasColumnTerms, MultipliersMissingAColumnByAllItsTermsAreNoVerdic
 }
 
 // Multipliers that miss a column in full only through rows the verdict does not need
-// still prove the model infeasible: here rows 1 and 2 with the bounds of column 2 have
-// no common point, while the barrier's multipliers keep -5.7e-9 on row 3, where the
-// free column 1's entry of 7.3e-3 has nothing to balance it.  Without that row the
-// multipliers verify.
+// still prove a model infeasible once those rows are left out.  In the first model rows
+// 1 and 2 with the bounds of column 2 have no common point, while the barrier's
+// multipliers keep -5.7e-9 on row 3, where the free column 1's entry of 7.3e-3 has
+// nothing to balance it.  In the second, row 1 (-1.9e-3 x4 >= 3.7e10 with x4 >= -2.3e9)
+// has no point; the barrier's multipliers do not verify, and those of the simplex that
+// finishes keep up to 4e-5 of their largest on rows where the free column 3 has nothing
+// to balance them.
 TEST(BarrierFarkasColumnTerms, MultipliersOfTheRowsAVerdictNeedsStand) {
-  const kxtest::SparseLp lp = {
-      KX_MIN,
-      {-11.07015752902316, 0.030099584503713243, -10.511770398300408},
-      {-1e+30, -1e+30, -570390416.2096581},
-      {1e+30, 1e+30, 27495155650.819912},
-      {-7.055715893851231, 1.858636489511323, 0.0, 58.82015265333213},
-      "LGEE",
-      {0, 4, 6, 8},
-      {4, 2, 2},
-      {0, 1, 2, 3, 0, 3, 2, 3},
-      {1.1519771585619346e-08, 0.053692195448689896, -0.5129051283402641, -0.04656804514072154,
-       2.465849133868818, 0.007272144683254463, -1.091539067977902e-08, 0.15487401507038245}};
-  kxtest::solve_each(lp, {KX_METHOD_BARRIER}, {0, 126}, [&](KXmodel, int rc, int status) {
-    ASSERT_EQ(0, rc);
-    EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
-  });
+  const std::vector<kxtest::SparseLp> infeasible = {
+      {KX_MIN,
+       {-11.07015752902316, 0.030099584503713243, -10.511770398300408},
+       {-1e+30, -1e+30, -570390416.2096581},
+       {1e+30, 1e+30, 27495155650.819912},
+       {-7.055715893851231, 1.858636489511323, 0.0, 58.82015265333213},
+       "LGEE",
+       {0, 4, 6, 8},
+       {4, 2, 2},
+       {0, 1, 2, 3, 0, 3, 2, 3},
+       {1.1519771585619346e-08, 0.053692195448689896, -0.5129051283402641, -0.04656804514072154,
+        2.465849133868818, 0.007272144683254463, -1.091539067977902e-08, 0.15487401507038245}},
+      {KX_MIN,
+       {-26.474750477244406, 18.34096202367729, -74.45490972891243, -0.12856806346047292, 0.0, 0.0, 0.0, 0.0},
+       {-2140618789.5461547, -103128998.15354903, -1e+30, -1e+30, -2346678736.6713586, 0.0, 0.0, 0.0},
+       {1e+30, 1e+30, 1e+30, 1e+30, 3264289321.3263993, 310.96812356091914, 14.419778223090473,
+        32.43692229075567},
+       {0.010656767430176519, 37087795374.1208, -1.0393151999982622, 64.30638944762795, -2.869620156696817,
+        329092939.73045677},
+       "LGEEGE",
+       {0, 4, 7, 11, 14, 20, 21, 22, 23},
+       {4, 3, 4, 3, 6, 1, 1, 1},
+       {0, 3, 4, 5, 0, 4, 5, 0, 2, 3, 4, 0, 3, 4, 0, 1, 2, 3, 4, 5, 2, 3, 5},
+       {-0.0024409803112988744, 24.827239687122113, -1.1245972807181401, -120.46256387205365,
+        0.0014659368898407713, -33.17170248554764, 436.9589339613307, -3.025075586631455, 349.5200549045044,
+        0.00132807287990483, -0.18167492377884542, -4.964553854323018, -0.005007005110236556,
+        489.73653501648613, 2.263144295381078, -0.001929559844397243, -0.0033967998863144513,
+        0.013476316833033122, -6.171863296163462, -220.16851578674235, 1.0, -1.0, -1.0}},
+  };
+  for (size_t k = 0; k < infeasible.size(); ++k) {
+    SCOPED_TRACE("model " + std::to_string(k));
+    kxtest::solve_each(infeasible[k], {KX_METHOD_BARRIER}, {0, 126}, [&](KXmodel, int rc, int status) {
+      ASSERT_EQ(0, rc);
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    });
+  }
 }
 
 }  // namespace
