@@ -352,10 +352,16 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
         const int more = finish_by_dual(*again, p.c);
         if (again->status() == 0 &&
             unscaled_violation(*again, cl, cu, rl, ru) <= kUnscaledTol &&
-            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol)
+            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol) {
           iterations += more;
-        else
+        } else {
+          // Nor is the first end an answer: Clp's scaled dual ended "optimal" at -3.7e15
+          // with a reduced cost of -5.4e4 at a column's only bound, on a model whose
+          // optimum is -3.2e21, and the solve from the slack basis ran off along a ray
+          // the model's bounds stop.
           again.reset();
+          unanswered = true;
+        }
       }
     }
     ClpSimplex &end = again ? *again : fresh ? *fresh : model;

@@ -109,8 +109,24 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
     }
     // Each candidate twice: bounds of 1e20 and more left out, then all bounds carrying.
     const double far = k % 2 == 0 ? kClpInfinite : HUGE_VAL;
-    const std::vector<double> z = conic_multipliers(cf, candidates[c], far);
-    if (!verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr)) continue;
+    std::vector<double> z = conic_multipliers(cf, candidates[c], far);
+    if (!verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr)) {
+      // The simplex's multipliers of a row no point meets keep up to 4e-5 of their
+      // largest on rows where a free column has nothing to balance them, which no
+      // verdict needs: the candidate with its smallest multipliers left out, each time
+      // more, must verify on its own.
+      double big = 0.0;
+      for (double v : candidates[c]) big = std::max(big, std::fabs(v));
+      bool holds = false;
+      for (double share : {1e-8, 1e-6, 1e-4}) {
+        std::vector<double> y(candidates[c]);
+        for (double &v : y)
+          if (std::fabs(v) <= share * big) v = 0.0;
+        z = conic_multipliers(cf, y, far);
+        if ((holds = verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr))) break;
+      }
+      if (!holds) continue;
+    }
     // The ray as the barrier reports its own: bound duals and y = slc - suc, no point.
     res.x.assign(n, 0.0);
     res.xc.assign(m, 0.0);

@@ -97,16 +97,17 @@ constexpr double kCertTol = 1e-8;
 // Linear problems also hold their rays to the misses weighed by the size of the model's
 // terms, at this share of the gain.
 constexpr double kWeighedCertTol = 1e-6;
-// Termwise measure of a linear ray (verify.cpp): a row missed by more than
-// kTermwiseCertTol of the terms the ray puts in it is missed by no cancellation; rows
-// whose terms stay below kRayNoise of the largest row's are left out.
+// Termwise measure of a linear ray (verify.cpp): a row (for a primal ray, a column)
+// missed by more than kTermwiseCertTol of the terms the ray puts in it is missed by no
+// cancellation; rows whose terms stay below kRayNoise of the largest row's, and terms
+// of a primal ray's multipliers below kRayNoise, are left out.
 constexpr double kRayNoise = 1e-10;
 constexpr double kTermwiseCertTol = 0.5;
 
 struct CertificateCheck {
   double residual = 0.0;  // ||G'z|| and cone violation, or ||Px|| and recession violation
   double weighed = 0.0;   // linear problems: the misses weighed (see verify.cpp)
-  double termwise = 0.0;  // linear rays: the largest row miss against the row's terms
+  double termwise = 0.0;  // linear rays: the largest row (column) miss against its terms
   double gain = 0.0;      // -h'z or -q'x
   bool holds = false;
 };

@@ -228,9 +228,10 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
     std::snprintf(line, sizeof line,
                   "Barrier: %s certificate %s on the unscaled model (residual %.2e, gain %.2e, "
-                  "weighed %.2e).",
+                  "weighed %.2e, termwise %.2e).",
                   cr.status == kPrimalInfeasible ? "primal infeasibility" : "dual infeasibility",
-                  holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed);
+                  holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed,
+                  chk.termwise);
     log(line);
     if (!holds) {
       res.status = kNumericalFailure;

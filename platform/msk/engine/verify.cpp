@@ -128,6 +128,34 @@ bool column_row(const ConicForm &cf, int i) {
   return t == kColLower || t == kColUpper || t == kColFix;
 }
 
+// The largest miss of a column's combination G_j'z along a linear primal ray z (max-norm
+// 1, its bound rows carrying what they can) relative to the terms the model's rows put
+// there.  The weighed measure sizes a column by its largest entry: a free column with
+// entries 6.5e-3 and -5.9e-9, the second in an equality row of right-hand side 2.3e9
+// that the ray leans on, passed with a miss of 5.6e-11, although the column meets that
+// row at 3.9e17 (the model has an optimum).  A ray leaves a column unbalanced only by
+// rounding in the cancellation of its terms; a column missed by the whole of its terms
+// is not cancelled at all.  Terms of multipliers at the noise level of the ray (below
+// kRayNoise) are left out.  A term is not weighed against the other columns' terms:
+// the entry of 4.5e-10 above, beside entries of 800, is the one the points need.
+double termwise_column_miss(const ConicForm &cf, const std::vector<double> &z,
+                            std::vector<int> *failing) {
+  double worst = 0.0;
+  for (int j = 0; j < cf.n; ++j) {
+    double g = 0.0, terms = 0.0;
+    for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+      const int i = cf.G.rowIndex[k];
+      const double zi = z[static_cast<size_t>(i)], v = cf.G.value[k] * zi;
+      g += v;
+      if (!column_row(cf, i) && std::fabs(zi) > kRayNoise) terms += std::fabs(v);
+    }
+    if (!(terms > 0.0)) continue;
+    worst = std::max(worst, std::fabs(g) / terms);
+    if (failing && std::fabs(g) > kTermwiseCertTol * terms) failing->push_back(j);
+  }
+  return worst;
+}
+
 bool linear(const ConicForm &cf) {
   return cf.socStart.size() <= 1 && cf.P.rowIndex.empty();
 }
@@ -196,6 +224,29 @@ bool verify_trimmed(const ConicForm &cf, Status status, const std::vector<double
       }
       // z is a dual point: free on the zero cone, in the cone elsewhere.
       c.residual = std::max(c.residual, cone_violation(cf, zz, true));
+      if (weighed) {
+        std::vector<int> failing;
+        c.termwise = termwise_column_miss(cf, zz, &failing);
+        if (c.termwise > kTermwiseCertTol) {
+          // The rows of the columns missed in full may be a part the ray does not need
+          // (the barrier's ray of two rows that have no common point keeps -5.7e-9 on a
+          // third, where a free column's entry of 7.3e-3 has nothing to balance it):
+          // the ray without them, its bounds carrying anew, is judged on its own.
+          std::vector<double> rest(zz);
+          bool cut = false;
+          for (int j : failing)
+            for (int k = cf.G.colStart[j]; k < cf.G.colStart[j + 1]; ++k) {
+              const int i = cf.G.rowIndex[k];
+              if (!column_row(cf, i) && rest[static_cast<size_t>(i)] != 0.0)
+                rest[static_cast<size_t>(i)] = 0.0, cut = true;
+            }
+          if (cut && trims > 0) {
+            carry_column_misses(cf, rest, HUGE_VAL);
+            CertificateCheck rc;
+            if (verify_trimmed(cf, status, x, rest, &rc, trims - 1)) c.termwise = rc.termwise;
+          }
+        }
+      }
     }
   } else if (status == kDualInfeasible && (int)x.size() == n) {
     double xn = 0.0;
