@@ -21,7 +21,10 @@ namespace {
 // A point farther out than this many times the data's bounds is taken to lie on the
 // run along a face without end; an optimum that far out for any other reason has no
 // such direction and is left alone by the checks below.
-constexpr double kFarOut = 1e5;
+constexpr double kFarOut = 1e3;
+
+// Primal and dual objectives of an optimum agree to this share of their size.
+constexpr double kAgreement = 1e-4;
 
 typedef std::vector<std::pair<int, double>> SparseRow;
 
@@ -134,9 +137,19 @@ void evaluate(const Problem &p, const std::vector<SparseRow> &arows,
 
 }  // namespace
 
+bool quadratic_objective_only(const Problem &p) {
+  return !p.q.rowIndex.empty() && p.qrows.empty() && p.cones.empty();
+}
+
+bool objectives_agree(const Result &res) {
+  const double gap = std::fabs(res.primalObj - res.dualObj);
+  const double size = 1.0 + std::max(std::fabs(res.primalObj), std::fabs(res.dualObj));
+  return std::isfinite(gap) && gap <= kAgreement * size;
+}
+
 bool pull_back_along_face(const Problem &p, const Options &opt, Result &res) {
   const int n = p.n, m = p.m;
-  if (p.q.rowIndex.empty() || !p.qrows.empty() || !p.cones.empty()) return false;
+  if (!quadratic_objective_only(p)) return false;
   if (res.certificate || (res.status != kOptimal && res.status != kNearOptimal)) return false;
   if (static_cast<int>(res.x.size()) != n || static_cast<int>(res.slx.size()) != n ||
       static_cast<int>(res.slc.size()) != m)
@@ -216,9 +229,19 @@ bool pull_back_along_face(const Problem &p, const Options &opt, Result &res) {
     }
     if (!(newBig < 0.01 * big)) continue;  // the bounds leave the point far out
     evaluate(p, arows, qrows, r);
-    const double pinfTol = std::max(res.primalInf, opt.tolPfeas * scale);
-    const double dinfTol = std::max(res.dualInf, opt.tolDfeas * (1.0 + cmax));
-    const double gapTol = std::max(1e-6, 100.0 * opt.tolRelGap) * (1.0 + std::fabs(r.primalObj));
+    const double size = 1.0 + std::fabs(r.primalObj);
+    // The old point's residuals, read where its terms cancel, are allowances only up to
+    // the agreement share.
+    const double pinfTol =
+        std::max(std::min(res.primalInf, kAgreement * scale), opt.tolPfeas * scale);
+    const double dinfTol =
+        std::max(std::min(res.dualInf, kAgreement * (1.0 + cmax)), opt.tolDfeas * (1.0 + cmax));
+    // The new point stands on its own: feasible, its duals stationary, its objective
+    // within the gap of theirs.  The gap may be as wide as the old point's when that was
+    // a near optimum, never wider than the answers the engine calls optimal.
+    const double gapTol =
+        std::max(std::max(1e-6, 100.0 * opt.tolRelGap) * size,
+                 std::min(std::fabs(res.primalObj - res.dualObj), kAgreement * size));
     if (r.primalInf <= pinfTol && r.dualInf <= dinfTol &&
         std::fabs(r.primalObj - r.dualObj) <= gapTol) {
       res = std::move(r);

@@ -247,6 +247,18 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, cf.h, cr, res);
   if (!prob.linear() && pull_back_along_face(prob, opt, res))
     log("Barrier: the point ran out along an optimal face without end; moved back along it.");
+  if ((res.status == kOptimal || res.status == kNearOptimal) && !res.certificate &&
+      quadratic_objective_only(prob) &&
+      !objectives_agree(res)) {
+    // The iterations ended on their own measures, but the point and duals they leave
+    // disagree on the optimum (a point run out so far that its objective is rounding):
+    // no optimum is claimed.
+    std::snprintf(line, sizeof line,
+                  "Barrier: primal %.10e and dual %.10e objectives of the answer disagree; "
+                  "not optimal.", res.primalObj, res.dualObj);
+    log(line);
+    res.status = kNumericalFailure;
+  }
   res.time = now_seconds() - t0;
   const bool lp = prob.linear();
   const char *road = "barrier";
