@@ -10,6 +10,7 @@
 #include "platform/msk/engine/cone_lift.h"
 #include "platform/msk/engine/conic.h"
 #include "platform/msk/engine/empty_rows.h"
+#include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/qrow_lift.h"
 
 namespace ipm {
@@ -39,6 +40,8 @@ void times_q(const CscMatrix &q, int n, const std::vector<double> &x, std::vecto
       if (i != j) y[j] += q.value[k] * x[i];
     }
 }
+
+}  // namespace
 
 // Largest bound violation of the rows and columns and largest stationarity residual of
 // the point and duals held in res (objectives aside).
@@ -76,6 +79,8 @@ void measure_residuals(const Problem &p, Result &res) {
   for (double v : r) dinf = std::max(dinf, std::fabs(v));
   res.dualInf = dinf;
 }
+
+namespace {
 
 void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &hu,
               const ConicResult &cr, Result &res) {
@@ -241,6 +246,20 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   }
   res.certificate = cert;
   if (cr.x.size() == (size_t)cf.n) map_back(prob, cf, cf.h, cr, res);
+  if (!prob.linear() && pull_back_along_face(prob, opt, res))
+    log("Barrier: the point ran out along an optimal face without end; moved back along it.");
+  if ((res.status == kOptimal || res.status == kNearOptimal) && !res.certificate &&
+      quadratic_objective_only(prob) &&
+      !objectives_agree(res)) {
+    // The iterations ended on their own measures, but the point and duals they leave
+    // disagree on the optimum (a point run out so far that its objective is rounding):
+    // no optimum is claimed.
+    std::snprintf(line, sizeof line,
+                  "Barrier: primal %.10e and dual %.10e objectives of the answer disagree; "
+                  "not optimal.", res.primalObj, res.dualObj);
+    log(line);
+    res.status = kNumericalFailure;
+  }
   res.time = now_seconds() - t0;
   const bool lp = prob.linear();
   const char *road = "barrier";
