@@ -295,6 +295,15 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
   if (bothFree && u.status() && *u.CS(j2) >= 0 && merged_later(ints, pos - 3, j2) &&
       !merged_later(ints, pos - 3, j1))
     v = X;
+  // A merged column that is not basic yet sits off the bounds of its range (free at
+  // zero, or between its bounds): the split above may leave one part at the far end of
+  // a wide range, while another puts both on a bound or keeps the values small.
+  const int c0 = u.status() ? *u.CS(j2) : 0;
+  if (c0 == -3 || c0 == -4) {
+    const MergedPieces p{j1, j2, L1, U1, L2, U2, alpha};
+    double w = 0.0;
+    if (pre_split_nonbasic(p, X, u.tolP, ints, pos - 3, reals, rpos - 6, &w)) v = w;
+  }
   // v = X - alpha x_j1 at a bound of j1 cancels the digits of a large merged value
   // X: within that rounding v is on its own bound, and x_j1 = (X - v) / alpha on its.
   v = snap_to_bound(v, L2, U2, std::fabs(X));
@@ -323,7 +332,20 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
       *cs2 = -4;
     }
   } else if (c >= 0) {
-    *cs1 = c;
+    // j2 on a bound (or free at zero) may still stand for columns merged into it
+    // before, whose split of v leaves one of them off its bounds: then j2 stays basic
+    // and j1 takes the nonbasic status when its value allows.
+    const int s1 = classify(x1, L1, U1);
+    if (s1 != -4 && merged_later(ints, pos - 3, j2) &&
+        !pre_merged_value_clean(ints, pos - 3, reals, rpos - 6, j2, v, L2, U2, tolP)) {
+      *cs1 = s1;
+      *cs2 = c;
+    } else {
+      *cs1 = c;
+      *cs2 = s2;
+    }
+  } else if (c == -3 || c == -4) {
+    *cs1 = classify(x1, L1, U1);
     *cs2 = s2;
   } else {
     // A value on its bound counts as at the bound: for bounds beyond 1e9 the tolerance
