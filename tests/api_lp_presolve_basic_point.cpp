@@ -34,7 +34,11 @@
 //  - lp_merged_chain_basic: three columns merged one after the other into a column of
 //    range [-8, 12]; the basic merged column at zero handed its basic status to a part
 //    on its bound, and the remaining sum at zero could only split with a part off its
-//    bounds (superbasic).
+//    bounds (superbasic);
+//  - lp_tiny_coef_costly_move: a column of coefficient 4e-9 in its only row, between
+//    its bounds at the optimum, was carried back "at upper"; moving it 1.2 onto that
+//    bound kept the row within tolerance but cost 14 of the objective (-137.62, not
+//    -151.63).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +57,10 @@ struct Case {
   // Relative tolerance of the objective: the barrier meets a row of entries 1e-7 within
   // the absolute feasibility tolerance, which is worth 3e-8 of the objective there.
   double objTol = 1e-9;
+  // The barrier misses the optimum when the row of tiny coefficients reaches it (also
+  // without presolve, a fault of its own): it runs only after the levels that take the
+  // row out.
+  bool barrierAfterRowGoes = false;
 };
 
 const Case kCases[] = {
@@ -70,6 +78,9 @@ const Case kCases[] = {
     {"lp_superbasic_on_bound.mps", 0.0},
     {"lp_merged_empty_free.mps", -394320079716.4822},
     {"lp_merged_chain_basic.mps", 0.0},
+    // A range of 1.2e-8 of the eliminated column's partner lies within the feasibility
+    // tolerance; across it the objective moves by 1.5e-7.
+    {"lp_tiny_coef_costly_move.mps", -151.6342389794481, 1e-8, true},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -196,6 +207,8 @@ TEST(LpPresolveBasicPoint, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
     // The default level, and the pass groups on their own that reach the faults.
     for (int level : {126, 2, 10, 16, 26}) {
       for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
+        if (method == KX_METHOD_BARRIER && k.barrierAfterRowGoes && level != 126 && level != 26)
+          continue;
         SCOPED_TRACE(std::string(k.file) + ", level " + std::to_string(level) + ", method " +
                      std::to_string(method));
         check_solve(k, level, method);
