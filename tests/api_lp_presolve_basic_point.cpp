@@ -38,7 +38,10 @@
 //  - lp_tiny_coef_costly_move: a column of coefficient 4e-9 in its only row, between
 //    its bounds at the optimum, was carried back "at upper"; moving it 1.2 onto that
 //    bound kept the row within tolerance but cost 14 of the objective (-137.62, not
-//    -151.63).
+//    -151.63);
+//  - lp_merged_free_rounding: a free column and one of range [-2, 5] merged; the free
+//    part came back "free at zero" with the value 8.9e-16 that the rounding of
+//    -5 + 5 left.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +84,7 @@ const Case kCases[] = {
     // A range of 1.2e-8 of the eliminated column's partner lies within the feasibility
     // tolerance; across it the objective moves by 1.5e-7.
     {"lp_tiny_coef_costly_move.mps", -151.6342389794481, 1e-8, true},
+    {"lp_merged_free_rounding.mps", -378.17},
 };
 
 // The model as the library holds it (a ranged row has its range column).

@@ -306,9 +306,14 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
   }
   // v = X - alpha x_j1 at a bound of j1 cancels the digits of a large merged value
   // X: within that rounding v is on its own bound, and x_j1 = (X - v) / alpha on its.
+  // A free part takes zero for a value within the rounding of that difference: it then
+  // sits exactly where its status (free at zero) puts it.
+  const double eps16 = 16.0 * std::numeric_limits<double>::epsilon();
   v = snap_to_bound(v, L2, U2, std::fabs(X));
-  const double x1 =
-      snap_to_bound((X - v) / alpha, L1, U1, (std::fabs(X) + std::fabs(v)) / std::fabs(alpha));
+  if (L2 <= -1e28 && U2 >= 1e28 && std::fabs(v) <= eps16 * std::fabs(X)) v = 0.0;
+  const double scale1 = (std::fabs(X) + std::fabs(v)) / std::fabs(alpha);
+  double x1 = snap_to_bound((X - v) / alpha, L1, U1, scale1);
+  if (L1 <= -1e28 && U1 >= 1e28 && std::fabs(x1) <= eps16 * scale1) x1 = 0.0;
   u.X(j1) = x1;
   u.D(j1) = alpha * D;
   u.X(j2) = v;
