@@ -27,7 +27,21 @@
 //    or a free one off zero (superbasic at 14.725 and 10.73);
 //  - lp_partner_status_other_bound, lp_superbasic_on_bound: a column that took its
 //    status over from a partner column was "at upper" with its value on the lower
-//    bound, and a column came back superbasic with its value on its upper bound.
+//    bound, and a column came back superbasic with its value on its upper bound;
+//  - lp_merged_empty_free: a column bounded above and a free one merged into a free
+//    column that lost its only row and was fixed at zero; the split put the bounded
+//    one on its bound and left the free one superbasic at 1.6e7;
+//  - lp_merged_chain_basic: three columns merged one after the other into a column of
+//    range [-8, 12]; the basic merged column at zero handed its basic status to a part
+//    on its bound, and the remaining sum at zero could only split with a part off its
+//    bounds (superbasic);
+//  - lp_tiny_coef_costly_move: a column of coefficient 4e-9 in its only row, between
+//    its bounds at the optimum, was carried back "at upper"; moving it 1.2 onto that
+//    bound kept the row within tolerance but cost 14 of the objective (-137.62, not
+//    -151.63);
+//  - lp_merged_free_rounding: a free column and one of range [-2, 5] merged; the free
+//    part came back "free at zero" with the value 8.9e-16 that the rounding of
+//    -5 + 5 left.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +60,10 @@ struct Case {
   // Relative tolerance of the objective: the barrier meets a row of entries 1e-7 within
   // the absolute feasibility tolerance, which is worth 3e-8 of the objective there.
   double objTol = 1e-9;
+  // The barrier misses the optimum when the row of tiny coefficients reaches it (also
+  // without presolve, a fault of its own): it runs only after the levels that take the
+  // row out.
+  bool barrierAfterRowGoes = false;
 };
 
 const Case kCases[] = {
@@ -61,6 +79,12 @@ const Case kCases[] = {
     {"lp_merged_free_singletons.mps", -21.2329375},
     {"lp_partner_status_other_bound.mps", 0.0},
     {"lp_superbasic_on_bound.mps", 0.0},
+    {"lp_merged_empty_free.mps", -394320079716.4822},
+    {"lp_merged_chain_basic.mps", 0.0},
+    // A range of 1.2e-8 of the eliminated column's partner lies within the feasibility
+    // tolerance; across it the objective moves by 1.5e-7.
+    {"lp_tiny_coef_costly_move.mps", -151.6342389794481, 1e-8, true},
+    {"lp_merged_free_rounding.mps", -378.17},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -187,9 +211,52 @@ TEST(LpPresolveBasicPoint, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
     // The default level, and the pass groups on their own that reach the faults.
     for (int level : {126, 2, 10, 16, 26}) {
       for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
+        if (method == KX_METHOD_BARRIER && k.barrierAfterRowGoes && level != 126 && level != 26)
+          continue;
         SCOPED_TRACE(std::string(k.file) + ", level " + std::to_string(level) + ", method " +
                      std::to_string(method));
         check_solve(k, level, method);
+      }
+    }
+  }
+}
+
+// Two parallel columns, one bounded above at -2.55 and one of range [-1.5e11, 4e11] with
+// a ratio of 2.2e7, merged into a column at zero between the bounds of its range (no
+// costs: every feasible point is optimal).  The split put the second part on its upper
+// bound, which left the first at -8.7e18 and the free column of the other row at
+// 1.9e22: the point must stay on the scale of the model's data (bounds of 4e11).
+TEST(LpPresolveBasicPoint, MergedSplitStaysOnTheScaleOfTheData) {
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model,
+                            (std::string(KAVOR_TEST_DATA) + "/lp_merged_far_split.mps").c_str(), 0),
+              0);
+    Lp p;
+    ASSERT_TRUE(read_lp(em.model, &p));
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    std::vector<double> x(p.n);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    std::vector<double> act(p.m, 0.0), terms(p.m, 0.0);
+    for (int j = 0; j < p.n; ++j) {
+      SCOPED_TRACE("column " + std::to_string(j));
+      EXPECT_LE(std::fabs(x[j]), 1e12);
+      EXPECT_GE(x[j], p.l[j] - tol(std::fabs(p.l[j])));
+      EXPECT_LE(x[j], p.u[j] + tol(std::fabs(p.u[j])));
+      for (int q = p.beg[j]; q < p.beg[j] + p.cnt[j]; ++q) {
+        act[p.idx[q]] += p.val[q] * x[j];
+        terms[p.idx[q]] += std::fabs(p.val[q] * x[j]);
+      }
+    }
+    for (int i = 0; i < p.m; ++i) {
+      const double t = tol(terms[i] + std::fabs(p.b[i]));
+      if (p.types[i] == 'L') {
+        EXPECT_LE(act[i], p.b[i] + t) << "row " << i;
+      } else if (p.types[i] == 'G') {
+        EXPECT_GE(act[i], p.b[i] - t) << "row " << i;
       }
     }
   }

@@ -17,7 +17,10 @@ constexpr double kInf = 1e30;
 // keeps its value and becomes superbasic instead.  A status taken over from a partner
 // column may name the other bound than the one the value sits on (at upper with the
 // value on the lower bound), and a superbasic value may lie on a bound: such a column
-// is nonbasic at the bound it is on.
+// is nonbasic at the bound it is on.  Nor may the move change the objective by more
+// than the tolerance allows for a move of tolP: a row coefficient of 4e-9 lets a value
+// of 6.2 move 1.2 onto its bound within tolP of every row, and a cost of 11.65 then
+// pays 14 more than the optimum.
 void pre_place_nonbasic_columns(KXmodel model, int n, double *x, int *cs, double tolP) {
   for (int j = 0; j < n; ++j) {
     if (cs[j] != -1 && cs[j] != -2 && cs[j] != -4) continue;
@@ -27,7 +30,11 @@ void pre_place_nonbasic_columns(KXmodel model, int n, double *x, int *cs, double
     double amax = 0.0;
     const int b = model->paiAcols[j], e = b + mdl_col_length(model, j);
     for (int q = b; q < e; ++q) amax = std::fmax(amax, std::fabs(model->padAcoef[q]));
-    auto reaches = [&](double bound) { return std::fabs(x[j] - bound) * amax <= tolP; };
+    const double cj = model->padC ? std::fabs(model->padC[j]) : 0.0;
+    auto reaches = [&](double bound) {
+      const double move = std::fabs(x[j] - bound);
+      return move * amax <= tolP && move * cj <= tolP * (1.0 + cj);
+    };
     // Another bound than the named one only when the value itself is on it.
     auto on = [&](double bound) {
       return reaches(bound) && std::fabs(x[j] - bound) <= tolP * std::fmax(1.0, std::fabs(bound));

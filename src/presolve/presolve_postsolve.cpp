@@ -185,6 +185,17 @@ int unwind_once(PresolveRecord *rec, KXmodel model, double *x, double *s, double
         for (int t = 0; t < k; ++t)
           if (ip[t] < 0 || ip[t] >= m) ok = false;
         if (!ok) break;
+        // A column without rows or cost that a merge made: any value of its range
+        // serves, so it takes one that splits back with both parts on a bound (or
+        // free at zero) instead of one that leaves a part between its bounds.
+        double own[4];
+        MergedPieces mp;
+        if (k == 0 && R1 < 0 && R2 < 0 && R3 < 0 && rp[2] == 0.0 &&
+            !(grad && j < n && grad[j] != 0.0) &&
+            pre_find_merge_into(ints, pos - 6, reals, rpos - 4, j, &mp)) {
+          for (int t = 0; t < 4; ++t) own[t] = rp[t];
+          if (pre_clean_merged_value(mp, own[0], own[1], tolP, &own[3])) rp = own;
+        }
         undo_fixed(rec, cv, a, ip, k, R1, R2, kp, R3, j, rp, status, tolP, tolD, grad);
         pos -= k + 6;
         rpos -= k + 4;

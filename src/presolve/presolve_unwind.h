@@ -44,6 +44,34 @@ bool unwind_merged_rows(UnwindState &u, const int *ints, int pos, const double *
 bool unwind_nl_subst(UnwindState &u, const int *ints, int pos, const double *reals, int rpos,
                      int *intLen, int *realLen);
 
+// The two parts of a merged-column record: column j1 went into column j2 as
+// x_2 + alpha x_1, with the bounds each had at the merge.
+struct MergedPieces {
+  int j1, j2;
+  double L1, U1, L2, U2, alpha;
+};
+// The merge record into column j that the walk meets first below the record ending at
+// pos / rpos; false when there is none or the stack cannot be read.
+bool pre_find_merge_into(const int *ints, int pos, const double *reals, int rpos, int j,
+                         MergedPieces *p);
+// The same, also giving where that record's stack ends below it (*below, *rbelow).
+bool pre_find_merge_below(const int *ints, int pos, const double *reals, int rpos, int j,
+                          MergedPieces *p, int *below, int *rbelow);
+// Whether column j, with bounds [L, U], at value X splits through the merges into it
+// below the record ending at pos / rpos with every part on a bound (or free at zero).
+bool pre_merged_value_clean(const int *ints, int pos, const double *reals, int rpos, int j,
+                            double X, double L, double U, double tolP);
+// A value within [L, U] of the merged column that splits with both parts on a bound
+// (or free at zero): *v itself when it is one, else the one of smallest magnitude;
+// false when there is none.
+bool pre_clean_merged_value(const MergedPieces &p, double L, double U, double tolP, double *v);
+// The value *v of part 2 when the merged column, not basic, holds X: a split with both
+// parts on a bound (or free at zero), also through the merges into j2 below the record
+// (ending at pos / rpos), when one exists, else the feasible one with one part at such
+// a value and the smallest magnitudes; false when none is feasible.
+bool pre_split_nonbasic(const MergedPieces &p, double X, double tolP, const int *ints, int pos,
+                        const double *reals, int rpos, double *v);
+
 // Nonbasic columns j < n of status -1 / -2 take the model's lower / upper bound as
 // their value, unless that move would change a row activity by more than tolP: such a
 // column keeps its value and gets status -4 (superbasic).

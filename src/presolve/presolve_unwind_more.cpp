@@ -295,11 +295,25 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
   if (bothFree && u.status() && *u.CS(j2) >= 0 && merged_later(ints, pos - 3, j2) &&
       !merged_later(ints, pos - 3, j1))
     v = X;
+  // A merged column that is not basic yet sits off the bounds of its range (free at
+  // zero, or between its bounds): the split above may leave one part at the far end of
+  // a wide range, while another puts both on a bound or keeps the values small.
+  const int c0 = u.status() ? *u.CS(j2) : 0;
+  if (c0 == -3 || c0 == -4) {
+    const MergedPieces p{j1, j2, L1, U1, L2, U2, alpha};
+    double w = 0.0;
+    if (pre_split_nonbasic(p, X, u.tolP, ints, pos - 3, reals, rpos - 6, &w)) v = w;
+  }
   // v = X - alpha x_j1 at a bound of j1 cancels the digits of a large merged value
   // X: within that rounding v is on its own bound, and x_j1 = (X - v) / alpha on its.
+  // A free part takes zero for a value within the rounding of that difference: it then
+  // sits exactly where its status (free at zero) puts it.
+  const double eps16 = 16.0 * std::numeric_limits<double>::epsilon();
   v = snap_to_bound(v, L2, U2, std::fabs(X));
-  const double x1 =
-      snap_to_bound((X - v) / alpha, L1, U1, (std::fabs(X) + std::fabs(v)) / std::fabs(alpha));
+  if (L2 <= -1e28 && U2 >= 1e28 && std::fabs(v) <= eps16 * std::fabs(X)) v = 0.0;
+  const double scale1 = (std::fabs(X) + std::fabs(v)) / std::fabs(alpha);
+  double x1 = snap_to_bound((X - v) / alpha, L1, U1, scale1);
+  if (L1 <= -1e28 && U1 >= 1e28 && std::fabs(x1) <= eps16 * scale1) x1 = 0.0;
   u.X(j1) = x1;
   u.D(j1) = alpha * D;
   u.X(j2) = v;
@@ -323,7 +337,20 @@ bool unwind_merged_cols(UnwindState &u, const int *ints, int pos, const double *
       *cs2 = -4;
     }
   } else if (c >= 0) {
-    *cs1 = c;
+    // j2 on a bound (or free at zero) may still stand for columns merged into it
+    // before, whose split of v leaves one of them off its bounds: then j2 stays basic
+    // and j1 takes the nonbasic status when its value allows.
+    const int s1 = classify(x1, L1, U1);
+    if (s1 != -4 && merged_later(ints, pos - 3, j2) &&
+        !pre_merged_value_clean(ints, pos - 3, reals, rpos - 6, j2, v, L2, U2, tolP)) {
+      *cs1 = s1;
+      *cs2 = c;
+    } else {
+      *cs1 = c;
+      *cs2 = s2;
+    }
+  } else if (c == -3 || c == -4) {
+    *cs1 = classify(x1, L1, U1);
     *cs2 = s2;
   } else {
     // A value on its bound counts as at the bound: for bounds beyond 1e9 the tolerance
