@@ -124,7 +124,7 @@ TEST(NlpKinkStop, GlobalSolveEndsOptimalWithASoundBound) {
     // A guard only: the solves end within a second.
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 20.0), 0);
     int status = -1;
-    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    EXPECT_EQ(KXsolveGOP(em.model, &status), 0);
     EXPECT_EQ(status, KX_STATUS_OPTIMAL);
     double obj = NAN, bound = NAN;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
