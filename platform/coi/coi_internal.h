@@ -105,9 +105,13 @@ struct CoiStandstill {
 // function values do that (forward differences near an optimum, whose error exceeds the
 // gradient there): Rosenbrock's function on differences from (-1.2, 1) took such steps
 // from iteration 46 on, broken only by the solver's watchdog trials that it then took
-// back, until its iteration limit of 20000.  After `limit` tiny steps since the last real
-// improvement, and at an iterate as good as the best, the solve ends there, feasible and
-// not proven optimal.
+// back, until its iteration limit of 20000.  The kink of |x| gives the same picture: the
+// quasi-Newton curvature across the kink shrinks every step to nothing.  After `limit`
+// tiny steps since the last real improvement, at an iterate as good as the best or at a
+// stalled iterate (one reached by a tiny step) as good as the best stalled one, the solve
+// ends there, feasible and not proven optimal; after `giveUpLimit` such tiny steps at any
+// stalled iterate.  "As good as" allows `sameObjective` (the layer's objective-change
+// tolerance) of the reference's magnitude, at least 1.
 struct CoiLineSearchStall {
   static constexpr double kTinyStep = 1e-12;
   static constexpr double kCutBack = 1e-6;
@@ -116,6 +120,10 @@ struct CoiLineSearchStall {
   double best = 0.0;
   bool haveBest = false;
   bool stopped = false;
+  double sameObjective = 1e-8;
+  int giveUpLimit = 300;
+  double bestStalled = 0.0;  // best objective of the tiny steps since the count began
+  bool haveStalled = false;
   // One iteration with its step size alpha and the largest entry of its direction, and
   // the current point x of n columns (null: none yet), against whose largest magnitude
   // (at least 1) the step is measured.  True when the solve should end.

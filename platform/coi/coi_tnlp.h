@@ -87,6 +87,7 @@ class CoiNlp : public Ipopt::TNLP {
     fzu.assign(n, 0.0);
     flambda.assign(coiRow.size(), 0.0);
     fg.assign(coiRow.size(), 0.0);
+    lineSearch.sameObjective = M.settings().objChangeTol;
   }
 
   bool get_nlp_info(Index &n, Index &m, Index &nnz_jac, Index &nnz_h,

@@ -50,7 +50,7 @@ bool CoiLineSearchStall::step(bool restoration, double objective, double infPr, 
                               double alpha, double direction, const double *x, int n) {
   if (restoration || infPr > feasTol) {
     count = 0;
-    haveBest = false;
+    haveBest = haveStalled = false;
     return false;
   }
   double scale = 1.0;
@@ -58,12 +58,32 @@ bool CoiLineSearchStall::step(bool restoration, double objective, double infPr, 
   const bool tiny = alpha <= kCutBack && alpha * direction <= kTinyStep * scale;
   if (!haveBest || objective < best) {
     // A new best point resets the count unless the step that reached it was tiny.
-    if (!tiny) count = 0;
+    if (!tiny) {
+      count = 0;
+      haveStalled = false;
+    }
     best = objective;
     haveBest = true;
   }
-  if (tiny) ++count;
-  if (count < limit || objective > best) return false;
+  if (tiny) {
+    ++count;
+    if (!haveStalled || objective < bestStalled) bestStalled = objective;
+    haveStalled = true;
+  }
+  if (count < limit) return false;
+  // Near the kink of |x| the tiny steps move the objective by a few units of its last
+  // place each, and the solver's watchdog trials lead it from one stalled point to the
+  // next (1e-8 from the kink, then 2e-8 from it) without coming back to the best one:
+  // the solve ends as well at a stalled point as good as the best of the stalled points,
+  // and after `giveUpLimit` tiny steps without a real improvement at any stalled point:
+  // each stalled point the trials reach there lies a little above the one before, by
+  // more than the tolerance after a few rounds (7e-8 on an objective of 3.3).
+  const auto within = [this](double v, double ref) {
+    return v - ref <= sameObjective * std::max(1.0, std::fabs(ref));
+  };
+  if (!within(objective, best) &&
+      !(tiny && (within(objective, bestStalled) || count >= giveUpLimit)))
+    return false;
   stopped = true;
   return true;
 }

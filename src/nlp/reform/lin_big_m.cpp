@@ -3,6 +3,10 @@
 // parameter's M (the constant slot) is used as long as it does, and a larger M is
 // taken from the operands' range over the variables' bounds when they reach beyond it.
 // With a range that is not finite the parameter's M stays: nothing better is known.
+// ABS, MIN and MAX over such a range are not linearised at all (range_known): their
+// rows would cut the model down to the operands' values within M, so that a solve
+// could report an optimum of that smaller model, or a bounded one for a model without
+// a bound, while the operator itself is a function the solvers evaluate directly.
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +38,11 @@ bool range_of(const LinWalk &w, int from, int to, double *lo, double *hi) {
   *lo = l;
   *hi = u;
   return true;
+}
+
+bool range_known(const LinWalk &w, int from, int to) {
+  double lo = 0.0, hi = 0.0;
+  return range_of(w, from, to, &lo, &hi);
 }
 
 double magnitude(const LinWalk &w, int from, int to) {

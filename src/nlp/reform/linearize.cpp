@@ -48,6 +48,14 @@ bool four_operand(int c) {
          c == 1158;
 }
 
+// True when each of the k operands of the MIN or MAX at p has a finite range.
+bool operands_known(const LinWalk &w, int p, int k) {
+  const int t = *w.top;
+  for (int j = t - k + 1; j <= t; ++j)
+    if (!linz::range_known(w, linz::start(w, j), linz::end(w, j, p))) return false;
+  return true;
+}
+
 struct Walker {
   LinWalk w;
   int &top;
@@ -96,7 +104,8 @@ int walk(LinWalk &lw, int &top) {
       ++p;
     } else if (c == EP_ABS) {
       if (top < 0) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
-      if (wk.mark()[top]) {
+      // An operand without a finite range keeps its ABS (see lin_big_m.cpp).
+      if (wk.mark()[top] && linz::range_known(w, w.stack->paiInput[top], p)) {
         rc = lin_linearize_abs(w, p);
         if (!rc) wk.mark()[top] = 1;
       }
@@ -104,12 +113,14 @@ int walk(LinWalk &lw, int &top) {
       const int k = w.fb->paiCode[p + 1];
       const int s = wk.sum_into_lowest(k);
       if (s < 0) return KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
-      if (s != 0) {
+      if (s != 0 && operands_known(w, p, k)) {
         rc = lin_linearize_min_max(w, p, k);
         if (!rc) wk.mark()[top] = 1;
       } else {
+        // Operands with a variable but without a finite range keep the operator and
+        // the mark their sum gave.
         top -= k - 1;
-        wk.mark()[top] = 0;
+        if (s == 0) wk.mark()[top] = 0;
       }
       ++p;
     } else if (c == EP_MULTIPLY) {

@@ -73,6 +73,9 @@ struct BigM {
 // The range of the code words [from, to) of the function's block over the variables'
 // bounds; false when it is not finite (or not known).
 bool range_of(const LinWalk &w, int from, int to, double *lo, double *hi);
+// True when that range is finite (and below the size taken as unknown), so that some
+// M makes the operator's rows exact.
+bool range_known(const LinWalk &w, int from, int to);
 // The largest magnitude of that range; HUGE_VAL when it is not known.
 double magnitude(const LinWalk &w, int from, int to);
 // The parameter's M when it is at least need (or need is not finite), else need
