@@ -40,6 +40,13 @@ void proven_infeasible(Run &r) {
   set_mip_status(r, KX_STATUS_INFEASIBLE);
 }
 
+// The optimality tolerance closes the run only around an incumbent.  The gap test also
+// holds without one when the bound has reached a host cutoff; "optimal" would then report
+// a point that was never found, and the root bound test gives that case its own verdict.
+bool incumbent_meets_gap(BnbContext *ctx) {
+  return ctx->bnb_status == 3 && bnb_gap_satisfied(ctx) != 0;
+}
+
 // The search space is proven empty: the bound closes at the incumbent (or the cutoff).
 void close_at_incumbent(Run &r) {
   BnbContext *ctx = r.ctx;
@@ -257,7 +264,7 @@ Flow root_integrality(Run &r) {
       int found = 0;
       r.err = rnd_round_heuristic(ctx, x, ctx->node_lp.objective, nFrac, 100, &found);
       if (r.err) return kEnd;
-      if (found && bnb_gap_satisfied(ctx)) {
+      if (found && incumbent_meets_gap(ctx)) {
         proven_optimal(r);
         return kEnd;
       }
@@ -318,7 +325,7 @@ Flow root_heuristics(Run &r) {
     if (r.err) {
       flow = kEnd;
     } else if (found) {
-      if (bnb_gap_satisfied(ctx)) {
+      if (incumbent_meets_gap(ctx)) {
         proven_optimal(r);
         flow = kEnd;
       } else if (root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) {
@@ -336,7 +343,7 @@ Flow root_heuristics(Run &r) {
       r.err = mip_root_pump_rounds(ctx, r.nInt, flag, w, &ran);
       if (r.err) {
         flow = kEnd;
-      } else if (ran && bnb_gap_satisfied(ctx)) {
+      } else if (ran && incumbent_meets_gap(ctx)) {
         proven_optimal(r);
         flow = kEnd;
       } else if (ran && root_point_outside_bounds(ctx) && bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) {

@@ -172,6 +172,9 @@ void ResolveParams::restore() {
 void mip_resolve_linear(KXmodel model, const ResolveParams &params, int *status) {
   int method = 0;
   (void)KXgetModelIntParameter(model, KX_IPARAM_MIP_TOPOPT, &method);
+  // The nonlinear method is no method of a linear model's solve (the optimizer answers
+  // 2006): the MIP's root choice of it leaves the choice here to the library.
+  if (method == KX_METHOD_NLP) method = KX_METHOD_AUTO;
   const double looser = std::min(1e-5, 10.0 * params.feasTol());
   int st = KX_STATUS_UNKNOWN;
   (void)KXoptimize(model, method, &st);

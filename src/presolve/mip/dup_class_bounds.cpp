@@ -229,6 +229,10 @@ int mprb_dup_class_bounds(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::v
       if (ctx->colCount[c] < 0 || r.key < 0.0) break;
       double rest = 0.0;
       const bool fin = others(p, false, &rest);
+      // An infinite contribution beside the dearest member lies with a cheaper one, which
+      // can take all of its share.  Beside a cheaper member it may lie with a dearer one,
+      // and moving the share there can pay without end (an unbounded class): no bound.
+      if (!fin && t + 1 < recs.size()) break;
       if (rho[p] >= 0) {
         const double v = fin ? std::max(ctx->lb[c], (zLowFree - rest) / rho[p]) : ctx->lb[c];
         if (!(v > -1e8 && v < ctx->ub[c] - ftol && v < 1e8)) break;
