@@ -1,6 +1,8 @@
 // The replacement operator new behind kxtest::AllocFailure (see api_alloc_failure.h).
 #include "api_alloc_failure.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -11,6 +13,8 @@ thread_local bool g_fired = false;
 thread_local bool g_cHeap = false;  // malloc, calloc and realloc count and fail too
 thread_local bool g_counting = false;
 thread_local long g_count = 0;
+thread_local bool g_balancing = false;
+thread_local long g_balance = 0;  // bytes taken minus bytes given back while balancing
 
 }  // namespace
 
@@ -27,6 +31,7 @@ extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
 void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
 }
 
 namespace {
@@ -41,6 +46,12 @@ bool fails_now() {
   return false;
 }
 
+// A block handed out, counted in the balance.
+void *taken(void *p) {
+  if (g_balancing && p) g_balance += static_cast<long>(malloc_usable_size(p));
+  return p;
+}
+
 }  // namespace
 
 // The C heap functions of the process (the library's allocation helpers use them) fail
@@ -48,27 +59,34 @@ bool fails_now() {
 // malloc, so that one allocation counts once.
 extern "C" void *malloc(std::size_t n) {
   if (g_cHeap && fails_now()) return nullptr;
-  return __libc_malloc(n);
+  return taken(__libc_malloc(n));
 }
 extern "C" void *calloc(std::size_t n, std::size_t size) {
   if (g_cHeap && fails_now()) return nullptr;
-  return __libc_calloc(n, size);
+  return taken(__libc_calloc(n, size));
 }
 extern "C" void *realloc(void *p, std::size_t n) {
   if (g_cHeap && n && fails_now()) return nullptr;
-  return __libc_realloc(p, n);
+  const long before = g_balancing && p ? static_cast<long>(malloc_usable_size(p)) : 0;
+  void *q = __libc_realloc(p, n);
+  if (q || n == 0) g_balance -= before;
+  return taken(q);
+}
+extern "C" void free(void *p) {
+  if (g_balancing && p) g_balance -= static_cast<long>(malloc_usable_size(p));
+  __libc_free(p);
 }
 
 // The replacement operator new and delete pair malloc with free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t n) {
   if (fails_now()) throw std::bad_alloc();
-  if (void *p = __libc_malloc(n ? n : 1)) return p;
+  if (void *p = __libc_malloc(n ? n : 1)) return taken(p);
   throw std::bad_alloc();
 }
 void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
   if (fails_now()) return nullptr;
-  return __libc_malloc(n ? n : 1);
+  return taken(__libc_malloc(n ? n : 1));
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
@@ -104,5 +122,14 @@ AllocCount::~AllocCount() {
 }
 
 long AllocCount::count() { return g_count; }
+
+HeapBalance::HeapBalance() {
+  g_balance = 0;
+  g_balancing = true;
+}
+
+HeapBalance::~HeapBalance() { g_balancing = false; }
+
+long HeapBalance::bytes() const { return g_balance; }
 
 }  // namespace kxtest

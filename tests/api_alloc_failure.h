@@ -33,4 +33,18 @@ class AllocCount {
   static long count();
 };
 
+// The bytes of the C heap (malloc, calloc, realloc, operator new) that this thread
+// took and did not give back during the object's lifetime: with every object made
+// inside the window deleted inside it, what a call left behind.  0 where
+// alloc_failure_available() is false.
+class HeapBalance {
+ public:
+  HeapBalance();
+  ~HeapBalance();
+  HeapBalance(const HeapBalance &) = delete;
+  HeapBalance &operator=(const HeapBalance &) = delete;
+  // The balance so far.
+  long bytes() const;
+};
+
 }  // namespace kxtest

@@ -1,10 +1,11 @@
 // KXsolveSP when memory runs out: every failing allocation of the solve of a small
 // two-stage program (the implicit and the explicit deterministic equivalent, nested
 // Benders) gives 2001 or the optimum, never another error, and a solve after the 2001
-// never reports another optimum.  A build of the implicit equivalent that ran out of
+// solves to the optimum.  A build of the implicit equivalent that ran out of
 // memory part-way used to stay in its slot, and the next solve took that empty model
 // for the equivalent (objective 0, status optimal); a failed creation of either
-// equivalent's model gave 2015.
+// equivalent's model gave 2015.  Nothing the failed solve made stays on the heap once
+// the model and its environment are deleted.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,39 +54,60 @@ class StocAllocFailure : public ::testing::TestWithParam<Case> {};
 TEST_P(StocAllocFailure, SolveGives2001OrTheOptimum) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
   const Case &c = GetParam();
-  long total = 0;
-  {
-    EnvModel em;
-    ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
-    double obj = 0;
-    kxtest::AllocCount count(true);
-    ASSERT_EQ(solve(em.model, &obj), 0);
-    total = kxtest::AllocCount::count();
-    EXPECT_NEAR(obj, 10.4, 1e-7);
+  long total = 0, cleanBalance = 0;
+  // One environment for all runs: a model the call made and left behind in its list
+  // shows as heap that the model's deletion did not give back.
+  const EnvModel env;
+  // Twice: what the first solve of the process sets up once is not counted.
+  for (int run = 0; run < 2; ++run) {
+    kxtest::HeapBalance heap;
+    {
+      ModelIn em(env.env);
+      ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
+      double obj = 0;
+      kxtest::AllocCount count(true);
+      ASSERT_EQ(solve(em.model, &obj), 0);
+      total = kxtest::AllocCount::count();
+      EXPECT_NEAR(obj, 10.4, 1e-7);
+    }
+    cleanBalance = heap.bytes();
   }
   ASSERT_GT(total, 0);
   long failures = 0;
-  std::string wrong;
+  std::string wrong, retry, left;
   for (long k = 1; k <= total; ++k) {
-    EnvModel em;
-    ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
+    // The findings of this k: kept in plain ints while the heap is watched.
+    int rc = 0, again = 0;
     double obj = 0;
-    int rc;
+    long balance = 0;
     {
-      kxtest::AllocFailure fail(k, true);
-      rc = solve(em.model, &obj);
+      kxtest::HeapBalance heap;
+      {
+        ModelIn em(env.env);
+        ASSERT_EQ(load_newsvendor(em.model, c.method, c.deteqType), 0);
+        {
+          kxtest::AllocFailure fail(k, true);
+          rc = solve(em.model, &obj);
+        }
+        // With the memory back, the same model solves: a failure part-way through the
+        // sizing of the event tree leaves nothing the next sizing would refuse.
+        if (rc != 0) again = solve(em.model, &obj);
+      }
+      balance = heap.bytes();
     }
+    const std::string at = " k" + std::to_string(k);
     if (rc != 0) {
       ++failures;
-      if (rc != KXERR_NOT_ENOUGH_MEMORY) wrong += " k" + std::to_string(k) + ": rc " + std::to_string(rc);
-      // The solve after the failure may still refuse (the event tree's sizing does not
-      // start over after a failure in it), but an answer it gives is the optimum.
-      rc = solve(em.model, &obj);
+      if (rc != KXERR_NOT_ENOUGH_MEMORY) wrong += at + ": rc " + std::to_string(rc);
+      if (again != 0) retry += at + ": rc " + std::to_string(again);
     }
-    if (rc == 0 && std::fabs(obj - 10.4) > 1e-7)
-      wrong += " k" + std::to_string(k) + ": objective " + std::to_string(obj);
+    if ((rc == 0 || again == 0) && std::fabs(obj - 10.4) > 1e-7) wrong += at + ": objective " + std::to_string(obj);
+    // What the failed solve made went with the model.
+    if (balance != cleanBalance) left += at + ": " + std::to_string(balance - cleanBalance);
   }
   EXPECT_EQ(wrong, "") << total << " allocations";
+  EXPECT_EQ(retry, "") << "the solve after a 2001";
+  EXPECT_EQ(left, "") << "bytes left on the heap";
   EXPECT_GT(failures, 0);
 }
 

@@ -1,6 +1,7 @@
-// Shared pieces of the public-interface tests: an environment with one model, a fresh
-// working folder for runs that write files, a test fixture whose model holds a one-row
-// LP, and small linear models with a dense matrix loaded column-wise.
+// Shared pieces of the public-interface tests: an environment with one model, a model of
+// a given environment, a fresh working folder for runs that write files, a test fixture
+// whose model holds a one-row LP, and small linear models with a dense matrix loaded
+// column-wise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,20 @@ struct EnvModel {
   }
   EnvModel(const EnvModel &) = delete;
   EnvModel &operator=(const EnvModel &) = delete;
+};
+
+// A model of the given environment for the life of the object.
+struct ModelIn {
+  KXmodel model = nullptr;
+  explicit ModelIn(KXenv env) {
+    int err = -1;
+    model = KXcreateModel(env, &err);
+  }
+  ~ModelIn() {
+    if (model) KXdeleteModel(&model);
+  }
+  ModelIn(const ModelIn &) = delete;
+  ModelIn &operator=(const ModelIn &) = delete;
 };
 
 // A fresh working folder for the life of the object: the files written there go with

@@ -238,6 +238,45 @@ int read_passes(MpiReader &r) {
   return load_model(r);
 }
 
+// The names a read gives an empty model, noted before it starts: a read that fails
+// after the load frees those it added where the model had none.
+struct NamesBefore {
+  bool header[5], rows, cols;
+  explicit NamesBefore(KXmodel m)
+      : header{m->pszTitle != nullptr, m->pszObjName != nullptr, m->pszRhsName != nullptr,
+               m->pszRngName != nullptr, m->pszBndName != nullptr},
+        rows(m->pachConNames != nullptr), cols(m->pachVarNames != nullptr) {}
+  void drop_added(KXmodel m) const {
+    char **fields[5] = {&m->pszTitle, &m->pszObjName, &m->pszRhsName, &m->pszRngName,
+                        &m->pszBndName};
+    for (int k = 0; k < 5; ++k)
+      if (!header[k]) mem_free(fields[k]);
+    if (!rows) {
+      opt_free_row_name_hash(m);
+      mem_free(&m->pachConNames);
+      mem_free(&m->paiConNameOfs);
+      m->nConNamesAlloc = 0;
+    }
+    if (!cols) {
+      opt_free_col_name_hash(m);
+      mem_free(&m->pachVarNames);
+      mem_free(&m->paiVarNameOfs);
+      m->nVarNamesAlloc = 0;
+    }
+  }
+};
+
+// Takes back a load that a later step of the read (properties, names) could not
+// follow: the evaluator routines the load installed, the loaded form and the record.
+void unload_failed_read(KXmodel m, const NamesBefore &names) {
+  int autoDeriv = 0, autoHess = 0;
+  (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_AUTODERIV, &autoDeriv);
+  (void)KXgetModelIntParameter(m, KX_IPARAM_NLP_AUTOHESS, &autoHess);
+  const int callbacks = 1 | (autoDeriv ? 2 : 0) | (autoHess ? 4 : 0);
+  inl_undo_load(m, callbacks, true);
+  names.drop_added(m);
+}
+
 void log_error(KXmodel m, int rc) {
   if (!m->pfLogRelay) return;
   char text[1024] = {0};
@@ -259,6 +298,8 @@ int read_mpi(KXmodel m, const char *name) {
   io_record_model_path(m, name);
   const bool hadRecord = m->pInstructList != nullptr;
   const bool hadStoc = m->pStocData != nullptr;
+  const int loadState = m->nLoadState;
+  const NamesBefore names(m);
   int rc = 0;
   try {
     r.buffer.assign(static_cast<size_t>(MPI_BLOCK_SIZE) + 2, '\0');
@@ -272,6 +313,11 @@ int read_mpi(KXmodel m, const char *name) {
   }
   std::fclose(r.file);
   if (!rc) return 0;
+  // A read that ran out of memory after the model got its data unloads it again.
+  if (rc == KXERR_NOT_ENOUGH_MEMORY && (m->nCons > 0 || m->nVars > 0 || m->nInstructLoaded)) {
+    unload_failed_read(m, names);
+    m->nLoadState = loadState;
+  }
   // A read that failed before the model got its data takes back the string table and
   // the stochastic record it made, so that the model is as it was.
   if (m->nCons == 0 && m->nVars == 0 && !m->nInstructLoaded) {

@@ -381,6 +381,9 @@ int add_constraints(KXmodel m, int n, const char *types, char **names, const int
   if (nOld + n > m->nConsAlloc || !m->padB || !m->pachConTypes) rc = grow_row_capacity(m, nOld + n + 100);
   if (!rc) rc = append_row_names(m, nOld, n, names);
   if (!rc && starts && nv > 0) rc = mdl_reserve_column_space(m, count.data());
+  // The solution's row arrays get their room too: growing them after the rows are in
+  // could only drop the record.
+  if (!rc) rc = mdl_reserve_lp_solution(m, nv, n);
   if (rc) return rc;
 
   for (int i = 0; i < n; ++i) {

@@ -149,6 +149,12 @@ int load_nlp(KXmodel m, const int *starts, const int *lengths, const double *coe
   long long total = 0;
   int rc = check_pattern(m, starts, lengths, rows, nObj, objCols, missing, &total);
   if (rc) return rc;
+  // The sort room of the longest column, taken before anything is built: placing the
+  // columns below must not allocate.
+  int longest = 0;
+  for (int j = 0; j < nv; ++j) longest = std::max(longest, lengths[j]);
+  std::vector<std::pair<int, int>> order;
+  order.reserve(static_cast<size_t>(longest));
 
   NlpArrays a;
   rc = make_arrays(m, total, nObj, a);
@@ -172,7 +178,6 @@ int load_nlp(KXmodel m, const int *starts, const int *lengths, const double *coe
     for (int e = starts[j]; e < starts[j] + lengths[j]; ++e)
       if (a.rowLen[rows[e]]++ == 0) ++m->nNLPCons;
   }
-  std::vector<std::pair<int, int>> order;
   int running = 0;
   for (int j = 0; j < nv; ++j) {
     a.cols[j] = running;

@@ -135,6 +135,8 @@ void block_failure(KXmodel m, int code) {
 int build_blocks(KXmodel m, int nBlocks, const int *rowBlock, const int *colBlock, int linkType,
                  BlockStructure **out) {
   *out = nullptr;
+  // The fill cursors first: made once the structure exists, their failure lost it.
+  std::vector<int> fill(static_cast<size_t>(nBlocks), 0);
   BlockStructure *b = nullptr;
   if (mdl_alloc_block_structure(&b, m->nCons, m->nVars)) return KXERR_NOT_ENOUGH_MEMORY;
   const int nc = m->nCons, nv = m->nVars;
@@ -180,7 +182,6 @@ int build_blocks(KXmodel m, int nBlocks, const int *rowBlock, const int *colBloc
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   // Lists in ascending index order, filled by one sweep each.
-  std::vector<int> fill(static_cast<size_t>(nBlocks), 0);
   for (int i = 0; i < nc; ++i) b->ppaiBlockRows[rowBlock[i]][fill[rowBlock[i]]++] = i;
   std::fill(fill.begin(), fill.end(), 0);
   for (int j = 0; j < nv; ++j) b->ppaiBlockCols[colBlock[j]][fill[colBlock[j]]++] = j;

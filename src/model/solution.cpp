@@ -145,7 +145,7 @@ int mdl_resize_lp_solution(KXmodel model) {
   return 0;
 }
 
-int mdl_reserve_lp_solution(KXmodel model, int cols) {
+int mdl_reserve_lp_solution(KXmodel model, int cols, int newRows) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   LpNlpSolution *s = model->pSolution;
   if (!s) return 0;
@@ -154,7 +154,7 @@ int mdl_reserve_lp_solution(KXmodel model, int cols) {
   // place.
   const bool ipm = has_ipm_arrays(s);
   const int extra = pool_row_room(model);
-  const int m = mdl_lp_row_count(model);
+  const int m = mdl_lp_row_count(model) + newRows;
   if (m != s->nConsHeld && m > s->nConsCap) {
     const int R = std::max(model->nConsAlloc, m + extra);
     const int keep = std::min(s->nConsHeld, model->nCons);

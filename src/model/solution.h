@@ -302,9 +302,9 @@ int mdl_resize_gop_solution(KXmodel model);
 // Room made before the model takes on more columns, so that the re-sizing after the
 // change cannot fail: a failure then leaves the records as they were.
 // mdl_reserve_lp_solution: the LP/NLP record's arrays hold cols columns and the model's
-// rows (values and statuses kept, held counts unchanged; 0 without a record, else 0 or
-// KXERR_NOT_ENOUGH_MEMORY).
-int mdl_reserve_lp_solution(KXmodel model, int cols);
+// rows and newRows more (values and statuses kept, held counts unchanged; 0 without a
+// record, else 0 or KXERR_NOT_ENOUGH_MEMORY).
+int mdl_reserve_lp_solution(KXmodel model, int cols, int newRows = 0);
 // The global record's primal array (and the integer record's with withMip) for n
 // columns, made aside (old values copied, new ones 0); the re-sizes below install them.
 // On failure nothing is made.

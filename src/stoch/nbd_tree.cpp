@@ -41,7 +41,11 @@ NbdTree *nbd_alloc_tree(StocData *s, int *error) {
     *error = KXERR_NOT_ENOUGH_MEMORY;
     return nullptr;
   }
+  // Every container of the tree and the scheme's spans are sized here, where a failure
+  // hands the tree back with the error (the caller frees it with its context).
+  std::vector<int> span;
   try {
+    span.assign(static_cast<size_t>(P), 0);
     t->stage_flags.assign(static_cast<size_t>(P) + 1, 0);
     t->bucket_size.assign(static_cast<size_t>(P), s->opt.bucket_size > 1 ? s->opt.bucket_size : 1);
     t->first.assign(static_cast<size_t>(P) + 1, 0);
@@ -58,7 +62,6 @@ NbdTree *nbd_alloc_tree(StocData *s, int *error) {
   // periods is taken over; longer schemes are reported below.
   const int *scheme = s->tree.aggr_scheme;
   const int len = scheme ? s->tree.aggr_groups : 0;
-  std::vector<int> span(static_cast<size_t>(P), 0);
   for (int i = 0; i < len && i < P; ++i) span[static_cast<size_t>(i)] = scheme[i];
   int total = 0, count = 0;
   while (total < P) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "model/model.h"
 #include "stoch/element_index.h"
@@ -16,10 +17,70 @@
 #include "stoch/stoc_pending.h"
 #include "stoch/stoc_sort.h"
 
-int spc_size_event_tree(StocData *s) {
-  if (!s) return KXERR_ILLEGAL_NULL_POINTER;
-  if (s->flags & SP_F_TREE_INIT) return KXERR_STOCHASTIC_TREE_ALREADY_INITIALIZED;
-  if (s->flags & SP_F_TOO_LARGE) return KXERR_TOO_MANY_SCENARIOS_FOR_SOLVER;
+namespace {
+
+// What a sizing of the event tree makes that a second sizing would find and refuse:
+// the level arrays of the explicit scenarios, the stochastic-element lists, the
+// elements registered in the parameter list and the per-row slot table.  Taken before
+// the sizing starts, so that a sizing that stops part-way (out of memory, say) can take
+// back what it made and the next solve sizes the tree afresh.
+struct SizingStart {
+  bool levels, pairs, misc, slots;
+  bool stage[6], stage2[6];
+  int nregistered;
+};
+
+SizingStart sizing_start(const StocData *s) {
+  const StocStruct *st = &s->stoc;
+  const ScenarioTable *t = s->tree.scen_table;
+  SizingStart m{};
+  m.levels = t && (t->level_count || t->level_nodes);
+  m.pairs = st->pair_stoc != nullptr;
+  m.misc = st->misc_stoc != nullptr;
+  m.slots = s->spar_slots && s->spar_slots->slots;
+  for (int k = 0; k < 6; ++k) {
+    m.stage[k] = st->stage_stoc[k] != nullptr;
+    m.stage2[k] = st->stage_stoc2[k] != nullptr;
+  }
+  m.nregistered = s->spars ? s->spars->count : 0;
+  return m;
+}
+
+void free_lists(StocTripleList **pa, int n) {
+  if (!*pa) return;
+  for (int k = 0; k < n; ++k) sp_triple_list_free(&(*pa)[k]);
+  mem_free(pa);
+}
+
+void undo_sizing(StocData *s, const SizingStart &m) {
+  StocStruct *st = &s->stoc;
+  ScenarioTable *t = s->tree.scen_table;
+  if (t && !m.levels) {
+    if (t->level_nodes)
+      for (int k = 0; k < st->nstages; ++k) mem_free(&t->level_nodes[k]);
+    mem_free(&t->level_nodes);
+    mem_free(&t->level_count);
+  }
+  if (!m.pairs) free_lists(&st->pair_stoc, st->nblocks);
+  if (!m.misc) {
+    free_lists(&st->misc_stoc, st->nmisc_stoc);
+    st->nmisc_stoc = 0;
+  }
+  for (int k = 0; k < 6; ++k) {
+    if (!m.stage[k]) free_lists(&st->stage_stoc[k], st->nstages);
+    if (!m.stage2[k]) free_lists(&st->stage_stoc2[k], st->nstages);
+  }
+  if (s->spars && s->spars->count > m.nregistered) s->spars->count = m.nregistered;
+  SparSlotTable *slots = s->spar_slots;
+  if (slots && !m.slots) {
+    for (int i = 0; slots->slots && i < slots->nrows; ++i) sp_idxval_free(&slots->slots[i]);
+    mem_free(&slots->slots);
+    mem_free(&slots->used);
+    slots->nrows = slots->nslots = 0;
+  }
+}
+
+int size_event_tree(StocData *s) {
   StocStruct *st = &s->stoc;
   EventTree *tree = &s->tree;
   int rc = spc_explicit_tree_levels(st, tree);
@@ -34,6 +95,24 @@ int spc_size_event_tree(StocData *s) {
   if (!rc) rc = spc_check_stage_contents(st, tree, s);
   if (!rc) rc = spc_map_stoc_rows(st, s->spars, s->spar_slots);
   if (!rc) rc = spc_init_event_tree(s);
+  return rc;
+}
+
+}  // namespace
+
+int spc_size_event_tree(StocData *s) {
+  if (!s) return KXERR_ILLEGAL_NULL_POINTER;
+  if (s->flags & SP_F_TREE_INIT) return KXERR_STOCHASTIC_TREE_ALREADY_INITIALIZED;
+  if (s->flags & SP_F_TOO_LARGE) return KXERR_TOO_MANY_SCENARIOS_FOR_SOLVER;
+  const SizingStart start = sizing_start(s);
+  int rc = 0;
+  try {
+    rc = size_event_tree(s);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
+  // A sizing that completed keeps its lists even when it reports a tree too large.
+  if (rc && !(s->flags & SP_F_TREE_INIT)) undo_sizing(s, start);
   return rc;
 }
 

@@ -1,6 +1,7 @@
 // The work model of the benchmark and wait-and-see solves: created and loaded once,
 // moved between scenarios by their differences, and solved within the record's
 // iteration and time budget.
+#include <new>
 #include <vector>
 
 #include "model/hook_forward.h"
@@ -53,7 +54,13 @@ int create_work_model(StocData *s, KXmodel *work, int j, double *prob) {
   rc = KXsetUsercalc(w, reinterpret_cast<KXusercalcFunc_t>(model->pfUsercalc), model->pvUsercalcData);
   w->nStocSubModel = 1;
   w->pStocServed = s;
-  if (!rc) rc = spc_load_scenario_model(s, w, j, s->opt.namedata_level > 2 ? 1 : 0, prob);
+  // The scenario's values are gathered in standard containers: their failed allocation
+  // gives 2001 here, so that the new model is deleted below and not left behind.
+  try {
+    if (!rc) rc = spc_load_scenario_model(s, w, j, s->opt.namedata_level > 2 ? 1 : 0, prob);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   const int levels[] = {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL,
                         KX_IPARAM_MIP_PREPRINTLEVEL};
   for (int p : levels)

@@ -269,22 +269,28 @@ int expand_block(KXmodel model, CodeBlock *b, LinOperandStack *stack) {
   snap.nUsed = b->nCodeUsed;
   b->nCodeUsed = 0;
   int rc = 0;
-  LinTermLists lists;
-  for (int i = 0; i < b->nFuncs && !rc; ++i) {
-    int mode = 0;
-    if (b->panNonlinear && b->panNonlinear[i]) {
-      rc = lin_scan_function_stack(i, 1, snap.paiWords, b, il->pVars, stack, &mode);
-      if (rc) break;
+  // The term lists and the expansion allocate through standard containers: a failure
+  // there gives 2001 with the snapshot freed.
+  try {
+    LinTermLists lists;
+    for (int i = 0; i < b->nFuncs && !rc; ++i) {
+      int mode = 0;
+      if (b->panNonlinear && b->panNonlinear[i]) {
+        rc = lin_scan_function_stack(i, 1, snap.paiWords, b, il->pVars, stack, &mode);
+        if (rc) break;
+      }
+      if (mode != 0) {
+        rc = lin_expand_products(i, mode, &snap, b, il->pNumbers, il->padConstants, il->pStrings,
+                                 stack, &lists);
+        continue;
+      }
+      const int from = b->paiBegin[i], len = b->panLength[i];
+      b->paiBegin[i] = b->nCodeUsed;
+      rc = lin_copy_code_range(snap.paiWords, b, from, from + len);
+      b->paiEnd[i] = b->nCodeUsed;
     }
-    if (mode != 0) {
-      rc = lin_expand_products(i, mode, &snap, b, il->pNumbers, il->padConstants, il->pStrings,
-                               stack, &lists);
-      continue;
-    }
-    const int from = b->paiBegin[i], len = b->panLength[i];
-    b->paiBegin[i] = b->nCodeUsed;
-    rc = lin_copy_code_range(snap.paiWords, b, from, from + len);
-    b->paiEnd[i] = b->nCodeUsed;
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
   }
   if (!rc && b->nFuncs < b->nCap) b->paiBegin[b->nFuncs] = b->nCodeUsed;
   lin_buffer_free(&snap);

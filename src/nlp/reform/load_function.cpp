@@ -5,6 +5,7 @@
 // violated is emptied.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "env/options/gop_options.h"
 #include "env/options/nlp_options.h"
@@ -256,25 +257,31 @@ int lin_linearize_function(KXmodel model, int index, int set, const int *code, i
   LinOperandStack ownStack{};
   LinWordBuffer ownScratch{};
   int needs = 0;
-  if (analyse) {
-    if (!stack) {
-      if (lin_stack_create(&ownStack, 100)) return KXERR_NOT_ENOUGH_MEMORY;
-      stack = &ownStack;
+  // The analysis and the rewrite use standard containers too: a failed allocation
+  // there gives 2001 after the work records made here are freed.
+  try {
+    if (analyse) {
+      if (!stack) {
+        if (lin_stack_create(&ownStack, 100)) return KXERR_NOT_ENOUGH_MEMORY;
+        stack = &ownStack;
+      }
+      rc = lin_needs_rewrite(model, code, from, to, stack, mark, &needs);
     }
-    rc = lin_needs_rewrite(model, code, from, to, stack, mark, &needs);
-  }
-  if (!rc && needs && !scratch) {
-    rc = lin_buffer_create(&ownScratch, 100);
-    scratch = &ownScratch;
-  }
-  if (!rc) {
-    if (!needs) {
-      b->paiBegin[index] = b->nCodeUsed;
-      rc = lin_copy_code_range(code, b, from, to);
-      if (!rc) b->paiEnd[index] = b->nCodeUsed;
-    } else {
-      rc = lin_rewrite_function(model, index, set, code, from, to, stack, scratch, mark);
+    if (!rc && needs && !scratch) {
+      rc = lin_buffer_create(&ownScratch, 100);
+      scratch = &ownScratch;
     }
+    if (!rc) {
+      if (!needs) {
+        b->paiBegin[index] = b->nCodeUsed;
+        rc = lin_copy_code_range(code, b, from, to);
+        if (!rc) b->paiEnd[index] = b->nCodeUsed;
+      } else {
+        rc = lin_rewrite_function(model, index, set, code, from, to, stack, scratch, mark);
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
   }
   lin_stack_free(&ownStack);
   lin_buffer_free(&ownScratch);
