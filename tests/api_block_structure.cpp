@@ -2,6 +2,7 @@
 // partition, the staged numbering, and the refusals.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -150,8 +151,8 @@ TEST(ApiBlockStructure, AngularFormsOfAPlantedModel) {
 }
 
 // A search that fails after its checks (a partition into more parts than there are
-// cells, the reserved type, a model without entries) leaves the structure the model held
-// before, and a model that held none still holds none.
+// cells, however many more, the reserved type, a model without entries) gives its code
+// and leaves the structure the model held before; a model that held none holds none.
 TEST(ApiBlockStructure, AFailedSearchKeepsTheStructureHeldBefore) {
   struct Case {
     const char *what;
@@ -162,6 +163,9 @@ TEST(ApiBlockStructure, AFailedSearchKeepsTheStructureHeldBefore) {
       {"more row blocks than rows", 9, 3, KXERR_INTERNAL_ERROR, false},
       {"more column blocks than columns", 9, 4, KXERR_INTERNAL_ERROR, false},
       {"more stages than rows", 9, 6, KXERR_INTERNAL_ERROR, false},
+      {"a row block count near the int range", INT_MAX, 3, KXERR_INTERNAL_ERROR, false},
+      {"a column block count near the int range", INT_MAX / 2, 4, KXERR_INTERNAL_ERROR, false},
+      {"a stage count of 2^30", 1 << 30, 6, KXERR_INTERNAL_ERROR, false},
       {"reserved type", 2, 5, KXERR_INFORMATION_NOT_AVAILABLE, false},
       {"no entries to decompose", 0, 2, KXERR_ERROR_IN_INPUT, true},
   };
