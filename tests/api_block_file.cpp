@@ -50,8 +50,9 @@ std::vector<int> blocks_of(KXmodel m, int rows, int cols, bool ofRows, int *nb) 
   return ofRows ? r : c;
 }
 
-// 12 rows and 10 columns, one entry per row (row i in column i mod 10).
-void load_grid(KXmodel m) {
+// 12 rows and 10 columns, one entry per row (row i in column i mod 10), with names
+// R0.. and C0.. unless asked for without.
+void load_grid(KXmodel m, bool named = true) {
   kxtest::DenseLp lp;
   lp.c.assign(10, 1.0);
   lp.l.assign(10, 0.0);
@@ -61,6 +62,7 @@ void load_grid(KXmodel m) {
   lp.b.assign(12, 1.0);
   lp.types.assign(12, 'L');
   ASSERT_EQ(kxtest::load(m, lp), 0);
+  if (!named) return;
   std::vector<std::string> rn, cn;
   for (int i = 0; i < 12; ++i) rn.push_back("R" + std::to_string(i));
   for (int j = 0; j < 10; ++j) cn.push_back("C" + std::to_string(j));
@@ -270,5 +272,91 @@ TEST(ApiBlockFile, NamesOfAFixedFormModelReadBack) {
     EXPECT_EQ(blocks_of(back.model, 3, 4, true, &nb), cs.rows) << cs.temporal;
     EXPECT_EQ(blocks_of(back.model, 3, 4, false, &nb), cs.cols) << cs.temporal;
     EXPECT_EQ(nb, 2);
+  }
+}
+
+// A temporal structure whose later blocks start past the last row or column (blocks
+// without rows or without columns) has no row or column to name as their start; its
+// file still reads back into the same blocks, for models with and without names.
+TEST(ApiBlockFile, TemporalBlocksWithoutRowsOrColumnsReadBack) {
+  struct Case {
+    const char *what;
+    std::vector<int> firstRow, firstCol;
+  };
+  const std::vector<Case> cases = {
+      {"last block without rows", {0, 12, 12}, {0, 4, 10}},
+      {"last block without columns", {0, 5, 12}, {0, 10, 10}},
+      {"two blocks without rows", {0, 6, 12, 12, 12}, {0, 2, 5, 8, 10}},
+      {"empty middle block and empty last block", {0, 4, 4, 12, 12}, {0, 3, 3, 7, 10}},
+  };
+  for (const Case &c : cases) {
+    for (bool named : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+      [&] {  // a failed assertion ends this case only
+        EnvModel src, dst;
+        load_grid(src.model, named);
+        load_grid(dst.model, named);
+        const int nBlock = static_cast<int>(c.firstRow.size()) - 1;
+        ASSERT_EQ(KXloadTemporalBlockStructure(src.model, nBlock, c.firstRow.data(), c.firstCol.data(), 0), 0);
+        int nb = 0;
+        const std::vector<int> rows = blocks_of(src.model, 12, 10, true, &nb);
+        const std::vector<int> cols = blocks_of(src.model, 12, 10, false, &nb);
+        TempFile f("temporal_empty");
+        ASSERT_EQ(KXwriteBlockStructure(src.model, f.path.c_str()), 0);
+        ASSERT_EQ(KXreadBlockStructure(dst.model, f.path.c_str()), 0);
+        int nb2 = 0;
+        EXPECT_EQ(blocks_of(dst.model, 12, 10, true, &nb2), rows);
+        EXPECT_EQ(blocks_of(dst.model, 12, 10, false, &nb2), cols);
+        EXPECT_EQ(nb2, nBlock);
+      }();
+    }
+  }
+}
+
+// A model that took its period names from a file of two periods and holds a structure
+// of more blocks since (loaded, found, or loaded in temporal order) writes a file in
+// which the blocks past the held names carry generated names, and the file reads back.
+TEST(ApiBlockFile, MoreBlocksThanHeldPeriodNamesReadBack) {
+  struct Case {
+    const char *what;
+    int kind;  // 0 loaded, 1 found, 2 temporal
+  };
+  const std::vector<Case> cases = {{"loaded blocks", 0}, {"found blocks", 1}, {"temporal blocks", 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    [&] {  // a failed assertion ends this case only
+      EnvModel src, dst;
+      load_grid(src.model);
+      load_grid(dst.model);
+      TempFile two("two_periods");
+      two.write("TIME          GRID\nPERIODS       LP\n    C0        R0                       FIRST\n"
+                "    C5        R6                       SECOND\nENDATA\n");
+      ASSERT_EQ(KXreadBlockStructure(src.model, two.path.c_str()), 0);
+      if (c.kind == 0) {
+        std::vector<int> rows(12), cols(10);
+        for (int i = 0; i < 12; ++i) rows[i] = i % 4;
+        for (int j = 0; j < 10; ++j) cols[j] = j % 4;
+        ASSERT_EQ(KXloadBlockStructure(src.model, 4, rows.data(), cols.data(), 2), 0);
+      } else if (c.kind == 1) {
+        ASSERT_EQ(KXfindBlockStructure(src.model, 0, 2), 0);
+      } else {
+        const int fr[4] = {0, 3, 7, 12}, fc[4] = {0, 3, 6, 10};
+        ASSERT_EQ(KXloadTemporalBlockStructure(src.model, 3, fr, fc, 0), 0);
+      }
+      int nb = 0;
+      const std::vector<int> rows = blocks_of(src.model, 12, 10, true, &nb);
+      const std::vector<int> cols = blocks_of(src.model, 12, 10, false, &nb);
+      ASSERT_GT(nb, 2);
+      TempFile out("more_blocks");
+      ASSERT_EQ(KXwriteBlockStructure(src.model, out.path.c_str()), 0);
+      const std::string text = slurp(out.path);
+      EXPECT_NE(text.find("FIRST"), std::string::npos);
+      EXPECT_NE(text.find("TIME0002"), std::string::npos);
+      ASSERT_EQ(KXreadBlockStructure(dst.model, out.path.c_str()), 0);
+      int nb2 = 0;
+      EXPECT_EQ(blocks_of(dst.model, 12, 10, true, &nb2), rows);
+      EXPECT_EQ(blocks_of(dst.model, 12, 10, false, &nb2), cols);
+      EXPECT_EQ(nb2, nb);
+    }();
   }
 }

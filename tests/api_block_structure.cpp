@@ -2,6 +2,7 @@
 // partition, the staged numbering, and the refusals.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -146,5 +147,51 @@ TEST(ApiBlockStructure, AngularFormsOfAPlantedModel) {
           EXPECT_EQ(b.cols[j], b.rows[i]) << "col " << j;
         }
       }
+  }
+}
+
+// A search that fails after its checks (a partition into more parts than there are
+// cells, however many more, the reserved type, a model without entries) gives its code
+// and leaves the structure the model held before; a model that held none holds none.
+TEST(ApiBlockStructure, AFailedSearchKeepsTheStructureHeldBefore) {
+  struct Case {
+    const char *what;
+    int nBlock, type, code;
+    bool noEntries;
+  };
+  const std::vector<Case> cases = {
+      {"more row blocks than rows", 9, 3, KXERR_INTERNAL_ERROR, false},
+      {"more column blocks than columns", 9, 4, KXERR_INTERNAL_ERROR, false},
+      {"more stages than rows", 9, 6, KXERR_INTERNAL_ERROR, false},
+      {"a row block count near the int range", INT_MAX, 3, KXERR_INTERNAL_ERROR, false},
+      {"a column block count near the int range", INT_MAX / 2, 4, KXERR_INTERNAL_ERROR, false},
+      {"a stage count of 2^30", 1 << 30, 6, KXERR_INTERNAL_ERROR, false},
+      {"reserved type", 2, 5, KXERR_INFORMATION_NOT_AVAILABLE, false},
+      {"no entries to decompose", 0, 2, KXERR_ERROR_IN_INPUT, true},
+  };
+  const std::vector<int> rows = {1, 1, 2, 2}, cols = {1, 1, 2, 2, 0};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    kxtest::DenseLp lp = named_model();
+    if (c.noEntries)
+      for (auto &row : lp.a) row.assign(5, 0.0);
+    for (bool held : {true, false}) {
+      EnvModel em;
+      ASSERT_EQ(kxtest::load(em.model, lp), 0);
+      if (held) {
+        ASSERT_EQ(KXloadBlockStructure(em.model, 3, rows.data(), cols.data(), 4), 0);
+      }
+      EXPECT_EQ(KXfindBlockStructure(em.model, c.nBlock, c.type), c.code);
+      if (held) {
+        const Blocks b = get_blocks(em.model, 4, 5);
+        EXPECT_EQ(b.n, 3);
+        EXPECT_EQ(b.type, 4);
+        EXPECT_EQ(b.rows, rows);
+        EXPECT_EQ(b.cols, cols);
+      } else {
+        EXPECT_EQ(KXgetBlockStructure(em.model, nullptr, nullptr, nullptr, nullptr),
+                  KXERR_INFORMATION_NOT_AVAILABLE);
+      }
+    }
   }
 }

@@ -32,7 +32,10 @@ int name_of(KXmodel m, char kind, int i, std::string *out) {
   const int rc = kind == 'R'   ? KXgetConstraintNamei(m, i, buf.data())
                  : kind == 'C' ? KXgetVariableNamej(m, i, buf.data())
                                : KXgetStageName(m, i, buf.data());
-  if (rc && rc != KXERR_INFORMATION_NOT_AVAILABLE) return rc;
+  // Stage names held from an earlier read may be fewer than the blocks of a structure
+  // found or loaded since; the blocks past them are written under generated names.
+  const bool pastStageNames = kind == 'T' && rc == KXERR_INDEX_OUT_OF_RANGE && i >= count;
+  if (rc && rc != KXERR_INFORMATION_NOT_AVAILABLE && !pastStageNames) return rc;
   if (rc == 0 && buf[0] != '\0') {
     *out = buf.data();
     return 0;
@@ -42,6 +45,21 @@ int name_of(KXmodel m, char kind, int i, std::string *out) {
   else std::snprintf(gen, sizeof gen, "%c%07d", kind, i);
   *out = gen;
   return 0;
+}
+
+// The implicit form names the first row and the first column of every block, so it
+// can only be written when each block starts at a row and a column that exist; a block
+// that starts past the last row or column (a later block with no rows or no columns)
+// would be written under a name that no row or column carries, and the file could not
+// be read back.  Such a structure is written in the explicit form, which holds the same
+// blocks.
+bool implicit_form_fits(KXmodel m, const BlockStructure *b) {
+  if (!b->paiBlockFirstCol || !b->paiBlockFirstRow) return false;
+  for (int k = 0; k < b->nBlocks; ++k) {
+    const int r = b->paiBlockFirstRow[k], c = b->paiBlockFirstCol[k];
+    if (r < 0 || r >= m->nCons || c < 0 || c >= m->nVars) return false;
+  }
+  return true;
 }
 
 struct FileCloser {
@@ -67,7 +85,7 @@ int write_file(KXmodel m, const char *fileName) {
   std::fprintf(fp, "TIME          %s\n", b->pszTitle && b->pszTitle[0] ? b->pszTitle : "NEWTITLE");
   std::string a, c, t;
   int rc = 0;
-  if (b->paiBlockFirstCol && b->paiBlockFirstRow) {
+  if (implicit_form_fits(m, b)) {
     std::fputs("PERIODS       LP\n", fp);
     for (int k = 0; k < b->nBlocks && !rc; ++k) {
       rc = name_of(m, 'C', b->paiBlockFirstCol[k], &a);

@@ -143,8 +143,15 @@ int find_block_structure(KXmodel m, int nBlock, int nType) {
   else if (nType < 0 || nType > 6) rc = KXERR_INVALID_DECOMPOSITION_TYPE;
   else if (nBlock < 2 && nType != 2) rc = KXERR_ERROR_IN_INPUT;
   else if (m->nBlockOfParent > 0) rc = KXERR_MODEL_ALREADY_A_BLOCK;
-  if (!rc) rc = mdl_alloc_block_structure(&m->pBlockStructure, m->nCons, m->nVars);
-  if (rc == KXERR_NOT_ENOUGH_MEMORY) mdl_free_block_structure(&m->pBlockStructure);
+  // The structure the model held is set aside while the search runs on a fresh empty
+  // one, and put back when the search fails: a failed call leaves the model as it was.
+  BlockStructure *previous = nullptr;
+  const bool searched = !rc;
+  if (!rc) {
+    previous = m->pBlockStructure;
+    m->pBlockStructure = nullptr;
+    rc = mdl_alloc_block_structure(&m->pBlockStructure, m->nCons, m->nVars);
+  }
   std::vector<int> rowLabel, colLabel;
   int nb = 0, storedType = nType;
   if (!rc) {
@@ -169,9 +176,14 @@ int find_block_structure(KXmodel m, int nBlock, int nType) {
     }
   }
   if (rc) {
+    if (searched) {
+      mdl_free_block_structure(&m->pBlockStructure);
+      m->pBlockStructure = previous;
+    }
     log.line(0, "\nDecomposition failed. Error code: %d\n", rc);
     return rc;
   }
+  mdl_free_block_structure(&previous);
   log.line(0, "\nDecomposition completed...\n");
   return 0;
 }

@@ -150,7 +150,9 @@ void hg_build_cell_lists(HgGraph *g) {
 
 int hg_partition(const HgGraph &g, int k, double tol, unsigned seed, HgPartition *out) {
   const int nc = g.nCells, ne = g.nEdges;
-  if (k < 1) return KXERR_INTERNAL_ERROR;
+  // Parts of fewer than one cell cannot be balanced; this is known before the per-part
+  // arrays (one count per edge and part) are made, which for a large k would be huge.
+  if (k < 1 || k > nc) return KXERR_INTERNAL_ERROR;
   try {
     std::mt19937 rng(seed);
     std::vector<HgPart> parts(static_cast<size_t>(k));
