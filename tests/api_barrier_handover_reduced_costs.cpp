@@ -91,12 +91,7 @@ TEST(BarrierSimplexHandOver, AnEndWhoseReducedCostsLowerTheObjectiveIsNoOptimum)
         return;
       }
       ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
-      double obj = 0.0;
-      ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-      EXPECT_NEAR(obj, oc.optimum, 1e-9 * scale);
-      std::vector<double> x(oc.lp.c.size());
-      ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-      EXPECT_LT(kxtest::relative_miss(oc.lp, x), 1e-9);
+      kxtest::expect_case_optimum(m, oc, 1e-9 * scale);
     });
   }
 }
@@ -109,12 +104,7 @@ TEST(BarrierSimplexHandOver, TheBarriersPointStandsForACrossoverEndThatIsNoOptim
   kxtest::solve_each(oc.lp, {KX_METHOD_BARRIER}, {0}, [&](KXmodel m, int rc, int status) {
     ASSERT_EQ(0, rc);
     ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
-    double obj = 0.0;
-    ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
-    EXPECT_NEAR(obj, oc.optimum, 1e-9);
-    std::vector<double> x(oc.lp.c.size());
-    ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
-    EXPECT_LT(kxtest::relative_miss(oc.lp, x), 1e-9);
+    kxtest::expect_case_optimum(m, oc, 1e-9);
   });
 }
 

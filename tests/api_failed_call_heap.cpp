@@ -31,16 +31,6 @@ int load_two_knapsacks(KXmodel m) {
   return rc;
 }
 
-// min -x0 - 2x1, x0 + x1 <= 4, x0 + 3x1 <= 6, 0 <= x <= 3.
-int load_two(KXmodel m) {
-  const double c[] = {-1, -2}, b[] = {4, 6}, l[] = {0, 0}, u[] = {3, 3};
-  const int beg[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
-  const double val[] = {1, 1, 1, 3};
-  int rc = KXloadLPData(m, 2, 2, KX_MIN, 0, c, b, "LL", 4, beg, nullptr, val, rows, l, u);
-  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
-  return rc;
-}
-
 struct Case {
   const char *name;
   std::function<int(KXmodel)> setup;
@@ -56,7 +46,7 @@ std::string nonzeros_are(KXmodel m, int want) {
 }
 
 const Case kCases[] = {
-    {"nlp_pattern_on_lp", load_two,
+    {"nlp_pattern_on_lp", kxtest::load_two_row_lp,
      [](KXmodel m) {
        // Column 0 nonlinear in rows 0 and 1, column 1 in row 1; both in the objective.
        const int beg[] = {0, 2}, len[] = {2, 1}, rows[] = {0, 1, 1}, obj[] = {0, 1};

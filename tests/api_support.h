@@ -201,6 +201,17 @@ inline int load(KXmodel model, const DenseLp &lp) {
 
 // A quadratic term of the objective (row -1) or of a row: (i, i) stands for q x_i^2 / 2,
 // (i, j) for q x_i x_j.
+// min -x0 - 2x1, x0 + x1 <= 4, x0 + 3x1 <= 6, 0 <= x <= 3: optimum -5 at (3, 1).  The
+// small solved model of the failed-allocation tests.
+inline int load_two_row_lp(KXmodel m) {
+  const double c[] = {-1, -2}, b[] = {4, 6}, l[] = {0, 0}, u[] = {3, 3};
+  const int beg[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
+  const double val[] = {1, 1, 1, 3};
+  int rc = KXloadLPData(m, 2, 2, KX_MIN, 0, c, b, "LL", 4, beg, nullptr, val, rows, l, u);
+  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
+  return rc;
+}
+
 struct QuadTerm {
   int row, i, j;
   double q;

@@ -118,6 +118,17 @@ inline void expect_model_optimum(KXmodel m, double optimum, double missTol) {
   EXPECT_LT(model_relative_miss(m, x), missTol);
 }
 
+// The objective of m's last solve is the case's optimum within objTol and its point
+// misses the case's own rows and bounds by less than 1e-9 relative.
+inline void expect_case_optimum(KXmodel m, const OptimumCase &oc, double objTol) {
+  double obj = 0.0;
+  ASSERT_EQ(0, KXgetInfo(m, KX_DINFO_POBJ, &obj));
+  EXPECT_NEAR(obj, oc.optimum, objTol);
+  std::vector<double> x(oc.lp.c.size());
+  ASSERT_EQ(0, KXgetPrimalSolution(m, x.data()));
+  EXPECT_LT(relative_miss(oc.lp, x), 1e-9);
+}
+
 // Solves lp in a fresh environment by each method at each LP presolve level and hands
 // every run's model, return code and status to check, under a trace of the settings.
 template <class Check>

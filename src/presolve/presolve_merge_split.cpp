@@ -94,6 +94,17 @@ namespace {
 // (each level tries up to four splits).
 constexpr int kMaxDepth = 6;
 
+// The values of part 2 at which one part of the merged value X rests: part 1 at a
+// resting value of its own (part 2 follows), or part 2 at one of its own.
+int split_candidates(const MergedPieces &p, double X, double cand[4]) {
+  double r1[2], r2[2];
+  const int k1 = resting_values(p.L1, p.U1, r1), k2 = resting_values(p.L2, p.U2, r2);
+  int nc = 0;
+  for (int b = 0; b < k1; ++b) cand[nc++] = X - p.alpha * r1[b];
+  for (int a = 0; a < k2; ++a) cand[nc++] = r2[a];
+  return nc;
+}
+
 bool value_clean(const int *ints, int pos, const double *reals, int rpos, int j, double X,
                  double L, double U, double tolP, int depth) {
   MergedPieces p;
@@ -101,12 +112,8 @@ bool value_clean(const int *ints, int pos, const double *reals, int rpos, int j,
   if (!pre_find_merge_below(ints, pos, reals, rpos, j, &p, &below, &rbelow))
     return clean_at(X, L, U, tolP);
   if (depth >= kMaxDepth) return false;
-  double r1[2], r2[2];
-  const int k1 = resting_values(p.L1, p.U1, r1), k2 = resting_values(p.L2, p.U2, r2);
   double cand[4];
-  int nc = 0;
-  for (int b = 0; b < k1; ++b) cand[nc++] = X - p.alpha * r1[b];
-  for (int a = 0; a < k2; ++a) cand[nc++] = r2[a];
+  const int nc = split_candidates(p, X, cand);
   for (int t = 0; t < nc; ++t) {
     const double w = cand[t], x1 = (X - w) / p.alpha;
     if (!std::isfinite(w) || !std::isfinite(x1)) continue;
@@ -126,12 +133,8 @@ bool pre_merged_value_clean(const int *ints, int pos, const double *reals, int r
 bool pre_split_nonbasic(const MergedPieces &p, double X, double tolP, const int *ints, int pos,
                         const double *reals, int rpos, double *v) {
   // Candidates: part 1 at a resting value (v follows), or part 2 at one (x_1 follows).
-  double r1[2], r2[2];
-  const int k1 = resting_values(p.L1, p.U1, r1), k2 = resting_values(p.L2, p.U2, r2);
   double cand[4];
-  int nc = 0;
-  for (int b = 0; b < k1; ++b) cand[nc++] = X - p.alpha * r1[b];
-  for (int a = 0; a < k2; ++a) cand[nc++] = r2[a];
+  const int nc = split_candidates(p, X, cand);
   bool found = false, foundClean = false;
   double best = 0.0;
   for (int t = 0; t < nc; ++t) {
