@@ -115,3 +115,53 @@ TEST(MipPresolveBigMRows, ModelFeasibleOnlyOnRowBoundsIsNotCalledInfeasible) {
     }
   }
 }
+
+namespace {
+
+// min 4 x1 - 4 x2 with columns x0 .. x3 continuous (x3 in [2, 3]), x4 .. x7 integer and
+// x8, x9 binary:
+//   -3 x0 + 2 x2 - x3 <= -2,  -2 x1 + 2 x3 <= 0,  -3 x3 + 2 x4 <= -2,
+//   x0 <= M x5,  x2 <= M (x6 + x7),  x5 + x6 + x7 <= 1,  x2 <= M x8,  x8 + x9 <= 1.
+// x2 > 0 needs x6 + x7 = 1, then x5 = 0 and x0 = 0, and x1 >= x3 >= 2 + 2 x2: the
+// optimum is 8 at x2 = 0.  The general-integer sub-MIP heuristic solves a neighbourhood
+// of it whose nested presolve once answered x0 = 1/12 with x5 = 0 (objective 7.5).
+kxtest::DenseLp three_switches(double M) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0, 4, -4, 0, 0, 0, 0, 0, 0, 0};
+  lp.l = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
+  lp.u = {1e30, 1e30, 1e30, 3, 1e30, 1e30, 1e30, 1e30, 1, 1};
+  lp.a = {{-3, 0, 2, -1, 0, 0, 0, 0, 0, 0}, {0, -2, 0, 2, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, -3, 2, 0, 0, 0, 0, 0},  {1, 0, 0, 0, 0, -M, 0, 0, 0, 0},
+          {0, 0, 1, 0, 0, 0, -M, -M, 0, 0}, {0, 0, 0, 0, 0, 1, 1, 1, 0, 0},
+          {0, 0, 1, 0, 0, 0, 0, 0, -M, 0},  {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}};
+  lp.b = {-2, 0, -2, 0, 0, 1, 0, 1};
+  lp.types = "LLLLLLLL";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, SubMipHeuristicOffersOnlyPointsThatMeetTheRows) {
+  // A one-member set on x0 keeps the top-level presolve's column reductions off, so the
+  // neighbourhood reaches the nested solve as it stands.
+  for (const int level : {4, 2, -1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const kxtest::DenseLp lp = three_switches(1e8);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CCCCIIIIBB"), 0);
+    const char type[] = {1, 0};
+    const int begin[] = {0, 1}, member[] = {0};
+    ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, begin, member), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    if (r.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(r.obj, 8.0, 1e-6);
+    expect_rows_met(lp, r.x, "optimum");
+  }
+}
