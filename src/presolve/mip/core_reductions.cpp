@@ -205,13 +205,14 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       continue;
     }
     if (live == 0) {
-      // An empty row is the activity test below with no terms left, under the same
-      // tolerance: the right-hand side holds the columns fixed into it, each at a value
-      // that may carry the rounding of an implied bound, times the factor the row was
-      // scaled with.
-      const double t = row_tol(b);
-      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) ||
-          (s == MPRE_SENSE_G && b > t))
+      // An empty inequality is the activity test below with no terms left, under the
+      // same tolerance: its right-hand side holds the columns fixed into it, each at a
+      // value that may carry the rounding of an implied bound (a forcing row moves the
+      // first column it can by that rounding), times the factor the row was scaled
+      // with.  An empty equality keeps the feasibility tolerance.
+      const double t = mpre_feas_tol(ctx), ti = row_tol(b);
+      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -ti) ||
+          (s == MPRE_SENSE_G && b > ti))
         return MPRE_INFEASIBLE;
       pre_remove_row(ctx, i, counts);
       changed = 1;
