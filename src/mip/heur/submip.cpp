@@ -40,6 +40,15 @@ double ladder_gap(double r) {
   return 2.0 * r;
 }
 
+// Whether the point meets the working model's rows and bounds within the tolerance the
+// other heuristics offer their points under.
+bool meets_rows(BnbContext *ctx, const double *x) {
+  double primal = 0.0, integer = 0.0;
+  int nerr = 0;
+  return bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
+         primal <= std::max(10.0 * ctx->feas_tol, 1e-6);
+}
+
 struct CutoffPair {
   int code = 0;
   double value = 0.0;
@@ -344,6 +353,14 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
       }
     } else if (ctx->use_cutoff >= 2 && s * ctx->cutoff_value <= s * znew) {
       back_to(ms, z0, heldPoint);
+      return;
+    }
+    // The incumbent routine takes what it is offered: a point the nested solve left
+    // outside the rows (a reduction of its own presolve, or a tolerance of its own)
+    // goes no further.
+    if (!meets_rows(ctx, ms->padX)) {
+      if (hasInc) heu_put_back(ctx, z0, point);
+      else back_to(ms, z0, heldPoint);
       return;
     }
     std::memcpy(point, ms->padX, sizeof(double) * static_cast<size_t>(n));

@@ -205,9 +205,14 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       continue;
     }
     if (live == 0) {
-      const double t = mpre_feas_tol(ctx);
-      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -t) ||
-          (s == MPRE_SENSE_G && b > t))
+      // An empty inequality is the activity test below with no terms left, under the
+      // same tolerance: its right-hand side holds the columns fixed into it, each at a
+      // value that may carry the rounding of an implied bound (a forcing row moves the
+      // first column it can by that rounding), times the factor the row was scaled
+      // with.  An empty equality keeps the feasibility tolerance.
+      const double t = mpre_feas_tol(ctx), ti = row_tol(b);
+      if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -ti) ||
+          (s == MPRE_SENSE_G && b > ti))
         return MPRE_INFEASIBLE;
       pre_remove_row(ctx, i, counts);
       changed = 1;
@@ -243,8 +248,13 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
     const double t = row_tol(b) + 1e-9 * mag;
     if ((s != MPRE_SENSE_G && nlo == 0 && lo > b + t) || (s != MPRE_SENSE_L && nhi == 0 && hi < b - t))
       return MPRE_INFEASIBLE;
-    const bool capOk = nhi == 0 && hi <= b + 1e-9 * std::max(1.0, std::fabs(b));
-    const bool floorOk = nlo == 0 && lo >= b - 1e-9 * std::max(1.0, std::fabs(b));
+    // A row dropped as redundant is not looked at again: every point within the
+    // bounds must meet it within the feasibility tolerance in absolute terms.  A
+    // tolerance relative to a large right-hand side (one that a substituted big-M
+    // binary moved there) would let the postsolved point break the row by far more.
+    const double slack = std::min(1e-9 * std::max(1.0, std::fabs(b)), mpre_feas_tol(ctx));
+    const bool capOk = nhi == 0 && hi <= b + slack;
+    const bool floorOk = nlo == 0 && lo >= b - slack;
     if ((s == MPRE_SENSE_L && capOk) || (s == MPRE_SENSE_G && floorOk)) {
       pre_remove_row(ctx, i, counts);
       changed = 1;

@@ -1,0 +1,167 @@
+// MIP presolve on rows whose right-hand side is large only because a big-M binary was
+// substituted into them, and on a model whose only feasible points lie on row bounds:
+// the point handed back must meet the rows as loaded (in absolute terms), and a
+// feasible model must not be called infeasible.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_mip_support.h"
+
+using namespace mipapi;
+
+namespace {
+
+// min 4 x1 - 4 x2 with columns x0, x1, x2, x3, b1, b2:
+//   -3 x0 + 2 x2 - x3 <= -2,  -2 x1 + 2 x3 <= 0,  x0 <= M b1,  x2 <= M b2,  b1 + b2 <= 1,
+//   x2 <= u, x3 >= 2, b binary.
+// x2 > 0 needs b2 = 1, so b1 = 0 and x0 = 0, and then x1 >= x3 >= 2 + 2 x2: the
+// objective is at least 8 + 4 x2.  The optimum is 8 at x2 = 0.  The point x0 = 2u/3,
+// b1 = 0 reaches 8 - 4u but breaks x0 <= M b1 by 2u/3.
+kxtest::DenseLp switched_pair(double M, double u) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0, 4, -4, 0, 0, 0};
+  lp.l = {0, 0, 0, 2, 0, 0};
+  lp.u = {1e30, 1e30, u, 1e30, 1, 1};
+  lp.a = {{-3, 0, 2, -1, 0, 0}, {0, -2, 0, 2, 0, 0}, {1, 0, 0, 0, -M, 0},
+          {0, 0, 1, 0, 0, -M},  {0, 0, 0, 0, 1, 1}};
+  lp.b = {-2, 0, 0, 0, 1};
+  lp.types = "LLLLL";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, RowWithSubstitutedBinaryIsNotDroppedWithinARelativeTolerance) {
+  struct Case {
+    double M, u;
+  };
+  // Presolve makes b1 + b2 <= 1 tight, puts b1 = 1 - b2 into x0 <= M b1 (right-hand side
+  // M) and bounds x0 by 2u/3; a redundancy test relative to M then dropped the row.
+  const Case cases[] = {{1e8, 0.125}, {1e8, 0.05}, {1e9, 0.5}, {3e8, 0.2}};
+  const int levels[] = {2, 766, -1};
+  for (const Case &c : cases) {
+    for (const int level : levels) {
+      SCOPED_TRACE(testing::Message() << "M = " << c.M << " u = " << c.u << " level " << level);
+      const kxtest::DenseLp lp = switched_pair(c.M, c.u);
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CCCCBB"), 0);
+      // Binaries on rows with coefficients this large are held to the tight integrality
+      // test, so that the tolerance of the integers does not hide the fault.
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      if (r.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, 8.0, 1e-6);
+      expect_rows_met(lp, r.x, "optimum");
+    }
+  }
+}
+
+namespace {
+
+// min -4 x2 with columns x0 .. x3 continuous and x4 binary:
+//   3 x2 <= 2,  -2 x0 + 2 x1 + x2 >= 4,  -2 x0 + 3 x1 <= 5,  x1 - c1 x3 <= 0,
+//   x2 - (2/3) x3 <= 0,  x0 - c0 x4 <= 0,  x3 + x4 <= 1.
+// x4 = 1 leaves x3 = 0, so x1 = x2 = 0 and the second row fails: x4 = 0, x0 = 0, and
+// then 2 x1 + x2 <= 10/3 + 2/3 = 4 meets the second row only at x1 = 5/3, x2 = 2/3,
+// x3 = 1.  The optimum is -8/3, on the bounds of four rows at once.
+kxtest::DenseLp boundary_only(double c0, double c1) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0, 0, -4, 0, 0};
+  lp.l = {0, 0, 0, 0, 0};
+  lp.u = {1e30, 1e30, 1e30, 1e30, 1};
+  lp.a = {{0, 0, 3, 0, 0},  {-2, 2, 1, 0, 0},          {-2, 3, 0, 0, 0},  {0, 1, 0, -c1, 0},
+          {0, 0, 1, -2.0 / 3.0, 0}, {1, 0, 0, 0, -c0}, {0, 0, 0, 1, 1}};
+  lp.b = {2, 4, 5, 0, 0, 0, 1};
+  lp.types = "LGLLLLL";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, ModelFeasibleOnlyOnRowBoundsIsNotCalledInfeasible) {
+  struct Case {
+    double c0, c1;
+  };
+  // The forcing row fixes x0 at an implied lower bound of rounding size; the row
+  // x0 <= c0 x4, scaled by 1 / c0, then held x0's share times 1 / c0 on its right-hand
+  // side once both columns were fixed, past an absolute 1e-7 for a small c0.
+  const Case cases[] = {{0.0231220398877769462, 1.6820813599251847048},
+                        {0.01, 1.75},
+                        {0.003, 2.0},
+                        {0.0123, 3.0}};
+  for (const Case &c : cases) {
+    for (const int level : {2, -1}) {
+      SCOPED_TRACE(testing::Message() << "c0 = " << c.c0 << " c1 = " << c.c1 << " level " << level);
+      const kxtest::DenseLp lp = boundary_only(c.c0, c.c1);
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CCCCB"), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      if (r.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, -8.0 / 3.0, 1e-6);
+      expect_rows_met(lp, r.x, "optimum");
+    }
+  }
+}
+
+namespace {
+
+// min 4 x1 - 4 x2 with columns x0 .. x3 continuous (x3 in [2, 3]), x4 .. x7 integer and
+// x8, x9 binary:
+//   -3 x0 + 2 x2 - x3 <= -2,  -2 x1 + 2 x3 <= 0,  -3 x3 + 2 x4 <= -2,
+//   x0 <= M x5,  x2 <= M (x6 + x7),  x5 + x6 + x7 <= 1,  x2 <= M x8,  x8 + x9 <= 1.
+// x2 > 0 needs x6 + x7 = 1, then x5 = 0 and x0 = 0, and x1 >= x3 >= 2 + 2 x2: the
+// optimum is 8 at x2 = 0.  The general-integer sub-MIP heuristic solves a neighbourhood
+// of it whose nested presolve once answered x0 = 1/12 with x5 = 0 (objective 7.5).
+kxtest::DenseLp three_switches(double M) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0, 4, -4, 0, 0, 0, 0, 0, 0, 0};
+  lp.l = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
+  lp.u = {1e30, 1e30, 1e30, 3, 1e30, 1e30, 1e30, 1e30, 1, 1};
+  lp.a = {{-3, 0, 2, -1, 0, 0, 0, 0, 0, 0}, {0, -2, 0, 2, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, -3, 2, 0, 0, 0, 0, 0},  {1, 0, 0, 0, 0, -M, 0, 0, 0, 0},
+          {0, 0, 1, 0, 0, 0, -M, -M, 0, 0}, {0, 0, 0, 0, 0, 1, 1, 1, 0, 0},
+          {0, 0, 1, 0, 0, 0, 0, 0, -M, 0},  {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}};
+  lp.b = {-2, 0, -2, 0, 0, 1, 0, 1};
+  lp.types = "LLLLLLLL";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, SubMipHeuristicOffersOnlyPointsThatMeetTheRows) {
+  // A one-member set on x0 keeps the top-level presolve's column reductions off, so the
+  // neighbourhood reaches the nested solve as it stands.
+  for (const int level : {4, 2, -1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const kxtest::DenseLp lp = three_switches(1e8);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "CCCCIIIIBB"), 0);
+    const char type[] = {1, 0};
+    const int begin[] = {0, 1}, member[] = {0};
+    ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, begin, member), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    if (r.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(r.obj, 8.0, 1e-6);
+    expect_rows_met(lp, r.x, "optimum");
+  }
+}
