@@ -54,11 +54,16 @@ int row_proof(SimplexWork *w) {
 
 int dual_no_breakpoint_status(SimplexWork *w) {
   if (w->nDphase != 2) {
-    // A phase-1 row taken below Ceps, for a phase-1 value that only blocked the
-    // verdict of dual infeasibility, proves nothing of the primal rows; without a
-    // pivot on it that verdict stands.
-    if (w->dPhase1RowTol > 0.0 && w->dPhase1RowTol < w->dOptTol && w->nDinfCount > 0)
-      return SPX_STAT_INF_OR_UNB;
+    // A phase-1 row taken below Ceps, for a phase-1 value that blocked the verdict of
+    // dual infeasibility, proves nothing of the primal rows.  Without a pivot on it
+    // the direction stays blocked all the same (entries of 3e-9 tie it to a ranged
+    // row, which ends it after a step of 1e9), so there is no verdict of dual
+    // infeasibility either, and the primal method decides.
+    if (w->dPhase1RowTol > 0.0 && w->dPhase1RowTol < w->dOptTol && w->nDinfCount > 0) {
+      ++w->nSwitch;
+      w->nUnprovenDualInf = 1;
+      return SPX_STAT_NUMERIC;
+    }
     if (w->nDphase == 3) return SPX_STAT_INFEASIBLE;
     // Phase 1 picks its row by the phase-1 value, not by a primal infeasibility, and
     // its ratio test stands the dual infeasible columns at the bounds of the
