@@ -155,6 +155,18 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
     *resolve = true;
     return 0;
   }
+  double unbPinf = 0.0;
+  if (!*resolve && p == 0 && R && method == KX_METHOD_BARRIER &&
+      s->nModelStatus == KX_STATUS_UNBOUNDED && KXgetInfo(m, KX_DINFO_PINFEAS, &unbPinf) == 0 &&
+      unbPinf > m->pLpOptions->dFeasTol) {
+    // A ray of the reduced model makes the model unbounded only beside a feasible
+    // point, and the barrier's point, mapped back, misses the model's rows: the ray
+    // alone leaves infeasible and unbounded open (one such ray verified on a reduced
+    // model whose optimum is -2.2e16), so the full model decides.
+    opt_log_text(m, "\nReduced model unbounded at an infeasible point (%.8e); solving the full model ...", unbPinf);
+    *resolve = true;
+    return 0;
+  }
   if (!*resolve) {
     if (m->pLpOptions->nIuSol == 0 || p != 0) return p;
     *resolve = true;

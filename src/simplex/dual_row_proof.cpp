@@ -18,15 +18,11 @@
 // tolerance (1e-16), and with them whole entries: rho_i = -6.8e-17 against an entry
 // of 76 is a row entry of 5.1e-15, and over a range of 4.9e27 it carries 2.5e13.  So
 // the reach is measured on a row formed afresh from every term of rho.
-int dual_no_breakpoint_status(SimplexWork *w) {
-  if (w->nDphase != 2) {
-    // A phase-1 row taken below Ceps, for a phase-1 value that only blocked the
-    // verdict of dual infeasibility, proves nothing of the primal rows; without a
-    // pivot on it that verdict stands.
-    if (w->dPhase1RowTol > 0.0 && w->dPhase1RowTol < w->dOptTol && w->nDinfCount > 0)
-      return SPX_STAT_INF_OR_UNB;
-    return SPX_STAT_INFEASIBLE;
-  }
+namespace {
+
+// The reach of the row on the present basic values and statuses: infeasible when the
+// nonbasic columns cannot carry the leaving variable back to its bound.
+int row_proof(SimplexWork *w) {
   const double inf = w->dInf;
   const int leave = w->paiHead[w->pivi];
   const double xr = w->padXB[w->pivi];
@@ -54,3 +50,33 @@ int dual_no_breakpoint_status(SimplexWork *w) {
   return gap - reach > std::max(floor, w->dFeasTol) ? SPX_STAT_INFEASIBLE : SPX_STAT_NUMERIC;
 }
 
+}  // namespace
+
+int dual_no_breakpoint_status(SimplexWork *w) {
+  if (w->nDphase != 2) {
+    // A phase-1 row taken below Ceps, for a phase-1 value that blocked the verdict of
+    // dual infeasibility, proves nothing of the primal rows.  Without a pivot on it
+    // the direction stays blocked all the same (entries of 3e-9 tie it to a ranged
+    // row, which ends it after a step of 1e9), so there is no verdict of dual
+    // infeasibility either, and the primal method decides.
+    if (w->dPhase1RowTol > 0.0 && w->dPhase1RowTol < w->dOptTol && w->nDinfCount > 0) {
+      ++w->nSwitch;
+      w->nUnprovenDualInf = 1;
+      return SPX_STAT_NUMERIC;
+    }
+    if (w->nDphase == 3) return SPX_STAT_INFEASIBLE;
+    // Phase 1 picks its row by the phase-1 value, not by a primal infeasibility, and
+    // its ratio test stands the dual infeasible columns at the bounds of the
+    // auxiliary problem: a row without a breakpoint there says nothing of the primal
+    // rows by itself (a feasible model ended "infeasible" after three pivots).  The row proves infeasibility only as in
+    // phase 2, by its reach on basic values computed afresh from the columns where
+    // they stand; otherwise the primal method finishes from this basis.
+    spx_compute_basic_values(w);
+    const int mode = w->nDphase;
+    w->nDphase = 2;
+    const int verdict = row_proof(w);
+    w->nDphase = mode;
+    return verdict;
+  }
+  return row_proof(w);
+}

@@ -83,6 +83,7 @@ int spx_reoptimize(KXmodel model, int method) {
   }
   // 6.
   w->nSwitch = 0;
+  w->nUnprovenDualInf = 0;
   w->nPrimalPricing = 0;
   w->nDualPricing = 0;
 
@@ -136,6 +137,10 @@ int spx_reoptimize(KXmodel model, int method) {
     while (w->nStat == SPX_STAT_NUMERIC) {
       if (pass >= 1 && w->nSwitch == switchBefore) ++w->nSwitch;
       ++pass;
+      if (pass > 10 && w->nUnprovenDualInf) {
+        spx_settle_unproven_dual_inf(w);
+        break;
+      }
       if (pass > 10) {
         spx_set_model_status(model, KX_STATUS_UNKNOWN);
         result = KXERR_NUMERICAL_INSTABILITY;
@@ -180,6 +185,7 @@ int spx_reoptimize(KXmodel model, int method) {
   }
 
   // 10 and 11. Map the status and write the solution.
+  if (exitKind == kNone && !skipSolution) spx_settle_unproven_dual_inf(w);
   if (exitKind == kNone && !skipSolution) {
     bool write = true;
     if (!spx_map_final_status(model, w->nStat, &result, &write)) skipSolution = true;

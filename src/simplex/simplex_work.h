@@ -211,6 +211,7 @@ struct SimplexWork {
   double dOptTol;        // "Ceps", KX_DPARAM_SOLVER_OPTTOL
   double dMinOptTol;
   double dPhase1RowTol;  // below Ceps: the tolerance on phase-1 values after a blocked verdict
+  int nUnprovenDualInf;  // dual phase 1 handed over a dual infeasibility it could not prove
   double dMaxOptTol;
   double dMinFeasTol;
   double dMaxFeasTol;
@@ -391,3 +392,14 @@ void spx_free_work(SimplexWork *work);
 // Internal status of the work (SPX_STAT_*); 0 for a null work.  Statuses 2 to 5 leave
 // a usable basis and factor.
 int spx_work_status(const SimplexWork *work);
+
+// A run whose dual phase 1 handed over a dual infeasibility that it could neither
+// prove (the direction is blocked) nor remove (the blocking row offered no
+// breakpoint) takes only an optimum from the later passes.  An infeasible or
+// unbounded end of theirs, or none, leaves "infeasible or unbounded": on such badly
+// scaled models the primal method once ran along a false ray from there.
+inline void spx_settle_unproven_dual_inf(SimplexWork *w) {
+  if (w->nUnprovenDualInf && (w->nStat == SPX_STAT_INFEASIBLE || w->nStat == SPX_STAT_UNBOUNDED ||
+                              w->nStat == SPX_STAT_NUMERIC))
+    w->nStat = SPX_STAT_INF_OR_UNB;
+}

@@ -111,6 +111,7 @@ int spx_solve(KXmodel model, int method) {
       }
       rc = run_method(w, lastDual);
     }
+    if (rc == SPX_RC_OK) spx_settle_unproven_dual_inf(w);
     if (rc == SPX_RC_NOMEM)
       exitKind = MEMORY;
     else if (rc == SPX_RC_NUMERIC || (rc == SPX_RC_OK && w->nStat == SPX_STAT_NUMERIC))

@@ -67,6 +67,7 @@ void copy_options(SimplexWork *w, const LpOptions *o) {
   w->dOptTol = o->dOptTol;
   w->dMinOptTol = o->dMinOptTol;
   w->dPhase1RowTol = 0.0;
+  w->nUnprovenDualInf = 0;
   w->dMaxOptTol = o->dMaxOptTol;
   w->dMinFeasTol = o->dMinFeasTol;
   w->dMaxFeasTol = o->dMaxFeasTol;
