@@ -131,6 +131,27 @@ struct CoiLineSearchStall {
             double direction, const double *x, int n);
 };
 
+// Watches the ordinary iterations of a run with a limited-memory Hessian for a crawl
+// along a direction without curvature.  The quasi-Newton matrix starts as a multiple of
+// the identity and learns curvature only from changes of the gradient; where the
+// objective and the rows are linear along the way (min -x towards a far bound, a row
+// max(x, y) <= 3e5 beyond its kink) it never learns any, and every step is the gradient
+// over that multiple: full steps of one and the same length, the objective falling by
+// the same amount each time, 3e5 iterations to reach the bound.  After `limit` such
+// steps in a row at a feasible point the solve ends (`stopped`), to be taken up again
+// from its last point with a smaller multiple (coi_solve.cpp).
+struct CoiCrawl {
+  int limit = 20;
+  int count = 0;
+  double obj = 0.0, fall = 0.0, length = 0.0, infDu = 0.0;
+  bool have = false;
+  bool stopped = false;
+  // One iteration with its primal step size alpha and step length dNorm.  True when the
+  // solve should end.
+  bool step(bool restoration, double objective, double infPr, double infDu, double feasTol,
+            double alpha, double dNorm);
+};
+
 // Asks OPTION for options until a blank name and applies the known ones.
 void coi_read_options(const CoiControl &c, CoiSettings *s);
 

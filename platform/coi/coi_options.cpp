@@ -32,6 +32,17 @@ void coi_set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiC
   // the feasibility tolerance, and the point put back within the column bounds
   // afterwards could violate rows whose values the solver had reported as met.
   o->SetNumericValue("bound_relax_factor", 0.0);
+  // Weight of the solver's damping of columns with a bound on one side only.  Along a
+  // direction on which the objective is flat (a convex quadratic whose optimal face has
+  // no end) the barrier of the lone bound pushes the iterates away from it, and only the
+  // damping holds them: they settle about 1/weight from the bound.  At the solver's
+  // 1e-5 that is 1e5 and more, where the objective's rounding leaves it 1e-5 off (or
+  // the iterates run on to 1e27 and the objective rounds to -5e39); at 1e-3 the point
+  // stays within a few thousand of the bound.  The damping fades with the barrier
+  // parameter, so the optimum itself does not move.  Runs with a limited-memory Hessian
+  // keep the solver's weight: their paths through kinks of ABS and MAX are another
+  // matter, and the stronger damping only moves them.
+  if (M.hessianMode()) o->SetNumericValue("kappa_d", 1e-3);
   o->SetNumericValue("acceptable_constr_viol_tol", s.acceptFeasTol);
   o->SetNumericValue("acceptable_obj_change_tol", s.objChangeTol);
   o->SetIntegerValue("print_frequency_iter", s.logFrequency);

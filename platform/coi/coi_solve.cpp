@@ -29,6 +29,11 @@ using coi_tnlp::kRunawayValue;
 
 // The iteration limit of a run on the rows alone (see run()).
 constexpr int kRowsOnlyIterations = 1000;
+// The factor by which each restart after a crawl cuts the starting multiple of the
+// quasi-Newton matrix (1 at first), and the multiple below which no restart follows:
+// steps of 1e24 reach any bound a model can have, or run off as diverging iterates.
+constexpr double kCrawlScaleCut = 1e-4;
+constexpr double kLeastCrawlScale = 1e-24;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -101,9 +106,10 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
         *modsta = runaway && farMet ? 3 : k;
         break;
       }
-      if (nlp.lineSearch.stopped && !nlp.stopAsked) {
-        // No step along the solver's directions lowers the objective any more: the point
-        // is the best it reached, feasible and not proven optimal.
+      if ((nlp.lineSearch.stopped || nlp.crawl.stopped) && !nlp.stopAsked) {
+        // No step along the solver's directions lowers the objective any more, or the
+        // steps kept crawling after the last restart: the point is the best it reached,
+        // feasible and not proven optimal.
         *solsta = 2;
         *modsta = k;
         break;
@@ -288,11 +294,33 @@ int run(const CoiControl &c) {
   coi_set_options(*app, model, c, kInf);
   std::istringstream noFile;
   if (app->Initialize(noFile) != Ipopt::Solve_Succeeded) return COI_ERR_SOLVER;
-  const Ipopt::ApplicationReturnStatus r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+  Ipopt::ApplicationReturnStatus r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
       Ipopt::GetRawPtr(nlp)));
   if (r == Ipopt::Invalid_Problem_Definition || r == Ipopt::Invalid_Option ||
       r == Ipopt::Internal_Error)
     return COI_ERR_SOLVER;
+  // A run that crawled along a direction without curvature (CoiCrawl) goes on from its
+  // last point with the starting multiple of the quasi-Newton matrix cut down, so that
+  // its steps grow by that factor; the solver's own curvature estimates take over again
+  // as soon as the gradient changes.
+  for (double scale = 1.0; r == Ipopt::User_Requested_Stop && nlp->crawl.stopped &&
+                           !nlp->stopAsked && nlp->haveFinal && scale > kLeastCrawlScale &&
+                           nlp->lastIter < c.itlim;) {
+    scale *= kCrawlScaleCut;
+    Ipopt::SmartPtr<CoiNlp> next = new CoiNlp(model);
+    next->build();
+    next->startAt = nlp->fx;
+    model.setPoint(next->startAt.data());
+    app->Options()->SetNumericValue("limited_memory_init_val", scale);
+    app->Options()->SetNumericValue("limited_memory_init_val_min", std::min(1e-8, scale));
+    app->Options()->SetIntegerValue("max_iter", c.itlim - nlp->lastIter);
+    r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(Ipopt::GetRawPtr(next)));
+    if (r == Ipopt::Invalid_Problem_Definition || r == Ipopt::Invalid_Option ||
+        r == Ipopt::Internal_Error)
+      return COI_ERR_SOLVER;
+    next->lastIter += nlp->lastIter;
+    nlp = next;
+  }
   // Iterates that ran off from a point that still misses a row may follow a ray of
   // decrease of a model that has no feasible point at all.  A run on the rows alone
   // tells: a point it finds makes the ray the model's, its proof of local

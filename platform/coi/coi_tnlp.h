@@ -275,6 +275,10 @@ class CoiNlp : public Ipopt::TNLP {
     if (lineSearch.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, M.settings().feasTol,
                         alphaPr, dNorm, M.lastPoint(), M.n()))
       return false;
+    if (!M.hessianMode() &&
+        crawl.step(mode == Ipopt::RestorationPhaseMode, obj, infPr, infDu, M.settings().feasTol,
+                   alphaPr, dNorm))
+      return false;
     const CoiControl &c = M.control();
     if (!c.progress) return true;
     int count = 0;
@@ -466,6 +470,7 @@ class CoiNlp : public Ipopt::TNLP {
   CoiRestorationStall stall;
   CoiStandstill standstill;
   CoiLineSearchStall lineSearch;
+  CoiCrawl crawl;
 };
 
 }  // namespace coi_tnlp

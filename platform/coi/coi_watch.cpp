@@ -87,3 +87,23 @@ bool CoiLineSearchStall::step(bool restoration, double objective, double infPr, 
   stopped = true;
   return true;
 }
+
+bool CoiCrawl::step(bool restoration, double objective, double infPr, double du, double feasTol,
+                    double alpha, double dNorm) {
+  const auto same = [](double a, double b, double share) {
+    return std::fabs(a - b) <= share * std::max(std::fabs(a), std::fabs(b));
+  };
+  const double f = obj - objective;
+  const bool crawl = have && !restoration && infPr <= feasTol && alpha >= 1.0 && dNorm > 0.0 &&
+                     f > 0.0 && same(dNorm, length, 1e-9) && same(du, infDu, 1e-9) &&
+                     (count == 0 || same(f, fall, 1e-6));
+  count = crawl ? count + 1 : 0;
+  have = !restoration;
+  obj = objective;
+  fall = f;
+  length = dNorm;
+  infDu = du;
+  if (count < limit) return false;
+  stopped = true;
+  return true;
+}
