@@ -173,6 +173,17 @@ double bound_gain(ClpSimplex &model, const double *costs, const std::vector<doub
   return gain / (1.0 + terms);
 }
 
+// Whether one simplex step from the simplex's end gains more than a millionth of its
+// objective on the model as given (see gaining_step): such an end is no optimum.
+bool gains_by_step(ClpSimplex &model, const Problem &p, const std::vector<double> &cl,
+                   const std::vector<double> &cu, const std::vector<double> &rl,
+                   const std::vector<double> &ru) {
+  const double *xs = model.primalColumnSolution();
+  double obj = p.cfix;
+  for (int j = 0; j < p.n; ++j) obj += p.c[j] * xs[j];
+  return gaining_step(model, p.c.data(), cl, cu, rl, ru) > kUnscaledTol * (1.0 + std::fabs(obj));
+}
+
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
 // rl, ru, and the simplex's usual tolerances: tighter ones double the iterations of
 // the values pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
@@ -335,7 +346,9 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // a column or row lower the objective, without a ray of the model to show for it,
     // is taken again from the slack basis without scaling; that end is the answer when
     // it meets the model and has no such miss.  (Clp ended "optimal" at -1.59e19 on a
-    // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)
+    // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)  So is an
+    // end from which one step gains more than a millionth of the objective, however
+    // small the reduced cost that allows it.
     // When the model's bounds alone give a ray along such a miss, that ray is the
     // verdict (below) and the end is not taken again.
     ClpHold again;
@@ -343,16 +356,21 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     bool missHasRay = false;
     {
       ClpSimplex &last = fresh ? *fresh : model;
-      if (!unanswered && last.status() == 0 &&
-          reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
-          !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))) {
+      // A gaining step has an end: it is no sign of a ray, and the search for one
+      // within the tolerances would take rounding of a row for one.
+      const bool optimal = !unanswered && last.status() == 0;
+      const bool miss =
+          optimal && reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol;
+      if (miss ? !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))
+               : optimal && gains_by_step(last, p, cl, cu, rl, ru)) {
         again.reset(new ClpSimplex(last));
         again->scaling(0);
         again->allSlackBasis(true);
         const int more = finish_by_dual(*again, p.c);
         if (again->status() == 0 &&
             unscaled_violation(*again, cl, cu, rl, ru) <= kUnscaledTol &&
-            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol) {
+            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol &&
+            !gains_by_step(*again, p, cl, cu, rl, ru)) {
           iterations += more;
         } else {
           // Nor is the first end an answer: Clp's scaled dual ended "optimal" at -3.7e15
