@@ -5,6 +5,11 @@
 // sign but within every tolerance, moves a basic column with bounds of 3e11 by 3.6e19
 // before it meets one, and the step lowers the objective from -0.65 to -1.786e9.  Such
 // an end is no optimum; the answer is the barrier's point or a basis that is optimal.
+//
+// On the models of the second table the barrier's own point, accepted by its measures,
+// is no optimum either: the gaining step from the simplex's vertex reaches an objective
+// below it (the first: the barrier stopped at -1.27e7, the optimum is -2.96e9).  An
+// optimum claimed there must be the true one; the solve may also end without an answer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +25,44 @@ struct GainCase {
   double optimum;
 };
 
+// The objective of the last solve of em's model, reported and as c.x of its point,
+// within 1e-7 of max(1, |optimum|).
+void expect_objective(EnvModel &em, double optimum) {
+  // The barrier's point carries the optimum to its accuracy, about 1e-8 of it.
+  const double tol = 1e-7 * (1.0 + std::fabs(optimum));
+  double obj = 0.0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, optimum, tol);
+  int n = 0, rows = 0, nz = 0, sense = 0;
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows), 0);
+  ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_NONZ, &nz), 0);
+  const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(rows);
+  std::vector<double> x(un), c(un), l(un), u(un), b(um), val(static_cast<size_t>(nz));
+  std::vector<int> begin(un + 1), count(un), index(static_cast<size_t>(nz));
+  std::string types(um, ' ');
+  double constant = 0.0;
+  ASSERT_EQ(KXgetLPData(em.model, &sense, &constant, c.data(), b.data(), &types[0], begin.data(),
+                        count.data(), val.data(), index.data(), l.data(), u.data()),
+            0);
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+  double cx = constant;
+  for (int j = 0; j < n; ++j) cx += c[j] * x[j];
+  EXPECT_NEAR(cx, optimum, tol);
+}
+
+// Reads file from the test data into em's model and solves it by the barrier at
+// presolve level; returns KXoptimize's code, the status in *status.
+int solve_by_barrier(EnvModel &em, const char *file, int level, int *status) {
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  if (!em.model || KXreadMPSFile(em.model, path.c_str(), 0) != 0 ||
+      KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level) != 0) {
+    ADD_FAILURE() << "the model could not be set up";
+    return -1;
+  }
+  return KXoptimize(em.model, KX_METHOD_BARRIER, status);
+}
+
 TEST(BarrierCrossoverGain, AVertexOneStepFromALargeGainIsNoOptimum) {
   const std::vector<GainCase> cases = {
       {"lp_crossover_gain_m1743.mps", -1786100740.522318},
@@ -32,38 +75,35 @@ TEST(BarrierCrossoverGain, AVertexOneStepFromALargeGainIsNoOptimum) {
       {"lp_crossover_gain_m108593.mps", -16128.202396035042},
   };
   for (const GainCase &gc : cases) {
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + gc.file;
     for (int level : {0, 126}) {
       SCOPED_TRACE(std::string(gc.file) + " presolve " + std::to_string(level));
       EnvModel em;
-      ASSERT_NE(em.model, nullptr);
-      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
       int status = -1;
-      ASSERT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+      ASSERT_EQ(solve_by_barrier(em, gc.file, level, &status), 0);
       ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
-      // The barrier's point carries the optimum to its accuracy, about 1e-8 of it.
-      const double tol = 1e-7 * (1.0 + std::fabs(gc.optimum));
-      double obj = 0.0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-      EXPECT_NEAR(obj, gc.optimum, tol);
-      int n = 0, rows = 0, nz = 0, sense = 0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows), 0);
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_NONZ, &nz), 0);
-      const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(rows);
-      std::vector<double> x(un), c(un), l(un), u(un), b(um), val(static_cast<size_t>(nz));
-      std::vector<int> begin(un + 1), count(un), index(static_cast<size_t>(nz));
-      std::string types(um, ' ');
-      double constant = 0.0;
-      ASSERT_EQ(KXgetLPData(em.model, &sense, &constant, c.data(), b.data(), &types[0],
-                            begin.data(), count.data(), val.data(), index.data(), l.data(),
-                            u.data()),
-                0);
-      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-      double cx = constant;
-      for (int j = 0; j < n; ++j) cx += c[j] * x[j];
-      EXPECT_NEAR(cx, gc.optimum, tol);
+      expect_objective(em, gc.optimum);
+    }
+  }
+}
+
+TEST(BarrierCrossoverGain, ABarrierPointThatAGainingStepBeatsIsNoOptimum) {
+  const std::vector<GainCase> cases = {
+      {"lp_crossover_gain_m3234.mps", -2955147211.7180066},
+      {"lp_crossover_gain_m13844.mps", -9219027847.837234},
+      {"lp_crossover_gain_m37088.mps", -10395849.850997334},
+      {"lp_crossover_gain_m877.mps", -2343442796001.396},
+      {"lp_crossover_gain_m9742.mps", -12937333263.80374},
+  };
+  for (const GainCase &gc : cases) {
+    for (int level : {0, 126}) {
+      SCOPED_TRACE(std::string(gc.file) + " presolve " + std::to_string(level));
+      EnvModel em;
+      int status = -1;
+      const int rc = solve_by_barrier(em, gc.file, level, &status);
+      if (rc == 0 && (status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL))
+        expect_objective(em, gc.optimum);
+      else
+        EXPECT_NE(rc, 0) << "status " << status;
     }
   }
 }

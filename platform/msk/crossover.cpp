@@ -174,14 +174,18 @@ double bound_gain(ClpSimplex &model, const double *costs, const std::vector<doub
 }
 
 // Whether one simplex step from the simplex's end gains more than a millionth of its
-// objective on the model as given (see gaining_step): such an end is no optimum.
+// objective on the model as given (see gaining_step): such an end is no optimum.  The
+// objective that step reaches goes into *reach when it is lower.
 bool gains_by_step(ClpSimplex &model, const Problem &p, const std::vector<double> &cl,
                    const std::vector<double> &cu, const std::vector<double> &rl,
-                   const std::vector<double> &ru) {
+                   const std::vector<double> &ru, double *reach) {
   const double *xs = model.primalColumnSolution();
   double obj = p.cfix;
   for (int j = 0; j < p.n; ++j) obj += p.c[j] * xs[j];
-  return gaining_step(model, p.c.data(), cl, cu, rl, ru) > kUnscaledTol * (1.0 + std::fabs(obj));
+  const double gain = gaining_step(model, p.c.data(), cl, cu, rl, ru);
+  if (!(gain > kUnscaledTol * (1.0 + std::fabs(obj)))) return false;
+  *reach = std::min(*reach, obj - gain);
+  return true;
 }
 
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
@@ -352,6 +356,8 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // When the model's bounds alone give a ray along such a miss, that ray is the
     // verdict (below) and the end is not taken again.
     ClpHold again;
+    // The lowest objective a gaining step from a refused end reaches.
+    double reach = COIN_DBL_MAX;
     std::vector<double> missRay;
     bool missHasRay = false;
     {
@@ -362,7 +368,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
       const bool miss =
           optimal && reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol;
       if (miss ? !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))
-               : optimal && gains_by_step(last, p, cl, cu, rl, ru)) {
+               : optimal && gains_by_step(last, p, cl, cu, rl, ru, &reach)) {
         again.reset(new ClpSimplex(last));
         again->scaling(0);
         again->allSlackBasis(true);
@@ -370,7 +376,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
         if (again->status() == 0 &&
             unscaled_violation(*again, cl, cu, rl, ru) <= kUnscaledTol &&
             reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol &&
-            !gains_by_step(*again, p, cl, cu, rl, ru)) {
+            !gains_by_step(*again, p, cl, cu, rl, ru, &reach)) {
           iterations += more;
         } else {
           // Nor is the first end an answer: Clp's scaled dual ended "optimal" at -3.7e15
@@ -422,9 +428,16 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // Without the simplex's vertex the barrier's point is the answer, and only when it
     // meets the model as given: its own measures are relative to the largest entries,
     // and beside a bound of 1e20 they let a column miss a bound of 0 by 15.  A point
-    // that misses is no answer, and the simplex takes over as without one.
-    const bool pointMisses = !takingOver && res.x.size() == un &&
-                             violation_at(model, res.x.data(), cl, cu, rl, ru) > kUnscaledTol;
+    // that misses is no answer, and the simplex takes over as without one.  Nor is a
+    // point whose objective a gaining step from a vertex of the simplex beats: the
+    // barrier's measures accepted -1.3e7 on a model whose optimum is -3e9.
+    bool pointMisses = !takingOver && res.x.size() == un &&
+                       violation_at(model, res.x.data(), cl, cu, rl, ru) > kUnscaledTol;
+    if (!takingOver && res.x.size() == un && reach < COIN_DBL_MAX) {
+      double obj = p.cfix;
+      for (int j = 0; j < n; ++j) obj += p.c[j] * res.x[j];
+      if (reach < obj - kUnscaledTol * (1.0 + std::fabs(obj))) pointMisses = true;
+    }
     if (unanswered) {
       if (pointMisses) res.status = kNumericalFailure;
       return 0;
