@@ -10,6 +10,8 @@
 // is no optimum either: the gaining step from the simplex's vertex reaches an objective
 // below it (the first: the barrier stopped at -1.27e7, the optimum is -2.96e9).  An
 // optimum claimed there must be the true one; the solve may also end without an answer.
+// On the last two the simplex rounded the duals that allow the step (-1.3e-13 before a
+// step of 2.6e19) to 0: the check prices with the basis's own duals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +95,8 @@ TEST(BarrierCrossoverGain, ABarrierPointThatAGainingStepBeatsIsNoOptimum) {
       {"lp_crossover_gain_m37088.mps", -10395849.850997334},
       {"lp_crossover_gain_m877.mps", -2343442796001.396},
       {"lp_crossover_gain_m9742.mps", -12937333263.80374},
+      {"lp_crossover_gain_m647.mps", -3771787.386705499},
+      {"lp_crossover_gain_m109766.mps", -2055.923543591299},
   };
   for (const GainCase &gc : cases) {
     for (int level : {0, 126}) {

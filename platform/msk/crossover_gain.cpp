@@ -49,8 +49,6 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
   if (m <= 0) return 0.0;
   const double *xs = model.primalColumnSolution();
   const double *rs = model.primalRowSolution();
-  const double *dj = model.dualColumnSolution();
-  const double *y = model.dualRowSolution();
   const CoinPackedMatrix *a = model.matrix();
   const int *start = a->getVectorStarts(), *len = a->getVectorLengths(), *row = a->getIndices();
   const double *val = a->getElements();
@@ -64,34 +62,6 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
   auto lower = [&](int k) { return k < n ? cl[k] : rl[k - n]; };
   auto upper = [&](int k) { return k < n ? cu[k] : ru[k - n]; };
   auto cost = [&](int k) { return k < n ? costs[k] : 0.0; };
-
-  // The direction (+1 up, -1 down) in which the simplex's reduced cost lowers the
-  // objective, where the entry has room that way and the cost is more than rounding.
-  struct Candidate {
-    int k;
-    double dir;
-  };
-  std::vector<Candidate> cand;
-  for (int k = 0; k < n + m && static_cast<int>(cand.size()) < kMaxPriced; ++k) {
-    if (basic(k)) continue;
-    const double l = lower(k), u = upper(k), v = value(k);
-    if (l == u) continue;
-    double d, terms;
-    if (k < n) {
-      d = dj[k];
-      terms = std::fabs(costs[k]);
-      for (int q = start[k]; q < start[k] + len[k]; ++q) terms += std::fabs(val[q] * y[row[q]]);
-    } else {
-      d = y[k - n];
-      terms = std::fabs(d);
-    }
-    if (!(std::fabs(d) > kRoundingShare * terms)) continue;
-    if (d < 0.0 && (!(u < COIN_DBL_MAX) || v < u))
-      cand.push_back({k, 1.0});
-    else if (d > 0.0 && (!(l > -COIN_DBL_MAX) || v > l))
-      cand.push_back({k, -1.0});
-  }
-  if (cand.empty()) return 0.0;
 
   // The basis matrix, column by column, in the order of its heading.
   std::vector<int> head, Ap(1, 0), Ai;
@@ -117,6 +87,43 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
   lu.numeric = klu_factor(Ap.data(), Ai.data(), Ax.data(), lu.symbolic, &lu.common);
   if (!lu.numeric || lu.common.status != KLU_OK) return 0.0;
 
+  // The duals of the basis, B^T y = c_B, from the factor: the simplex's own ones are
+  // those of its scaled copy, and round a dual of -1.3e-13 that allows a step of 2.6e19
+  // to 0.
+  std::vector<double> y(static_cast<size_t>(m));
+  for (int p = 0; p < m; ++p) y[p] = cost(head[p]);
+  if (!klu_tsolve(lu.symbolic, lu.numeric, m, 1, y.data(), &lu.common)) return 0.0;
+
+  // The direction (+1 up, -1 down) in which the reduced cost lowers the
+  // objective, where the entry has room that way and the cost is more than rounding.
+  struct Candidate {
+    int k;
+    double dir;
+  };
+  std::vector<Candidate> cand;
+  for (int k = 0; k < n + m && static_cast<int>(cand.size()) < kMaxPriced; ++k) {
+    if (basic(k)) continue;
+    const double l = lower(k), u = upper(k), v = value(k);
+    if (l == u) continue;
+    double d, terms;
+    if (k < n) {
+      d = costs[k];
+      terms = std::fabs(d);
+      for (int q = start[k]; q < start[k] + len[k]; ++q) {
+        d -= val[q] * y[row[q]];
+        terms += std::fabs(val[q] * y[row[q]]);
+      }
+    } else {
+      d = y[k - n];
+      terms = std::fabs(d);
+    }
+    if (!(std::fabs(d) > kRoundingShare * terms)) continue;
+    if (d < 0.0 && (!(u < COIN_DBL_MAX) || v < u))
+      cand.push_back({k, 1.0});
+    else if (d > 0.0 && (!(l > -COIN_DBL_MAX) || v > l))
+      cand.push_back({k, -1.0});
+  }
+  if (cand.empty()) return 0.0;
   double best = 0.0;
   std::vector<double> w(static_cast<size_t>(m));
   for (const Candidate &c : cand) {
