@@ -173,6 +173,21 @@ double bound_gain(ClpSimplex &model, const double *costs, const std::vector<doub
   return gain / (1.0 + terms);
 }
 
+// Whether one simplex step from the simplex's end gains more than a millionth of its
+// objective on the model as given (see gaining_step): such an end is no optimum.  The
+// objective that step reaches goes into *reach when it is lower.
+bool gains_by_step(ClpSimplex &model, const Problem &p, const std::vector<double> &cl,
+                   const std::vector<double> &cu, const std::vector<double> &rl,
+                   const std::vector<double> &ru, double *reach) {
+  const double *xs = model.primalColumnSolution();
+  double obj = p.cfix;
+  for (int j = 0; j < p.n; ++j) obj += p.c[j] * xs[j];
+  const double gain = gaining_step(model, p.c.data(), cl, cu, rl, ru);
+  if (!(gain > kUnscaledTol * (1.0 + std::fabs(obj)))) return false;
+  *reach = std::min(*reach, obj - gain);
+  return true;
+}
+
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
 // rl, ru, and the simplex's usual tolerances: tighter ones double the iterations of
 // the values pass on some models (pilot, d2q06c) and gain no objective digit at 1e-6.
@@ -335,24 +350,33 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // a column or row lower the objective, without a ray of the model to show for it,
     // is taken again from the slack basis without scaling; that end is the answer when
     // it meets the model and has no such miss.  (Clp ended "optimal" at -1.59e19 on a
-    // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)
+    // model whose optimum is -5.42e21, a row's dual of 711 of the wrong sign.)  So is an
+    // end from which one step gains more than a millionth of the objective, however
+    // small the reduced cost that allows it.
     // When the model's bounds alone give a ray along such a miss, that ray is the
     // verdict (below) and the end is not taken again.
     ClpHold again;
+    // The lowest objective a gaining step from a refused end reaches.
+    double reach = COIN_DBL_MAX;
     std::vector<double> missRay;
     bool missHasRay = false;
     {
       ClpSimplex &last = fresh ? *fresh : model;
-      if (!unanswered && last.status() == 0 &&
-          reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol &&
-          !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))) {
+      // A gaining step has an end: it is no sign of a ray, and the search for one
+      // within the tolerances would take rounding of a row for one.
+      const bool optimal = !unanswered && last.status() == 0;
+      const bool miss =
+          optimal && reduced_cost_miss(last, p.c.data(), cl, cu, rl, ru) > kUnscaledTol;
+      if (miss ? !(missHasRay = recession_ray(last, p.c.data(), cl, cu, rl, ru, missRay))
+               : optimal && gains_by_step(last, p, cl, cu, rl, ru, &reach)) {
         again.reset(new ClpSimplex(last));
         again->scaling(0);
         again->allSlackBasis(true);
         const int more = finish_by_dual(*again, p.c);
         if (again->status() == 0 &&
             unscaled_violation(*again, cl, cu, rl, ru) <= kUnscaledTol &&
-            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol) {
+            reduced_cost_miss(*again, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol &&
+            !gains_by_step(*again, p, cl, cu, rl, ru, &reach)) {
           iterations += more;
         } else {
           // Nor is the first end an answer: Clp's scaled dual ended "optimal" at -3.7e15
@@ -404,9 +428,16 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
     // Without the simplex's vertex the barrier's point is the answer, and only when it
     // meets the model as given: its own measures are relative to the largest entries,
     // and beside a bound of 1e20 they let a column miss a bound of 0 by 15.  A point
-    // that misses is no answer, and the simplex takes over as without one.
-    const bool pointMisses = !takingOver && res.x.size() == un &&
-                             violation_at(model, res.x.data(), cl, cu, rl, ru) > kUnscaledTol;
+    // that misses is no answer, and the simplex takes over as without one.  Nor is a
+    // point whose objective a gaining step from a vertex of the simplex beats: the
+    // barrier's measures accepted -1.3e7 on a model whose optimum is -3e9.
+    bool pointMisses = !takingOver && res.x.size() == un &&
+                       violation_at(model, res.x.data(), cl, cu, rl, ru) > kUnscaledTol;
+    if (!takingOver && res.x.size() == un && reach < COIN_DBL_MAX) {
+      double obj = p.cfix;
+      for (int j = 0; j < n; ++j) obj += p.c[j] * res.x[j];
+      if (reach < obj - kUnscaledTol * (1.0 + std::fabs(obj))) pointMisses = true;
+    }
     if (unanswered) {
       if (pointMisses) res.status = kNumericalFailure;
       return 0;

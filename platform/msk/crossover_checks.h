@@ -49,4 +49,14 @@ double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vect
                          const std::vector<double> &cu, const std::vector<double> &rl,
                          const std::vector<double> &ru);
 
+// Largest gain in the objective, in its own units, of one simplex step from the
+// simplex's end on the unscaled model: a nonbasic column or row whose reduced cost (or
+// dual) has the wrong sign, by more than the rounding of its terms, moved until it or a
+// basic entry meets a bound.  0 when no step gains, and for steps without end (rays).
+// A dual of the wrong sign of 5e-11 is within every tolerance, yet with a step of
+// 3.6e19 it leaves 1.8e9 of objective on the table.
+double gaining_step(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
+                    const std::vector<double> &cu, const std::vector<double> &rl,
+                    const std::vector<double> &ru);
+
 }  // namespace ipm
