@@ -14,6 +14,24 @@
 
 namespace {
 
+// Solves the model of the test data file by `method` at LP presolve level `presolve`
+// (-1: the default) and expects the basic optimum.
+void expect_file_optimum(const char *file, int method, int presolve, double optimum) {
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  EnvModel em;
+  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+  if (presolve >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, presolve), 0);
+  }
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+  if (status != KX_STATUS_BASIC_OPTIMAL) return;
+  double obj = 0.0;
+  ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+  EXPECT_NEAR(obj, optimum, 1e-7 * std::fabs(optimum));
+}
+
 struct VerdictCase {
   const char *file;
   int method;
@@ -34,17 +52,7 @@ TEST(DualPhase1Verdicts, RowWithoutBreakpointIsNoProofOfInfeasibility) {
   };
   for (const VerdictCase &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
-    EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-    if (status != KX_STATUS_BASIC_OPTIMAL) continue;
-    double obj = 0.0;
-    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
-    EXPECT_NEAR(obj, c.optimum, 1e-7 * std::fabs(c.optimum));
+    expect_file_optimum(c.file, c.method, 0, c.optimum);
   }
 }
 
@@ -75,19 +83,7 @@ TEST(DualPhase1Verdicts, BlockedDirectionWithoutPivotIsNoVerdict) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method) + " presolve " +
                  std::to_string(c.presolve));
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
-    EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-    if (c.presolve >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, c.presolve), 0);
-    }
-    int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-    if (status != KX_STATUS_BASIC_OPTIMAL) continue;
-    double obj = 0.0;
-    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
-    EXPECT_NEAR(obj, c.optimum, 1e-7 * std::fabs(c.optimum));
+    expect_file_optimum(c.file, c.method, c.presolve, c.optimum);
   }
 }
 

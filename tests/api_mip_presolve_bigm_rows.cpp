@@ -33,6 +33,24 @@ kxtest::DenseLp switched_pair(double M, double u) {
 
 }  // namespace
 
+namespace {
+
+// Solves the loaded model at MIP presolve level `level` (-1: the default) and expects
+// the optimum with every row of lp met at the point.
+void solve_at_level(KXmodel m, const kxtest::DenseLp &lp, int level, double optimum) {
+  if (level >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
+  }
+  const Result r = solve(m);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  if (r.status != KX_STATUS_OPTIMAL) return;
+  EXPECT_NEAR(r.obj, optimum, 1e-6);
+  expect_rows_met(lp, r.x, "optimum");
+}
+
+}  // namespace
+
 TEST(MipPresolveBigMRows, RowWithSubstitutedBinaryIsNotDroppedWithinARelativeTolerance) {
   struct Case {
     double M, u;
@@ -50,15 +68,7 @@ TEST(MipPresolveBigMRows, RowWithSubstitutedBinaryIsNotDroppedWithinARelativeTol
       // Binaries on rows with coefficients this large are held to the tight integrality
       // test, so that the tolerance of the integers does not hide the fault.
       ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
-      if (level >= 0) {
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-      }
-      const Result r = solve(em.model);
-      ASSERT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-      if (r.status != KX_STATUS_OPTIMAL) continue;
-      EXPECT_NEAR(r.obj, 8.0, 1e-6);
-      expect_rows_met(lp, r.x, "optimum");
+      solve_at_level(em.model, lp, level, 8.0);
     }
   }
 }
@@ -103,15 +113,7 @@ TEST(MipPresolveBigMRows, ModelFeasibleOnlyOnRowBoundsIsNotCalledInfeasible) {
       const kxtest::DenseLp lp = boundary_only(c.c0, c.c1);
       EnvModel em;
       ASSERT_EQ(load_mip(em.model, lp, "CCCCB"), 0);
-      if (level >= 0) {
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-      }
-      const Result r = solve(em.model);
-      ASSERT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-      if (r.status != KX_STATUS_OPTIMAL) continue;
-      EXPECT_NEAR(r.obj, -8.0 / 3.0, 1e-6);
-      expect_rows_met(lp, r.x, "optimum");
+      solve_at_level(em.model, lp, level, -8.0 / 3.0);
     }
   }
 }
@@ -154,14 +156,6 @@ TEST(MipPresolveBigMRows, SubMipHeuristicOffersOnlyPointsThatMeetTheRows) {
     const int begin[] = {0, 1}, member[] = {0};
     ASSERT_EQ(KXloadSETSData(em.model, 1, type, nullptr, begin, member), 0);
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_BIGM_FOR_INTTOL, 1e4), 0);
-    if (level >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
-    }
-    const Result r = solve(em.model);
-    ASSERT_EQ(r.rc, 0);
-    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-    if (r.status != KX_STATUS_OPTIMAL) continue;
-    EXPECT_NEAR(r.obj, 8.0, 1e-6);
-    expect_rows_met(lp, r.x, "optimum");
+    solve_at_level(em.model, lp, level, 8.0);
   }
 }
