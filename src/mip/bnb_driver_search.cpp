@@ -216,6 +216,9 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
 void ending(Run &r, int topLevel) {
   BnbContext *ctx = r.ctx;
   const double s = ctx->lpdata.objSign;
+  // Nodes closed unsearched within the gap tolerances bound what is left below the
+  // incumbent: the final bound (and the gap from it) never passes their least bound.
+  ctx->best_bound = std::min(ctx->best_bound, ctx->gap_drop_bound);
   if (r.err == 0 && (topLevel || ctx->submip_mode > 1)) r.err = bnb_log_progress(ctx, 3, -1.0, 0);
   if (r.err == KXERR_ITERATION_LIMIT_REACHED || r.err == KXERR_TIME_LIMIT_REACHED ||
       r.err == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) {
@@ -238,6 +241,9 @@ void ending(Run &r, int topLevel) {
   if ((b == 3 || b == 4 || b == 5) && r.nInt > 0) {
     bnb_publish_bound(ctx, ctx->best_bound * s);
     if (ctx->incumbent_obj * s <= node_round_to_step_fine(ctx, ctx->best_bound + ctx->obj_improve_min)) {
+      // No objective value between the bound and the incumbent is attainable: this
+      // covers the nodes closed within the tolerances as well.
+      ctx->gap_drop_bound = 1e30;
       bnb_publish_bound(ctx, ctx->incumbent_obj);
       ctx->best_bound = ctx->incumbent_obj * s;
     }

@@ -88,8 +88,10 @@ Flow tree_exhausted(Loop &L) {
     ctx->bnb_status = 4;
     if (ms) {
       ms->nMipStatus = KX_STATUS_OPTIMAL;
-      bnb_publish_bound(ctx, ms->dMipObj);
-      ctx->best_bound = ms->dMipObj * ctx->lpdata.objSign;
+      // Nodes closed within the gap tolerances leave the bound below the incumbent.
+      const double closed = std::fmin(ms->dMipObj * ctx->lpdata.objSign, ctx->gap_drop_bound);
+      bnb_publish_bound(ctx, closed * ctx->lpdata.objSign);
+      ctx->best_bound = closed;
     }
   } else if (ctx->bnb_status != 1) {
     ctx->bnb_status = 2;
@@ -292,7 +294,7 @@ int epilogue(Loop &L) {
     double bb = std::max(ctx->incumbent_val, ctx->best_bound);
     if (ctx->bnb_status == 3) bb = std::max(bb, s * ctx->incumbent_obj);
     else if (ctx->bnb_status == 0 && ctx->use_cutoff > 0) bb = std::max(bb, s * ctx->cutoff_value);
-    ctx->best_bound = std::min(bb, ctx->bound_cap);
+    ctx->best_bound = std::min({bb, ctx->bound_cap, ctx->gap_drop_bound});
   }
   return L.result;
 }
