@@ -14,28 +14,46 @@
 
 namespace {
 
-// Nine columns (binaries, general integers with negative bounds, one continuous
-// column without a lower bound), seven rows.  The optimum, 33 at
-// x = (0, 0, 2, 1, 2, 0, 0, -3, 2), comes from enumerating the integer columns with an
-// LP per assignment; the root relaxation is 18 and the first points found cost 37, 36.33
-// and 35.
+// A small MIP written densely: objective, bounds, rows, column types and its optimum,
+// found by enumerating the integer columns with an LP per assignment.
 struct GapModel {
-  int n = 9, m = 7;
-  std::vector<double> c{2, -6, -2, 0, 9, 2, 5, -1, 8};
-  std::vector<double> lb{0, 0, -1e30, 1, 1, 0, -3, -6, 2};
-  std::vector<double> ub{1, 1, 2, 3, 5, 1, 4, -3, 6};
-  std::vector<double> A{0,  -1, 1,  0,  6,  -1, -6, -6, 0,  //
-                        0,  -1, 1,  0,  6,  -1, -6, -6, 0,  //
-                        4,  0,  2,  0,  0,  0,  0,  5,  0,  //
-                        0,  -3, 0,  2,  4,  -4, -6, 0,  5,  //
-                        2,  0,  -6, -6, -1, -4, 0,  5,  0,  //
-                        -6, 0,  1,  4,  -6, 0,  -2, 0,  0,  //
-                        -6, 2,  3,  0,  2,  0,  0,  0,  0};
-  std::vector<double> b{27, 33, -15, 20, -31, -6, -5};
-  std::string rows = "GLGGLLG";
-  std::string types = "BBCIIBIII";
-  double optimum = 33.0;
+  int n, m;
+  std::vector<double> c, lb, ub, A, b;
+  std::string rows, types;
+  double optimum;
 };
+
+// Binaries, general integers with negative bounds and one continuous column without a
+// lower bound; optimum 33 at x = (0, 0, 2, 1, 2, 0, 0, -3, 2).  The root relaxation is
+// 18 and the first points found cost 37, 36.33 and 35.
+GapModel nine_columns() {
+  return {9, 7,
+          {2, -6, -2, 0, 9, 2, 5, -1, 8},
+          {0, 0, -1e30, 1, 1, 0, -3, -6, 2},
+          {1, 1, 2, 3, 5, 1, 4, -3, 6},
+          {0, -1, 1, 0, 6, -1, -6, -6, 0, 0, -1, 1, 0, 6, -1, -6, -6, 0, 4, 0, 2, 0, 0, 0, 0, 5, 0,
+           0, -3, 0, 2, 4, -4, -6, 0, 5, 2, 0, -6, -6, -1, -4, 0, 5, 0, -6, 0, 1, 4, -6, 0, -2, 0, 0,
+           -6, 2, 3, 0, 2, 0, 0, 0, 0},
+          {27, 33, -15, 20, -31, -6, -5},
+          "GLGGLLG",
+          "BBCIIBIII",
+          33.0};
+}
+
+// Two continuous columns; optimum 18.5 at x = (0, 4, 0, 0.5, 0, -2, 2, 7).  The first
+// point found costs 18.846 (246/13), off the lattice of the integer part.
+GapModel eight_columns() {
+  return {8, 6,
+          {5, -7, -8, -3, 3, 7, 3, 8},
+          {0, 2, 0, 0, 0, -2, 2, 3},
+          {1, 4, 1, 1e30, 1, 4, 1e30, 10},
+          {0, -3, 5, 0, 0, 0, 3, 0, 6, 3, 2, -5, 5, 3, 3, 0, 0, -2, 0, 0, 0, 0, -5, 2,
+           -6, -6, 2, 4, 0, -3, -5, 0, -6, -6, 2, 4, 0, -3, -5, 0, 4, -6, 0, 2, -2, 2, -1, -6},
+          {2, 11, 0, -26, -25, -71},
+          "LLLGLL",
+          "BIBCBICI",
+          18.5};
+}
 
 int load(KXmodel md, const GapModel &g, int sense) {
   std::vector<int> starts(g.n + 1), idx;
@@ -59,29 +77,38 @@ int load(KXmodel md, const GapModel &g, int sense) {
 
 struct GapCase {
   const char *name;
+  GapModel (*model)();
   int sense;
   double absTol, relTol;
+  int preLevel, treeCuts;  // treeCuts -1: default
+  int solves;              // a second solve starts from the first one's point
 };
 
 const GapCase kCases[] = {
-    {"abs 10, min", KX_MIN, 10.0, 1e-6},
-    {"abs 10, max", KX_MAX, 10.0, 1e-6},
-    {"abs 7, min", KX_MIN, 7.0, 1e-6},
-    {"rel 0.2, min", KX_MIN, 0.0, 0.2},
-    {"rel 0.2, max", KX_MAX, 0.0, 0.2},
+    {"nine, abs 10, min", nine_columns, KX_MIN, 10.0, 1e-6, 30, -1, 1},
+    {"nine, abs 10, max", nine_columns, KX_MAX, 10.0, 1e-6, 30, -1, 1},
+    {"nine, abs 7, min", nine_columns, KX_MIN, 7.0, 1e-6, 30, -1, 1},
+    {"nine, rel 0.2, min", nine_columns, KX_MIN, 0.0, 0.2, 30, -1, 1},
+    {"nine, rel 0.2, max", nine_columns, KX_MAX, 0.0, 0.2, 30, -1, 1},
+    {"eight, rel 0.05, min, solved again", eight_columns, KX_MIN, 0.0, 0.05, 14, 1, 2},
+    {"eight, rel 0.05, max, solved again", eight_columns, KX_MAX, 0.0, 0.05, 14, 1, 2},
 };
 
 TEST(MipGapStopBound, BoundStaysOnTheSafeSideOfTheOptimum) {
-  const GapModel g;
   for (const GapCase &k : kCases) {
     SCOPED_TRACE(k.name);
+    const GapModel g = k.model();
     EnvModel em;
     ASSERT_NE(em.model, nullptr);
     ASSERT_EQ(load(em.model, g, k.sense), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 30), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.preLevel), 0);
+    if (k.treeCuts >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, k.treeCuts), 0);
+    }
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ABSOPTTOL, k.absTol), 0);
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELOPTTOL, k.relTol), 0);
-    const mipapi::Result r = mipapi::solve(em.model);
+    mipapi::Result r;
+    for (int t = 0; t < k.solves; ++t) r = mipapi::solve(em.model);
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
     const double s = k.sense, opt = s * g.optimum;
