@@ -55,6 +55,25 @@ GapModel eight_columns() {
           18.5};
 }
 
+// Four continuous columns, three of them without a lower bound; optimum -80.433 at
+// x = (-11.6, 7, 1, 3, 4, -5, 1, 4, -9.8333, 1.2, 2).  The first point found costs
+// -56.709 within a relative gap of 0.3 of the root bound.
+GapModel eleven_columns() {
+  return {11, 10,
+          {6, 0, -5, -6, -9, -7, 0, -7, -5, 0, -4},
+          {-1e30, 3, 0, 1, 3, -6, 0, -1e30, -1e30, -1e30, 2},
+          {-1, 9, 1, 3, 7, -5, 1, 4, -4, 1e30, 8},
+          {-6, -6, 3, -4, -1, 1, 5, 0, 0,  -3, 0,  -4, 0, 4, -2, -4, -2, 0, 0, -6, 0, 0,
+           0,  0,  -3, 1, 4, 0, -3, -3, 0, 0,  0,  0,  0, -3, 1, 4,  0,  -3, -3, 0, 0, 0,
+           0,  4,  0,  5, -3, 0, 0, 0,  1, -6, 0,  0,  4, 0,  5, -3, 0,  0,  0,  1, -6, 0,
+           5,  0,  3,  -1, 0, 6, 0, -4, 0, 0,  -5, 5,  0, 3,  -1, 0, 6,  0,  -4, 0, 0, -5,
+           0,  -2, 0,  0, 0, -3, 4, 0, -6, 0, 0,  0,  -2, 0, 0,  0, -3, 4,  0,  -6, 0, 0},
+          {11, 63, 0, 3, 12, 17, -114, -110, 64, 67},
+          "LGGLGLGLGL",
+          "CIBIIIICCCI",
+          -80.4333333333333};
+}
+
 int load(KXmodel md, const GapModel &g, int sense) {
   std::vector<int> starts(g.n + 1), idx;
   std::vector<double> val, c(g.c);
@@ -80,7 +99,7 @@ struct GapCase {
   GapModel (*model)();
   int sense;
   double absTol, relTol;
-  int preLevel, treeCuts;  // treeCuts -1: default
+  int preLevel, treeCuts;  // -1: default
   int solves;              // a second solve starts from the first one's point
 };
 
@@ -92,6 +111,8 @@ const GapCase kCases[] = {
     {"nine, rel 0.2, max", nine_columns, KX_MAX, 0.0, 0.2, 30, -1, 1},
     {"eight, rel 0.05, min, solved again", eight_columns, KX_MIN, 0.0, 0.05, 14, 1, 2},
     {"eight, rel 0.05, max, solved again", eight_columns, KX_MAX, 0.0, 0.05, 14, 1, 2},
+    {"eleven, rel 0.3, min", eleven_columns, KX_MIN, 0.0, 0.3, -1, -1, 1},
+    {"eleven, rel 0.3, max", eleven_columns, KX_MAX, 0.0, 0.3, -1, -1, 1},
 };
 
 TEST(MipGapStopBound, BoundStaysOnTheSafeSideOfTheOptimum) {
@@ -101,7 +122,9 @@ TEST(MipGapStopBound, BoundStaysOnTheSafeSideOfTheOptimum) {
     EnvModel em;
     ASSERT_NE(em.model, nullptr);
     ASSERT_EQ(load(em.model, g, k.sense), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.preLevel), 0);
+    if (k.preLevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.preLevel), 0);
+    }
     if (k.treeCuts >= 0) {
       ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_CUTLEVEL_TREE, k.treeCuts), 0);
     }

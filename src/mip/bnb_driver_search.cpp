@@ -106,6 +106,8 @@ Flow cut_phase(Run &r, int *removedRows) {
     ctx->trace_index = 2;
     return kEnd;
   }
+  // The search ends on the tolerance at the root: nothing below its bound was searched.
+  bnb_note_gap_drop(ctx, ctx->best_bound);
   ctx->run_state = 0;
   if (ctx->print_level > 1 && r.w->pfLogRelay)
     r.w->pfLogRelay(r.w, "\nUser optimality tolerance satisfied.", r.w->pvLogData);
@@ -226,6 +228,7 @@ void ending(Run &r, int topLevel) {
     const int g = bnb_current_gap(ctx, &gap, &tts);
     if (r.w->pMipSolution) r.w->pMipSolution->dTimeToStop = tts;
     if (g == 1 || g == 2) {
+      bnb_note_gap_drop(ctx, ctx->best_bound);
       ctx->run_state = 0;
       if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
       r.err = 0;

@@ -70,6 +70,8 @@ Flow global_fix(Loop &L) {
 // The search finishes on a tolerance at the end of an iteration.
 Flow finish(Loop &L) {
   BnbContext *ctx = L.ctx;
+  // The open nodes stay unsearched: their least bound is the best bound now.
+  bnb_note_gap_drop(ctx, ctx->best_bound);
   bnb_prune_by_cutoff(ctx);
   ctx->run_state = 0;
   if (ctx->open_nodes != 0) {
@@ -351,6 +353,7 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
   for (;;) {
     Flow f = iteration_head(L);
     if (f == kNext && bnb_loop_tolerance_met(ctx)) {
+      bnb_note_gap_drop(ctx, ctx->best_bound);
       ctx->run_state = 0;
       f = kLeave;
     }
