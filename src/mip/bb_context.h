@@ -34,6 +34,10 @@ struct BnbContext {
   double score_ref;             // estimated optimum of the branching scores
   double best_bound;            // internal; moved only by mip_set_best_bound
   double bound_cap;             // upper limit of best_bound
+  // Internal: the least relaxation bound of the nodes closed because the gap was
+  // within the optimality tolerances (1e30: none).  Their subtrees are never searched,
+  // so no bound the search reports may pass this value.
+  double gap_drop_bound = 1e30;
   double tree_aux_bound;        // bound of a node in hand that sits in no list
   double root_lp_obj;           // norm of the objective coefficients
   int solution_count;

@@ -19,8 +19,10 @@ double bnb_reported_bound(const BnbContext *ctx, double bound) {
   // A relaxation bound past the incumbent (a node or root relaxation that ends above
   // the objective cutoff) only says that no better point is left: what the host reads
   // is then the incumbent's value.  Before the first incumbent its objective is 1e30
-  // in minimisation form and caps nothing.
-  return std::fmin(std::fmin(bound, ctx->bound_cap), ctx->lpdata.objSign * ctx->incumbent_obj);
+  // in minimisation form and caps nothing.  Nodes closed unsearched within the gap
+  // tolerances keep their bound: a better point may still lie below the incumbent there.
+  const double b = std::fmin(std::fmin(bound, ctx->bound_cap), ctx->lpdata.objSign * ctx->incumbent_obj);
+  return std::fmin(b, ctx->gap_drop_bound);
 }
 
 double mip_best_bound(const BnbContext *ctx) {

@@ -106,6 +106,8 @@ Flow cut_phase(Run &r, int *removedRows) {
     ctx->trace_index = 2;
     return kEnd;
   }
+  // The search ends on the tolerance at the root: nothing below its bound was searched.
+  bnb_note_gap_drop(ctx, ctx->best_bound);
   ctx->run_state = 0;
   if (ctx->print_level > 1 && r.w->pfLogRelay)
     r.w->pfLogRelay(r.w, "\nUser optimality tolerance satisfied.", r.w->pvLogData);
@@ -216,6 +218,9 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
 void ending(Run &r, int topLevel) {
   BnbContext *ctx = r.ctx;
   const double s = ctx->lpdata.objSign;
+  // Nodes closed unsearched within the gap tolerances bound what is left below the
+  // incumbent: the final bound (and the gap from it) never passes their least bound.
+  ctx->best_bound = std::min(ctx->best_bound, ctx->gap_drop_bound);
   if (r.err == 0 && (topLevel || ctx->submip_mode > 1)) r.err = bnb_log_progress(ctx, 3, -1.0, 0);
   if (r.err == KXERR_ITERATION_LIMIT_REACHED || r.err == KXERR_TIME_LIMIT_REACHED ||
       r.err == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) {
@@ -223,6 +228,7 @@ void ending(Run &r, int topLevel) {
     const int g = bnb_current_gap(ctx, &gap, &tts);
     if (r.w->pMipSolution) r.w->pMipSolution->dTimeToStop = tts;
     if (g == 1 || g == 2) {
+      bnb_note_gap_drop(ctx, ctx->best_bound);
       ctx->run_state = 0;
       if (!bnb_gap_satisfied(ctx)) ctx->bnb_status = ctx->bnb_status == 3 ? 5 : -5;
       r.err = 0;
@@ -238,6 +244,9 @@ void ending(Run &r, int topLevel) {
   if ((b == 3 || b == 4 || b == 5) && r.nInt > 0) {
     bnb_publish_bound(ctx, ctx->best_bound * s);
     if (ctx->incumbent_obj * s <= node_round_to_step_fine(ctx, ctx->best_bound + ctx->obj_improve_min)) {
+      // No objective value between the bound and the incumbent is attainable: this
+      // covers the nodes closed within the tolerances as well.
+      ctx->gap_drop_bound = 1e30;
       bnb_publish_bound(ctx, ctx->incumbent_obj);
       ctx->best_bound = ctx->incumbent_obj * s;
     }

@@ -299,6 +299,7 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
   set_feaspump(ctx, set->heuristic_kind, set->use_cutoff);
   const int solutionsBefore = ctx->solution_count;
   err = mip_bnb_driver(ctx, 0);
+  set->gap_drop_bound = std::min(set->gap_drop_bound, ctx->gap_drop_bound);
   // The feasible point the caller's record held when the search started (the caller's
   // own, or one presolve rounding left there) stands unless the search accepted a
   // better one: the working record's objective was seeded from the caller's settings,

@@ -37,6 +37,9 @@ struct SubMipSettings {
   int incumbent_mode;       // 0 none; 1 parent view; 2 or more the parent's incumbent is feasible
   double parent_incumbent;  // model sense
   long long restart_open_ref;  // a restart: open integer columns of the restarting search plus one; else 0
+  // Out: the least bound (internal sense) of the nodes the sub-search closed within the
+  // gap tolerances, 1e30 when none; the caller's reported bound must not pass it.
+  double gap_drop_bound = 1e30;
 };
 
 // Copies the search counters of a MIP solution record (relaxations, branches,

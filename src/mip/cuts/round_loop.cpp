@@ -428,11 +428,11 @@ int Loop::run() {
           if (ctx->use_cutoff && ctx->cutoff_value * s <= ctx->incumbent_obj * s) target = ctx->cutoff_value;
         }
         lastTarget = target;
-        if (bnb_gap_satisfied(ctx)) {
-          st->result = 2;
-          break;
-        }
-        if (a.inTree && withTarget && s * target - (std::fabs(target) + 1.0) * ctx->rel_opt_tol < s * z) {
+        if (bnb_gap_satisfied(ctx) ||
+            (a.inTree && withTarget && s * target - (std::fabs(target) + 1.0) * ctx->rel_opt_tol < s * z)) {
+          // The node closes unsearched within the tolerance: its relaxation value
+          // stays a limit of every bound the search reports.
+          bnb_note_gap_drop(ctx, s * z);
           st->result = 2;
           break;
         }

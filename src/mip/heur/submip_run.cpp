@@ -161,6 +161,9 @@ int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *in
                                   &ctx->trace_index, aux, ctx->conflict_graph, cbData, ctx->log_buffer);
   ctx->incumbentTimeSet = aux[0];
   ctx->incumbentShift = aux[1];
+  // Nodes the nested search left unsearched within the tolerances bound this search too
+  // when it takes the nested verdict as its own.
+  bnb_note_gap_drop(ctx, set->gap_drop_bound);
   if (incomplete) *incomplete = optTol;
   if (presolved) *presolved = pre;
   return rc;

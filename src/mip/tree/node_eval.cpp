@@ -143,6 +143,7 @@ Flow evaluate_node(Loop &L) {
       return kEpilogue;
     }
     if (g != 0) {
+      bnb_note_gap_drop(ctx, ctx->best_bound);
       ctx->run_state = 0;
       if (ctx->print_level > 1 && L.w->pfLogRelay)
         L.w->pfLogRelay(L.w, "\nUser optimality tolerance satisfied.\n", L.w->pvLogData);

@@ -70,6 +70,8 @@ Flow global_fix(Loop &L) {
 // The search finishes on a tolerance at the end of an iteration.
 Flow finish(Loop &L) {
   BnbContext *ctx = L.ctx;
+  // The open nodes stay unsearched: their least bound is the best bound now.
+  bnb_note_gap_drop(ctx, ctx->best_bound);
   bnb_prune_by_cutoff(ctx);
   ctx->run_state = 0;
   if (ctx->open_nodes != 0) {
@@ -88,8 +90,10 @@ Flow tree_exhausted(Loop &L) {
     ctx->bnb_status = 4;
     if (ms) {
       ms->nMipStatus = KX_STATUS_OPTIMAL;
-      bnb_publish_bound(ctx, ms->dMipObj);
-      ctx->best_bound = ms->dMipObj * ctx->lpdata.objSign;
+      // Nodes closed within the gap tolerances leave the bound below the incumbent.
+      const double closed = std::fmin(ms->dMipObj * ctx->lpdata.objSign, ctx->gap_drop_bound);
+      bnb_publish_bound(ctx, closed * ctx->lpdata.objSign);
+      ctx->best_bound = closed;
     }
   } else if (ctx->bnb_status != 1) {
     ctx->bnb_status = 2;
@@ -292,7 +296,7 @@ int epilogue(Loop &L) {
     double bb = std::max(ctx->incumbent_val, ctx->best_bound);
     if (ctx->bnb_status == 3) bb = std::max(bb, s * ctx->incumbent_obj);
     else if (ctx->bnb_status == 0 && ctx->use_cutoff > 0) bb = std::max(bb, s * ctx->cutoff_value);
-    ctx->best_bound = std::min(bb, ctx->bound_cap);
+    ctx->best_bound = std::min({bb, ctx->bound_cap, ctx->gap_drop_bound});
   }
   return L.result;
 }
@@ -349,6 +353,7 @@ int bnb_node_loop(BnbContext *ctx, double timeLimit, int topLevel) {
   for (;;) {
     Flow f = iteration_head(L);
     if (f == kNext && bnb_loop_tolerance_met(ctx)) {
+      bnb_note_gap_drop(ctx, ctx->best_bound);
       ctx->run_state = 0;
       f = kLeave;
     }

@@ -81,6 +81,8 @@ int bnb_point_violation(BnbContext *ctx, const double *x, double *viol, int unus
 
 void bnb_update_tree_bound(BnbContext *ctx);
 int bnb_gap_satisfied(BnbContext *ctx);
+// Notes a node closed by the gap test with the relaxation bound b (internal sense).
+void bnb_note_gap_drop(BnbContext *ctx, double b);
 // The relative gap tolerance rel as the stop tests use it.  Without an incumbent the
 // cutoff stands in for one, and a met test ends the run infeasible, a verdict a coarse
 // tolerance must not give while points beating the cutoff may exist: the cutoff is then

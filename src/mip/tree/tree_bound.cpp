@@ -161,6 +161,10 @@ int bnb_gap_satisfied(BnbContext *ctx) {
              : 0;
 }
 
+void bnb_note_gap_drop(BnbContext *ctx, double b) {
+  ctx->gap_drop_bound = std::min(ctx->gap_drop_bound, b);
+}
+
 void bnb_publish_bound(BnbContext *ctx, double bound) {
   MipSolution *ws = ctx->work_model ? ctx->work_model->pMipSolution : nullptr;
   if (!ws) return;
