@@ -1,12 +1,14 @@
 // Shared pieces of the instruction-list tests: a builder of postfix code, a whole
 // instruction-list model as the loader takes it, and the small linear model
 //   min 2 x0 + 3 x1  s.t.  x0 + x1 - 4 >= 0,  x0 - x1 - 2 <= 0,  x in [0, 10]
-// both as instruction lists and as linear data (optimum 9 at (3, 1)).
+// both as instruction lists and as linear data (optimum 9 at (3, 1)), and the check of
+// a local solve's end.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +119,26 @@ inline kxtest::DenseLp small_lp_data() {
   lp.types = "GL";
   lp.a = {{1.0, 1.0}, {1.0, -1.0}};
   return lp;
+}
+
+// Solves the loaded model by the local nonlinear solve and expects a usable end
+// (feasible, locally or globally optimal) well inside the iteration limit, at an
+// objective within objTol of the optimum; returns the point of nVars columns.
+inline std::vector<double> expect_local_end(KXmodel m, size_t nVars, int iterationLimit, double optimum,
+                                            double objTol) {
+  int status = -1;
+  EXPECT_EQ(KXoptimize(m, KX_METHOD_AUTO, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL || status == KX_STATUS_OPTIMAL)
+      << status;
+  int iterations = -1;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NLP_ITER, &iterations), 0);
+  EXPECT_LT(iterations, iterationLimit / 2);
+  double obj = NAN;
+  EXPECT_EQ(KXgetInfo(m, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, optimum, objTol);
+  std::vector<double> x(nVars, NAN);
+  EXPECT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  return x;
 }
 
 // The linear data of a model as KXgetLPData gives it, column by column.

@@ -81,19 +81,8 @@ TEST(NlpLinearCrawl, LocalSolveReachesTheFarBound) {
     SCOPED_TRACE(c.name);
     EnvModel em;
     load(em.model, c);
-    int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_AUTO, &status), 0);
-    EXPECT_TRUE(status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL ||
-                status == KX_STATUS_OPTIMAL)
-        << status;
-    int iterations = -1;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NLP_ITER, &iterations), 0);
-    EXPECT_LT(iterations, kIterationLimit / 2);
-    double obj = NAN;
-    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-    EXPECT_NEAR(obj, c.optimum, 1e-6 * std::fabs(c.optimum));
-    std::vector<double> x(c.lower.size(), NAN);
-    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    const std::vector<double> x = kxinst::expect_local_end(em.model, c.lower.size(), kIterationLimit, c.optimum,
+                                                           1e-6 * std::fabs(c.optimum));
     EXPECT_NEAR(x[0], c.column0, 1e-6 * std::fabs(c.column0));
   }
 }
