@@ -6,22 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/msk/klu_factor.h"
 #include "platform/msk/msk.h"
 #include "platform/msk/msk_internal.h"
 
-struct MskBasisFactor {
+struct MskBasisFactor : KluFactor {
   int m = 0;
-  klu_common common;
-  klu_symbolic *symbolic = nullptr;
-  klu_numeric *numeric = nullptr;
   std::vector<double> work;
-  MskBasisFactor() { klu_defaults(&common); }
-  ~MskBasisFactor() {
-    if (numeric) klu_free_numeric(&numeric, &common);
-    if (symbolic) klu_free_symbolic(&symbolic, &common);
-  }
-  MskBasisFactor(const MskBasisFactor &) = delete;
-  MskBasisFactor &operator=(const MskBasisFactor &) = delete;
 };
 
 MSKrescodee msk_basis_factor(MskTask *task, std::vector<int> &head) {

@@ -16,6 +16,7 @@
 #include <CoinFinite.hpp>
 
 #include "platform/msk/crossover_checks.h"
+#include "platform/msk/klu_factor.h"
 
 namespace ipm {
 
@@ -25,20 +26,6 @@ namespace {
 constexpr double kRoundingShare = 1e-9;
 // Entries priced at most: each is one solve with the factor.
 constexpr int kMaxPriced = 200;
-
-// KLU's factor of a basis, freed with it.
-struct BasisLu {
-  klu_common common;
-  klu_symbolic *symbolic = nullptr;
-  klu_numeric *numeric = nullptr;
-  BasisLu() { klu_defaults(&common); }
-  ~BasisLu() {
-    if (numeric) klu_free_numeric(&numeric, &common);
-    if (symbolic) klu_free_symbolic(&symbolic, &common);
-  }
-  BasisLu(const BasisLu &) = delete;
-  BasisLu &operator=(const BasisLu &) = delete;
-};
 
 }  // namespace
 
@@ -81,7 +68,7 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
     Ap.push_back(static_cast<int>(Ai.size()));
   }
   if (static_cast<int>(head.size()) != m) return 0.0;
-  BasisLu lu;
+  KluFactor lu;
   lu.symbolic = klu_analyze(m, Ap.data(), Ai.data(), &lu.common);
   if (!lu.symbolic) return 0.0;
   lu.numeric = klu_factor(Ap.data(), Ai.data(), Ax.data(), lu.symbolic, &lu.common);
