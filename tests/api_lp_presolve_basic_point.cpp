@@ -41,7 +41,12 @@
 //    -151.63);
 //  - lp_merged_free_rounding: a free column and one of range [-2, 5] merged; the free
 //    part came back "free at zero" with the value 8.9e-16 that the rounding of
-//    -5 + 5 left.
+//    -5 + 5 left;
+//  - lp_merged_far_split (as in the test below): the two merged parts split back small,
+//    one of them superbasic beside its only row, tight but reported basic;
+//  - lp_dropped_bound_singleton, lp_dropped_bound_wide_row: a column without cost whose
+//    bound presolve dropped as implied by its only row came back free at zero between
+//    its bounds (superbasic) beside that row, basic and not tight.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +69,9 @@ struct Case {
   // without presolve, a fault of its own): it runs only after the levels that take the
   // row out.
   bool barrierAfterRowGoes = false;
+  // The dual simplex on the model as it is reports the bounded column free at zero (a
+  // fault of its own): it runs only at the levels that reduce the model.
+  bool dualAfterReduction = false;
 };
 
 const Case kCases[] = {
@@ -85,6 +93,9 @@ const Case kCases[] = {
     // tolerance; across it the objective moves by 1.5e-7.
     {"lp_tiny_coef_costly_move.mps", -151.6342389794481, 1e-8, true},
     {"lp_merged_free_rounding.mps", -378.17},
+    {"lp_merged_far_split.mps", 0.0},
+    {"lp_dropped_bound_singleton.mps", -47776621530.6132, 1e-9, false, true},
+    {"lp_dropped_bound_wide_row.mps", -204817948636.80582},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -212,6 +223,9 @@ TEST(LpPresolveBasicPoint, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
     for (int level : {126, 2, 10, 16, 26}) {
       for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
         if (method == KX_METHOD_BARRIER && k.barrierAfterRowGoes && level != 126 && level != 26)
+          continue;
+        if (method == KX_METHOD_DUAL_SIMPLEX && k.dualAfterReduction && level != 126 &&
+            level != 10 && level != 26)
           continue;
         SCOPED_TRACE(std::string(k.file) + ", level " + std::to_string(level) + ", method " +
                      std::to_string(method));

@@ -147,6 +147,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                             s->panRstatus, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return KXERR_INTERNAL_ERROR;
       pre_settle_free_statuses(model);
+      pre_pivot_superbasics(model);
       number_restored_positions(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
       pinf = s->dPinfeas;
@@ -192,6 +193,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
                             rs->panCstatus, rs->panRstatus))
         return KXERR_INTERNAL_ERROR;
       pre_settle_free_statuses(model);
+      pre_pivot_superbasics(model);
       number_restored_positions(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }

@@ -118,6 +118,10 @@ int pre_check_basic_solution(KXmodel model);
 // Gives a column restored as free at zero (-3) that has a finite bound the status of
 // its place: at lower (-1), at upper (-2) or superbasic (-4).
 void pre_settle_free_statuses(KXmodel model);
+// Makes superbasic columns basic in place of a basic row of theirs that is tight (or
+// that a column of that row alone can make tight), so that the point is the basis's
+// basic solution; after pre_settle_free_statuses.
+void pre_pivot_superbasics(KXmodel model);
 
 // Reduced costs of a model with nonlinear terms at (x, y) into d: costs and linear
 // entries, with the partials of the objective and of the nonlinear rows (weighted by
