@@ -150,9 +150,11 @@ int recognise(LsqRecord *rec, int *flag) {
       }
     } else {
       // A linear row sums squares: every other column is a square column with the
-      // opposite coefficient.  The row is examined once; coming back to it would
-      // push the same columns without end.
-      if (linearSeen[i]) continue;
+      // opposite coefficient.  Such a column must have this row as its only entry,
+      // so it comes back here: the row then holds two or more columns that nothing
+      // else determines (s - t = 5 leaves s and t free, and the objective without a
+      // bound).  That is no least-squares model; a row that holds s alone fixes s.
+      if (linearSeen[i]) return 0;
       linearSeen[i] = 1;
       for (int p = rows.beg[i]; p < rows.beg[i + 1]; ++p) {
         const int c = rows.cols[p];
