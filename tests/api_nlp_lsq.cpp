@@ -1,8 +1,8 @@
 // KXsolveLSQ on least-squares models written as instruction lists: a straight-line
 // fit with its known optimum, the iteration limit, an exponential fit from the unit
 // start, models of other shapes refused with the solution left as it was, and too
-// few data points, residuals that overflow, the objective's constant term, and linear
-// rows that hold a square column beside another.
+// few data points, residuals that overflow, the objective's constant term, and square
+// columns of linear rows (refused beside another column, else in the objective).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -410,4 +410,32 @@ TEST(NlpLsq, ObjectiveConstantIsInTheReportedObjective) {
     ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
     EXPECT_NEAR(obj, atPoint, 1e-10);
   }
+}
+
+// A square column that stands alone in a linear row (s = 5) adds no residual but is
+// part of the objective: the reported objective was the sum of squares alone.
+TEST(NlpLsq, SquareColumnOfALinearRowIsInTheObjective) {
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+  const int s = im.nVars++;
+  im.lower.push_back(-1e30);
+  im.upper.push_back(1e30);
+  im.start.push_back(0.0);
+  im.numbers.push_back(5.0);
+  im.objective.var(s).op(EP_PLUS);
+  im.rows.push_back(Code().var(s).num(static_cast<int>(im.numbers.size()) - 1).op(EP_MINUS));
+  im.rowTypes += 'E';
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+  EXPECT_NEAR(x[1], 3.0, 1e-6);
+  EXPECT_EQ(x[s], 5.0);
+  double obj = 0.0, atPoint = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 2.0 / 3.0 + 5.0, 1e-10);
+  ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
+  EXPECT_NEAR(obj, atPoint, 1e-10);
 }

@@ -353,13 +353,20 @@ int lsq_minimize(LsqRecord *rec, int *status) {
       return result ? result : (again ? again : KXERR_NUMERICAL_INSTABILITY);
     }
     for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
+    // A square column whose row is linear (s - 5 = 0) adds no residual, but its
+    // value is part of the objective all the same.
+    double fixedSquares = 0.0;
+    for (int j = 0; j < m->nVars; ++j) {
+      const bool square = m->padC && m->padC[j] == 1.0 && col_len(m, j) == 1;
+      if (square && !row_nonlinear(m, col_row(m, j, 0))) fixedSquares += vars->padStart[j];
+    }
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j) s->padX[j] = vars->padStart[j];
     // The objective is the sum of the square columns plus its constant term, which
     // the shape leaves free.
-    s->dPobj = s->dDobj = f * f + m->dObjConst;
+    s->dPobj = s->dDobj = f * f + fixedSquares + m->dObjConst;
     s->dPinfeas = s->dDinfeas = 0.0;
     // The minimiser does not know the column bounds: a point outside them is neither a
     // local optimum nor feasible for the model, whatever the minimiser's test said.
