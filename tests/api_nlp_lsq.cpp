@@ -1,7 +1,8 @@
 // KXsolveLSQ on least-squares models written as instruction lists: a straight-line
 // fit with its known optimum, the iteration limit, an exponential fit from the unit
 // start, models of other shapes refused with the solution left as it was, and too
-// few data points, residuals that overflow, and the objective's constant term.
+// few data points, residuals that overflow, the objective's constant term, and square
+// columns of linear rows (refused beside another column, else in the objective).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +56,21 @@ InstModel lsq_model(Fit fit, const std::vector<double> &t, const std::vector<dou
   im.upper.assign(im.nVars, 1e30);
   im.start.assign(im.nVars, 0.0);
   return im;
+}
+
+// Adds columns s (cost 1) and t (cost 1 when tCost, else 0) and the row s - t = 5.
+void add_linear_square_row(InstModel &im, bool tCost) {
+  const int s = im.nVars, t = im.nVars + 1;
+  im.nVars += 2;
+  im.lower.resize(im.nVars, -1e30);
+  im.upper.resize(im.nVars, 1e30);
+  im.start.resize(im.nVars, 0.0);
+  im.numbers.push_back(5.0);
+  im.objective.var(s).op(EP_PLUS);
+  if (tCost) im.objective.var(t).op(EP_PLUS);
+  im.rows.push_back(
+      Code().var(s).var(t).op(EP_MINUS).num(static_cast<int>(im.numbers.size()) - 1).op(EP_MINUS));
+  im.rowTypes += 'E';
 }
 
 std::vector<double> primal(KXmodel m, int n) {
@@ -129,6 +145,12 @@ TEST(NlpLsq, OtherShapesAreRefusedAndTheSolutionKept) {
          im.numbers.push_back(3.0);
          im.rows[0] = Code().var(2).num(7).op(EP_POWER).var(3).op(EP_MINUS);
        }},
+      // A linear row s - t = 5 whose t has no other entry leaves s and t free and the
+      // objective without a bound, whatever t's cost (the run failed with an internal
+      // error).
+      {"linear row s - t", [](InstModel &im) { add_linear_square_row(im, false); }},
+      {"linear row s - t, t in the objective",
+       [](InstModel &im) { add_linear_square_row(im, true); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,4 +410,32 @@ TEST(NlpLsq, ObjectiveConstantIsInTheReportedObjective) {
     ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
     EXPECT_NEAR(obj, atPoint, 1e-10);
   }
+}
+
+// A square column that stands alone in a linear row (s = 5) adds no residual but is
+// part of the objective: the reported objective was the sum of squares alone.
+TEST(NlpLsq, SquareColumnOfALinearRowIsInTheObjective) {
+  EnvModel e;
+  InstModel im = lsq_model(Fit::Line, {1, 2, 3}, {1, 3, 7});
+  const int s = im.nVars++;
+  im.lower.push_back(-1e30);
+  im.upper.push_back(1e30);
+  im.start.push_back(0.0);
+  im.numbers.push_back(5.0);
+  im.objective.var(s).op(EP_PLUS);
+  im.rows.push_back(Code().var(s).num(static_cast<int>(im.numbers.size()) - 1).op(EP_MINUS));
+  im.rowTypes += 'E';
+  ASSERT_EQ(im.load(e.model), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveLSQ(e.model, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_LOCAL_OPTIMAL);
+  const std::vector<double> x = primal(e.model, im.nVars);
+  EXPECT_NEAR(x[0], -7.0 / 3.0, 1e-6);
+  EXPECT_NEAR(x[1], 3.0, 1e-6);
+  EXPECT_EQ(x[s], 5.0);
+  double obj = 0.0, atPoint = 0.0;
+  ASSERT_EQ(KXgetInfo(e.model, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, 2.0 / 3.0 + 5.0, 1e-10);
+  ASSERT_EQ(KXcalcObjFunc(e.model, x.data(), &atPoint), 0);
+  EXPECT_NEAR(obj, atPoint, 1e-10);
 }

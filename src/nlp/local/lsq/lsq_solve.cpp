@@ -150,9 +150,11 @@ int recognise(LsqRecord *rec, int *flag) {
       }
     } else {
       // A linear row sums squares: every other column is a square column with the
-      // opposite coefficient.  The row is examined once; coming back to it would
-      // push the same columns without end.
-      if (linearSeen[i]) continue;
+      // opposite coefficient.  Such a column must have this row as its only entry,
+      // so it comes back here: the row then holds two or more columns that nothing
+      // else determines (s - t = 5 leaves s and t free, and the objective without a
+      // bound).  That is no least-squares model; a row that holds s alone fixes s.
+      if (linearSeen[i]) return 0;
       linearSeen[i] = 1;
       for (int p = rows.beg[i]; p < rows.beg[i + 1]; ++p) {
         const int c = rows.cols[p];
@@ -351,13 +353,20 @@ int lsq_minimize(LsqRecord *rec, int *status) {
       return result ? result : (again ? again : KXERR_NUMERICAL_INSTABILITY);
     }
     for (int i = 0; i < mm; ++i) fvec[i] = wa4[i];
+    // A square column whose row is linear (s - 5 = 0) adds no residual, but its
+    // value is part of the objective all the same.
+    double fixedSquares = 0.0;
+    for (int j = 0; j < m->nVars; ++j) {
+      const bool square = m->padC && m->padC[j] == 1.0 && col_len(m, j) == 1;
+      if (square && !row_nonlinear(m, col_row(m, j, 0))) fixedSquares += vars->padStart[j];
+    }
     const int rc = mdl_init_lp_solution(m);
     if (rc) return rc;
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < m->nVars && j < s->nVarsCap; ++j) s->padX[j] = vars->padStart[j];
     // The objective is the sum of the square columns plus its constant term, which
     // the shape leaves free.
-    s->dPobj = s->dDobj = f * f + m->dObjConst;
+    s->dPobj = s->dDobj = f * f + fixedSquares + m->dObjConst;
     s->dPinfeas = s->dDinfeas = 0.0;
     // The minimiser does not know the column bounds: a point outside them is neither a
     // local optimum nor feasible for the model, whatever the minimiser's test said.
