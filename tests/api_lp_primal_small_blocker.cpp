@@ -74,6 +74,21 @@ const std::vector<OptimumCase> &optimum_cases() {
         {3, 3, 4, 1},
         {0, 1, 3, 1, 2, 3, 0, 1, 2, 3, 0},
         {-6.474581989456303, -0.004209743321361977, -0.8043853583624107, 0.014255628444695122, -0.4807255713870431, -5.438056155112872e-10, 4.1722149900808647e-10, -1.7565269573083978e-08, 0.009483099537426768, 0.0016292899362294639, 1.0}}},
+      // The entering column's reduced cost (-3.2e-7 scaled) is too small to take a ray
+      // on; column 1 moves along it through the ranged row's entry of 1.6e-10 (6e-10
+      // scaled) and reaches its upper bound after a step of 8e18.  Rejected, the column
+      // left the run without a candidate, and it ended unbounded.
+      {"SmallReducedCostBesideARangedRowEntryOf1.6e-10", -1.1859336150108124e+16,
+       {KX_MIN,
+        {-0.0037444536050844184, 45.97755728623801, 0.0014509894990112503, 0.0},
+        {-172048142337.13681, -1e+30, -1e+30, 0.0},
+        {4669118221.5612144, -0.12523656615358408, 1e+30, 238086160.23891148},
+        {335.38307309864524, 2.6145504893798743},
+        "GE",
+        {0, 2, 4, 6, 7},
+        {2, 2, 2, 1},
+        {0, 1, 0, 1, 0, 1, 1},
+        {-0.021839118161755888, -0.0074444981554189996, -1.069801486544366e-10, 0.0024969661760313347, -3.2018112685403244, 1.5670731881678793e-10, -1.0}}},
       // Column 7 (free) runs away beside the boxed column 6; its entry of -9e-8 in row 3,
       // beside the row's -4e8, stops it after a long step.
       {"FreeColumnBesideARowEntryOf4e8", -7.555555555555554e+26,

@@ -372,6 +372,18 @@ int spx_primal_iterate(SimplexWork *w) {
       }
     } else {
       if (std::fabs(w->dEnterRc) <= rcTiny) {
+        // A reduced cost this small is no ray by itself, yet it still descends past
+        // the tolerance.  When a basic column meets its bound through an entry below
+        // the pivot tolerance that is no rounding, the step ends there and that column
+        // leaves the basis, as for a larger reduced cost; rejecting the candidate left
+        // the run without one and it ended unbounded on LPs with an optimum (an entry
+        // of 6e-10 beside 0.62 stops a reduced cost of -3.2e-7 after a step of 8e18).
+        if (std::fabs(w->dEnterRc) > ceps && ray_descends(w, q, alpha, ceps) &&
+            !ray_blocked_below_tolerance(w, q, alpha, tau, &first, &firstStep) && first >= 0) {
+          w->pivi = first;
+          w->dStep = firstStep;
+          break;
+        }
         reject = true;
         if (!ray_descends(w, q, alpha, ceps)) ++roundingRejected;
       } else if (!ray_descends(w, q, alpha, rcTiny)) {
