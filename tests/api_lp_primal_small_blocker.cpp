@@ -74,6 +74,21 @@ const std::vector<OptimumCase> &optimum_cases() {
         {3, 3, 4, 1},
         {0, 1, 3, 1, 2, 3, 0, 1, 2, 3, 0},
         {-6.474581989456303, -0.004209743321361977, -0.8043853583624107, 0.014255628444695122, -0.4807255713870431, -5.438056155112872e-10, 4.1722149900808647e-10, -1.7565269573083978e-08, 0.009483099537426768, 0.0016292899362294639, 1.0}}},
+      // The entering column's reduced cost (-3.2e-7 scaled) is too small to take a ray
+      // on; column 1 moves along it through the ranged row's entry of 1.6e-10 (6e-10
+      // scaled) and reaches its upper bound after a step of 8e18.  Rejected, the column
+      // left the run without a candidate, and it ended unbounded.
+      {"SmallReducedCostBesideARangedRowEntryOf1.6e-10", -1.1859336150108124e+16,
+       {KX_MIN,
+        {-0.0037444536050844184, 45.97755728623801, 0.0014509894990112503, 0.0},
+        {-172048142337.13681, -1e+30, -1e+30, 0.0},
+        {4669118221.5612144, -0.12523656615358408, 1e+30, 238086160.23891148},
+        {335.38307309864524, 2.6145504893798743},
+        "GE",
+        {0, 2, 4, 6, 7},
+        {2, 2, 2, 1},
+        {0, 1, 0, 1, 0, 1, 1},
+        {-0.021839118161755888, -0.0074444981554189996, -1.069801486544366e-10, 0.0024969661760313347, -3.2018112685403244, 1.5670731881678793e-10, -1.0}}},
       // Column 7 (free) runs away beside the boxed column 6; its entry of -9e-8 in row 3,
       // beside the row's -4e8, stops it after a long step.
       {"FreeColumnBesideARowEntryOf4e8", -7.555555555555554e+26,
@@ -98,6 +113,60 @@ TEST(LpPrimalSmallBlocker, AnEntryBelowThePivotToleranceEndsTheStep) {
   for (const OptimumCase &oc : cases) {
     SCOPED_TRACE(oc.name);
     kxtest::expect_optimum_each(oc.lp, {KX_METHOD_PRIMAL_SIMPLEX}, {0, 126}, oc.optimum);
+  }
+}
+
+// Phase 1 of the primal simplex: the entering column lowers the infeasibility, and no
+// entry above the pivot tolerance stops it, yet a basic column meets its bound through
+// an entry below it (8.4e-12 per unit in the first model, after a step of 1.7e10, where
+// the infeasibility is gone).  Taken for a ray of the penalty-weighted objective the
+// column was rejected, and both methods ended with no verdict ("infeasible or
+// unbounded") or in error.  An exact rational simplex on each model gives the optimum.
+const std::vector<OptimumCase> &phase1_cases() {
+  static const std::vector<OptimumCase> all = {
+      {"FreeColumnBesideAnEqualityEntryOf1.4e-10", -184901410453.35318,
+       {KX_MIN,
+        {10.826762159989482, 0.17071864551848925},
+        {-1e+30, 0.0},
+        {1e+30, 1413662527.8802662},
+        {-7857.0037032577375, 4.4670276259448842, 2.397329532280124},
+        "LLE",
+        {0, 2, 5},
+        {2, 3},
+        {0, 2, 0, 1, 2},
+        {128.27495992764642, -1.4037381651917534e-10, -6.705272416946604e-10, 251.60457894004648, 16.65087240514573}}},
+      {"RangedRowsBesideAnEntryOf1.5e-9", -1.1144218449284987e+19,
+       {KX_MIN,
+        {-1.2078896829324823, 0.63810035185423863, -330.76350230853234, 0.0, 0.0},
+        {-1e+30, -456510749.69374943, -1e+30, 0.0, 0.0},
+        {1e+30, 1e+30, -9.7879056466559984, 0.15683197107607616, 15.183951197006245},
+        {-4.244991585823306, 0.037982188574506449, -1454194202.5073652},
+        "GEE",
+        {0, 2, 5, 8, 9, 10},
+        {2, 3, 3, 1, 1},
+        {0, 2, 0, 1, 2, 0, 1, 2, 1, 2},
+        {25.794067280176915, -1.535562190538219e-09, -0.099428503079938391, 2.480516155705133, 0.012347982809158095, 2.5907966922214823e-08, -6.1666315104637714, -69.263125349530526, -1.0, -1.0}}},
+      // Ended in error 2019 (numerical instability) on both methods.
+      {"FourRowsBesideEntriesOf1.1e-7And4.8e-9", -28253646682.77332,
+       {KX_MIN,
+        {1.8982868176380092, 0.0, 0.0, 0.0, 0.0, 0.0077504147490975034},
+        {-179.16288872179453, -292613404219.71069, -274423491.71626556, -1e+30, 0.0, -1e+30},
+        {-176.38195018927402, 360808397.07573432, 387532520.37917477, 1e+30, 1e+30, 0.53852389686334989},
+        {-2.3186199880683573, 50.032632734589242, 28.592269215818632, 24733360253.560356},
+        "LGEG",
+        {0, 3, 6, 9, 11, 13, 17},
+        {3, 3, 3, 2, 2, 4},
+        {0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 2, 1, 3, 0, 1, 2, 3},
+        {1.1108228439610281e-07, -127.64445237183355, 154.18483558920809, 0.64352171528086699, -25.657733165012132, 577.84738124791068, 2.1777707721796271, 0.016448031903969571, 0.061689208914861911, 37.555040039470406, -7.3883611786130981e-08, -273.54977644517936, 0.0043583035911713731, -4.8262962258154878e-09, 2.0595054228424416, 0.069469342801611642, -14.499722659384394}}},
+  };
+  return all;
+}
+
+TEST(LpPrimalSmallBlocker, AnEntryBelowThePivotToleranceEndsAPhase1Step) {
+  for (const OptimumCase &oc : phase1_cases()) {
+    SCOPED_TRACE(oc.name);
+    kxtest::expect_optimum_each(oc.lp, {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}, {0, 126},
+                                oc.optimum);
   }
 }
 

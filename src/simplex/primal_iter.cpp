@@ -73,6 +73,9 @@ bool ray_descends(const SimplexWork *w, int q, const SpxVector *a, double tiny) 
 // A basic column whose entry passes only the rounding of its rows' terms meets its
 // bound as well, after a long step: the direction is no ray either.  *first receives
 // the row of such a column met first, with its step in *step (-1 when there is none).
+// The bounds met are those of the ratio test of the current phase: a column below its
+// lower bound meets it rising, one above its upper bound meets that falling, and
+// neither meets anything moving away (no such column exists without infeasibilities).
 bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, double tau, int *first,
                                  double *step) {
   SpxRayRows rows{w->padAccum};
@@ -86,12 +89,15 @@ bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, 
   *step = w->dInf;
   each_alpha(w->m, alpha, [&](int i, double a) {
     if (std::fabs(a) > tau || a == 0.0) return;
-    const bool meets = a > 0.0 ? w->pachCode[i] != 'F' : spx_range_finite(w->padRange[i], w->dInf);
+    const char code = w->pachCode[i];
+    const bool meets = a > 0.0 ? code != 'F' && code != 'B'
+                               : code == 'B' || (code != 'A' && spx_range_finite(w->padRange[i], w->dInf));
     if (!meets) return;
     const int j = w->paiHead[i];
     if (spx_ray_move_matters(w, j, a, rows)) blocked = true;
     if (!spx_ray_move_beyond_rounding(w, j, a, rows)) return;
-    const double r = std::max(0.0, a > 0.0 ? w->padXB[i] / a : (w->padXB[i] - w->padRange[i]) / a);
+    const bool toLower = a > 0.0 ? code != 'A' : code == 'B';
+    const double r = std::max(0.0, toLower ? w->padXB[i] / a : (w->padXB[i] - w->padRange[i]) / a);
     if (r < *step) {
       *step = r;
       *first = i;
@@ -363,6 +369,17 @@ int spx_primal_iterate(SimplexWork *w) {
       w->pivj = -1;
       break;
     } else if (w->nPinfCount > 0) {
+      // An attractive column that no entry above the pivot tolerance stops may still
+      // meet a bound through one below it that is no rounding: the step ends there and
+      // that column leaves the basis.  Taken for a ray, the column was rejected and the
+      // run ended without a verdict on LPs with an optimum (an entry of 8.4e-12 stops a
+      // column after a step of 1.7e10, where the infeasibility is gone).
+      if (std::fabs(w->dEnterRc) > ceps &&
+          !ray_blocked_below_tolerance(w, q, alpha, tau, &first, &firstStep) && first >= 0) {
+        w->pivi = first;
+        w->dStep = firstStep;
+        break;
+      }
       if (std::fabs(w->dEnterRc) <= rcTiny || rejected < w->nDinfCount) {
         reject = true;
       } else {
@@ -372,6 +389,18 @@ int spx_primal_iterate(SimplexWork *w) {
       }
     } else {
       if (std::fabs(w->dEnterRc) <= rcTiny) {
+        // A reduced cost this small is no ray by itself, yet it still descends past
+        // the tolerance.  When a basic column meets its bound through an entry below
+        // the pivot tolerance that is no rounding, the step ends there and that column
+        // leaves the basis, as for a larger reduced cost; rejecting the candidate left
+        // the run without one and it ended unbounded on LPs with an optimum (an entry
+        // of 6e-10 beside 0.62 stops a reduced cost of -3.2e-7 after a step of 8e18).
+        if (std::fabs(w->dEnterRc) > ceps && ray_descends(w, q, alpha, ceps) &&
+            !ray_blocked_below_tolerance(w, q, alpha, tau, &first, &firstStep) && first >= 0) {
+          w->pivi = first;
+          w->dStep = firstStep;
+          break;
+        }
         reject = true;
         if (!ray_descends(w, q, alpha, ceps)) ++roundingRejected;
       } else if (!ray_descends(w, q, alpha, rcTiny)) {
