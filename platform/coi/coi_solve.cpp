@@ -60,6 +60,16 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       *modsta = M.control().numnlnz == 0 ? 1 : 2;
       break;
     case Ipopt::Solved_To_Acceptable_Level:
+      // The solver stops at its acceptable level when its scaled error stalls above its
+      // tolerance, a hundredth of the layer's on exact-Hessian runs.  A point whose
+      // unscaled dual infeasibility and complementarity both meet the layer's own
+      // tolerance satisfies the optimality conditions as an optimal stop would.
+      *solsta = 1;
+      *modsta = feasible && nlp.haveFinal && nlp.finalDualInf <= M.settings().optTol &&
+                        nlp.finalCompl <= M.settings().optTol
+                    ? (M.control().numnlnz == 0 ? 1 : 2)
+                    : 7;
+      break;
     case Ipopt::Feasible_Point_Found:
       *solsta = 1;
       *modsta = 7;

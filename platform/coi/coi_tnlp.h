@@ -4,6 +4,7 @@
 #ifndef KAVOR_PLATFORM_COI_COI_TNLP_H
 #define KAVOR_PLATFORM_COI_COI_TNLP_H
 
+#include <IpIpoptCalculatedQuantities.hpp>
 #include <IpTNLP.hpp>
 
 #include <algorithm>
@@ -242,8 +243,14 @@ class CoiNlp : public Ipopt::TNLP {
   void finalize_solution(Ipopt::SolverReturn, Index, const Number *x, const Number *zL,
                          const Number *zU, Index m, const Number *gv, const Number *lambda,
                          Number obj, const Ipopt::IpoptData *,
-                         Ipopt::IpoptCalculatedQuantities *) override {
+                         Ipopt::IpoptCalculatedQuantities *cq) override {
     if (!x || startFailed) return;
+    // The optimality errors of the final point in the model's own units (the solver's
+    // stopping test measures them scaled by the size of the multipliers).
+    if (cq) {
+      finalDualInf = cq->unscaled_curr_dual_infeasibility(Ipopt::NORM_MAX);
+      finalCompl = cq->unscaled_curr_complementarity(0.0, Ipopt::NORM_MAX);
+    }
     const int n = M.n();
     std::copy(x, x + n, fx.begin());
     if (zL) std::copy(zL, zL + n, fzl.begin());
@@ -453,6 +460,9 @@ class CoiNlp : public Ipopt::TNLP {
   std::vector<double> fx, fzl, fzu, flambda, fg;
   double fobj = 0.0;
   bool haveFinal = false;
+  // The final point's largest dual infeasibility and complementarity product, unscaled
+  // (infinite while unknown).
+  double finalDualInf = HUGE_VAL, finalCompl = HUGE_VAL;
   // The point the run started from (n + extra columns values).
   std::vector<double> startPoint;
   int lastIter = 0;

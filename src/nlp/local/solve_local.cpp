@@ -171,7 +171,12 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
         if (*verdict == 1) {
           stop = true;
         } else if (s->nPrimalStatus == KX_STATUS_UNKNOWN &&
-                   (!best.exists() || best.infeas > s->dPinfeas)) {
+                   (!best.exists() || (best.infeas > tol && best.infeas > s->dPinfeas))) {
+          // The point of a pass that ended without an answer stands in only for a kept
+          // point that misses the tolerance: one that meets it came from a pass that
+          // ended feasible or optimal, and a failed pass's point that measures as less
+          // infeasible is no better (a run that went off to 1e17 meets its rows up to
+          // rounding there, at an objective that is rounding too).
           take_point(best, s, n, KX_STATUS_FEASIBLE);
         }
         break;
