@@ -37,8 +37,10 @@ kxtest::DenseLp the_model() {
   lp.b = {12, 0, 0, -2e4, 1e4, -1e4, 1e4, 1e4, -1e4};
   lp.a.assign(9, std::vector<double>(8, 0.0));
   lp.a[0] = {0, 0, 3, 2, 5, 0, -6, 3};
-  lp.a[1][3] = -1e5, lp.a[1][7] = 1;
-  lp.a[2][1] = -1e4, lp.a[2][5] = 1;
+  lp.a[1][3] = -1e5;
+  lp.a[1][7] = 1;
+  lp.a[2][1] = -1e4;
+  lp.a[2][5] = 1;
   lp.a[3] = {0, 1e4, 0, 0, -2e4, 1e4, 0, -4e4};
   lp.a[4][5] = lp.a[5][5] = lp.a[6][6] = lp.a[7][7] = lp.a[8][7] = 1;
   return lp;
@@ -84,8 +86,12 @@ TEST(MipVubBoundPoints, EveryReportedPointKeepsTheBoundTheRowHolds) {
     SCOPED_TRACE(c.name);
     ::EnvModel em;
     ASSERT_EQ(mipapi::load_mip(em.model, lp, "IBIBCCCC"), 0);
-    if (c.prelevel >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, c.prelevel), 0);
-    if (c.heulevel >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, c.heulevel), 0);
+    if (c.prelevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, c.prelevel), 0);
+    }
+    if (c.heulevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, c.heulevel), 0);
+    }
     Seen seen{&lp, {}, {}};
     ASSERT_EQ(KXsetMIPCallback(em.model, record, &seen), 0);
     const mipapi::Result r = mipapi::solve(em.model);
