@@ -18,6 +18,7 @@
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
 #include "mip/tree/mip_counters.h"
+#include "mip/tree/node.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "mip/bnb_driver_run.h"
@@ -99,6 +100,25 @@ bool root_point_outside_bounds(const BnbContext *ctx) {
     if (v < ctx->col_lb[j] - ctx->feas_tol || v > ctx->col_ub[j] + ctx->feas_tol) return true;
   }
   return false;
+}
+
+// The root step moves a column's upper bound out of the way where a variable-bound row
+// through a binary holds it; the row holds it only to within the binary's tolerance
+// times the row's ratio of coefficients, so a relaxation point may pass the column's
+// own bound by far more than the feasibility tolerance.  Such columns get their own
+// bound back in the working model; true when one did, and the relaxation has to be
+// solved again.
+bool restore_passed_bounds(BnbContext *ctx) {
+  KXmodel w = ctx->work_model;
+  if (!ctx->col_ub || !w || !w->padU) return false;
+  bool restored = false;
+  for (int j = 0; j < ctx->lpdata.nCols; ++j) {
+    const double u = ctx->col_ub[j];
+    if (ctx->node_lp.x[j] > u + ctx->feas_tol && w->padU[j] > u &&
+        node_modify_upper_bounds(ctx, 1, &j, &u) == 0)
+      restored = true;
+  }
+  return restored;
 }
 
 // Step 2: root propagation, variable bounds, column locks, implication priorities and
@@ -256,7 +276,11 @@ Flow root_relaxation(Run &r, bool ipmSolSet) {
 Flow root_integrality(Run &r) {
   BnbContext *ctx = r.ctx;
   const double *x = ctx->node_lp.x;
-  if (r.nInt == 0 || point_integral(ctx, x)) return take_integral_root(r);
+  if (r.nInt == 0 || point_integral(ctx, x)) {
+    if (r.nInt == 0 || !restore_passed_bounds(ctx)) return take_integral_root(r);
+    if (bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) return kEnd;
+    x = ctx->node_lp.x;
+  }
   if (ctx->heu_level > 0 && (ctx->last_lp_status == RELAX_OPTIMAL ||
                              ctx->last_lp_status == RELAX_BASIC_OPTIMAL)) {
     const int nFrac = prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol);
