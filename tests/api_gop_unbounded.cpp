@@ -63,6 +63,11 @@ TEST(GopUnbounded, ScaledUnboundedTermsAreReportedUnbounded) {
       // max 0.5 x^2 + y
       {"maximised square", KX_MAX, Code().num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).var(1).op(EP_PLUS), {}, "",
        {0.5}, {-kInf, -2}, {kInf, 2}},
+      // min -0.716148 x + y^3: the objective's interval over the free x ends at -7.16e29, which
+      // kept the unboundedness check from running; the search ran to its limit
+      {"linear term below one", KX_MIN,
+       Code().num(0).var(0).op(EP_MULTIPLY).var(1).num(1).op(EP_POWER).op(EP_PLUS), {}, "",
+       {-0.71614751929810549, 3}, {-kInf, -2}, {kInf, 2}},
       // min -1.5 x^2 + y: detected before as well, but with the bound of its first point
       {"square above one", KX_MIN, Code().num(0).var(0).op(EP_SQR).op(EP_MULTIPLY).var(1).op(EP_PLUS), {}, "",
        {-1.5}, {-kInf, -2}, {kInf, 2}},
@@ -71,6 +76,8 @@ TEST(GopUnbounded, ScaledUnboundedTermsAreReportedUnbounded) {
     SCOPED_TRACE(s.name);
     EnvModel e;
     ASSERT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0), 0);
+    // A guard only: every shape is decided well within it.
+    ASSERT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 10), 0);
     ASSERT_EQ(model_of(s).load(e.model), 0);
     int status = -1;
     EXPECT_EQ(KXsolveGOP(e.model, &status), 0);
@@ -97,6 +104,11 @@ TEST(GopUnbounded, BoundedModelsOfTheSameShapeKeepTheirOptimum) {
       {{"free defined column", KX_MIN, Code().num(0).var(1).op(EP_MULTIPLY),
         {Code().var(0).op(EP_SQR).var(1).op(EP_MINUS)}, "G", {-0.5}, {-3, -kInf}, {1, kInf}},
        -4.5},
+      // min -0.716148 x + y^3 over x in [-3, 2], y in [-2, 2]: -9.432296 at x = 2, y = -2
+      {{"linear term below one, boxed", KX_MIN,
+        Code().num(0).var(0).op(EP_MULTIPLY).var(1).num(1).op(EP_POWER).op(EP_PLUS), {}, "",
+        {-0.71614751929810549, 3}, {-3, -2}, {2, 2}},
+       -2 * 0.71614751929810549 - 8},
   };
   for (const auto &[s, optimum] : cases) {
     SCOPED_TRACE(s.name);

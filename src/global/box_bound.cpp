@@ -110,7 +110,10 @@ BoxFlow gop_box_bound(GopRun &r, BoxLoop &, BoxIter &b) {
       gop_trace(r.fp, "INT obj_var lifts curr floor\n");
     }
   }
-  if (r.opt_model_mode == 2 && !b.flg_logfnc && b.flg_conv_sol == 1 && c->floorval[0] <= -1e30) {
+  // A relaxation over a free column takes its bound 1e30 as a number: min -0.7 x ends at
+  // -7e29.  A floor of 1e29 or more in size is as deep as the infinity, and a check run
+  // takes only a floor above -1e29 as bounded.
+  if (r.opt_model_mode == 2 && !b.flg_logfnc && b.flg_conv_sol == 1 && c->floorval[0] <= -1e29) {
     r.glob_status = KX_STATUS_UNBOUNDED;
     r.flg_nonc_sol = 0;
     r.done = true;

@@ -38,7 +38,8 @@ BoxFlow close_narrow(GopRun &r, BoxIter &b, double w) {
   b.mark_incumbent = 4;
   r.n_incumbent_sol += 1;
   if (const int rc = gop_box_push(r.sol_pool, c, 0)) return gop_box_fail(r, rc);
-  if (r.opt_model_mode == 2 && c->floorval[0] <= -1e30) {
+  // As in the box bound: a floor of 1e29 or more in size is the column infinity scaled.
+  if (r.opt_model_mode == 2 && c->floorval[0] <= -1e29) {
     r.glob_status = KX_STATUS_UNBOUNDED;
     r.flg_nonc_sol = 0;
     r.done = true;

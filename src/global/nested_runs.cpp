@@ -260,7 +260,10 @@ void gop_reduced_bound_run(GopRun &r) {
 
 void gop_unbounded_precheck(GopRun &r) {
   if (r.done || !(r.prelevel & 0x40) || r.opt_model_mode != 1) return;
-  const bool open = r.objsense > 0 ? r.entry_obj_lo <= -1e30 : r.entry_obj_hi >= 1e30;
+  // The interval takes the column infinity 1e30 as a number, so a free column with a
+  // coefficient below 1 in size leaves an end short of 1e30 (-0.7 x gives -7e29): an
+  // end of 1e29 or more in size is as open as one at the infinity.
+  const bool open = r.objsense > 0 ? r.entry_obj_lo <= -1e29 : r.entry_obj_hi >= 1e29;
   if (!open) return;
   KXmodel m = r.Imodel;
   GopOptions *o = m->pGopOptions;

@@ -56,7 +56,10 @@ bool feasible_value(KXmodel I, int objsense, const double *y, double tol, double
 // (1e30) can leave such cuts too.  When the incumbent lies on or beyond the limit in
 // columns that the run received with wider bounds, and the caller's model has a better
 // feasible point ten times farther out along them, the run has proven neither the
-// point's optimality nor any bound.
+// point's optimality nor any bound.  When further tenfold steps along the same columns
+// keep the points feasible and the objective falling until it reaches 1e29 in size,
+// the objective has no finite optimum by the rule of infinite_incumbent: the run ends
+// unbounded.
 void bound_limit_incumbent(GopRun &r) {
   r.on_bound_limit = false;
   KXmodel I = r.Imodel;
@@ -69,17 +72,39 @@ void bound_limit_incumbent(GopRun &r) {
   const int n = std::min({I->pInstructList->pVars->nCount, static_cast<int>(r.x.size()), r.entry_box->nvars});
   std::vector<double> y(r.x.begin(), r.x.begin() + n);
   bool cut = false;
+  std::vector<char> along(static_cast<size_t>(n), 0);
   for (int j = 0; j < n; ++j) {
     const double v = y[j];
     if (std::fabs(v) < L * (1.0 - 1e-9) || (v > 0.0 ? up[j] <= v : lo[j] >= v)) continue;
     y[j] = v > 0.0 ? std::min(up[j], 10.0 * v) : std::max(lo[j], 10.0 * v);
+    along[static_cast<size_t>(j)] = 1;
     cut = true;
   }
   if (!cut) return;
   const double tol = I->pNlpOptions ? I->pNlpOptions->dFeasTol : 1e-6;
   double v = 0.0;
-  if (feasible_value(I, r.objsense, y.data(), tol, &v) && v < r.glob_objval - 1e-6 * (1.0 + std::fabs(r.glob_objval)))
-    r.on_bound_limit = true;
+  if (!feasible_value(I, r.objsense, y.data(), tol, &v) || v >= r.glob_objval - 1e-6 * (1.0 + std::fabs(r.glob_objval)))
+    return;
+  r.on_bound_limit = true;
+  for (;;) {
+    if (v <= -1e29) {
+      r.on_bound_limit = false;
+      r.glob_status = KX_STATUS_UNBOUNDED;
+      r.glob_optimality = 0;
+      return;
+    }
+    bool moved = false;
+    for (int j = 0; j < n; ++j) {
+      if (!along[static_cast<size_t>(j)]) continue;
+      const double t = y[j] > 0.0 ? std::min(up[j], 10.0 * y[j]) : std::max(lo[j], 10.0 * y[j]);
+      if (std::fabs(t) >= 1e30 || t == y[j]) continue;
+      y[j] = t;
+      moved = true;
+    }
+    double w = 0.0;
+    if (!moved || !feasible_value(I, r.objsense, y.data(), tol, &w) || !(w < v)) return;
+    v = w;
+  }
 }
 
 void final_bound(GopRun &r, int nsol) {
