@@ -217,6 +217,9 @@ int solve_again(const ConicForm &form, const Options &opt, double t0, ConicResul
   return rc;
 }
 
+// Termwise measure of a primal ray above which its verdict is checked by the simplex.
+constexpr double kWeakTermwise = 0.1;
+
 }  // namespace
 
 int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
@@ -238,7 +241,19 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
                   holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed,
                   chk.termwise);
     log(line);
-    if (!holds) {
+    // Multipliers that cancel a column's terms only in part (by 0.36 of them) rule out
+    // points only up to a few times the size those terms give the column: a model
+    // whose rows need a free column at 8.6e10 has such a ray and a point.  A verdict
+    // on such a ray stands only when the simplex finds no point either.
+    bool weak = holds && prob.linear() && cr.status == kPrimalInfeasible &&
+                chk.termwise > kWeakTermwise;
+    if (weak) {
+      bool feasible = false;
+      if (int rc = lp_feasible(prob, &feasible)) return rc;
+      weak = feasible;
+      if (feasible) log("Barrier: the simplex finds a point the certificate does not rule out.");
+    }
+    if (!holds || weak) {
       res.status = kNumericalFailure;
       cert = false;
       point = false;

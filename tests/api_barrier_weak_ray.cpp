@@ -1,0 +1,51 @@
+// LPs that the barrier reported infeasible on row multipliers that cancel a column's
+// terms only in part.  In the first model the free column 0 has the entry 1.04e-9 in
+// the equality row 0 of right-hand side 89; the multipliers leave 0.36 of that term
+// in the column's combination, which rules out points only up to about 2.4e11 while
+// the row needs the column at 8.6e10: the model has an optimum.  Such a verdict now
+// stands only when the simplex finds no point either; otherwise the simplex finishes.
+// The first two models have optima (exact rational simplex), the others are unbounded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+TEST(BarrierWeakRay, APartlyCancellingRayIsNoVerdictWhereTheSimplexFindsAPoint) {
+  struct WeakCase {
+    const char *file;
+    double optimum;  // NaN: unbounded
+  };
+  const std::vector<WeakCase> cases = {
+      {"lp_barrier_weak_ray_m12867.mps", 721989946754615.1},
+      {"lp_barrier_weak_ray_m39273.mps", 980607146.3975329},
+      {"lp_barrier_weak_ray_m2037.mps", NAN},
+      {"lp_barrier_weak_ray_m31684.mps", NAN},
+      {"lp_barrier_weak_ray_m36775.mps", NAN},
+  };
+  for (const WeakCase &wc : cases) {
+    for (int level : {0, 126}) {
+      SCOPED_TRACE(std::string(wc.file) + " presolve " + std::to_string(level));
+      EnvModel em;
+      const std::string path = std::string(KAVOR_TEST_DATA) + "/" + wc.file;
+      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+      if (std::isnan(wc.optimum)) {
+        EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+        continue;
+      }
+      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      EXPECT_NEAR(obj, wc.optimum, 1e-7 * (1.0 + std::fabs(wc.optimum)));
+    }
+  }
+}
+
+}  // namespace
