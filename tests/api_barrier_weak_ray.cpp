@@ -4,7 +4,8 @@
 // in the column's combination, which rules out points only up to about 2.4e11 while
 // the row needs the column at 8.6e10: the model has an optimum.  Such a verdict now
 // stands only when the simplex finds no point either; otherwise the simplex finishes.
-// The first two models have optima (exact rational simplex), the others are unbounded.
+// The next two leave 1.9e-2 and 2.7e-4 of a column's terms.  The first four models have
+// optima (exact rational simplex), the others are unbounded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,8 @@ TEST(BarrierWeakRay, APartlyCancellingRayIsNoVerdictWhereTheSimplexFindsAPoint) 
   const std::vector<WeakCase> cases = {
       {"lp_barrier_weak_ray_m12867.mps", 721989946754615.1},
       {"lp_barrier_weak_ray_m39273.mps", 980607146.3975329},
+      {"lp_barrier_weak_ray_m24144.mps", 114990828980939.19},
+      {"lp_barrier_weak_ray_m40118.mps", 1349732488272748.0},
       {"lp_barrier_weak_ray_m2037.mps", NAN},
       {"lp_barrier_weak_ray_m31684.mps", NAN},
       {"lp_barrier_weak_ray_m36775.mps", NAN},

@@ -217,8 +217,10 @@ int solve_again(const ConicForm &form, const Options &opt, double t0, ConicResul
   return rc;
 }
 
-// Termwise measure of a primal ray above which its verdict is checked by the simplex.
-constexpr double kWeakTermwise = 0.1;
+// Termwise measure of a primal ray above which its verdict is checked by the simplex:
+// rays that cancel a column's terms to 2.7e-4 of them still passed on models with
+// points, while the barrier's rays of truly infeasible ones mostly cancel far better.
+constexpr double kWeakTermwise = 1e-4;
 
 }  // namespace
 
@@ -241,7 +243,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
                   holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed,
                   chk.termwise);
     log(line);
-    // Multipliers that cancel a column's terms only in part (by 0.36 of them) rule out
+    // Multipliers that cancel a column's terms only in part (to 0.36 of them) rule out
     // points only up to a few times the size those terms give the column: a model
     // whose rows need a free column at 8.6e10 has such a ray and a point.  A verdict
     // on such a ray stands only when the simplex finds no point either.
