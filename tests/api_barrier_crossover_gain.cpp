@@ -12,6 +12,10 @@
 // optimum claimed there must be the true one; the solve may also end without an answer.
 // On the last two the simplex rounded the duals that allow the step (-1.3e-13 before a
 // step of 2.6e19) to 0: the check prices with the basis's own duals.
+//
+// On the models of the third table the simplex, run again from the slack basis, ends on
+// such a vertex as well; the crossover then takes the gaining step itself and goes on by
+// the primal simplex from the vertex it reaches, which ends at the optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +113,32 @@ TEST(BarrierCrossoverGain, ABarrierPointThatAGainingStepBeatsIsNoOptimum) {
       else
         EXPECT_NE(rc, 0) << "status " << status;
     }
+  }
+}
+
+TEST(BarrierCrossoverGain, TheGainingStepItselfLeadsToTheOptimum) {
+  struct StepCase {
+    const char *file;
+    double optimum;
+    int level;
+  };
+  const std::vector<StepCase> cases = {
+      {"lp_crossover_gain_m3234.mps", -2955147211.7180066, 0},
+      {"lp_crossover_gain_m13844.mps", -9219027847.837234, 0},
+      {"lp_crossover_gain_m13844.mps", -9219027847.837234, 126},
+      {"lp_crossover_gain_m37088.mps", -10395849.850997334, 0},
+      {"lp_crossover_gain_m37088.mps", -10395849.850997334, 126},
+      {"lp_crossover_gain_m877.mps", -2343442796001.396, 0},
+      {"lp_crossover_gain_m647.mps", -3771787.386705499, 0},
+  };
+  for (const StepCase &sc : cases) {
+    SCOPED_TRACE(std::string(sc.file) + " presolve " + std::to_string(sc.level));
+    EnvModel em;
+    int status = -1;
+    const int rc = solve_by_barrier(em, sc.file, sc.level, &status);
+    const bool optimal = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
+    EXPECT_TRUE(rc == 0 && optimal) << "rc " << rc << " status " << status;
+    if (rc == 0 && optimal) expect_objective(em, sc.optimum);
   }
 }
 

@@ -178,14 +178,37 @@ double bound_gain(ClpSimplex &model, const double *costs, const std::vector<doub
 // objective that step reaches goes into *reach when it is lower.
 bool gains_by_step(ClpSimplex &model, const Problem &p, const std::vector<double> &cl,
                    const std::vector<double> &cu, const std::vector<double> &rl,
-                   const std::vector<double> &ru, double *reach) {
+                   const std::vector<double> &ru, double *reach, GainStep *step = nullptr) {
   const double *xs = model.primalColumnSolution();
   double obj = p.cfix;
   for (int j = 0; j < p.n; ++j) obj += p.c[j] * xs[j];
-  const double gain = gaining_step(model, p.c.data(), cl, cu, rl, ru);
+  const double gain = gaining_step(model, p.c.data(), cl, cu, rl, ru, step);
   if (!(gain > kUnscaledTol * (1.0 + std::fabs(obj)))) return false;
   *reach = std::min(*reach, obj - gain);
   return true;
+}
+
+// From an optimal end that one step gains on, that step itself, as the primal simplex
+// would take it, and the primal simplex without scaling from the vertex it reaches;
+// again while a step still gains.  True when the simplex ends optimal there, meets the
+// model, and neither its reduced costs nor a step lower the objective any more.  The
+// simplex's own test, run again from there, may pass the next such vertex as well.
+bool step_to_optimum(ClpSimplex &model, const Problem &p, const std::vector<double> &cl,
+                     const std::vector<double> &cu, const std::vector<double> &rl,
+                     const std::vector<double> &ru, double *reach, int *iterations) {
+  constexpr int kMaxSteps = 10;
+  model.scaling(0);
+  for (int s = 0; s <= kMaxSteps; ++s) {
+    GainStep step;
+    if (!gains_by_step(model, p, cl, cu, rl, ru, reach, &step))
+      return s > 0 && unscaled_violation(model, cl, cu, rl, ru) <= kUnscaledTol &&
+             reduced_cost_miss(model, p.c.data(), cl, cu, rl, ru) <= kUnscaledTol;
+    if (s == kMaxSteps || !take_gaining_step(model, step, cl, cu, rl, ru)) return false;
+    model.primal(0);
+    *iterations += model.numberIterations();
+    if (model.status() != 0) return false;
+  }
+  return false;
 }
 
 // The problem in a Clp model with the given costs, its column and row bounds in cl, cu,
@@ -382,9 +405,16 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
           // Nor is the first end an answer: Clp's scaled dual ended "optimal" at -3.7e15
           // with a reduced cost of -5.4e4 at a column's only bound, on a model whose
           // optimum is -3.2e21, and the solve from the slack basis ran off along a ray
-          // the model's bounds stop.
-          again.reset();
-          unanswered = true;
+          // the model's bounds stop.  The first end goes on by the step that gains (a
+          // basic entry stops it; the solve from the slack basis ended on the same kind
+          // of vertex), and the end that reaches is the answer when it passes the checks.
+          int more = 0;
+          again.reset(new ClpSimplex(last));
+          if (step_to_optimum(*again, p, cl, cu, rl, ru, &reach, &more))
+            iterations += more;
+          else
+            again.reset();
+          unanswered = !again;
         }
       }
     }

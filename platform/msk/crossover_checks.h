@@ -49,14 +49,40 @@ double reduced_cost_miss(ClpSimplex &model, const double *costs, const std::vect
                          const std::vector<double> &cu, const std::vector<double> &rl,
                          const std::vector<double> &ru);
 
+// One simplex step on the model as given: entries 0..n-1 are the columns, n..n+m-1 the
+// row activities.  The entering entry moves by theta in direction dir (+1 up, -1 down);
+// the basic entry leave (-1: none, the entering one meets its own other bound) meets its
+// upper bound (leaveUp) or its lower one, and pivot is the size of its move per unit.
+// Every basic entry moves by -dir w per unit of the step, w the entering column in the
+// basis.
+struct GainStep {
+  int entering = -1;
+  double dir = 0.0;
+  int leave = -1;
+  bool leaveUp = false;
+  double theta = 0.0;
+  double pivot = 0.0;
+  double largest = 0.0;  // largest move of a basic entry per unit
+  double gain = 0.0;
+};
+
 // Largest gain in the objective, in its own units, of one simplex step from the
 // simplex's end on the unscaled model: a nonbasic column or row whose reduced cost (or
 // dual) has the wrong sign, by more than the rounding of its terms, moved until it or a
 // basic entry meets a bound.  0 when no step gains, and for steps without end (rays).
 // A dual of the wrong sign of 5e-11 is within every tolerance, yet with a step of
-// 3.6e19 it leaves 1.8e9 of objective on the table.
+// 3.6e19 it leaves 1.8e9 of objective on the table.  The step of that gain goes into
+// *step when given.
 double gaining_step(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                     const std::vector<double> &cu, const std::vector<double> &rl,
-                    const std::vector<double> &ru);
+                    const std::vector<double> &ru, GainStep *step = nullptr);
+
+// Puts the simplex's end at the vertex that step reaches: the entering entry basic (or
+// at its other bound), the leaving one nonbasic at the bound it meets, and the basic
+// values moved along.  False, the model untouched, for a step whose pivot is only the
+// rounding of the other entries of its column.
+bool take_gaining_step(ClpSimplex &model, const GainStep &step, const std::vector<double> &cl,
+                       const std::vector<double> &cu, const std::vector<double> &rl,
+                       const std::vector<double> &ru);
 
 }  // namespace ipm

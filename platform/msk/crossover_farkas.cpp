@@ -84,6 +84,37 @@ bool elastic_ray(const Problem &p, std::vector<double> &y) {
   return true;
 }
 
+// Row multipliers y completed on the free columns they leave unbalanced.  The simplex's
+// ray of a model whose free column has entries -4.3e-8 and 258 (the second in an
+// equality row the ray does not use) leaves that column's -4.3e-8 share unbalanced; a
+// multiplier of 1.4e-10 on the equality row balances it and changes y'b by 1e-10.  For
+// each free column whose combination (A'y)_j is more than rounding of its terms, the
+// equality row of its largest entry not yet in y takes the multiplier that cancels it.
+// False when no column needed it or none could be balanced.
+bool complete_on_free_columns(const Problem &p, std::vector<double> &y) {
+  if (p.a.colStart.empty()) return false;
+  const std::vector<double> given(y);
+  bool changed = false;
+  for (int j = 0; j < p.n; ++j) {
+    if (p.colType[j] != kFree) continue;
+    double g = 0.0, terms = 0.0, best = 0.0;
+    int row = -1;
+    for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k) {
+      const int i = p.a.rowIndex[k];
+      const double v = p.a.value[k];
+      g += v * y[i];
+      terms += std::fabs(v * y[i]);
+      if (given[i] == 0.0 && y[i] == 0.0 && p.rowType[i] == kFixed && std::fabs(v) > best)
+        best = std::fabs(v), row = i;
+    }
+    if (row < 0 || !(std::fabs(g) > 1e-9 * terms)) continue;
+    for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+      if (p.a.rowIndex[k] == row) y[row] = -g / p.a.value[k];
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result &res) {
@@ -94,6 +125,7 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
     candidates.push_back(ray);
     for (double &v : candidates.back()) v = -v;
   }
+  std::vector<bool> completion(candidates.size(), false);  // whether a completion (below)
   bool elasticTried = false;
   ConicForm cf;
   const char *why = nullptr;
@@ -106,6 +138,15 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
       if (elasticTried || !elastic_ray(p, elastic)) return false;
       elasticTried = true;
       candidates.push_back(std::move(elastic));
+      completion.push_back(false);
+    }
+    // A candidate that leaves free columns unbalanced is followed by its completion.
+    if (k % 2 == 0 && !completion[c]) {
+      std::vector<double> done(candidates[c]);
+      if (complete_on_free_columns(p, done)) {
+        candidates.insert(candidates.begin() + static_cast<long>(c) + 1, std::move(done));
+        completion.insert(completion.begin() + static_cast<long>(c) + 1, true);
+      }
     }
     // Each candidate twice: bounds of 1e20 and more left out, then all bounds carrying.
     const double far = k % 2 == 0 ? kClpInfinite : HUGE_VAL;

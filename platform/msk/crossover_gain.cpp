@@ -31,7 +31,7 @@ constexpr int kMaxPriced = 200;
 
 double gaining_step(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                     const std::vector<double> &cu, const std::vector<double> &rl,
-                    const std::vector<double> &ru) {
+                    const std::vector<double> &ru, GainStep *step) {
   const int n = model.numberColumns(), m = model.numberRows();
   if (m <= 0) return 0.0;
   const double *xs = model.primalColumnSolution();
@@ -113,6 +113,7 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
   if (cand.empty()) return 0.0;
   double best = 0.0;
   std::vector<double> w(static_cast<size_t>(m));
+  if (step) *step = GainStep();
   for (const Candidate &c : cand) {
     std::fill(w.begin(), w.end(), 0.0);
     if (c.k < n) {
@@ -133,12 +134,16 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
     if (!(dd * c.dir < 0.0) || !(std::fabs(dd) > kRoundingShare * ddTerms)) continue;
     // Ratio test: the entry's own range, then every basic value that moves (by -w per
     // unit of the entry's move).
-    double theta = std::numeric_limits<double>::infinity();
+    // Of equal ratios, the entry that moves most leaves: the larger pivot.
+    double theta = std::numeric_limits<double>::infinity(), pivot = 0.0, largest = 0.0;
+    int leave = -1;
+    bool leaveUp = false;
     const double l = lower(c.k), u = upper(c.k), v = value(c.k);
     if (c.dir > 0.0 && u < COIN_DBL_MAX) theta = std::max(0.0, u - v);
     if (c.dir < 0.0 && l > -COIN_DBL_MAX) theta = std::max(0.0, v - l);
     for (int p = 0; p < m; ++p) {
       if (w[p] == 0.0) continue;
+      largest = std::max(largest, std::fabs(w[p]));
       const int b = head[p];
       const double move = -c.dir * w[p], bl = lower(b), bu = upper(b), bv = value(b);
       double t;
@@ -148,11 +153,17 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
         t = std::max(0.0, bu - bv) / move;
       else
         continue;
-      theta = std::min(theta, t);
+      if (t < theta || (t == theta && leave >= 0 && std::fabs(move) > pivot)) {
+        theta = t, leave = b, leaveUp = move > 0.0, pivot = std::fabs(move);
+      }
     }
     // A step without end is a ray or no step at all: the ray checks judge it.
     if (!std::isfinite(theta)) continue;
-    best = std::max(best, std::fabs(dd) * theta);
+    const double gain = std::fabs(dd) * theta;
+    if (gain > best) {
+      best = gain;
+      if (step) *step = GainStep{c.k, c.dir, leave, leaveUp, theta, pivot, largest, gain};
+    }
   }
   return best;
 }

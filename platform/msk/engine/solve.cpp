@@ -217,6 +217,11 @@ int solve_again(const ConicForm &form, const Options &opt, double t0, ConicResul
   return rc;
 }
 
+// Termwise measure of a primal ray above which its verdict is checked by the simplex:
+// rays that cancel a column's terms to 2.7e-4 of them still passed on models with
+// points, while the barrier's rays of truly infeasible ones mostly cancel far better.
+constexpr double kWeakTermwise = 1e-4;
+
 }  // namespace
 
 int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, ConicResult &cr,
@@ -228,6 +233,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   res.status = cr.status;
   bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
   bool point = true;  // cr holds a point (not a ray) to start a simplex from
+  bool weakRay = false;  // a ray of unboundedness that cancels rows only in part
   if (cert) {
     CertificateCheck chk;
     const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
@@ -238,7 +244,22 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
                   holds ? "verifies" : "does not verify", chk.residual, chk.gain, chk.weighed,
                   chk.termwise);
     log(line);
-    if (!holds) {
+    // Multipliers that cancel a column's terms only in part (to 0.36 of them) rule out
+    // points only up to a few times the size those terms give the column: a model
+    // whose rows need a free column at 8.6e10 has such a ray and a point.  A verdict
+    // on such a ray stands only when the simplex finds no point either.  A direction
+    // that meets rows only in part likewise stops after a long step on some models:
+    // there the simplex's optimum, when it has one, is the answer (below).
+    const bool weak = holds && prob.linear() && chk.termwise > kWeakTermwise;
+    bool refused = !holds;
+    if (weak && cr.status == kPrimalInfeasible) {
+      bool feasible = false;
+      if (int rc = lp_feasible(prob, &feasible)) return rc;
+      refused = feasible;
+      if (feasible) log("Barrier: the simplex finds a point the certificate does not rule out.");
+    }
+    weakRay = weak && cr.status == kDualInfeasible;
+    if (refused) {
       res.status = kNumericalFailure;
       cert = false;
       point = false;
@@ -268,6 +289,18 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     road = "barrier and crossover";
     if (res.status == kDualInfeasible && res.certificate)
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+  }
+  if (lp && weakRay && res.status == kDualInfeasible) {
+    // The simplex from the slack basis; its optimum, verified on the model as given,
+    // replaces the ray.  Without one the ray stands.
+    Result trial(res);
+    trial.status = kNumericalFailure;
+    if (int rc = crossover(prob, opt, trial, false)) return rc;
+    if (trial.status == kOptimal && trial.hasBasis) {
+      log("Barrier: the simplex finds an optimum the ray does not rule out.");
+      res = std::move(trial);
+      road = "simplex after the barrier";
+    }
   }
   if (lp && res.status == kNumericalFailure) {
     // No verified answer: the simplex finishes, from the interior point when there is one.

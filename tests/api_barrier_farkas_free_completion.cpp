@@ -1,0 +1,30 @@
+// Infeasible LPs (verdicts of an exact rational simplex) on which the barrier's ray did
+// not verify and the simplex that took over had a ray that left a free column
+// unbalanced: in the first model column 1 has entries -4.3e-8 and 258, the second in an
+// equality row the simplex's multipliers leave at 0, and the whole -4.3e-8 share of its
+// first entry stays in the combination.  A multiplier of 1.4e-10 on that equality row
+// balances the column and moves the ray's bound by 1e-10; the ray so completed verifies
+// and the solve ends infeasible instead of without an answer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_support.h"
+
+namespace {
+
+TEST(BarrierFarkasFreeCompletion, ARayCompletedOnItsFreeColumnsProvesInfeasibility) {
+  for (const char *file : {"lp_farkas_free_m22371.mps", "lp_farkas_free_m42180.mps",
+                           "lp_farkas_free_m106575.mps"}) {
+    SCOPED_TRACE(file);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+}  // namespace
