@@ -44,6 +44,9 @@ struct Card {
   std::vector<Candidate> cand;
   std::vector<int> bucket;
   int probe = -1;                 // pool index of the probe row
+  // A solve since node_lp was last read: the working model then holds a probe's
+  // relaxation (or one with a cut taken back), not the node's.
+  bool stale = false;
 };
 
 double elapsed(const BnbContext *ctx) { return tim_to_seconds(tim_diff(tim_now(), ctx->start_stamp)); }
@@ -61,7 +64,20 @@ double probe_limit(const BnbContext *ctx) {
 int solve(Card &C, double limit) {
   int st = 0, violated = 0;
   bnb_solve_relaxation(C.ctx, &st, limit, -1, 4, C.ctx->fwork, 1, &violated, 1, mip_best_bound(C.ctx), 1, 0);
+  C.stale = true;
   return st;
+}
+
+// A call that ends without a fresh node solution solves the node's own relaxation
+// again: the probes' statuses, objectives and points bound only the probed subsets,
+// and a caller that read them as the node's would close the node too early.
+int restore_node_solution(Card &C) {
+  if (!C.stale) return 0;
+  const int st = solve(C, full_limit(C.ctx));
+  if (st == KXERR_NOT_ENOUGH_MEMORY || st == KXERR_TIME_LIMIT_REACHED || st == KXERR_USER_INTERRUPT) return st;
+  if (st != RELAX_OPTIMAL && st != RELAX_BASIC_OPTIMAL) return 0;
+  C.stale = false;
+  return cut_fetch_lp_solution(&C.ctx->node_lp, C.ctx, 0, C.ctx->iwork);
 }
 
 bool proved(int st) { return st == RELAX_INFEASIBLE || st == RELAX_CUTOFF; }
@@ -323,6 +339,7 @@ int pass(Card &C, int nBuckets, int nMaxCuts, int *counter) {
     return code ? code : -1;
   }
   if (const int f = cut_fetch_lp_solution(&ctx->node_lp, ctx, 0, ctx->iwork)) return f;
+  C.stale = false;
   return save_basis(C);
 }
 
@@ -358,6 +375,8 @@ int sep_card_cuts(BnbContext *ctx, int nBuckets, int nMaxCuts, int *counter, dou
     C.bucket.assign(static_cast<size_t>(nBuckets) + 1, 0);
     C.cand.reserve(static_cast<size_t>(ctx->ipdata.nIntCols));
     for (int p = 0; p < nMaxCuts && result == 0; ++p) result = pass(C, nBuckets, nMaxCuts, counter);
+    if (result <= 0)
+      if (const int rc = restore_node_solution(C)) result = rc;
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
