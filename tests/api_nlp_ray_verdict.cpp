@@ -87,4 +87,17 @@ TEST(NlpRayVerdict, DriftAlongAnOptimalFaceWithoutEndIsNoUnboundedVerdict) {
   }
 }
 
+// A random convex QP built from its optimality conditions, optimum -265: its Hessian is
+// singular on the null space of the rows (free columns along which the objective and
+// both rows are flat), so the solver's system is singular at every point.  Its step came
+// out at 1e21, the run ended in a failed restoration at -264.9001 or with iterates at
+// 1e20, and the point 0.1 short of the optimum was called feasible.
+TEST(NlpRayVerdict, SingularHessianOnFreeColumnsEndsAtTheOptimum) {
+  const Outcome o = solve_file("nlp_singular_hessian_free_columns.mps");
+  EXPECT_EQ(o.rc, 0);
+  EXPECT_TRUE(o.status == KX_STATUS_OPTIMAL || o.status == KX_STATUS_LOCAL_OPTIMAL)
+      << "status " << o.status;
+  EXPECT_NEAR(o.obj, -265.0, 1e-5);
+}
+
 }  // namespace

@@ -214,6 +214,44 @@ bool meets_bounds_and_constant_rows(CoiModel &M, const CoiNlp &nlp) {
   return true;
 }
 
+// Whether a run with exact second derivatives ran off without an answer and deserves a
+// second run with the constraint block of its systems perturbed from the start.  A
+// convex QP whose Hessian is singular on the null space of its rows (free columns along
+// which the objective and every row are flat) gives a singular system at any point.
+// The solver meets a system it finds singular first with a perturbation of the
+// constraint block alone, which leaves that singularity in place: the step came out at
+// 1e21, the trial points went off to 1e17 and beyond, and the run ended in a failed
+// restoration or diverging iterates.  With the constraint block perturbed from the
+// start (the perturbation fades with the barrier parameter) its answer to a singular
+// system is a perturbation of the Hessian, and the steps stay of the size of the point.
+// That form is not the default: on models whose iterates rightly run off along a ray
+// (unbounded models) or whose rows are degenerate at the optimum (the apex of a cone)
+// it changes the path and loses answers the default form finds.  So only a run that
+// went past the runaway magnitude and ended with none gets it: not an optimal or
+// acceptable stop, a proof of infeasibility, a limit, the host's stop, or iterates that
+// ran off from a point that meets the rows with the objective falling (the model's
+// ray of decrease).
+bool run_off_needs_second_run(Ipopt::ApplicationReturnStatus r, CoiModel &M, CoiNlp &nlp) {
+  if (!M.hessianMode() || !nlp.wentFar || nlp.stopAsked || nlp.startFailed ||
+      M.tooManyErrors())
+    return false;
+  switch (r) {
+    case Ipopt::Solve_Succeeded:
+    case Ipopt::Solved_To_Acceptable_Level:
+    case Ipopt::Infeasible_Problem_Detected:
+    case Ipopt::Maximum_Iterations_Exceeded:
+    case Ipopt::Maximum_CpuTime_Exceeded:
+    case Ipopt::Insufficient_Memory:
+      return false;
+    default:
+      break;
+  }
+  if (ran_off(r, nlp) && nlp.haveFinal && meets_bounds_and_constant_rows(M, nlp) &&
+      nlp.rowsMetAtTermSize(nlp.fx.data(), nlp.fg.data()) && nlp.objectiveFalls(nlp.fx.data()))
+    return false;
+  return true;
+}
+
 // STATUS and SOLUTION for the run's final point (the start point when the solver
 // handed none back).  `feasibleElsewhere`: a run on the rows alone found a point that
 // meets them, so a point that ran off is the model's ray of decrease even where it
@@ -330,6 +368,34 @@ int run(const CoiControl &c) {
       return COI_ERR_SOLVER;
     next->lastIter += nlp->lastIter;
     nlp = next;
+  }
+  // A run with exact second derivatives that went out past the runaway magnitude and
+  // ended without an answer is run once more from its start with the constraint block
+  // of the solver's systems perturbed from the first iteration on (see
+  // run_off_needs_second_run); its answer, if it finds one, replaces the first run's.
+  if (run_off_needs_second_run(r, model, *nlp)) {
+    Ipopt::SmartPtr<CoiNlp> again = new CoiNlp(model);
+    again->build();
+    again->startAt = nlp->startAt;
+    model.setPoint(x0.data());
+    app->Options()->SetStringValue("perturb_always_cd", "yes");
+    app->Options()->SetIntegerValue("max_iter", std::max(1, c.itlim - nlp->lastIter));
+    const Ipopt::ApplicationReturnStatus q = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+        Ipopt::GetRawPtr(again)));
+    if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
+        q == Ipopt::Internal_Error)
+      return COI_ERR_SOLVER;
+    app->Options()->SetStringValue("perturb_always_cd", "no");
+    app->Options()->SetIntegerValue("max_iter", c.itlim);
+    again->lastIter += nlp->lastIter;
+    if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) &&
+        again->haveFinal && !again->startFailed && !model.tooManyErrors()) {
+      r = q;
+      nlp = again;
+    } else {
+      nlp->lastIter = again->lastIter;
+      model.setPoint(nlp->haveFinal ? nlp->fx.data() : x0.data());
+    }
   }
   // Iterates that ran off from a point that still misses a row may follow a ray of
   // decrease of a model that has no feasible point at all.  A run on the rows alone

@@ -133,6 +133,7 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_f(Index, const Number *x, bool, Number &f) override {
+    if (farOut(x)) wentFar = true;
     if (M.tooManyErrors()) return failed();
     if (withoutObjective) {
       f = 0.0;
@@ -165,6 +166,7 @@ class CoiNlp : public Ipopt::TNLP {
   }
 
   bool eval_g(Index, const Number *x, bool, Index m, Number *gv) override {
+    if (farOut(x)) wentFar = true;
     if (M.tooManyErrors()) {
       std::fill(gv, gv + m, 0.0);
       return failed();
@@ -467,6 +469,9 @@ class CoiNlp : public Ipopt::TNLP {
   std::vector<double> startPoint;
   int lastIter = 0;
   bool stopAsked = false;
+  // The solver evaluated the model at a point (an iterate or a trial point) beyond the
+  // runaway magnitude.
+  bool wentFar = false;
   // Until the solver reports its first iteration it is setting up at the start point,
   // where it does not survive a failed evaluation (it ends inside without a point).  A
   // failure there is answered with zeros and noted, and the first iteration report ends
