@@ -4,8 +4,12 @@
 // dual of 6.3e-7 that balances the free column x3, and the feasible points need x3
 // near 2.3e14.  The simplex methods called both models infeasible.  The third model is
 // infeasible (x2 must lie below -6.6e10, which needs x1 above 1.4e14 beside its bound
-// of 1.3e9) and leaves the same kind of reduced cost: that verdict must stay.  The
-// optima come from an exact rational simplex on the data.
+// of 1.3e9) and leaves the same kind of reduced cost: that verdict must stay.
+// In the fourth model the primal flipped column x2 across its range of 4.7e10 and
+// straight back; the infeasibility that the first flip left (6.9e6 on row r1, through
+// an entry too small for the ratio test) and the status that the second one set made
+// a proof of infeasibility that held for neither point.  The optima come from an exact
+// rational simplex on the data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,9 +33,10 @@ const VerdictCase kCases[] = {
     // a verdict is not.
     {"lp_small_dual_opt2.mps", Expect::NoFalseVerdict, 2282630789663260.5},
     {"lp_small_dual_inf1.mps", Expect::Infeasible, 0.0},
+    {"lp_flip_back_opt1.mps", Expect::Optimum, -1553121433472.6287},
 };
 
-TEST(LpSmallDualVerdict, TinyDualsOverAnEndlessRoomDoNotProveInfeasibility) {
+TEST(LpSmallDualVerdict, NoInfeasibilityVerdictWithoutAProofFromTheBasis) {
   for (const VerdictCase &vc : kCases) {
     for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
       for (int level : {0, 126}) {

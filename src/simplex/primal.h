@@ -37,9 +37,9 @@ int spx_primal_price(SimplexWork *work);
 bool spx_primal_infeasibility_proven(SimplexWork *work);
 // How far the sum of infeasibilities can fall while nonbasic column j moves in direction
 // dir (+1 up, -1 down) with the other nonbasic columns held and the basic ones
-// following; infinity when it falls without end.  Needs a current factor and basic
-// values.
-double spx_primal_edge_reach(SimplexWork *work, int j, int dir);
+// following from their values xb (m, by position); infinity when it falls without end.
+// Needs a current factor.
+double spx_primal_edge_reach(SimplexWork *work, const std::vector<double> &xb, int j, int dir);
 // With the point feasible and no candidate left: whether a nonbasic column whose reduced
 // cost lies inside the optimality tolerance, with the improving sign and above the
 // rounding of its terms, may still move so far before a basic column meets a bound that

@@ -15,7 +15,7 @@
 // is the area above the slope while it is negative; it is infinite when the slope stays
 // negative past the last such point.  Every nonzero entry of B^-1 a_j counts, however
 // small: a tiny entry against a bounded basic column is what ends a long step.
-double spx_primal_edge_reach(SimplexWork *w, int j, int dir) {
+double spx_primal_edge_reach(SimplexWork *w, const std::vector<double> &xb, int j, int dir) {
   const int m = w->m;
   const double inf = w->dInf, tol = w->dFeasTol;
   SpxScratchSolve ft;
@@ -31,7 +31,7 @@ double spx_primal_edge_reach(SimplexWork *w, int j, int dir) {
     if (rate == 0.0) continue;
     const int h = w->paiHead[p];
     const double lo = w->padLower[h], up = w->padUpper[h];
-    const double v = w->padXB[p] + (w->nXBRelative && lo > -inf ? lo : 0.0);
+    const double v = xb[p];
     const double a = std::fabs(rate);
     // The bound it meets on the way: for one outside its box, after the violated one.
     const bool rising = rate > 0.0;

@@ -473,12 +473,46 @@ bool spx_primal_infeasibility_proven(SimplexWork *w) { return infeasibility_prov
 static bool infeasibility_proven(SimplexWork *w, double yRel) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
+  // The basic values come from the nonbasic columns' bounds through the factor, not
+  // from the run's running values: right after a bound flip those still describe the
+  // column at its former bound, and a proof mixing the two proves nothing (a flip
+  // undone at once left an infeasibility of 6.9e6 that only the flipped column's move
+  // removes, while its status named the bound it moves away from).
+  SpxScratchSolve ft;
+  if (!ft.allocate(m)) return true;  // no room for the check: the verdict stands as before
+  for (int i = 0; i < m; ++i) ft.rhs[i] = w->padRhs[i] + (w->nPert ? w->padShift[i] : 0.0);
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    const double x = st == SPX_ATLO ? w->padLower[j]
+                     : (st == SPX_ATUP || st == SPX_FIXED) ? w->padUpper[j] : 0.0;
+    if (st >= 0 || x == 0.0) continue;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      ft.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
+  }
+  if (ft.ftran(w) != 0) return true;
   SpxScratchSolve bt;
-  if (!bt.allocate(m)) return true;  // no room for the check: the verdict stands as before
+  if (!bt.allocate(m)) return true;
   // Duals of the infeasibility alone: -1 for a basic variable below its lower
   // bound, +1 for one above its upper bound.
-  for (int i = 0; i < m; ++i)
-    bt.rhs[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
+  double pinf = 0.0;
+  int npinf = 0;
+  for (int i = 0; i < m; ++i) {
+    const int h = w->paiHead[i];
+    const double v = ft.out[i], lo = w->padLower[h], up = w->padUpper[h];
+    bt.rhs[i] = 0.0;
+    if (lo > -inf && v < lo - w->dFeasTol) {
+      bt.rhs[i] = -1.0;
+      pinf += lo - v;
+    } else if (up < inf && v > up + w->dFeasTol) {
+      bt.rhs[i] = 1.0;
+      pinf += v - up;
+    } else {
+      continue;
+    }
+    ++npinf;
+  }
+  if (npinf == 0) return false;  // nothing left to prove
+  const double removable = pinf - npinf * w->dFeasTol;
   if (bt.btran(w) != 0) return true;
   const std::vector<double> &outVal = bt.out;
   double ymax = 0.0;
@@ -519,12 +553,12 @@ static bool infeasibility_proven(SimplexWork *w, double yRel) {
       // one of 6.3e-7), so the column counts with the fall along its own edge, which
       // the bounds of the basic columns end or not.
       if (!dropTiny || !improving(st, dAll, sizeAll)) continue;
-      reach += spx_primal_edge_reach(w, j, dAll < 0.0 ? 1 : -1);
-      if (reach >= removable_infeasibility(w)) return false;
+      reach += spx_primal_edge_reach(w, ft.out, j, dAll < 0.0 ? 1 : -1);
+      if (reach >= removable) return false;
       continue;
     }
     reach += std::fabs(d) * room;
-    if (reach >= removable_infeasibility(w)) return false;
+    if (reach >= removable) return false;
   }
   return true;
 }
