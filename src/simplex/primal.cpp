@@ -306,7 +306,11 @@ int spx_primal_simplex(SimplexWork *w) {
             w->nStat = SPX_STAT_NUMERIC;
             ++w->nSwitch;
           }
-        } else if (w->nSwitch >= 3 || w->dPinf >= 100.0 * w->dFeasTol) {
+        } else if (w->nSwitch >= 3 ||
+                   (w->dPinf >= 100.0 * w->dFeasTol && spx_primal_infeasibility_proven(w))) {
+          // A column that turns back at once is no proof of infeasibility by itself:
+          // its flip may have crossed a basic column's bound through an entry too small
+          // for the ratio test, so the verdict needs the proof from the basis.
           w->nStat = SPX_STAT_INFEASIBLE;
         } else {
           w->nStat = SPX_STAT_NUMERIC;

@@ -35,6 +35,15 @@ int spx_primal_price(SimplexWork *work);
 // column can still remove the whole infeasibility; then an infeasibility verdict is
 // not proven.  Needs a current factor.
 bool spx_primal_infeasibility_proven(SimplexWork *work);
+// How far the sum of infeasibilities can fall while nonbasic column j moves in direction
+// dir (+1 up, -1 down) with the other nonbasic columns held and the basic ones
+// following from their values xb (m, by position); infinity when it falls without end.
+// Needs a current factor.
+double spx_primal_edge_reach(SimplexWork *work, const std::vector<double> &xb, int j, int dir);
+// Whether the direction alpha = B^-1 a_q of entering column q (signed for its way) lost
+// the move of a basic column that meets a bound: the solve drops values below its zero
+// tolerance, and the rows are then left with more than rounding.
+bool spx_primal_ray_lost_move(SimplexWork *work, int q, const SpxVector *alpha);
 // With the point feasible and no candidate left: whether a nonbasic column whose reduced
 // cost lies inside the optimality tolerance, with the improving sign and above the
 // rounding of its terms, may still move so far before a basic column meets a bound that

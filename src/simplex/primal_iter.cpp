@@ -104,7 +104,7 @@ bool ray_blocked_below_tolerance(SimplexWork *w, int q, const SpxVector *alpha, 
     }
   });
   for (int i = 0; i < w->m; ++i) rows.acc[i] = 0.0;
-  return blocked;
+  return blocked || spx_primal_ray_lost_move(w, q, alpha);  // a move the solve dropped
 }
 
 // Selection after a full pass: the stored reduced costs of the window only.

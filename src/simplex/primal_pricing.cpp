@@ -273,6 +273,16 @@ constexpr double kDualRoundingRel = 1e-12;
 
 static bool infeasibility_proven(SimplexWork *w, double yRel);
 
+// Whether a nonbasic column with status st and reduced cost d, formed from terms of
+// total size `size`, lowers the infeasibility: above the rounding of its terms and with
+// the sign its bound allows.
+static bool improving(int st, double d, double size) {
+  if (std::fabs(d) <= 1e-12 * size) return false;
+  if (st == SPX_ATLO) return d < 0.0;
+  if (st == SPX_ATUP) return d > 0.0;
+  return true;
+}
+
 // The part of the infeasibility sum that a move must remove for the point to be
 // feasible: each infeasible basic value may stay within the tolerance of its bound.
 static double removable_infeasibility(const SimplexWork *w) {
@@ -444,7 +454,8 @@ int spx_primal_price(SimplexWork *w) {
     // basis carries, keeps it out (a step through an entry of 6.4e-16 left a row 2.1e8
     // short that way, with the column at a bound of 3.3e23, on a model with an
     // optimum).  That is no verdict, and the basis goes to the dual method, unless
-    // the reach comes only from duals at the rounding of the largest one.
+    // the reach comes only from duals at the rounding of the largest one and the
+    // edges of the columns they price end before the infeasibility is gone.
     if (!infeasibility_proven(w, kDualRoundingRel)) {
       w->nStat = SPX_STAT_NUMERIC;
       ++w->nSwitch;
@@ -457,16 +468,51 @@ bool spx_primal_infeasibility_proven(SimplexWork *w) { return infeasibility_prov
 
 // Whether the basis proves the infeasibility left (spx_primal_infeasibility_proven),
 // with the duals of the infeasibility up to yRel times the largest one read as zero in
-// the reduced costs of columns without end to their room.
+// the reduced costs of columns without end to their room.  A column that reaches the
+// infeasibility only through such duals counts with the fall along its edge.
 static bool infeasibility_proven(SimplexWork *w, double yRel) {
   const int m = w->m, nm = w->n + w->m;
   const double inf = w->dInf;
+  // The basic values come from the nonbasic columns' bounds through the factor, not
+  // from the run's running values: right after a bound flip those still describe the
+  // column at its former bound, and a proof mixing the two proves nothing (a flip
+  // undone at once left an infeasibility of 6.9e6 that only the flipped column's move
+  // removes, while its status named the bound it moves away from).
+  SpxScratchSolve ft;
+  if (!ft.allocate(m)) return true;  // no room for the check: the verdict stands as before
+  for (int i = 0; i < m; ++i) ft.rhs[i] = w->padRhs[i] + (w->nPert ? w->padShift[i] : 0.0);
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    const double x = st == SPX_ATLO ? w->padLower[j]
+                     : (st == SPX_ATUP || st == SPX_FIXED) ? w->padUpper[j] : 0.0;
+    if (st >= 0 || x == 0.0) continue;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+      ft.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
+  }
+  if (ft.ftran(w) != 0) return true;
   SpxScratchSolve bt;
-  if (!bt.allocate(m)) return true;  // no room for the check: the verdict stands as before
+  if (!bt.allocate(m)) return true;
   // Duals of the infeasibility alone: -1 for a basic variable below its lower
   // bound, +1 for one above its upper bound.
-  for (int i = 0; i < m; ++i)
-    bt.rhs[i] = w->pachCode[i] == 'B' ? -1.0 : (w->pachCode[i] == 'A' ? 1.0 : 0.0);
+  double pinf = 0.0;
+  int npinf = 0;
+  for (int i = 0; i < m; ++i) {
+    const int h = w->paiHead[i];
+    const double v = ft.out[i], lo = w->padLower[h], up = w->padUpper[h];
+    bt.rhs[i] = 0.0;
+    if (lo > -inf && v < lo - w->dFeasTol) {
+      bt.rhs[i] = -1.0;
+      pinf += lo - v;
+    } else if (up < inf && v > up + w->dFeasTol) {
+      bt.rhs[i] = 1.0;
+      pinf += v - up;
+    } else {
+      continue;
+    }
+    ++npinf;
+  }
+  if (npinf == 0) return false;  // nothing left to prove
+  const double removable = pinf - npinf * w->dFeasTol;
   if (bt.btran(w) != 0) return true;
   const std::vector<double> &outVal = bt.out;
   double ymax = 0.0;
@@ -491,19 +537,28 @@ static bool infeasibility_proven(SimplexWork *w, double yRel) {
     // room, where any nonzero reduced cost would reach every infeasibility; over a
     // finite room a tiny dual reaches only its own share.
     const bool dropTiny = yRel > 0.0 && !(room < inf);
-    double d = 0.0, size = 0.0;
+    double d = 0.0, size = 0.0, dAll = 0.0, sizeAll = 0.0;
     for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
       const double y = outVal[w->paiColIndex[q]];
-      if (dropTiny && std::fabs(y) <= yRounding) continue;
       const double t = w->padColValue[q] * y;
+      dAll -= t;
+      sizeAll += std::fabs(t);
+      if (dropTiny && std::fabs(y) <= yRounding) continue;
       d -= t;
       size += std::fabs(t);
     }
-    if (std::fabs(d) <= 1e-12 * size) continue;
-    if (st == SPX_ATLO && !(d < 0.0)) continue;
-    if (st == SPX_ATUP && !(d > 0.0)) continue;
+    if (!improving(st, d, size)) {
+      // Reach that only the small duals give: such a dual may be no rounding at all but
+      // what a basic column's equation needs (a dual of 2.4e-14 formed as 1.4e-7 times
+      // one of 6.3e-7), so the column counts with the fall along its own edge, which
+      // the bounds of the basic columns end or not.
+      if (!dropTiny || !improving(st, dAll, sizeAll)) continue;
+      reach += spx_primal_edge_reach(w, ft.out, j, dAll < 0.0 ? 1 : -1);
+      if (reach >= removable) return false;
+      continue;
+    }
     reach += std::fabs(d) * room;
-    if (reach >= removable_infeasibility(w)) return false;
+    if (reach >= removable) return false;
   }
   return true;
 }

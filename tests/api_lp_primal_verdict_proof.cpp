@@ -1,0 +1,88 @@
+// Small LPs on which the simplex methods gave a verdict that the data do not bear out.
+// In the first two the last primal basis left a phase-1 reduced cost of about 1e-13 on a
+// column without end to its room, formed only from duals below 1e-12 of the largest
+// one.  Such a dual need not be rounding: in the second model it is 1.4e-7 times a
+// dual of 6.3e-7 that balances the free column x3, and the feasible points need x3
+// near 2.3e14.  The simplex methods called both models infeasible.  The third model is
+// infeasible (x2 must lie below -6.6e10, which needs x1 above 1.4e14 beside its bound
+// of 1.3e9) and leaves the same kind of reduced cost: that verdict must stay.
+// In the fourth model the primal flipped column x2 across its range of 4.7e10 and
+// straight back; the infeasibility that the first flip left (6.9e6 on row r1, through
+// an entry too small for the ratio test) and the status that the second one set made
+// a proof of infeasibility that held for neither point.  In the fifth model the primal
+// took a direction for a ray after the solve had dropped a free column's move of
+// 1.95e-11 (scaled), which carries a bounded logical that ends the direction after a
+// step near 1e32: the LP has an optimum of -2.17e28, out of reach, and "infeasible or
+// unbounded" or an error is honest, "unbounded" is not.  The optima come from an exact
+// rational simplex on the data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kavor.h"
+
+namespace {
+
+enum class Expect { Optimum, NoFalseVerdict, Infeasible };
+
+struct VerdictCase {
+  const char *file;
+  Expect expect;
+  double optimum;  // exact optimum of a model that has one
+};
+
+const VerdictCase kCases[] = {
+    {"lp_small_dual_opt1.mps", Expect::Optimum, 1.09012745530408e+17},
+    // Neither method reaches the optimum (2282630789663260.5) yet; an error is honest,
+    // an infeasibility verdict is not.
+    {"lp_small_dual_opt2.mps", Expect::NoFalseVerdict, 2282630789663260.5},
+    {"lp_small_dual_inf1.mps", Expect::Infeasible, 0.0},
+    {"lp_flip_back_opt1.mps", Expect::Optimum, -1553121433472.6287},
+    {"lp_lost_move_opt1.mps", Expect::NoFalseVerdict, -2.1661833416694087e+28},
+};
+
+TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
+  for (const VerdictCase &vc : kCases) {
+    for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      for (int level : {0, 126}) {
+        SCOPED_TRACE(std::string(vc.file) + " method " + std::to_string(method) + " presolve " +
+                     std::to_string(level));
+        int err = 0, status = 0;
+        KXenv env = KXcreateEnv(&err);
+        ASSERT_EQ(0, err);
+        KXmodel m = KXcreateModel(env, &err);
+        ASSERT_EQ(0, err);
+        ASSERT_EQ(0, KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/" + vc.file).c_str(), 0));
+        ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
+        const int rc = KXoptimize(m, method, &status);
+        double obj = 0.0;
+        KXgetInfo(m, KX_DINFO_POBJ, &obj);
+        const bool optimal = rc == 0 && (status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL);
+        switch (vc.expect) {
+          case Expect::Optimum:
+            EXPECT_EQ(0, rc);
+            EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+            EXPECT_NEAR(obj, vc.optimum, 1e-9 * std::fabs(vc.optimum));
+            break;
+          case Expect::NoFalseVerdict:
+            if (optimal) {
+              EXPECT_NEAR(obj, vc.optimum, 1e-9 * std::fabs(vc.optimum));
+            } else if (rc == 0) {
+              EXPECT_NE(KX_STATUS_INFEASIBLE, status);
+              EXPECT_NE(KX_STATUS_UNBOUNDED, status);
+            }
+            break;
+          case Expect::Infeasible:
+            EXPECT_EQ(0, rc);
+            EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+            break;
+        }
+        KXdeleteModel(&m);
+        KXdeleteEnv(&env);
+      }
+    }
+  }
+}
+
+}  // namespace
