@@ -1,7 +1,8 @@
-// The box search on nonconvex models with integer columns, loaded as quadratic data and
-// as instruction lists: columns that enter only quadratic terms (besides a linear cost)
+// The box search on models with integer columns, loaded as quadratic data and as
+// instruction lists: columns that enter only quadratic terms (besides a linear cost)
 // stay integer, and a column that only carries a cost loses its integrality only where
-// its cost takes it to a whole-numbered bound.
+// its cost takes it to a whole-numbered bound.  Either way the result lands in the
+// model's integer solution record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,20 @@ std::vector<Case> cases() {
        "CI",
        -3.5,
        {1.0, -1.0}},
+      // min -2x + y^2 - y  s.t.  y >= 0.75, x binary, y in [-1, 2]: -2.1875 at (1, 0.75).
+      // x only carries a cost, which takes it to a whole-numbered bound: the search
+      // runs without integer columns, and the integer getters still read its point.
+      {"cost-only binary column at its bound",
+       {-2.0, -1.0},
+       {0.0, 1.0},
+       {0.0, -1.0},
+       {1.0, 2.0},
+       'G',
+       0.75,
+       {{-1, 1, 1, 2.0}},
+       "BC",
+       -2.1875,
+       {1.0, 0.75}},
   };
 }
 

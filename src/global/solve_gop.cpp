@@ -292,6 +292,10 @@ int main_loop_road(Call &c, bool fresh) {
   }
   if (s->pSolution || s->pMipSolution) {
     if ((rc = gop_copy_model_sol(s, m, subInt ? 1 : 0, -1))) return rc;
+    // The operation model may have no integer columns left (the derivation fixed them)
+    // while the model to solve keeps them: its result then belongs in a MIP record too,
+    // which the integer getters read.
+    if (!subInt && is_integer(m) && (rc = gop_copy_model_sol(s, m, 1, -1))) return rc;
   }
   if (s->pMipSolution && !s->pSolution) {
     if (!m->pSolution && (rc = mdl_init_lp_solution(m))) return rc;

@@ -293,6 +293,22 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       if (st != 13) read_infeasibilities(ctx);
       m = 1;
     }
+    // The nonlinear solver can give up on a convex quadratic relaxation that the barrier
+    // solves (large objective coefficients sent its point to 1e20): a numerical error
+    // says nothing about the node, so the barrier answers it instead, as the nonlinear
+    // solver answers a convex relaxation the barrier gives up on.
+    if (m == 4 && lp.nonlinearMarked && lp.nQuadTerms != 0 && lp.convex != 0 && lp.nCones == 0 &&
+        ((rc == 0 && st == KX_STATUS_NUMERICAL_ERROR) || rc == KXERR_NUMERICAL_INSTABILITY)) {
+      rc = bnb_optimize(ctx, KX_METHOD_BARRIER, timeLimit, 1, 1, 1);
+      if (rc == KXERR_TIME_LIMIT_REACHED) rc = 0;
+      if (rc == KXERR_USER_INTERRUPT) {
+        result = KXERR_USER_INTERRUPT;
+        break;
+      }
+      st = relax_status(w);
+      if (st != 13) read_infeasibilities(ctx);
+      m = 3;
+    }
     if (rc == 0 && st == KX_STATUS_INFORUNB && mode == 2) {
       st = settle_infeasible_or_unbounded(ctx, &rc, timeLimit);
       if (rc == KXERR_USER_INTERRUPT) {
