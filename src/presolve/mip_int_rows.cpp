@@ -228,8 +228,9 @@ int RowPass::treat(int r) {
       const bool uOk = u >= 2147483645.0 || u == std::floor(u);
       if (!lOk || !uOk) return drop();
     }
+    // A rounding-sized difference (0.3 read against 0.1 as 3 x 0.1) stays as it is.
     const double k = std::nearbyint(ctx->rhs[r] / unit) * unit;
-    if (k != ctx->rhs[r]) {
+    if (std::fabs(k - ctx->rhs[r]) > 1e-12 * std::max(1.0, std::fabs(k))) {
       ctx->rhs[r] = k;
       lp->rowFlags[r] |= BB_ROW_INEXACT;
     }
