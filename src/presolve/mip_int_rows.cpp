@@ -217,12 +217,22 @@ int RowPass::treat(int r) {
     }
   }
   auto drop = [&]() { count[r] = 0; };
-  auto finish = [&]() {
+  // The row was found integral in steps of unit up to tolZ: its right-hand side moves
+  // onto that multiple.  A residue left in place (1e-6 on a row of coefficients 4e3,
+  // inside the relative test) makes the row, now over integral items only, miss every
+  // integral point by more than the feasibility tolerance the later passes test with.
+  auto finish = [&](double unit) {
     if (single) {
       const double l = ctx->lb[q], u = ctx->ub[q];
       const bool lOk = l <= -2147483646.0 || l == std::floor(l);
       const bool uOk = u >= 2147483645.0 || u == std::floor(u);
       if (!lOk || !uOk) return drop();
+    }
+    // A rounding-sized difference (0.3 read against 0.1 as 3 x 0.1) stays as it is.
+    const double k = std::nearbyint(ctx->rhs[r] / unit) * unit;
+    if (std::fabs(k - ctx->rhs[r]) > 1e-12 * std::max(1.0, std::fabs(k))) {
+      ctx->rhs[r] = k;
+      lp->rowFlags[r] |= BB_ROW_INEXACT;
     }
     unsigned char &c = lp->rowClass[r];
     if (c == 9 || c == 16 || c == 33) c = 25;
@@ -232,7 +242,7 @@ int RowPass::treat(int r) {
   };
   if (ratiosIntegral && integral(std::fabs(t), tolZ)) {
     if (q >= 0) residue(r, q, p, g, gr);
-    finish();
+    finish(std::fabs(p));
     return 0;
   }
   if (!allowScale || (q >= 0 && (lp->colFlags[q] & BB_COL_NONLINEAR))) {
@@ -245,7 +255,7 @@ int RowPass::treat(int r) {
     if (pre_scale_shift_col(ctx, q, delta, 1.0) != 0) return MPRE_NO_MEMORY;
     if (integral(std::fabs(ctx->rhs[r] / p), tolZ)) {
       residue(r, q, p, g, gr);
-      finish();
+      finish(std::fabs(p));
       return 0;
     }
   }
@@ -271,7 +281,7 @@ int RowPass::treat(int r) {
     if (pre_scale_shift_col(ctx, q, 0.0, ratio) != 0) return MPRE_NO_MEMORY;
   }
   if (sf < 1.0) pre_divide_row(ctx, r, sf);
-  finish();
+  finish(sf < 1.0 ? 1.0 : sf);
   return 0;
 }
 
