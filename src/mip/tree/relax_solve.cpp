@@ -282,32 +282,31 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
         st = 12;
       read_infeasibilities(ctx);
     }
-    if (!lp.nonlinearMarked && useBarrier && (st == 12 || rc == KXERR_NUMERICAL_INSTABILITY)) {
-      rc = bnb_optimize(ctx, 1, timeLimit, 1, 1, 1);
+    // The relaxation solved once more by another method, its time limit no error: false
+    // when the host stopped the solve.
+    auto solve_again_by = [&](int method) {
+      rc = bnb_optimize(ctx, method, timeLimit, 1, 1, 1);
       if (rc == KXERR_TIME_LIMIT_REACHED) rc = 0;
-      if (rc == KXERR_USER_INTERRUPT) {
-        result = KXERR_USER_INTERRUPT;
-        break;
-      }
+      if (rc == KXERR_USER_INTERRUPT) return false;
       st = relax_status(w);
       if (st != 13) read_infeasibilities(ctx);
-      m = 1;
+      m = method;
+      return true;
+    };
+    if (!lp.nonlinearMarked && useBarrier && (st == 12 || rc == KXERR_NUMERICAL_INSTABILITY) &&
+        !solve_again_by(KX_METHOD_PRIMAL_SIMPLEX)) {
+      result = KXERR_USER_INTERRUPT;
+      break;
     }
     // The nonlinear solver can give up on a convex quadratic relaxation that the barrier
     // solves (large objective coefficients sent its point to 1e20): a numerical error
     // says nothing about the node, so the barrier answers it instead, as the nonlinear
     // solver answers a convex relaxation the barrier gives up on.
     if (m == 4 && lp.nonlinearMarked && lp.nQuadTerms != 0 && lp.convex != 0 && lp.nCones == 0 &&
-        ((rc == 0 && st == KX_STATUS_NUMERICAL_ERROR) || rc == KXERR_NUMERICAL_INSTABILITY)) {
-      rc = bnb_optimize(ctx, KX_METHOD_BARRIER, timeLimit, 1, 1, 1);
-      if (rc == KXERR_TIME_LIMIT_REACHED) rc = 0;
-      if (rc == KXERR_USER_INTERRUPT) {
-        result = KXERR_USER_INTERRUPT;
-        break;
-      }
-      st = relax_status(w);
-      if (st != 13) read_infeasibilities(ctx);
-      m = 3;
+        ((rc == 0 && st == KX_STATUS_NUMERICAL_ERROR) || rc == KXERR_NUMERICAL_INSTABILITY) &&
+        !solve_again_by(KX_METHOD_BARRIER)) {
+      result = KXERR_USER_INTERRUPT;
+      break;
     }
     if (rc == 0 && st == KX_STATUS_INFORUNB && mode == 2) {
       st = settle_infeasible_or_unbounded(ctx, &rc, timeLimit);
