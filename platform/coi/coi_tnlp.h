@@ -247,12 +247,6 @@ class CoiNlp : public Ipopt::TNLP {
                          Number obj, const Ipopt::IpoptData *,
                          Ipopt::IpoptCalculatedQuantities *cq) override {
     if (!x || startFailed) return;
-    // The optimality errors of the final point in the model's own units (the solver's
-    // stopping test measures them scaled by the size of the multipliers).
-    if (cq) {
-      finalDualInf = cq->unscaled_curr_dual_infeasibility(Ipopt::NORM_MAX);
-      finalCompl = cq->unscaled_curr_complementarity(0.0, Ipopt::NORM_MAX);
-    }
     const int n = M.n();
     std::copy(x, x + n, fx.begin());
     if (zL) std::copy(zL, zL + n, fzl.begin());
@@ -261,6 +255,19 @@ class CoiNlp : public Ipopt::TNLP {
     if (gv) std::copy(gv, gv + m, fg.begin());
     fobj = obj;
     haveFinal = gv != nullptr;
+    // The optimality errors of the final point in the model's own units (the solver's
+    // stopping test measures them scaled by the size of the multipliers).  They may need
+    // an evaluation the model refuses (a failing function, a stop asked for), which the
+    // solver raises as an exception: it must not leave this call, or the point above and
+    // the solver's own buffers for this call are lost; the errors then stay unknown.
+    if (cq) {
+      try {
+        finalDualInf = cq->unscaled_curr_dual_infeasibility(Ipopt::NORM_MAX);
+        finalCompl = cq->unscaled_curr_complementarity(0.0, Ipopt::NORM_MAX);
+      } catch (...) {
+        finalDualInf = finalCompl = HUGE_VAL;
+      }
+    }
   }
 
   // Whether a column of the point x (null: no point evaluated yet) lies beyond the
