@@ -535,7 +535,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
   }
 }
 
-int lp_feasible(const Problem &given, bool *feasible) {
+int lp_feasible(const Problem &given, Feasibility *verdict) {
   try {
     std::vector<double> scale;
     Problem scaled;
@@ -550,13 +550,25 @@ int lp_feasible(const Problem &given, bool *feasible) {
     // infeasibility needs the verdict of both, each from the slack basis.
     model.primal(0);
     if (model.status() == 0) {
-      *feasible = true;
+      *verdict = Feasibility::kPoint;
       return 0;
     }
     model.allSlackBasis(true);
     model.dual();
     if (model.status() != 0 && model.status() != 1) model.primal(0);
-    *feasible = model.status() != 1;
+    if (model.status() != 1) {
+      *verdict = Feasibility::kPoint;
+      return 0;
+    }
+    // Both ended "infeasible", which on a free column through an entry of 6e-8 that
+    // must reach -1.3e11 they do on a model with points: no point counts only with a
+    // Farkas ray that verifies on the model as given.  Row multipliers stay the same
+    // under the column scaling above.
+    std::unique_ptr<double[]> own(model.infeasibilityRay());
+    std::vector<double> y;
+    if (own) y.assign(own.get(), own.get() + p.m);
+    Result ray;
+    *verdict = farkas_certificate(given, y, ray) ? Feasibility::kNone : Feasibility::kUnknown;
     return 0;
   } catch (const std::bad_alloc &) {
     return 2001;

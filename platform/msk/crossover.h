@@ -33,8 +33,12 @@ bool clp_scaled(const Problem &prob, Problem &out, std::vector<double> &scale);
 // res holds it as a certificate (bound duals, y, no point).
 bool farkas_certificate(const Problem &prob, const std::vector<double> &y, Result &res);
 
-// Whether the LP has a feasible point: the simplex with zero costs from the slack
-// basis.  Returns 0, or 2001 when memory ran out.
-int lp_feasible(const Problem &prob, bool *feasible);
+// What the simplex with zero costs, from the slack basis, says of the LP's rows and
+// bounds: a feasible point, no point (with a Farkas ray that verifies on the model as
+// given), or neither (its "infeasible" end has no such ray).
+enum class Feasibility { kPoint, kNone, kUnknown };
+
+// Returns 0, or 2001 when memory ran out.
+int lp_feasible(const Problem &prob, Feasibility *verdict);
 
 }  // namespace ipm

@@ -230,6 +230,18 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   auto log = [&](const char *text) {
     if (opt.log && opt.verbosity >= 1) opt.log(text, opt.logUser);
   };
+  // Whether the LP's rows and bounds have a point.  The simplex's "infeasible" end
+  // without a Farkas ray that verifies may yet be true: the barrier on the constraints
+  // alone may prove it where the simplex's rays and the elastic form's duals do not.
+  auto lp_feasibility = [&](Feasibility *f) -> int {
+    if (int rc = lp_feasible(prob, f)) return rc;
+    if (*f != Feasibility::kUnknown || no_objective(prob)) return 0;
+    bool infeasible = false;
+    Result feas;
+    if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
+    if (infeasible) *f = Feasibility::kNone;
+    return 0;
+  };
   res.status = cr.status;
   bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
   bool point = true;  // cr holds a point (not a ray) to start a simplex from
@@ -253,10 +265,15 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     const bool weak = holds && prob.linear() && chk.termwise > kWeakTermwise;
     bool refused = !holds;
     if (weak && cr.status == kPrimalInfeasible) {
-      bool feasible = false;
-      if (int rc = lp_feasible(prob, &feasible)) return rc;
-      refused = feasible;
-      if (feasible) log("Barrier: the simplex finds a point the certificate does not rule out.");
+      // The verdict stands when the simplex proves it too; a point, or an "infeasible"
+      // end without a ray of its own that verifies, leaves no verdict.
+      Feasibility feasible = Feasibility::kUnknown;
+      if (int rc = lp_feasibility(&feasible)) return rc;
+      refused = feasible != Feasibility::kNone;
+      if (feasible == Feasibility::kPoint)
+        log("Barrier: the simplex finds a point the certificate does not rule out.");
+      else if (refused)
+        log("Barrier: the simplex proves no infeasibility the certificate claims.");
     }
     weakRay = weak && cr.status == kDualInfeasible;
     if (refused) {
@@ -320,12 +337,21 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     measure_residuals(prob, res);
   }
   if (lp && res.status == kDualInfeasible) {
-    // A ray of unboundedness says nothing of feasibility: without a feasible point the
-    // model is primal and dual infeasible.
-    bool feasible = true;
-    if (int rc = lp_feasible(prob, &feasible)) return rc;
-    res.primalInfeasibleToo = !feasible;
-    if (!feasible) log("Barrier: the model has no feasible point either.");
+    // A ray of unboundedness says nothing of feasibility: with a verified certificate
+    // of no feasible point the model is primal and dual infeasible.  Where neither a
+    // point nor such a certificate is found there is no verdict: models that end so
+    // have points far out along a column through a tiny entry (an optimum at -1.3e11
+    // through an entry of 6e-8, points from 1.9e17 on), which the simplex misses and
+    // the barrier's ray passes by.
+    Feasibility feasible = Feasibility::kPoint;
+    if (int rc = lp_feasibility(&feasible)) return rc;
+    res.primalInfeasibleToo = feasible == Feasibility::kNone;
+    if (feasible == Feasibility::kNone) log("Barrier: the model has no feasible point either.");
+    if (feasible == Feasibility::kUnknown) {
+      log("Barrier: neither a feasible point nor a certificate of none; no verdict.");
+      res.status = kNumericalFailure;
+      res.certificate = false;
+    }
   }
   // A ray of unboundedness of a conic or quadratic problem says nothing of its
   // feasibility.
