@@ -8,6 +8,7 @@
 
 #include "mip/bb_context.h"
 #include "mip/mip_pending.h"
+#include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/mem.h"
@@ -121,6 +122,10 @@ int cut_fetch_lp_solution(NodeLpSolution *sol, BnbContext *ctx, int wantDuals, i
     if (KXgetModelIntParameter(model, KX_IPARAM_OBJSENSE, &objSense) != 0) objSense = 1;
     const double sense = objSense == -1 ? -1.0 : 1.0;
     if (KXgetReducedCosts(model, sol->reduced_costs) != 0) return KXERR_INTERNAL_ERROR;
+    // The row dual bound is taken from the solution read here.  The one kept by the last
+    // relaxation call is stale after a re-solve that went past it (a cut round's), and
+    // paired with these reduced costs it would bound the objective below the optimum.
+    ctx->rowDualBound = bnb_row_dual_bound(ctx, &ctx->rowDualBoundLocal, RELAX_OPTIMAL);
     sol->dual_bound = ctx->rowDualBound;
     sol->dual_bound_flag = ctx->rowDualBoundLocal;
     double *d = sol->reduced_costs;
