@@ -17,14 +17,7 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-struct Case {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  std::vector<double> xOpt;
-  double optimum;
-  std::vector<std::pair<int, int>> params;
-};
+using Case = mipapi::KnownOptimumCase;
 
 // min over 28 binaries with five knapsack rows of mixed signs (optimum -208).
 Case knapsack28() {
@@ -96,21 +89,5 @@ Case fixed_charge11() {
 }  // namespace
 
 TEST(MipCardProbeState, RootCardinalityProbesKeepTheOptimum) {
-  for (Case c : {knapsack28(), fixed_charge11()}) {
-    if (c.types.empty()) c.types.assign(c.lp.c.size(), 'B');
-    double value = 0.0;
-    for (size_t j = 0; j < c.xOpt.size(); ++j) value += c.lp.c[j] * c.xOpt[j];
-    ASSERT_NEAR(value, c.optimum, 1e-9) << c.name;
-    mipapi::expect_rows_met(c.lp, c.xOpt, c.name);
-
-    mpstest::EnvModel em;
-    ASSERT_EQ(mipapi::load_mip(em.model, c.lp, c.types), 0) << c.name;
-    for (const auto &p : c.params) ASSERT_EQ(KXsetModelIntParameter(em.model, p.first, p.second), 0) << c.name;
-    const mipapi::Result r = mipapi::solve(em.model);
-    ASSERT_EQ(r.rc, 0) << c.name;
-    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
-    EXPECT_NEAR(r.obj, c.optimum, 1e-6 * (1.0 + std::fabs(c.optimum))) << c.name;
-    const double s = c.lp.sense == KX_MAX ? 1.0 : -1.0;
-    EXPECT_GE(s * r.bound, s * c.optimum - 1e-6 * (1.0 + std::fabs(c.optimum))) << c.name;
-  }
+  for (const Case &c : {knapsack28(), fixed_charge11()}) mipapi::expect_known_optimum(c);
 }

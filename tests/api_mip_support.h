@@ -220,4 +220,36 @@ inline void expect_same(const ModelData &a, const ModelData &b, const std::strin
   EXPECT_EQ(a.cols, b.cols) << what;
 }
 
+// A MIP with a known optimum and an optimal point, and the integer parameters of the
+// solve that must reach it.
+struct KnownOptimumCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  std::string types;  // empty: every column binary
+  std::vector<double> xOpt;
+  double optimum;
+  std::vector<std::pair<int, int>> params;
+};
+
+// Checks that the case's point is optimal as stated (its value, the rows), then solves
+// the model under the case's parameters and expects the optimum, status optimal and a
+// best bound that does not pass it.
+inline void expect_known_optimum(KnownOptimumCase c) {
+  if (c.types.empty()) c.types.assign(c.lp.c.size(), 'B');
+  double value = 0.0;
+  for (size_t j = 0; j < c.xOpt.size(); ++j) value += c.lp.c[j] * c.xOpt[j];
+  ASSERT_NEAR(value, c.optimum, 1e-9) << c.name;
+  expect_rows_met(c.lp, c.xOpt, c.name);
+
+  mpstest::EnvModel em;
+  ASSERT_EQ(load_mip(em.model, c.lp, c.types), 0) << c.name;
+  for (const auto &p : c.params) ASSERT_EQ(KXsetModelIntParameter(em.model, p.first, p.second), 0) << c.name;
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0) << c.name;
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
+  EXPECT_NEAR(r.obj, c.optimum, 1e-6 * (1.0 + std::fabs(c.optimum))) << c.name;
+  const double s = c.lp.sense == KX_MAX ? 1.0 : -1.0;
+  EXPECT_GE(s * r.bound, s * c.optimum - 1e-6 * (1.0 + std::fabs(c.optimum))) << c.name;
+}
+
 }  // namespace mipapi
