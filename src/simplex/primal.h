@@ -44,6 +44,14 @@ double spx_primal_edge_reach(SimplexWork *work, const std::vector<double> &xb, i
 // the move of a basic column that meets a bound: the solve drops values below its zero
 // tolerance, and the rows are then left with more than rounding.
 bool spx_primal_ray_lost_move(SimplexWork *work, int q, const SpxVector *alpha);
+// Whether the entering column q's ray descends past tiny beyond the rounding of its
+// recomputed cost.
+bool spx_primal_ray_descends(const SimplexWork *w, int q, const SpxVector *alpha, double tiny);
+// Whether a basic column met through an entry of alpha below tau blocks q's direction;
+// *first and *step receive the row of such a column met first and its step (-1 and
+// the infinity when there is none).
+bool spx_primal_ray_blocked(SimplexWork *w, int q, const SpxVector *alpha, double tau, int *first,
+                            double *step);
 // With the point feasible and no candidate left: whether a nonbasic column whose reduced
 // cost lies inside the optimality tolerance, with the improving sign and above the
 // rounding of its terms, may still move so far before a basic column meets a bound that

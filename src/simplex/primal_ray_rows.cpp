@@ -58,7 +58,7 @@ bool spx_primal_ray_lost_move(SimplexWork *w, int q, const SpxVector *alpha) {
   for (int p = 0; p < m; ++p) {
     if (move[p] != 0.0 || ft.out[p] == 0.0) continue;
     const double a = static_cast<double>(ft.out[p] * big);
-    // The bounds met are those of ray_blocked_below_tolerance's ratio test.
+    // The bounds met are those of spx_primal_ray_blocked's ratio test.
     const char code = w->pachCode[p];
     const bool meets = a > 0.0 ? code != 'F' && code != 'B'
                                : code == 'B' || (code != 'A' && spx_range_finite(w->padRange[p], w->dInf));
