@@ -193,6 +193,12 @@ bool pre_resolve_basic_values(KXmodel model) {
   if (!sol || !sol->panCstatus || !sol->panRstatus || !sol->padX || !sol->padS ||
       !model->pLpOptions || model->nNLPobj > 0 || model->nNLPnnz > 0 || model->nCons <= 0)
     return false;
+  // A host's own LP only: the global search tightens its boxes by the objectives of
+  // its relaxations and the branch and bound by those of its nodes, and a point that
+  // moves within the tolerance there changes what they cut off; they take the walked
+  // point as it stands.
+  if (model->nDeriveDepth != 0 || model->gop_top_model || model->pLpOptions->nBnbMode != 0)
+    return false;
   int nq = 0;
   if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
                       nullptr, nullptr, nullptr) != 0 || nq > 0)
