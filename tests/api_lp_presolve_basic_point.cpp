@@ -46,7 +46,15 @@
 //    one of them superbasic beside its only row, tight but reported basic;
 //  - lp_dropped_bound_singleton, lp_dropped_bound_wide_row: a column without cost whose
 //    bound presolve dropped as implied by its only row came back free at zero between
-//    its bounds (superbasic) beside that row, basic and not tight.
+//    its bounds (superbasic) beside that row, basic and not tight;
+//  - lp_forcing_row_tiny_coef: a forcing row put a column on its bound, and two columns
+//    were then computed from it through their rows, one through a coefficient of
+//    -1.6e-5: the missed 1e-10 of the basic solution grew into 6e-5 there, and the
+//    point, within tolerance on every row, was no basic solution of its basis
+//    (objective -24.0469822, not -24.0472209);
+//  - lp_walked_point_off_basis: likewise, a column computed back through a coefficient
+//    of 3e-9 missed the basic solution of the reported basis, objective -79.6013759,
+//    not -79.6035928.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,9 +77,8 @@ struct Case {
   // without presolve, a fault of its own): it runs only after the levels that take the
   // row out.
   bool barrierAfterRowGoes = false;
-  // The dual simplex on the model as it is reports the bounded column free at zero (a
-  // fault of its own): it runs only at the levels that reduce the model.
-  bool dualAfterReduction = false;
+  // Every method runs only at the levels that take out a forcing row.
+  bool afterForcingRow = false;
 };
 
 const Case kCases[] = {
@@ -94,8 +101,13 @@ const Case kCases[] = {
     {"lp_tiny_coef_costly_move.mps", -151.6342389794481, 1e-8, true},
     {"lp_merged_free_rounding.mps", -378.17},
     {"lp_merged_far_split.mps", 0.0},
-    {"lp_dropped_bound_singleton.mps", -47776621530.6132, 1e-9, false, true},
+    {"lp_dropped_bound_singleton.mps", -47776621530.6132},
     {"lp_dropped_bound_wide_row.mps", -204817948636.80582},
+    // Without the forcing row's reduction the simplex takes a vertex that misses a
+    // bound by 1.4e-9, within the tolerance, and worth 3269 of objective through the
+    // tiny coefficient: the case runs at the levels that reduce the row.
+    {"lp_forcing_row_tiny_coef.mps", -24.047220914142727, 1e-9, false, true},
+    {"lp_walked_point_off_basis.mps", -79.60359283738266},
 };
 
 // The model as the library holds it (a ranged row has its range column).
@@ -224,9 +236,7 @@ TEST(LpPresolveBasicPoint, PointIsTheOptimalBasicSolutionOfTheReportedBasis) {
       for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
         if (method == KX_METHOD_BARRIER && k.barrierAfterRowGoes && level != 126 && level != 26)
           continue;
-        if (method == KX_METHOD_DUAL_SIMPLEX && k.dualAfterReduction && level != 126 &&
-            level != 10 && level != 26)
-          continue;
+        if (k.afterForcingRow && level != 126 && level != 26) continue;
         SCOPED_TRACE(std::string(k.file) + ", level " + std::to_string(level) + ", method " +
                      std::to_string(method));
         check_solve(k, level, method);
@@ -273,5 +283,22 @@ TEST(LpPresolveBasicPoint, MergedSplitStaysOnTheScaleOfTheData) {
         EXPECT_GE(act[i], p.b[i] - t) << "row " << i;
       }
     }
+  }
+}
+
+// Without presolve, a column without cost whose bounds only its scale puts beyond the
+// truncation bound (1e10; a bound of 7e8 times 318, say) starts the dual simplex free at
+// zero; with no reduced cost to send it to a bound it stayed there and came back
+// "free at zero" between its finite bounds, a status that no bounded column may carry.
+// It must end on a finite bound or in the basis.  Exact optima from a rational simplex.
+TEST(LpPresolveBasicPoint, DualWithoutPresolvePutsFarBoundedColumnsOnABound) {
+  const Case cases[] = {
+      {"lp_dropped_bound_singleton.mps", -47776621530.6132},  // both bounds finite
+      {"lp_far_lower_no_cost.mps", -18931732811.10063},       // lower bound only
+      {"lp_far_box_no_cost.mps", -285539305865.66174},        // among free columns
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.file);
+    check_solve(k, 0, KX_METHOD_DUAL_SIMPLEX);
   }
 }

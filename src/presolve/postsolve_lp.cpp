@@ -149,6 +149,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pre_settle_free_statuses(model);
       pre_pivot_superbasics(model);
       number_restored_positions(model);
+      pre_resolve_basic_values(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
       pinf = s->dPinfeas;
       dinf = s->dDinfeas;
@@ -195,6 +196,7 @@ int pre_postsolve_lp(KXmodel reduced, KXmodel model, PresolveRecord *record, int
       pre_settle_free_statuses(model);
       pre_pivot_superbasics(model);
       number_restored_positions(model);
+      pre_resolve_basic_values(model);
       if (pre_check_basic_solution(model) != 0) s->nBasisStatus = KX_STATUS_UNLOADED;
     }
     s->dPobj = objective_at(model, record, s->padX);

@@ -123,6 +123,12 @@ void pre_settle_free_statuses(KXmodel model);
 // basic solution; after pre_settle_free_statuses.
 void pre_pivot_superbasics(KXmodel model);
 
+// Recomputes the basic values of the solution record's regular basis from the full
+// model's rows, B x_B = b - N x_N, and keeps them when they meet the rows and bounds at
+// least as well as the walked point (or within the feasibility tolerance).  True when
+// the point changed.
+bool pre_resolve_basic_values(KXmodel model);
+
 // Reduced costs of a model with nonlinear terms at (x, y) into d: costs and linear
 // entries, with the partials of the objective and of the nonlinear rows (weighted by
 // their duals) from the model's evaluation adapter in place of the linear data at the

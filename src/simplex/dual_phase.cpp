@@ -209,6 +209,20 @@ void compute_dinfeas_phase1(SimplexWork *w) {
         st[j] = SPX_ATLO;
       } else if (d[j] < 0.0 && w->padUpper[j] < inf) {
         st[j] = SPX_ATUP;
+      } else if (j < w->n) {
+        // No reduced cost (or one within the tolerance that no finite bound suits):
+        // a bound within the truncation bound in the model's units, which only the
+        // column's scale put beyond it, does; left at zero the column would end
+        // nonbasic between such bounds, which no basic solution allows.  The nearer
+        // one first.  Bounds beyond the truncation bound in the model's units stand
+        // for infinite ones, and the column stays free at zero.
+        const double scale = w->padColScale ? w->padColScale[j] : 1.0;
+        const bool lo = w->padLower[j] > -inf && std::fabs(w->padLower[j] * scale) < w->dBndInf;
+        const bool up = w->padUpper[j] < inf && std::fabs(w->padUpper[j] * scale) < w->dBndInf;
+        if (lo && (!up || std::fabs(w->padLower[j]) <= std::fabs(w->padUpper[j])))
+          st[j] = SPX_ATLO;
+        else if (up)
+          st[j] = SPX_ATUP;
       }
     } else if (s >= 0) {
       note_basic_error(w, d[j]);

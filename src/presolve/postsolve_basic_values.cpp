@@ -1,0 +1,211 @@
+// Basic values of a postsolved basis recomputed from the full model's rows.
+//
+// The undo walk computes a removed column from the row it was taken out with, using
+// the values of the other columns as they stand at that point.  Where that row holds a
+// tiny coefficient, the rounding of those values grows into the computed one (a missed
+// 1e-10 in one column becomes 6e-5 in the next through a coefficient of 1.6e-5), and the
+// point, while it still meets every row within the tolerance, is no longer the basic
+// solution of the basis the walk returns: its objective misses the optimum.  Solving
+// B x_B = b - N x_N with the full model's basis puts the values back on the basis.  The
+// solved point replaces the walked one only when it meets the rows and bounds at least
+// as well, or within the feasibility tolerance.
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "env/options/lp_options.h"
+#include "factor/lu.h"
+#include "model/model.h"
+#include "model/queries.h"
+#include "model/solution.h"
+#include "presolve/presolve_unwind.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+// Basis columns of the full model: a structural column j < n as the model stores it,
+// the slack of row i (identifier n + i) as the unit column of that row (A x + s = b).
+struct BasisColumns {
+  KXmodel model;
+  int one_row = 0;
+  double one = 1.0;
+};
+
+int basis_column(void *context, int column, const int **rows, const double **values) {
+  BasisColumns *c = static_cast<BasisColumns *>(context);
+  const KXmodel model = c->model;
+  if (column >= model->nVars) {
+    c->one_row = column - model->nVars;
+    *rows = &c->one_row;
+    *values = &c->one;
+    return 1;
+  }
+  const int beg = model->paiAcols[column];
+  *rows = model->paiArows + beg;
+  *values = model->padAcoef + beg;
+  return mdl_col_length(model, column);
+}
+
+// Worst miss of the point: bounds of the columns, sides of the rows (the slack is
+// b_i less the row's activity), and the rows themselves, b - A x - s.
+double worst_miss(KXmodel model, const std::vector<double> &x, const std::vector<double> &s) {
+  const int n = model->nVars, m = model->nCons;
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double l = model->padL[j], u = model->padU[j];
+    if (!std::isfinite(x[j])) return INFINITY;
+    if (l > -kInf && x[j] < l) worst = std::fmax(worst, l - x[j]);
+    if (u < kInf && x[j] > u) worst = std::fmax(worst, x[j] - u);
+  }
+  std::vector<long double> row(static_cast<size_t>(m), 0.0L);
+  for (int i = 0; i < m; ++i) {
+    const char t = model->pachConTypes[i];
+    if (!std::isfinite(s[i])) return INFINITY;
+    if ((t == 'G' && s[i] > 0.0) || (t == 'L' && s[i] < 0.0) || (t == 'E' && s[i] != 0.0))
+      worst = std::fmax(worst, std::fabs(s[i]));
+    row[i] = static_cast<long double>(model->padB[i]) - s[i];
+  }
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == 0.0) continue;
+    for (int q = model->paiAcols[j], e = q + mdl_col_length(model, j); q < e; ++q)
+      row[model->paiArows[q]] -= static_cast<long double>(model->padAcoef[q]) * x[j];
+  }
+  for (int i = 0; i < m; ++i)
+    if (model->pachConTypes[i] != 'N')
+      worst = std::fmax(worst, std::fabs(static_cast<double>(row[i])));
+  return worst;
+}
+
+// Residual b - A x - s of every row, summed in extended precision.
+void row_residuals(KXmodel model, const std::vector<double> &x, const std::vector<double> &s,
+                   std::vector<double> &res) {
+  const int n = model->nVars, m = model->nCons;
+  std::vector<long double> acc(static_cast<size_t>(m));
+  for (int i = 0; i < m; ++i) acc[i] = static_cast<long double>(model->padB[i]) - s[i];
+  for (int j = 0; j < n; ++j) {
+    if (x[j] == 0.0) continue;
+    for (int q = model->paiAcols[j], e = q + mdl_col_length(model, j); q < e; ++q)
+      acc[model->paiArows[q]] -= static_cast<long double>(model->padAcoef[q]) * x[j];
+  }
+  for (int i = 0; i < m; ++i) res[i] = static_cast<double>(acc[i]);
+}
+
+// B z = rhs into z (by basis position); false when the factor cannot solve it.
+bool solve(LuFactor *f, int m, std::vector<double> rhs, std::vector<double> &z) {
+  std::vector<int> inIdx(static_cast<size_t>(m) + 1), outIdx(static_cast<size_t>(m) + 1);
+  std::vector<double> out(static_cast<size_t>(m) + 1, 0.0);
+  rhs.resize(static_cast<size_t>(m) + 1, 0.0);
+  LuVector in{-1, inIdx.data(), rhs.data()};
+  LuVector res{-1, outIdx.data(), out.data()};
+  const int rc = lu_ftran(f, &in, &res, 0);
+  if (rc != 0 && rc != LU_EMPTY_RESULT) return false;
+  z.assign(static_cast<size_t>(m), 0.0);
+  if (rc == LU_EMPTY_RESULT) return true;
+  if (res.count >= 0) {
+    for (int k = 0; k < res.count; ++k) z[res.indices[k]] = res.values[k];
+  } else {
+    for (int p = 0; p < m; ++p) z[p] = out[p];
+  }
+  return true;
+}
+
+bool resolve(KXmodel model) {
+  LpNlpSolution *sol = model->pSolution;
+  const int n = model->nVars, m = model->nCons;
+  const int *cs = sol->panCstatus, *rs = sol->panRstatus;
+  // Only rows of the model itself: the factor and the residuals index them.
+  for (int j = 0; j < n; ++j)
+    for (int q = model->paiAcols[j], e = q + mdl_col_length(model, j); q < e; ++q)
+      if (model->paiArows[q] < 0 || model->paiArows[q] >= m) return false;
+  std::vector<int> head;
+  head.reserve(static_cast<size_t>(m));
+  std::vector<double> x(sol->padX, sol->padX + n), s(sol->padS, sol->padS + m);
+  // Nonbasic columns on the bound their status names; a superbasic one keeps its value.
+  for (int j = 0; j < n; ++j) {
+    const int st = cs[j];
+    const double l = model->padL[j], u = model->padU[j];
+    if (st >= 0) {
+      head.push_back(j);
+    } else if (st == KX_BASTYPE_ATLO && l > -kInf) {
+      x[j] = l;
+    } else if (st == KX_BASTYPE_ATUP && u < kInf) {
+      x[j] = u;
+    } else if (st == KX_BASTYPE_FNUL && l <= -kInf && u >= kInf) {
+      x[j] = 0.0;
+    }
+  }
+  // Nonbasic rows are tight.
+  for (int i = 0; i < m; ++i) {
+    const char t = model->pachConTypes[i];
+    if (rs[i] >= 0)
+      head.push_back(n + i);
+    else if (t == 'L' || t == 'G' || t == 'E')
+      s[i] = 0.0;
+  }
+  if (static_cast<int>(head.size()) != m) return false;
+
+  BasisColumns columns{model};
+  int status = 0;
+  // The factor is freed on every way out, also when a vector below cannot be had.
+  struct FactorHold {
+    LuFactor *f;
+    ~FactorHold() { lu_free(&f); }
+  } hold{lu_create(m, &columns, basis_column, &status)};
+  LuFactor *f = hold.f;
+  if (!f || status != LU_OK) return false;
+  lu_set_int_param(f, SLU_IPAR_PRINT_LEVEL, 0);
+  bool ok = lu_factor(f, head.data()) == LU_OK;
+  std::vector<double> res(static_cast<size_t>(m)), z;
+  // The basic entries start at zero; the residual of the rows is then b - N x_N, and a
+  // second solve with the residual of the first result refines it.
+  for (int p = 0; p < m && ok; ++p) {
+    if (head[p] < n)
+      x[head[p]] = 0.0;
+    else
+      s[head[p] - n] = 0.0;
+  }
+  for (int pass = 0; pass < 2 && ok; ++pass) {
+    row_residuals(model, x, s, res);
+    ok = solve(f, m, res, z);
+    for (int p = 0; p < m && ok; ++p) {
+      if (head[p] < n)
+        x[head[p]] += z[p];
+      else
+        s[head[p] - n] += z[p];
+    }
+  }
+  if (!ok) return false;
+
+  const std::vector<double> oldX(sol->padX, sol->padX + n), oldS(sol->padS, sol->padS + m);
+  const double before = worst_miss(model, oldX, oldS), after = worst_miss(model, x, s);
+  const double tolP = model->pLpOptions->dFeasTol;
+  if (!(after <= before || after <= tolP)) return false;
+  for (int j = 0; j < n; ++j) sol->padX[j] = x[j];
+  for (int i = 0; i < m; ++i) sol->padS[i] = s[i];
+  return true;
+}
+
+}  // namespace
+
+bool pre_resolve_basic_values(KXmodel model) {
+  LpNlpSolution *sol = model ? model->pSolution : nullptr;
+  if (!sol || !sol->panCstatus || !sol->panRstatus || !sol->padX || !sol->padS ||
+      !model->pLpOptions || model->nNLPobj > 0 || model->nNLPnnz > 0 || model->nCons <= 0)
+    return false;
+  // A host's own LP only: the global search tightens its boxes by the objectives of
+  // its relaxations and the branch and bound by those of its nodes, and a point that
+  // moves within the tolerance there changes what they cut off; they take the walked
+  // point as it stands.
+  if (model->nDeriveDepth != 0 || model->gop_top_model || model->pLpOptions->nBnbMode != 0)
+    return false;
+  int nq = 0;
+  if (KXgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nq, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr) != 0 || nq > 0)
+    return false;
+  try {
+    return resolve(model);
+  } catch (const std::bad_alloc &) {
+    return false;  // no room to solve: the walked values stay
+  }
+}

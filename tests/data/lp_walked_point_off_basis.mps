@@ -1,0 +1,34 @@
+NAME m
+ROWS
+ N obj
+ G r0
+ G r1
+ G r2
+ L r3
+ E r4
+COLUMNS
+ x0 obj 17.52
+ x0 r1 7377.51909534128
+ x0 r3 17.88
+ x0 r4 4.0028135716196225
+ x1 obj 8.0
+ x1 r0 -8.0
+ x1 r1 6.564042720848514e-09
+ x1 r2 1.0
+ x1 r3 1.0
+ x2 obj -4.0
+ x2 r0 4.0
+ x2 r1 -3.282021360424257e-09
+ x2 r2 -0.5
+ x2 r3 -0.5
+RHS
+ rhs r0 -10.0
+ rhs r1 -36887.59547669984
+ rhs r2 -2.0
+ rhs r3 -84.39999999999999
+ rhs r4 -20.014067858098112
+BOUNDS
+ LO bnd x0 -5.0
+ FR bnd x1
+ FR bnd x2
+ENDATA
