@@ -235,31 +235,13 @@ void compute_dinfeas_phase1(SimplexWork *w) {
                w->dErr, w->dNdual);
 }
 
-// Calls f(j, x) for each nonbasic variable j on a bound x other than 0 (the columns
-// and logicals whose terms move the basic values off the right-hand side).
-template <class F>
-void for_each_nonbasic_at_bound(const SimplexWork *w, F f) {
-  const int nm = w->n + w->m;
-  for (int j = 0; j < nm; ++j) {
-    const int s = w->panStatus[j];
-    double x;
-    if (s == SPX_ATLO || s == SPX_FIXED)
-      x = w->padLower[j];
-    else if (s == SPX_ATUP)
-      x = w->padUpper[j];
-    else
-      continue;
-    if (x != 0.0) f(j, x);
-  }
-}
-
 }  // namespace
 
 void spx_compute_basic_values(SimplexWork *w) {
   const int m = w->m;
   double *r = w->vecWork.values;
   std::memcpy(r, w->padRhs, sizeof(double) * static_cast<std::size_t>(m));
-  for_each_nonbasic_at_bound(w, [&](int j, double x) {
+  spx_for_each_nonbasic_at_bound(w, [&](int j, double x) {
     const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
     for (int q = beg; q < end; ++q) r[w->paiColIndex[q]] -= w->padColValue[q] * x;
   });
@@ -288,7 +270,7 @@ double spx_row_term_floor(SimplexWork *w, int pos) {
   if (!bt.allocate(m)) return 0.0;
   // The largest term of each row: its right-hand side or a nonbasic column at a bound.
   for (int i = 0; i < m; ++i) term[i] = std::fabs(w->padRhs[i]);
-  for_each_nonbasic_at_bound(w, [&](int j, double x) {
+  spx_for_each_nonbasic_at_bound(w, [&](int j, double x) {
     const int beg = w->paiColStart[j], end = beg + w->panColCount[j];
     for (int q = beg; q < end; ++q) {
       double &t = term[w->paiColIndex[q]];

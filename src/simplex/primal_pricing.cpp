@@ -481,14 +481,10 @@ static bool infeasibility_proven(SimplexWork *w, double yRel) {
   SpxScratchSolve ft;
   if (!ft.allocate(m)) return true;  // no room for the check: the verdict stands as before
   for (int i = 0; i < m; ++i) ft.rhs[i] = w->padRhs[i] + (w->nPert ? w->padShift[i] : 0.0);
-  for (int j = 0; j < nm; ++j) {
-    const int st = w->panStatus[j];
-    const double x = st == SPX_ATLO ? w->padLower[j]
-                     : (st == SPX_ATUP || st == SPX_FIXED) ? w->padUpper[j] : 0.0;
-    if (st >= 0 || x == 0.0) continue;
+  spx_for_each_nonbasic_at_bound(w, [&](int j, double x) {
     for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
       ft.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
-  }
+  });
   if (ft.ftran(w) != 0) return true;
   SpxScratchSolve bt;
   if (!bt.allocate(m)) return true;

@@ -52,6 +52,24 @@ void spx_compute_primal_values(SimplexWork *work);
 // Basic values B^-1 (b - N x_N) from the current factor, held as the values themselves
 // (nXBRelative = 0), not measured from the lower bounds.
 void spx_compute_basic_values(SimplexWork *work);
+// Calls f(j, x) for each nonbasic variable j on a bound x other than 0 (the columns
+// and logicals whose terms move the basic values off the right-hand side).
+template <class F>
+void spx_for_each_nonbasic_at_bound(const SimplexWork *w, F f) {
+  const int nm = w->n + w->m;
+  for (int j = 0; j < nm; ++j) {
+    const int s = w->panStatus[j];
+    double x;
+    if (s == SPX_ATLO || s == SPX_FIXED)
+      x = w->padLower[j];
+    else if (s == SPX_ATUP)
+      x = w->padUpper[j];
+    else
+      continue;
+    if (x != 0.0) f(j, x);
+  }
+}
+
 // At an optimal end with a factor: when the basic values miss their rows by more than
 // rounding (relative to the rows' terms), refines them with residuals summed in
 // extended precision and the same factor, and recomputes the objective value; true when
