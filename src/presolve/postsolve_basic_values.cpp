@@ -47,36 +47,6 @@ int basis_column(void *context, int column, const int **rows, const double **val
   return mdl_col_length(model, column);
 }
 
-// Worst miss of the point: bounds of the columns, sides of the rows (the slack is
-// b_i less the row's activity), and the rows themselves, b - A x - s.
-double worst_miss(KXmodel model, const std::vector<double> &x, const std::vector<double> &s) {
-  const int n = model->nVars, m = model->nCons;
-  double worst = 0.0;
-  for (int j = 0; j < n; ++j) {
-    const double l = model->padL[j], u = model->padU[j];
-    if (!std::isfinite(x[j])) return INFINITY;
-    if (l > -kInf && x[j] < l) worst = std::fmax(worst, l - x[j]);
-    if (u < kInf && x[j] > u) worst = std::fmax(worst, x[j] - u);
-  }
-  std::vector<long double> row(static_cast<size_t>(m), 0.0L);
-  for (int i = 0; i < m; ++i) {
-    const char t = model->pachConTypes[i];
-    if (!std::isfinite(s[i])) return INFINITY;
-    if ((t == 'G' && s[i] > 0.0) || (t == 'L' && s[i] < 0.0) || (t == 'E' && s[i] != 0.0))
-      worst = std::fmax(worst, std::fabs(s[i]));
-    row[i] = static_cast<long double>(model->padB[i]) - s[i];
-  }
-  for (int j = 0; j < n; ++j) {
-    if (x[j] == 0.0) continue;
-    for (int q = model->paiAcols[j], e = q + mdl_col_length(model, j); q < e; ++q)
-      row[model->paiArows[q]] -= static_cast<long double>(model->padAcoef[q]) * x[j];
-  }
-  for (int i = 0; i < m; ++i)
-    if (model->pachConTypes[i] != 'N')
-      worst = std::fmax(worst, std::fabs(static_cast<double>(row[i])));
-  return worst;
-}
-
 // Residual b - A x - s of every row, summed in extended precision.
 void row_residuals(KXmodel model, const std::vector<double> &x, const std::vector<double> &s,
                    std::vector<double> &res) {
@@ -89,6 +59,30 @@ void row_residuals(KXmodel model, const std::vector<double> &x, const std::vecto
       acc[model->paiArows[q]] -= static_cast<long double>(model->padAcoef[q]) * x[j];
   }
   for (int i = 0; i < m; ++i) res[i] = static_cast<double>(acc[i]);
+}
+
+// Worst miss of the point: bounds of the columns, sides of the rows (the slack is
+// b_i less the row's activity), and the rows themselves, b - A x - s.
+double worst_miss(KXmodel model, const std::vector<double> &x, const std::vector<double> &s) {
+  const int n = model->nVars, m = model->nCons;
+  double worst = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double l = model->padL[j], u = model->padU[j];
+    if (!std::isfinite(x[j])) return INFINITY;
+    if (l > -kInf && x[j] < l) worst = std::fmax(worst, l - x[j]);
+    if (u < kInf && x[j] > u) worst = std::fmax(worst, x[j] - u);
+  }
+  for (int i = 0; i < m; ++i) {
+    const char t = model->pachConTypes[i];
+    if (!std::isfinite(s[i])) return INFINITY;
+    if ((t == 'G' && s[i] > 0.0) || (t == 'L' && s[i] < 0.0) || (t == 'E' && s[i] != 0.0))
+      worst = std::fmax(worst, std::fabs(s[i]));
+  }
+  std::vector<double> res(static_cast<size_t>(m));
+  row_residuals(model, x, s, res);
+  for (int i = 0; i < m; ++i)
+    if (model->pachConTypes[i] != 'N') worst = std::fmax(worst, std::fabs(res[i]));
+  return worst;
 }
 
 // B z = rhs into z (by basis position); false when the factor cannot solve it.
