@@ -71,12 +71,14 @@ void bound_limit_incumbent(GopRun &r) {
   const double L = r.bndlim;
   const int n = std::min({I->pInstructList->pVars->nCount, static_cast<int>(r.x.size()), r.entry_box->nvars});
   std::vector<double> y(r.x.begin(), r.x.begin() + n);
+  // Column j ten times farther out, within the caller's bounds.
+  auto tenfold = [&](int j) { return y[j] > 0.0 ? std::min(up[j], 10.0 * y[j]) : std::max(lo[j], 10.0 * y[j]); };
   bool cut = false;
   std::vector<char> along(static_cast<size_t>(n), 0);
   for (int j = 0; j < n; ++j) {
     const double v = y[j];
     if (std::fabs(v) < L * (1.0 - 1e-9) || (v > 0.0 ? up[j] <= v : lo[j] >= v)) continue;
-    y[j] = v > 0.0 ? std::min(up[j], 10.0 * v) : std::max(lo[j], 10.0 * v);
+    y[j] = tenfold(j);
     along[static_cast<size_t>(j)] = 1;
     cut = true;
   }
@@ -96,7 +98,7 @@ void bound_limit_incumbent(GopRun &r) {
     bool moved = false;
     for (int j = 0; j < n; ++j) {
       if (!along[static_cast<size_t>(j)]) continue;
-      const double t = y[j] > 0.0 ? std::min(up[j], 10.0 * y[j]) : std::max(lo[j], 10.0 * y[j]);
+      const double t = tenfold(j);
       if (std::fabs(t) >= 1e30 || t == y[j]) continue;
       y[j] = t;
       moved = true;
