@@ -20,6 +20,7 @@
 #include <cmath>
 #include <string>
 
+#include "api_support.h"
 #include "kavor.h"
 
 namespace {
@@ -48,11 +49,10 @@ TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
       for (int level : {0, 126}) {
         SCOPED_TRACE(std::string(vc.file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
-        int err = 0, status = 0;
-        KXenv env = KXcreateEnv(&err);
-        ASSERT_EQ(0, err);
-        KXmodel m = KXcreateModel(env, &err);
-        ASSERT_EQ(0, err);
+        EnvModel em;
+        KXmodel m = em.model;
+        ASSERT_NE(m, nullptr);
+        int status = 0;
         ASSERT_EQ(0, KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/" + vc.file).c_str(), 0));
         ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, level));
         const int rc = KXoptimize(m, method, &status);
@@ -78,8 +78,6 @@ TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
             EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
             break;
         }
-        KXdeleteModel(&m);
-        KXdeleteEnv(&env);
       }
     }
   }
