@@ -13,8 +13,8 @@
 // took a direction for a ray after the solve had dropped a free column's move of
 // 1.95e-11 (scaled), which carries a bounded logical that ends the direction after a
 // step near 1e32: the LP has an optimum of -2.17e28, out of reach, and "infeasible or
-// unbounded" or an error is honest, "unbounded" is not.  The last three models are
-// infeasible: each has a row of 1e9 to 3e10 through an entry of 1e-7 to 1e-10, which
+// unbounded" or an error is honest, "unbounded" is not.  The last four models are
+// infeasible: each has a row of 1e9 to 7e10 through an entry of 1e-7 to 1e-10, which
 // scaling turns into a right-hand side of 1e16 to 1e18, and the primal raised its
 // feasibility tolerance to that row's rounding (up to 7e3).  A small row missed by
 // 0.9 to 345 (scaled) then passed for met and the primal called the models unbounded.
@@ -49,6 +49,8 @@ const VerdictCase kCases[] = {
     {"lp_raised_tol_infeasible.mps", Expect::NoRay, 0.0},
     {"lp_raised_tol_infeasible_2.mps", Expect::NoRay, 0.0},
     {"lp_raised_tol_infeasible_3.mps", Expect::NoRay, 0.0},
+    // The dual hands this one to the primal, which called it unbounded.
+    {"lp_raised_tol_infeasible_4.mps", Expect::NoRay, 0.0},
 };
 
 TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
