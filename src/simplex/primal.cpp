@@ -414,16 +414,7 @@ int spx_primal_simplex(SimplexWork *w) {
     if (w->nStat == SPX_STAT_UNBOUNDED && !floorDropped && w->dFeasTol > saveReps &&
         spx_primal_point_misses_rows(w, saveReps)) {
       floorDropped = true;
-      w->dFeasTol = saveReps;
-      w->dDelta = saveReps;
-      // The points met so far were feasible only under the raised tolerance: none of
-      // them counts against an infeasibility verdict.
-      w->nLeastNpinf = 0;
-      w->dLeastP = -1.0;
-      w->nWfact = 5;
-      w->nRatioType = 3;
-      w->nDataChanged = 1;
-      w->nStat = SPX_STAT_RUNNING;
+      spx_primal_resume_at_own_tolerance(w, saveReps);
       say(w, 1, "Unbounded verdict at a point that misses its rows: own tolerance\n");
     }
     // A run that ends without an optimum after a column was let in for the gain of a

@@ -125,6 +125,9 @@ double spx_primal_feas_floor(const SimplexWork *work);
 // rounding of its own row terms: a point the raised tolerance of the run passed as
 // feasible that is none (checked before an unbounded verdict stands).
 bool spx_primal_point_misses_rows(SimplexWork *work, double reps);
+// Sends the run on under its own tolerance reps, from a fresh factor, after such a
+// point: the first phase resumes and may prove the infeasibility.
+void spx_primal_resume_at_own_tolerance(SimplexWork *work, double reps);
 
 // Structural objective of the current point in the model's terms.
 double spx_primal_objective(const SimplexWork *work);

@@ -3,7 +3,8 @@
 // right-hand side; beside a row of 1e18 that tolerance is in the thousands, and a row
 // of 70 that the point misses by 300 passes for met.  A ray from such a point proves
 // nothing, so each basic value is judged again against the run's own tolerance, or
-// against the rounding of its own row terms where that is larger.
+// against the rounding of its own row terms where that is larger, and a point that
+// misses sends the run on under its own tolerance.
 #include <algorithm>
 #include <cmath>
 
@@ -25,4 +26,17 @@ bool spx_primal_point_misses_rows(SimplexWork *w, double reps) {
     if (miss > std::max(reps, spx_row_term_floor(w, p))) return true;
   }
   return false;
+}
+
+void spx_primal_resume_at_own_tolerance(SimplexWork *w, double reps) {
+  w->dFeasTol = reps;
+  w->dDelta = reps;
+  // The points met so far were feasible only under the raised tolerance: none of them
+  // counts against an infeasibility verdict.
+  w->nLeastNpinf = 0;
+  w->dLeastP = -1.0;
+  w->nWfact = 5;
+  w->nRatioType = 3;
+  w->nDataChanged = 1;
+  w->nStat = SPX_STAT_RUNNING;
 }
