@@ -13,8 +13,12 @@
 // took a direction for a ray after the solve had dropped a free column's move of
 // 1.95e-11 (scaled), which carries a bounded logical that ends the direction after a
 // step near 1e32: the LP has an optimum of -2.17e28, out of reach, and "infeasible or
-// unbounded" or an error is honest, "unbounded" is not.  The optima come from an exact
-// rational simplex on the data.
+// unbounded" or an error is honest, "unbounded" is not.  The last four models are
+// infeasible: each has a row of 1e9 to 7e10 through an entry of 1e-7 to 1e-10, which
+// scaling turns into a right-hand side of 1e16 to 1e18, and the primal raised its
+// feasibility tolerance to that row's rounding (up to 7e3).  A small row missed by
+// 0.9 to 345 (scaled) then passed for met and the primal called the models unbounded.
+// The optima and the least row misses come from an exact rational simplex on the data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +29,7 @@
 
 namespace {
 
-enum class Expect { Optimum, NoFalseVerdict, Infeasible };
+enum class Expect { Optimum, NoFalseVerdict, Infeasible, NoRay };
 
 struct VerdictCase {
   const char *file;
@@ -41,6 +45,12 @@ const VerdictCase kCases[] = {
     {"lp_small_dual_inf1.mps", Expect::Infeasible, 0.0},
     {"lp_flip_back_opt1.mps", Expect::Optimum, -1553121433472.6287},
     {"lp_lost_move_opt1.mps", Expect::NoFalseVerdict, -2.1661833416694087e+28},
+    // Infeasible: "infeasible" or "infeasible or unbounded" is right, "unbounded" not.
+    {"lp_raised_tol_infeasible.mps", Expect::NoRay, 0.0},
+    {"lp_raised_tol_infeasible_2.mps", Expect::NoRay, 0.0},
+    {"lp_raised_tol_infeasible_3.mps", Expect::NoRay, 0.0},
+    // The dual hands this one to the primal, which called it unbounded.
+    {"lp_raised_tol_infeasible_4.mps", Expect::NoRay, 0.0},
 };
 
 TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
@@ -76,6 +86,11 @@ TEST(LpPrimalVerdictProof, NoVerdictThatTheDataDoNotBearOut) {
           case Expect::Infeasible:
             EXPECT_EQ(0, rc);
             EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+            break;
+          case Expect::NoRay:
+            EXPECT_EQ(0, rc);
+            EXPECT_TRUE(status == KX_STATUS_INFEASIBLE || status == KX_STATUS_INFORUNB)
+                << "status " << status;
             break;
         }
       }

@@ -158,6 +158,7 @@ int spx_primal_simplex(SimplexWork *w) {
   int exitStep = 1;  // 1: full exit, 2: from the infeasibility check, 3, 4: direct exits
   int prevNpinf = w->nPinfCount < 0 ? 1 : w->nPinfCount;
   bool prevIterated = false;
+  bool floorDropped = false;  // the raised tolerance was given up once
   int lastPivi = 0, lastPivj = -1;
   const bool devexVar = false;
   (void)devexVar;
@@ -406,6 +407,16 @@ int spx_primal_simplex(SimplexWork *w) {
       w->nDataChanged = 1;
       w->nStat = SPX_STAT_RUNNING;
     }
+    // An unbounded verdict needs a feasible point.  The tolerance raised to the
+    // rounding of the largest right-hand side may pass a point that misses a smaller
+    // row by far more than that row's own rounding: the run then goes on once under
+    // its own tolerance, where the first phase can prove the infeasibility.
+    if (w->nStat == SPX_STAT_UNBOUNDED && !floorDropped && w->dFeasTol > saveReps &&
+        spx_primal_point_misses_rows(w, saveReps)) {
+      floorDropped = true;
+      spx_primal_resume_at_own_tolerance(w, saveReps);
+      say(w, 1, "Unbounded verdict at a point that misses its rows: own tolerance\n");
+    }
     // A run that ends without an optimum after a column was let in for the gain of a
     // long step goes back to the feasible basis before it.
     if (spx_primal_far_gain_undo(w, &farGain) != 0) {
@@ -472,6 +483,18 @@ int spx_primal_simplex(SimplexWork *w) {
     if (w->nTrace >= 1) {
       std::printf("\nInfeasibility %g within the rounding of the row terms. stat=%d", w->dPinf,
                   w->nStat);
+      std::fflush(stdout);
+    }
+  }
+  // A point that still misses its rows (the tolerance went up again, by the stall
+  // control) proves no ray: the verdict is unproven and the other method takes the
+  // basis.
+  if (exitStep <= 2 && w->nStat == SPX_STAT_UNBOUNDED && rc == SPX_RC_OK &&
+      (floorDropped || w->dFeasTol > saveReps) && spx_primal_point_misses_rows(w, saveReps)) {
+    w->nStat = SPX_STAT_NUMERIC;
+    ++w->nSwitch;
+    if (w->nTrace >= 1) {
+      std::printf("\nUnbounded verdict at a point that misses its rows. stat=%d", w->nStat);
       std::fflush(stdout);
     }
   }

@@ -121,6 +121,13 @@ int spx_primal_stall_control(SimplexWork *work);
 // of the largest right-hand side, below which a recomputed value of a tight row stays
 // "infeasible" by one unit of rounding however often it is refactored.
 double spx_primal_feas_floor(const SimplexWork *work);
+// Whether some basic value misses its bound by more than reps and more than the
+// rounding of its own row terms: a point the raised tolerance of the run passed as
+// feasible that is none (checked before an unbounded verdict stands).
+bool spx_primal_point_misses_rows(SimplexWork *work, double reps);
+// Sends the run on under its own tolerance reps, from a fresh factor, after such a
+// point: the first phase resumes and may prove the infeasibility.
+void spx_primal_resume_at_own_tolerance(SimplexWork *work, double reps);
 
 // Structural objective of the current point in the model's terms.
 double spx_primal_objective(const SimplexWork *work);
