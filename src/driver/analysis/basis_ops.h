@@ -38,3 +38,11 @@ bool opt_kept_factor_fits(KXmodel model);
 // The row count that the basis solves work with: the model's rows, plus the cut-pool
 // rows of a branch-and-bound working model that holds them apart.
 int opt_basis_row_count(KXmodel model);
+
+// The factor by which variable v (column j as j, the logical of row i as nVars + i)
+// is scaled in the kept work's problem: the column scale of a column, 1 / row scale
+// for a logical; always positive.  An entry e of a solve in the model's terms, from
+// entering variable q to the variable basic at p, is the entry e * scale(q) / scale(p)
+// of the scaled problem the factor belongs to.  1 when no internal work is kept (or
+// the external engine serves the solves).
+double opt_basis_var_scale(KXmodel model, int v);

@@ -8,6 +8,7 @@
 // a factor that a basis load or an edit has left behind (2009).  Inputs are checked against
 // the work's dimensions before anything is read through them, and the solves use
 // scratch vectors of their own, so the work's state is left as it was.
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -213,6 +214,21 @@ int opt_basis_row_count(KXmodel model) {
   if (external_engine(model)) return model->nCons + pool_rows_apart(model);
   const SimplexWork *w = model->pSimplexWork;
   return w ? w->m : model->nCons;
+}
+
+double opt_basis_var_scale(KXmodel model, int v) {
+  if (!model || external_engine(model)) return 1.0;
+  const SimplexWork *w = kept_work(model);
+  if (!w || v < 0) return 1.0;
+  double s = 1.0;
+  if (v < w->n) {
+    s = w->padColScale ? w->padColScale[v] : 1.0;
+  } else if (v < w->n + w->m) {
+    const double r = row_factor(w, v - w->n);
+    s = r != 0.0 ? 1.0 / r : 1.0;
+  }
+  s = std::fabs(s);
+  return s > 0.0 && std::isfinite(s) ? s : 1.0;
 }
 
 bool opt_kept_factor_fits(KXmodel model) {

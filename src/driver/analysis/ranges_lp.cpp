@@ -194,6 +194,11 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
       rv.push_back(m->padAcoef[q]);
     }
   }
+  // Entries are weighed against the pivot tolerance as entries of the scaled problem
+  // the factor belongs to: in the model's terms an entry shrinks or grows with the
+  // scales of the entering and the basic variable, and a badly scaled model would
+  // otherwise lose entries that limit the move.
+  const double enterScale = opt_basis_var_scale(m, index >= 0 ? n + index : -1 - index);
   int cnt = 0;
   const int rc = opt_ftran_sparse(m, static_cast<int>(ri.size()), ri.data(), rv.data(), &cnt,
                                   w.outIndex.data(), w.outValue.data());
@@ -206,8 +211,9 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
   for (int k = 0; k < cnt; ++k) {
     const int p = w.outIndex[k];
     double d = w.outValue[k];
-    if (std::fabs(d) <= tau || p < 0 || p >= rows || map[p] == 0) continue;
+    if (p < 0 || p >= rows || map[p] == 0) continue;
     const int v = map[p] - 1;
+    if (std::fabs(d) * enterScale <= tau * opt_basis_var_scale(m, v)) continue;
     double lo, hi, value;
     if (v < n) {
       if (column_nonlinear(m, v)) {
@@ -320,6 +326,10 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   std::vector<double> ov(static_cast<std::size_t>(basisRows) + 1);
   std::vector<double> rho(static_cast<std::size_t>(std::max(basisRows, rows)) + 1, 0.0);
   std::vector<double> alpha(static_cast<std::size_t>(n) + 1, 0.0);
+  // Scales of the variables in the factor's scaled problem: tableau entries are
+  // weighed against the pivot tolerance as entries of that problem (see ratio_test).
+  std::vector<double> scale(static_cast<std::size_t>(n + rows) + 1, 1.0);
+  for (int v = 0; v < n + rows; ++v) scale[v] = opt_basis_var_scale(m, v);
 
   for (int j = 0; j < n; ++j) {
     dec[j] = inc[j] = 0.0;
@@ -374,13 +384,15 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
       bool zero = false;
       for (const int v : L) {
         double a, r;
+        // The pivot tolerance for this entry in the model's terms.
+        const double tol = tau * scale[j] / scale[v];
         if (v < n) {
           const int sk = cs[v];
           a = alpha[v];
           r = s * dScan[v];
           if (sk == KX_BASTYPE_SBAS || sk == KX_BASTYPE_FNUL) {
             // Its reduced cost must stay 0: a nonzero tableau entry allows no move.
-            if (std::fabs(a) >= tau) {
+            if (std::fabs(a) >= tol) {
               zero = true;
               break;
             }
@@ -410,7 +422,7 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
           } else if (si == KX_BASTYPE_SBAS || si == KX_BASTYPE_FNUL || t == 'N') {
             // A logical that may move both ways (a free row's, whatever its recorded
             // status) must keep a zero dual: a nonzero entry allows no move.
-            if (std::fabs(rho[i]) >= tau) {
+            if (std::fabs(rho[i]) >= tol) {
               zero = true;
               break;
             }
@@ -422,8 +434,8 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
         // counts as 0 (the column is dual degenerate), so that a tiny r over a small
         // tableau entry does not turn into a negative limit.
         if (r < 0.0) r = 0.0;
-        if (a > tau) up = std::min(up, r / a);
-        else if (a < -tau) down = std::max(down, r / a);
+        if (a > tol) up = std::min(up, r / a);
+        else if (a < -tol) down = std::max(down, r / a);
         if (down > -kSnap && up < kSnap) break;
       }
       // Clear the scratch for the next basic column.
