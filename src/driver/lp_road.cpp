@@ -241,8 +241,35 @@ int resolve_full(KXmodel m, bool feasible) {
   return r;
 }
 
+// A barrier optimum of the full model whose point misses a row or a bound by more than
+// ten times the feasibility tolerance (the margin the simplex grants its descaled
+// points), beyond the rounding of the row's terms.  The crossover can end "optimal" at
+// such a basic point: a row missed by 2.8e-6 let the columns that small entries pin
+// move by whole units, -770.1 for an optimum of -419.0.  Within the margin the point
+// stands: a program of nested Benders takes children at a truncated bound of 1e9 that
+// the barrier meets to 4.4e-7 and the simplex calls infeasible.
+bool barrier_point_misses(KXmodel m, int method, int r) {
+  const LpNlpSolution *s = m->pSolution;
+  if (method != KX_METHOD_BARRIER || r != 0 || !s || !s->padX || m->pLpOptions->nBnbMode != 0 ||
+      m->nDeriveDepth != 0 || !opt_is_host_level(m) || m->nQCnnz > 0 || m->nConennz > 0 ||
+      opt_has_nonlinear(m))
+    return false;
+  if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && s->nPrimalStatus != KX_STATUS_OPTIMAL)
+    return false;
+  const double tol = m->pLpOptions->dFeasTol;
+  double pinf = 0.0;
+  if (KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) != 0 || !(pinf > 10.0 * tol)) return false;
+  return opt_point_relative_miss(m, s->padX) > kOptPointRoundingMiss;
+}
+
 int direct_solve(KXmodel m, int method) {
   const int r = opt_lp_driver(m, method);
+  if (barrier_point_misses(m, method, r)) {
+    double pinf = 0.0;
+    (void)KXgetInfo(m, KX_DINFO_PINFEAS, &pinf);
+    opt_log_text(m, "\nBarrier solution is primal infeasible (%.8e); reoptimizing by primal simplex ...", pinf);
+    return resolve_full(m, false);
+  }
   if (r != 0 || !m->pSolution || m->pSolution->nModelStatus != KX_STATUS_INFORUNB ||
       m->pLpOptions->nIuSol == 0)
     return r;
