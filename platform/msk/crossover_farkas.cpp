@@ -16,6 +16,7 @@
 #include "platform/msk/clp_hold.h"
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/farkas_complete.h"
 
 namespace ipm {
 
@@ -166,7 +167,20 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
         z = conic_multipliers(cf, y, far);
         if ((holds = verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr))) break;
       }
-      if (!holds) continue;
+      if (!holds) {
+        // The candidate, and its trims, with its columns' remainders cancelled
+        // (farkas_complete.cpp): taken when it proves infeasibility on the model's rows
+        // and bounds, summed in long double, and verifies as the others do.
+        for (double share : {0.0, 1e-8, 1e-6, 1e-4}) {
+          std::vector<double> done(candidates[c]);
+          for (double &v : done)
+            if (std::fabs(v) <= share * big) v = 0.0;
+          if (!complete_farkas(p, done) || !farkas_measure(p, done).proves()) continue;
+          z = conic_multipliers(cf, done, far);
+          if ((holds = verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr))) break;
+        }
+        if (!holds) continue;
+      }
     }
     // The ray as the barrier reports its own: bound duals and y = slc - suc, no point.
     res.x.assign(n, 0.0);

@@ -1,0 +1,32 @@
+// Infeasible LPs (verdicts of an exact rational simplex) that the barrier ended without
+// an answer: its ray did not verify, and every ray the simplex that took over tried
+// (its own, the elastic form's duals) left one column a remainder of the sign its
+// bounds cannot carry, the whole of the column's terms.  In lp_farkas_remainder_m109495
+// the ray (0, 0, -1, 0, -0.0062, 0) leaves 8.4e-11 on x3 >= 0 through a single entry;
+// a multiplier of the right sign on a row of x3 cancels it at a cost to the gain of the
+// same size, and the ray so completed proves infeasibility.  Such a model now ends
+// infeasible.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_support.h"
+
+namespace {
+
+TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
+  for (const char *file :
+       {"lp_farkas_remainder_m109495.mps", "lp_farkas_remainder_m100395.mps",
+        "lp_farkas_remainder_m103565.mps", "lp_farkas_remainder_m25291.mps"}) {
+    SCOPED_TRACE(file);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
+
+}  // namespace
