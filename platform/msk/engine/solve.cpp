@@ -233,19 +233,22 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   // Whether the LP's rows and bounds have a point.  The simplex's "infeasible" end
   // without a Farkas ray that verifies may yet be true: the barrier on the constraints
   // alone may prove it where the simplex's rays and the elastic form's duals do not.
-  auto lp_feasibility = [&](Feasibility *f) -> int {
-    if (int rc = lp_feasible(prob, f)) return rc;
+  // With kNone, *proof (when given) holds the certificate.
+  auto lp_feasibility = [&](Feasibility *f, Result *proof = nullptr) -> int {
+    if (int rc = lp_feasible(prob, f, proof)) return rc;
     if (*f != Feasibility::kUnknown || no_objective(prob)) return 0;
     bool infeasible = false;
     Result feas;
     if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
     if (infeasible) *f = Feasibility::kNone;
+    if (infeasible && proof) *proof = std::move(feas);
     return 0;
   };
   res.status = cr.status;
   bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
   bool point = true;  // cr holds a point (not a ray) to start a simplex from
   bool weakRay = false;  // a ray of unboundedness that cancels rows only in part
+  bool refusedRay = false;  // a ray of unboundedness that does not verify
   if (cert) {
     CertificateCheck chk;
     const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
@@ -276,6 +279,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
         log("Barrier: the simplex proves no infeasibility the certificate claims.");
     }
     weakRay = weak && cr.status == kDualInfeasible;
+    refusedRay = refused && cr.status == kDualInfeasible;
     if (refused) {
       res.status = kNumericalFailure;
       cert = false;
@@ -327,6 +331,24 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (res.status == kDualInfeasible && res.certificate) {
       // The simplex's ray is checked like the barrier's (same columns as the conic form).
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+    }
+  }
+  if (lp && refusedRay && res.status == kNumericalFailure) {
+    // A refused ray of unboundedness, and no answer of the simplex either, leave the
+    // rows' feasibility open: a verified certificate that they have no point is the
+    // verdict.  (A ray that a row of noise-level terms stops came with such a model.)
+    Feasibility feasible = Feasibility::kUnknown;
+    Result proof;
+    if (int rc = lp_feasibility(&feasible, &proof)) return rc;
+    if (feasible == Feasibility::kNone && proof.certificate) {
+      log("Barrier: the model has no feasible point.");
+      res.status = kPrimalInfeasible;
+      res.certificate = true;
+      res.hasBasis = false;
+      res.x = std::move(proof.x), res.xc = std::move(proof.xc), res.y = std::move(proof.y);
+      res.slc = std::move(proof.slc), res.suc = std::move(proof.suc);
+      res.slx = std::move(proof.slx), res.sux = std::move(proof.sux);
+      res.snx = std::move(proof.snx);
     }
   }
   if (lp && res.hasBasis && res.status == kOptimal) {
