@@ -30,3 +30,21 @@ TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
 }
 
 }  // namespace
+
+// Infeasible LPs whose elastic form the simplex solves, at its default tolerances, to
+// duals that lean on a tiny entry of a free column (a reduced cost of 1.2e-9 taken for
+// zero) and leave that column unbalanced; solved again with tolerances of 1e-12, or
+// without scaling, the elastic form gives a ray that proves infeasibility.
+TEST(BarrierFarkasRemainder, TheElasticFormSolvedMoreTightlyGivesTheRay) {
+  for (const char *file : {"lp_farkas_elastic_m30451.mps", "lp_farkas_elastic_m16722.mps",
+                           "lp_farkas_elastic_m4306.mps"}) {
+    SCOPED_TRACE(file);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
+}
