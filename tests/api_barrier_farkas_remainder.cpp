@@ -4,8 +4,11 @@
 // bounds cannot carry, the whole of the column's terms.  In lp_farkas_remainder_m109495
 // the ray (0, 0, -1, 0, -0.0062, 0) leaves 8.4e-11 on x3 >= 0 through a single entry;
 // a multiplier of the right sign on a row of x3 cancels it at a cost to the gain of the
-// same size, and the ray so completed proves infeasibility.  Such a model now ends
-// infeasible.
+// same size, and the ray so completed proves infeasibility.  In
+// lp_farkas_remainder_m111192 the cheapest cancelling move flips the gain's sign; the
+// move that drops the row of the free column's entry of -2e-9 costs more at first, and
+// the moves after it that take the costs back leave the ray of rows 0 and 2 alone,
+// which proves it.  Such a model now ends infeasible.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +20,8 @@ namespace {
 TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
   for (const char *file :
        {"lp_farkas_remainder_m109495.mps", "lp_farkas_remainder_m100395.mps",
-        "lp_farkas_remainder_m103565.mps", "lp_farkas_remainder_m25291.mps"}) {
+        "lp_farkas_remainder_m103565.mps", "lp_farkas_remainder_m25291.mps",
+        "lp_farkas_remainder_m111192.mps"}) {
     SCOPED_TRACE(file);
     EnvModel em;
     const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
