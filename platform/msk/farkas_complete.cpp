@@ -8,7 +8,8 @@
 // that runs away: no proof.  Another row of the right sign can often cancel it at a
 // cost to the gain of the same size.  The completion moves, column by column, the one
 // row multiplier that cancels the column's remainder and makes no other column worse,
-// the move that keeps the most gain; sums in long double.
+// the move that keeps the most gain (on small models: after the moves that raise the
+// gain again, see Ray::improve); sums in long double.
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -23,7 +23,8 @@ FarkasMeasure farkas_measure(const Problem &p, const std::vector<double> &y);
 
 // Cancels, column by column, what the columns' bounds cannot carry of A'y by moving one
 // row multiplier of an allowed sign each time, one that leaves no other column a larger
-// remainder and costs the least gain.  True when y changed; false when no column needed
+// remainder and keeps the most gain (on models of up to 5000 entries, the gain after
+// the moves that raise it again).  True when y changed; false when no column needed
 // a move or one of them had no row to cancel it (y then may be changed in part).
 bool complete_farkas(const Problem &p, std::vector<double> &y);
 
