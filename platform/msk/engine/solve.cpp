@@ -12,6 +12,7 @@
 #include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/qrow_lift.h"
+#include "platform/msk/ray_complete.h"
 
 namespace ipm {
 
@@ -308,8 +309,15 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
     if (int rc = crossover(prob, opt, res, true)) return rc;
     road = "barrier and crossover";
-    if (res.status == kDualInfeasible && res.certificate)
+    if (res.status == kDualInfeasible && res.certificate) {
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+      std::vector<double> done(res.x);
+      if (!res.certificate && complete_recession_ray(prob, done) &&
+          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
+        res.x = std::move(done);
+        res.certificate = true;
+      }
+    }
   }
   if (lp && weakRay && res.status == kDualInfeasible) {
     // The simplex from the slack basis; its optimum, verified on the model as given,
@@ -329,8 +337,16 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (int rc = crossover(prob, opt, res, point)) return rc;
     road = "simplex after the barrier";
     if (res.status == kDualInfeasible && res.certificate) {
-      // The simplex's ray is checked like the barrier's (same columns as the conic form).
+      // The simplex's ray is checked like the barrier's (same columns as the conic form);
+      // one that misses a row in full at the level of rounding is completed first
+      // (ray_complete.cpp), the completed ray kept when it verifies.
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+      std::vector<double> done(res.x);
+      if (!res.certificate && complete_recession_ray(prob, done) &&
+          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
+        res.x = std::move(done);
+        res.certificate = true;
+      }
     }
   }
   if (lp && refusedRay && res.status == kNumericalFailure) {
