@@ -374,6 +374,13 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     times_a(prob, res.x, res.xc);
     measure_residuals(prob, res);
   }
+  if (lp && res.status == kDualInfeasible && !res.certificate) {
+    // The simplex's "unbounded" end whose ray does not verify on the model (or that left
+    // none) is no verdict: the simplex after the barrier ended so on models whose
+    // optimum is -6.9e12, its ray stopped by a row the check finds missed in full.
+    log("Barrier: the simplex's ray of unboundedness does not verify; no verdict.");
+    res.status = kNumericalFailure;
+  }
   if (lp && res.status == kDualInfeasible) {
     // A ray of unboundedness says nothing of feasibility: with a verified certificate
     // of no feasible point the model is primal and dual infeasible.  Where neither a
