@@ -535,7 +535,7 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
   }
 }
 
-int lp_feasible(const Problem &given, Feasibility *verdict) {
+int lp_feasible(const Problem &given, Feasibility *verdict, Result *proof) {
   try {
     std::vector<double> scale;
     Problem scaled;
@@ -568,7 +568,8 @@ int lp_feasible(const Problem &given, Feasibility *verdict) {
     std::vector<double> y;
     if (own) y.assign(own.get(), own.get() + p.m);
     Result ray;
-    *verdict = farkas_certificate(given, y, ray) ? Feasibility::kNone : Feasibility::kUnknown;
+    *verdict = farkas_certificate(given, y, proof ? *proof : ray) ? Feasibility::kNone
+                                                                 : Feasibility::kUnknown;
     return 0;
   } catch (const std::bad_alloc &) {
     return 2001;

@@ -38,7 +38,8 @@ bool farkas_certificate(const Problem &prob, const std::vector<double> &y, Resul
 // given), or neither (its "infeasible" end has no such ray).
 enum class Feasibility { kPoint, kNone, kUnknown };
 
+// With kNone, *proof (when given) holds the ray as farkas_certificate leaves it.
 // Returns 0, or 2001 when memory ran out.
-int lp_feasible(const Problem &prob, Feasibility *verdict);
+int lp_feasible(const Problem &prob, Feasibility *verdict, Result *proof = nullptr);
 
 }  // namespace ipm

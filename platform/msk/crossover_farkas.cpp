@@ -16,6 +16,7 @@
 #include "platform/msk/clp_hold.h"
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/farkas_complete.h"
 
 namespace ipm {
 
@@ -43,9 +44,16 @@ std::vector<double> conic_multipliers(const ConicForm &cf, const std::vector<dou
   return z;
 }
 
+// The elastic form is solved in up to three ways (`form`): as the simplex is set by
+// default; with tolerances of 1e-12; and so without its scaling.  Its default
+// tolerances take a free column's reduced cost of 1.2e-9, that of an entry of 2e-9, for
+// zero: the duals then lean on that entry, which leaves the column unbalanced, where a
+// ray without that row exists.
+constexpr int kElasticForms = 3;
+
 // The row duals of the model's elastic form: every row may miss its bounds by p_i - n_i
 // at a cost of p_i + n_i.  At a positive optimum they are a Farkas ray of the model.
-bool elastic_ray(const Problem &p, std::vector<double> &y) {
+bool elastic_ray(const Problem &p, int form, std::vector<double> &y) {
   const int n = p.n, m = p.m;
   auto bounds = [](BoundType t, double lo, double up, double &l, double &u) {
     l = (t == kLower || t == kRanged || t == kFixed) ? lo : -DBL_MAX;
@@ -75,6 +83,11 @@ bool elastic_ray(const Problem &p, std::vector<double> &y) {
   held.reset(new ClpSimplex);
   ClpSimplex &model = *held;
   model.setLogLevel(0);
+  if (form > 0) {
+    model.setPrimalTolerance(1e-12);
+    model.setDualTolerance(1e-12);
+  }
+  if (form > 1) model.scaling(0);
   model.loadProblem(n + 2 * m, m, start.data(), index.data(), value.data(), cl.data(), cu.data(),
                     cost.data(), rl.data(), ru.data());
   model.dual();
@@ -126,17 +139,20 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
     for (double &v : candidates.back()) v = -v;
   }
   std::vector<bool> completion(candidates.size(), false);  // whether a completion (below)
-  bool elasticTried = false;
+  int elasticForms = 0;  // ways of solving the elastic form tried
   ConicForm cf;
   const char *why = nullptr;
   if (build_conic(p, cf, &why) != 0) return false;
   for (size_t k = 0;; ++k) {
     const size_t c = k / 2;
     if (c == candidates.size()) {
-      // Clp's own ray, when it left one, does not verify: the elastic form's duals.
+      // Clp's own ray, when it left one, does not verify: the elastic form's duals, of
+      // each way of solving it in turn.
       std::vector<double> elastic;
-      if (elasticTried || !elastic_ray(p, elastic)) return false;
-      elasticTried = true;
+      bool found = false;
+      while (!found && elasticForms < kElasticForms)
+        found = elastic_ray(p, elasticForms++, elastic);
+      if (!found) return false;
       candidates.push_back(std::move(elastic));
       completion.push_back(false);
     }
@@ -166,7 +182,20 @@ bool farkas_certificate(const Problem &p, const std::vector<double> &ray, Result
         z = conic_multipliers(cf, y, far);
         if ((holds = verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr))) break;
       }
-      if (!holds) continue;
+      if (!holds) {
+        // The candidate, and its trims, with its columns' remainders cancelled
+        // (farkas_complete.cpp): taken when it proves infeasibility on the model's rows
+        // and bounds, summed in long double, and verifies as the others do.
+        for (double share : {0.0, 1e-8, 1e-6, 1e-4}) {
+          std::vector<double> done(candidates[c]);
+          for (double &v : done)
+            if (std::fabs(v) <= share * big) v = 0.0;
+          if (!complete_farkas(p, done) || !farkas_measure(p, done).proves()) continue;
+          z = conic_multipliers(cf, done, far);
+          if ((holds = verify_certificate(cf, kPrimalInfeasible, {}, z, nullptr))) break;
+        }
+        if (!holds) continue;
+      }
     }
     // The ray as the barrier reports its own: bound duals and y = slc - suc, no point.
     res.x.assign(n, 0.0);

@@ -99,8 +99,7 @@ constexpr double kCertTol = 1e-8;
 constexpr double kWeighedCertTol = 1e-6;
 // Termwise measure of a linear ray (verify.cpp): a row (for a primal ray, a column)
 // missed by more than kTermwiseCertTol of the terms the ray puts in it is missed by no
-// cancellation; rows whose terms stay below kRayNoise of the largest row's, and terms
-// of a primal ray's multipliers below kRayNoise, are left out.
+// cancellation; terms of a primal ray's multipliers below kRayNoise are left out.
 constexpr double kRayNoise = 1e-10;
 constexpr double kTermwiseCertTol = 0.5;
 

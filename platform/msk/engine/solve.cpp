@@ -12,6 +12,7 @@
 #include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/qrow_lift.h"
+#include "platform/msk/ray_complete.h"
 
 namespace ipm {
 
@@ -233,19 +234,22 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   // Whether the LP's rows and bounds have a point.  The simplex's "infeasible" end
   // without a Farkas ray that verifies may yet be true: the barrier on the constraints
   // alone may prove it where the simplex's rays and the elastic form's duals do not.
-  auto lp_feasibility = [&](Feasibility *f) -> int {
-    if (int rc = lp_feasible(prob, f)) return rc;
+  // With kNone, *proof (when given) holds the certificate.
+  auto lp_feasibility = [&](Feasibility *f, Result *proof = nullptr) -> int {
+    if (int rc = lp_feasible(prob, f, proof)) return rc;
     if (*f != Feasibility::kUnknown || no_objective(prob)) return 0;
     bool infeasible = false;
     Result feas;
     if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
     if (infeasible) *f = Feasibility::kNone;
+    if (infeasible && proof) *proof = std::move(feas);
     return 0;
   };
   res.status = cr.status;
   bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
   bool point = true;  // cr holds a point (not a ray) to start a simplex from
   bool weakRay = false;  // a ray of unboundedness that cancels rows only in part
+  bool refusedRay = false;  // a ray of unboundedness that does not verify
   if (cert) {
     CertificateCheck chk;
     const bool holds = verify_certificate(cf, cr.status, cr.x, cr.z, &chk);
@@ -276,6 +280,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
         log("Barrier: the simplex proves no infeasibility the certificate claims.");
     }
     weakRay = weak && cr.status == kDualInfeasible;
+    refusedRay = refused && cr.status == kDualInfeasible;
     if (refused) {
       res.status = kNumericalFailure;
       cert = false;
@@ -304,8 +309,15 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   if (opt.crossover && lp && (res.status == kOptimal || res.status == kNearOptimal)) {
     if (int rc = crossover(prob, opt, res, true)) return rc;
     road = "barrier and crossover";
-    if (res.status == kDualInfeasible && res.certificate)
+    if (res.status == kDualInfeasible && res.certificate) {
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+      std::vector<double> done(res.x);
+      if (!res.certificate && complete_recession_ray(prob, done) &&
+          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
+        res.x = std::move(done);
+        res.certificate = true;
+      }
+    }
   }
   if (lp && weakRay && res.status == kDualInfeasible) {
     // The simplex from the slack basis; its optimum, verified on the model as given,
@@ -325,8 +337,34 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (int rc = crossover(prob, opt, res, point)) return rc;
     road = "simplex after the barrier";
     if (res.status == kDualInfeasible && res.certificate) {
-      // The simplex's ray is checked like the barrier's (same columns as the conic form).
+      // The simplex's ray is checked like the barrier's (same columns as the conic form);
+      // one that misses a row in full at the level of rounding is completed first
+      // (ray_complete.cpp), the completed ray kept when it verifies.
       res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+      std::vector<double> done(res.x);
+      if (!res.certificate && complete_recession_ray(prob, done) &&
+          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
+        res.x = std::move(done);
+        res.certificate = true;
+      }
+    }
+  }
+  if (lp && refusedRay && res.status == kNumericalFailure) {
+    // A refused ray of unboundedness, and no answer of the simplex either, leave the
+    // rows' feasibility open: a verified certificate that they have no point is the
+    // verdict.  (A ray that a row of noise-level terms stops came with such a model.)
+    Feasibility feasible = Feasibility::kUnknown;
+    Result proof;
+    if (int rc = lp_feasibility(&feasible, &proof)) return rc;
+    if (feasible == Feasibility::kNone && proof.certificate) {
+      log("Barrier: the model has no feasible point.");
+      res.status = kPrimalInfeasible;
+      res.certificate = true;
+      res.hasBasis = false;
+      res.x = std::move(proof.x), res.xc = std::move(proof.xc), res.y = std::move(proof.y);
+      res.slc = std::move(proof.slc), res.suc = std::move(proof.suc);
+      res.slx = std::move(proof.slx), res.sux = std::move(proof.sux);
+      res.snx = std::move(proof.snx);
     }
   }
   if (lp && res.hasBasis && res.status == kOptimal) {
@@ -335,6 +373,13 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     res.xc.assign(static_cast<size_t>(prob.m), 0.0);
     times_a(prob, res.x, res.xc);
     measure_residuals(prob, res);
+  }
+  if (lp && res.status == kDualInfeasible && !res.certificate) {
+    // The simplex's "unbounded" end whose ray does not verify on the model (or that left
+    // none) is no verdict: the simplex after the barrier ended so on models whose
+    // optimum is -6.9e12, its ray stopped by a row the check finds missed in full.
+    log("Barrier: the simplex's ray of unboundedness does not verify; no verdict.");
+    res.status = kNumericalFailure;
   }
   if (lp && res.status == kDualInfeasible) {
     // A ray of unboundedness says nothing of feasibility: with a verified certificate

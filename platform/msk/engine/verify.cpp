@@ -81,8 +81,11 @@ std::vector<double> recession_weights(const ConicForm &cf, double qxSize) {
 // column after a long step (the model has an optimum).  A ray moves no column against
 // its bounds, so the components the bounds forbid (a boxed column's, the wrong sign of
 // a one-sided one) are taken out first; a row missed then by the whole of its terms
-// is missed by no cancellation.  Rows whose terms lie at the noise level of the ray
-// (kRayNoise of the largest row's) are left out.
+// is missed by no cancellation.  That holds for rows whose terms lie at the noise level
+// of the ray as well: the ray (-1, 7.9e-12) of a model with an optimum breaks the row
+// 251.6 x1 <= 4.47 by the whole of its terms, 2e-9 beside the largest row's 140, and the
+// row stops it after a long step.  Such a row counts as missed; the check without the
+// columns that miss it (below) keeps a ray whose noise-level part it does not need.
 double termwise_miss(const ConicForm &cf, const std::vector<double> &xx, std::vector<int> *failing) {
   std::vector<double> x(xx);
   for (int j = 0; j < cf.n; ++j) {
@@ -108,12 +111,9 @@ double termwise_miss(const ConicForm &cf, const std::vector<double> &xx, std::ve
     const RowOrigin o = cf.origin[static_cast<size_t>(i)].origin;
     return i < cf.nzero + cf.nlin && (o == kRowLower || o == kRowUpper || o == kRowFix);
   };
-  double largest = 0.0;
-  for (int i = 0; i < cf.rows; ++i)
-    if (modelRow(i)) largest = std::max(largest, terms[i]);
   double worst = 0.0;
   for (int i = 0; i < cf.rows; ++i) {
-    if (!modelRow(i) || !(terms[i] > kRayNoise * largest)) continue;
+    if (!modelRow(i) || !(terms[i] > 0.0)) continue;
     const double miss = i < cf.nzero ? std::fabs(act[i]) : std::max(0.0, -act[i]);
     worst = std::max(worst, miss / terms[i]);
     if (failing && miss > kTermwiseCertTol * terms[i]) failing->push_back(i);
@@ -274,6 +274,18 @@ bool verify_trimmed(const ConicForm &cf, Status status, const std::vector<double
         c.weighed = cone_violation(cf, gx, false, &weight);
         std::vector<int> failing;
         c.termwise = termwise_miss(cf, xx, &failing);
+        if (c.termwise > kTermwiseCertTol) {
+          // A row missed in full by terms at the noise level of the ray may be missed by
+          // its noise alone (components of 7.9e-12 and 1.9e-19 where a true ray has
+          // none): the ray without its components below kRayNoise is judged on its own.
+          std::vector<double> quiet(xx);
+          bool dropped = false;
+          for (double &v : quiet)
+            if (v != 0.0 && std::fabs(v) <= kRayNoise) v = 0.0, dropped = true;
+          CertificateCheck qc;
+          if (dropped && trims > 0 && verify_trimmed(cf, status, quiet, z, &qc, trims - 1))
+            c.termwise = qc.termwise;
+        }
         if (c.termwise > kTermwiseCertTol) {
           // The columns of the rows missed in full may be a part the ray does not need
           // (a column in an equality row beside empty columns that run away alone): the
