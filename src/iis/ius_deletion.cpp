@@ -67,7 +67,11 @@ struct Candidate {
   int state;  // -1 untested, 1 kept, 0 eliminated
 };
 
-// The statuses after which the model is no longer unbounded with the column fixed.
+// The statuses after which the column belongs to the set.  Bounded without the column:
+// it is needed.  Infeasible without it (or possibly so): the column cannot be fixed, or
+// every later solve would be infeasible too and the set would come out empty; it stays
+// in the model and in the set.  Only a column without which the model is still
+// unbounded is fixed.
 bool keeps_column(int status) {
   switch (status) {
     case KX_STATUS_OPTIMAL:
@@ -103,30 +107,17 @@ int filter(KXmodel model, IisWork *w, int *n_suf_cols, int *n_ius_cols, int *col
     if (KXmodifyLowerBounds(model, 1, &col, &zero) || KXmodifyUpperBounds(model, 1, &col, &zero))
       return KXERR_INTERNAL_ERROR;
     code = ius_solve_subproblem(model, w);
-    switch (w->last_status) {
-      case KX_STATUS_OPTIMAL:
-      case KX_STATUS_BASIC_OPTIMAL:
-      case KX_STATUS_FEASIBLE:
-      case KX_STATUS_LOCAL_OPTIMAL:
-      // Bounded without the column: it belongs to the set.  Infeasible without it
-      // (or possibly so): the column cannot be fixed, or every later solve would be
-      // infeasible too and the set would come out empty; it stays in the model and in
-      // the set.  Only a column without which the model is still unbounded is fixed.
-      case KX_STATUS_INFEASIBLE:
-      case KX_STATUS_LOCAL_INFEASIBLE:
-      case KX_STATUS_INFORUNB:
-        cols[*n_ius_cols] = j;
-        ++*n_ius_cols;
-        cand[j].state = 1;
-        if (bounds.restore_column(j)) return KXERR_INTERNAL_ERROR;
-        break;
-      case KX_STATUS_UNBOUNDED:
-        cand[j].state = 0;
-        relaxed = relaxed || !bounds.zero_inside(j);
-        break;
-      default:
-        // No verdict: what was found stays, and the search reports its failure.
-        return code ? code : KXERR_INTERNAL_ERROR;
+    if (keeps_column(w->last_status)) {
+      cols[*n_ius_cols] = j;
+      ++*n_ius_cols;
+      cand[j].state = 1;
+      if (bounds.restore_column(j)) return KXERR_INTERNAL_ERROR;
+    } else if (w->last_status == KX_STATUS_UNBOUNDED) {
+      cand[j].state = 0;
+      relaxed = relaxed || !bounds.zero_inside(j);
+    } else {
+      // No verdict: what was found stays, and the search reports its failure.
+      return code ? code : KXERR_INTERNAL_ERROR;
     }
   }
   // Fixing a column at zero outside its bounds widens the model, so a column kept
