@@ -1,5 +1,6 @@
 // KXwriteIIS on pure LPs: the text file's layout, and that it reads back as a model
-// that is infeasible and becomes feasible without any one of its rows or IIS bounds;
+// that is infeasible and becomes feasible without any one of its rows or IIS bounds
+// (numbers that six decimals would change are written in full);
 // the refusals of the writer; crossed bounds of one column.
 #include <gtest/gtest.h>
 
@@ -53,6 +54,31 @@ int solve_copy(KXenv env, const kxtest::DenseLp &lp) {
   return status;
 }
 
+// r0: 1.6e-6 x0 + x1 >= 1 with x0 in [0, 5e5], x1 in [0, 0.15]: at most 0.95.  Written
+// with six decimals the coefficient became 0.000002 and the file read back feasible.
+kxtest::DenseLp tiny_coefficient() {
+  kxtest::DenseLp lp;
+  lp.c = {0, 0};
+  lp.l = {0, 0};
+  lp.u = {5e5, 0.15};
+  lp.a = {{1.6e-6, 1}};
+  lp.b = {1};
+  lp.types = "G";
+  return lp;
+}
+
+// r0: x0 >= 1 with x0 <= 0.9999996, which six decimals round up to 1.
+kxtest::DenseLp bound_below_one() {
+  kxtest::DenseLp lp;
+  lp.c = {1};
+  lp.l = {0};
+  lp.u = {0.9999996};
+  lp.a = {{1}};
+  lp.b = {1};
+  lp.types = "G";
+  return lp;
+}
+
 struct ReportCase {
   const char *name;
   kxtest::DenseLp (*make)();
@@ -77,6 +103,11 @@ const ReportCase kReports[] = {
     {"B level 3", model_b, 3,
      {"SUB  C0000000 1.000000", "SUB  C0000001 1.000000",
       "SLB  C0000000 -1000000000000000019884624838656.000000"}},
+    {"tiny coefficient level 3", tiny_coefficient, 3,
+     {"   +1.5999999999999999e-06 C0000000", "   +1.000000 C0000001", "   > 1.000000",
+      "SUB  C0000000 500000.000000", "SUB  C0000001 0.150000"}},
+    {"bound just below the row's limit level 3", bound_below_one, 3,
+     {"   +1.000000 C0000000", "SUB  C0000000 0.99999959999999999"}},
 };
 
 TEST(IisReport, TextFileLayoutAndReadBack) {

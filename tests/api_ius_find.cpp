@@ -363,6 +363,36 @@ TEST(IusFind, DeletionFilterKeepsAColumnThatFeasibilityNeeds) {
   EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
 }
 
+// max x0 with x0 >= 0, x1 <= 1, x2 >= 2, r0: x0 - x1 >= 0, r1: x1 - x2 >= -1:
+// unbounded along x0.  Fixing x1 at 0 first makes the model infeasible (x2 <= 1), so x1
+// looks needed; but x2, tested next, is fixed at 0 below its lower bound, and with x2 at
+// 0 the model stays unbounded with x1 fixed too.  The IUS is {x0} alone.
+TEST(IusFind, DeletionFilterDropsAColumnThatALaterFixingFreed) {
+  EnvModel em;
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 0, 0};
+  lp.l = {0, -kInf, 2};
+  lp.u = {kInf, 1, kInf};
+  lp.b = {0, -1};
+  lp.types = "GG";
+  lp.a = {{1, -1, 0}, {0, 1, -1}};
+  ASSERT_EQ(kxtest::load(em.model, lp), 0);
+  int status = -1;
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_UNBOUNDED);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  const State before = read_state(em.model);
+  ASSERT_EQ(KXfindIUS(em.model, 2), 0);
+  const Ius ius = get_ius(em.model);
+  EXPECT_EQ(ius.cols, std::vector<int>({0}));
+  int count = -1;
+  EXPECT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_IUS_COLS, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(read_state(em.model) == before);
+}
+
 // min x0^2 - x1 - x2 with r0: x0 + x1 >= 1, r1: x2 <= 2, x >= 0: unbounded along x1.
 // Fixing x0 or x2 at 0 leaves it unbounded, fixing x1 at 0 bounds it, so the IUS is
 // {x1}.  The sub-solves after the first went to the dual simplex method, which takes

@@ -1,6 +1,8 @@
 // Labels, number texts, the row-wise view of the matrix and the file names of the
 // IIS report writers.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "iis/iis_report.h"
@@ -63,6 +65,14 @@ std::string iis_trimmed_number(double v) {
     s.resize(end);
   }
   return s;
+}
+
+std::string iis_report_number(double v, bool sign) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, sign ? "%+f" : "%f", v);
+  if (!std::isfinite(v) || std::strtod(buf, nullptr) == v) return buf;
+  std::snprintf(buf, sizeof buf, sign ? "%+.17g" : "%.17g", v);
+  return buf;
 }
 
 int iis_row_view(KXmodel model, IisRowView *view) {

@@ -21,6 +21,11 @@ std::string iis_col_label(KXmodel model, int j);
 
 // "%.16f" with the trailing zeros after the point removed ("3.", "-0.25").
 std::string iis_trimmed_number(double v);
+// A coefficient, right-hand side or bound of a report: "%f" ("%+f" with sign) when
+// those six decimals read back as the same number, else "%.17g" ("%+.17g"), so that a
+// coefficient of 1.6e-6 is not written as 0.000002 and the report loads as the model
+// it describes.
+std::string iis_report_number(double v, bool sign);
 
 // The model's matrix row by row; every row lists its entries in increasing column
 // order.

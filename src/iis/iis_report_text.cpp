@@ -96,7 +96,8 @@ int write_rows(std::FILE *fp, KXmodel model, const IisResult *r, const IisRowVie
     else
       std::fprintf(fp, "R%07d)\n", i);
     for (int p = view.start[i]; p < view.start[i + 1]; ++p)
-      std::fprintf(fp, "   %+f %s\n", view.coef[p], col_label(model, view.col[p]).c_str());
+      std::fprintf(fp, "   %s %s\n", iis_report_number(view.coef[p], true).c_str(),
+                   col_label(model, view.col[p]).c_str());
     char sense;
     switch (model->pachConTypes[i]) {
       case 'L': sense = '<'; break;
@@ -104,7 +105,7 @@ int write_rows(std::FILE *fp, KXmodel model, const IisResult *r, const IisRowVie
       case 'G': sense = '>'; break;
       default: return KXERR_INVALID_CONSTRAINT_TYPE;
     }
-    std::fprintf(fp, "   %c %f\n", sense, model->padB[i]);
+    std::fprintf(fp, "   %c %s\n", sense, iis_report_number(model->padB[i], false).c_str());
   }
   return 0;
 }
@@ -124,10 +125,12 @@ void write_iis_bounds(std::FILE *fp, KXmodel model, const IisResult *r) {
       std::fprintf(fp, "! %s", "The sufficient variable bounds in the IIS:\n");
     if (k == r->nSufBnds) std::fprintf(fp, "! %s", "The necessary variable bounds in the IIS:\n");
     const std::string label = col_label(model, j);
+    const std::string lo = iis_report_number(model->padL[j], false);
+    const std::string up = iis_report_number(model->padU[j], false);
     switch (r->panBndTypes[k]) {
-      case -1: std::fprintf(fp, "SLB  %8s %f\n", label.c_str(), model->padL[j]); break;
-      case 1: std::fprintf(fp, "SUB  %8s %f\n", label.c_str(), model->padU[j]); break;
-      default: std::fprintf(fp, "!!!  %8s %f\n", label.c_str(), model->padU[j]); break;
+      case -1: std::fprintf(fp, "SLB  %8s %s\n", label.c_str(), lo.c_str()); break;
+      case 1: std::fprintf(fp, "SUB  %8s %s\n", label.c_str(), up.c_str()); break;
+      default: std::fprintf(fp, "!!!  %8s %s\n", label.c_str(), up.c_str()); break;
     }
   }
   std::fprintf(fp, "\n\n! %s",
@@ -141,7 +144,10 @@ void write_iis_bounds(std::FILE *fp, KXmodel model, const IisResult *r) {
     switch (r->panBndTypes[k]) {
       case -1: std::fprintf(fp, "SUB  %8s %f\n", label.c_str(), kInf); break;
       case 1: std::fprintf(fp, "SLB  %8s %f\n", label.c_str(), -kInf); break;
-      default: std::fprintf(fp, "!!!  %8s %f\n", label.c_str(), model->padU[j]); break;
+      default:
+        std::fprintf(fp, "!!!  %8s %s\n", label.c_str(),
+                     iis_report_number(model->padU[j], false).c_str());
+        break;
     }
   }
   std::fprintf(fp, "\n\n! %s",

@@ -93,7 +93,7 @@ int iis_search_test(KXmodel model, IisWork *w, bool *feasible);
 // move from the set under test to the dropped set.  0 or 2001.
 int iis_search_drop_relaxed(IisBinarySearch &s, IisResult *r);
 // The sensitivity pass: every undecided row of zero dual price at the optimal solution
-// is relaxed for good by relax (0 or nonzero) and dropped.  0, 2001, or 2015 when a
+// (the price judged against the row's coefficient size) is relaxed for good by relax (0 or nonzero) and dropped.  0, 2001, or 2015 when a
 // relax fails or such a row is in no set.
 typedef int (*IisRelaxRow)(KXmodel model, const IisWork *w, const IisRowItem &item);
 int iis_search_sensitivity(KXmodel model, IisBinarySearch &s, IisRelaxRow relax);

@@ -66,12 +66,14 @@ int iis_search_sensitivity(KXmodel model, IisBinarySearch &s, IisRelaxRow relax)
   const int m = w->n_rows;
   if (!r || m == 0 || !iis_solution_is_optimal(w) || !sol || !sol->padY || sol->nConsHeld < m)
     return 0;
+  const std::vector<double> size = iis_row_sizes(model, m, w->n_cols);
+  auto price_zero = [&](int i) { return size[i] * std::fabs(sol->padY[i]) <= w->feas_tol; };
   int qualifying = 0;
   for (int i = 0; i < m; ++i)
-    if (std::fabs(sol->padY[i]) <= w->feas_tol) ++qualifying;
+    if (price_zero(i)) ++qualifying;
   if (qualifying == m) return 0;
   for (int i = 0; i < m; ++i) {
-    if (std::fabs(sol->padY[i]) > w->feas_tol) continue;
+    if (!price_zero(i)) continue;
     IisRowItem it{};
     IisRowSet *set = undecided_set_of(s, i, &it);
     if (!set) {

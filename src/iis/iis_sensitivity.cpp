@@ -2,6 +2,7 @@
 // optimal solution of the (still infeasible) working model is zero do not take part
 // in the infeasibility and are dropped without a solve.  Under the largest violation norm a
 // first pass also drops rows whose violation lies clearly below the largest one.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,23 @@ bool solution_covers(const LpNlpSolution *s, int rows, int cols) {
 }
 
 }  // namespace
+
+// A row written with large coefficients carries a dual price smaller by the same
+// factor, so a price is judged against the row's size: a row scaled by 1e4 whose price
+// is 1e-8 still decides the infeasibility.
+std::vector<double> iis_row_sizes(KXmodel model, int m, int n) {
+  std::vector<double> size(static_cast<size_t>(m), 1.0);
+  if (!model->paiAcols || !model->paiArows || !model->padAcoef) return size;
+  for (int j = 0; j < n && j < model->nVars; ++j) {
+    const int beg = model->paiAcols[j];
+    const int end = model->panAcols ? beg + model->panAcols[j] : model->paiAcols[j + 1];
+    for (int p = beg; p < end; ++p) {
+      const int i = model->paiArows[p];
+      if (i >= 0 && i < m) size[i] = std::max(size[i], std::fabs(model->padAcoef[p]));
+    }
+  }
+  return size;
+}
 
 int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped) {
   IisResult *r = iis_result_of(model);
@@ -66,7 +84,8 @@ int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped)
   int undecided = 0;
   for (int k = start; k < m; ++k)
     if (w->row_list[k].state == -1) ++undecided;
-  int rc = dual_pass([&](int row) { return std::fabs(s->padY[row]); });
+  const std::vector<double> size = iis_row_sizes(model, m, n);
+  int rc = dual_pass([&](int row) { return size[row] * std::fabs(s->padY[row]); });
   const bool all = undecided > 0 && static_cast<int>(passDrops.size()) == undecided;
   if (!rc && all && (w->norm == IIS_NORM_ONE_BND || w->norm == IIS_NORM_ONE_ORG)) {
     // Every undecided row looked free: the prices say nothing here.  Undo the pass and
@@ -89,7 +108,7 @@ int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped)
           const int pos = iis_eq_position(w, row);
           if (pos >= 0) v += std::fabs(s->padDj[n + m + pos]);
         }
-        return v;
+        return size[row] * v;
       });
     }
   }

@@ -6,6 +6,8 @@
 // exit restores the model.  m and n are the row and column counts when the run starts.
 #pragma once
 
+#include <vector>
+
 #include "kavor.h"
 #include "model/model.h"
 
@@ -240,6 +242,9 @@ int iis_filter_deletion(KXmodel model, int *n_suf_rows, int *n_iis_rows, int *ro
 int iis_deletion_step(KXmodel model, IisWork *w, int *n_suf_rows, int *n_iis_rows, int *rows,
                       int *n_suf_bounds, int *n_iis_bounds);
 int iis_sensitivity_filter(KXmodel model, IisWork *w, int start, int *n_dropped);
+// The largest coefficient size of each of the first m rows over the model's first n
+// columns, at least 1: the factor by which a row's dual price is judged.
+std::vector<double> iis_row_sizes(KXmodel model, int m, int n);
 // True when the latest sub-solve ended at an optimal point, whose prices the
 // sensitivity passes may use.
 inline bool iis_solution_is_optimal(const IisWork *w) {

@@ -50,6 +50,8 @@ class BoundsGuard {
       return KXERR_INTERNAL_ERROR;
     return 0;
   }
+  // Fixing column j at zero restricts it only when 0 lies within its bounds.
+  bool zero_inside(int j) const { return lower_[j] <= 0.0 && upper_[j] >= 0.0; }
 
  private:
   KXmodel model_;
@@ -65,6 +67,26 @@ struct Candidate {
   int state;  // -1 untested, 1 kept, 0 eliminated
 };
 
+// The statuses after which the column belongs to the set.  Bounded without the column:
+// it is needed.  Infeasible without it (or possibly so): the column cannot be fixed, or
+// every later solve would be infeasible too and the set would come out empty; it stays
+// in the model and in the set.  Only a column without which the model is still
+// unbounded is fixed.
+bool keeps_column(int status) {
+  switch (status) {
+    case KX_STATUS_OPTIMAL:
+    case KX_STATUS_BASIC_OPTIMAL:
+    case KX_STATUS_FEASIBLE:
+    case KX_STATUS_LOCAL_OPTIMAL:
+    case KX_STATUS_INFEASIBLE:
+    case KX_STATUS_LOCAL_INFEASIBLE:
+    case KX_STATUS_INFORUNB:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int filter(KXmodel model, IisWork *w, int *n_suf_cols, int *n_ius_cols, int *cols) {
   const int n = w->n_cols;
   *n_suf_cols = *n_ius_cols = 0;
@@ -77,6 +99,7 @@ int filter(KXmodel model, IisWork *w, int *n_suf_cols, int *n_ius_cols, int *col
   BoundsGuard bounds(model);
   if (bounds.save(n)) return KXERR_INTERNAL_ERROR;
   int code = 0;
+  bool relaxed = false;
   for (int j = 0; j < n; ++j) {
     ius_trace_line(model, w, -1, n_ius_cols, n_suf_cols, n - j, "", 0);
     int col = j;
@@ -84,27 +107,41 @@ int filter(KXmodel model, IisWork *w, int *n_suf_cols, int *n_ius_cols, int *col
     if (KXmodifyLowerBounds(model, 1, &col, &zero) || KXmodifyUpperBounds(model, 1, &col, &zero))
       return KXERR_INTERNAL_ERROR;
     code = ius_solve_subproblem(model, w);
-    switch (w->last_status) {
-      case KX_STATUS_OPTIMAL:
-      case KX_STATUS_BASIC_OPTIMAL:
-      case KX_STATUS_FEASIBLE:
-      case KX_STATUS_LOCAL_OPTIMAL:
-      // Bounded without the column: it belongs to the set.  Infeasible without it
-      // (or possibly so): the column cannot be fixed, or every later solve would be
-      // infeasible too and the set would come out empty; it stays in the model and in
-      // the set.  Only a column without which the model is still unbounded is fixed.
-      case KX_STATUS_INFEASIBLE:
-      case KX_STATUS_LOCAL_INFEASIBLE:
-      case KX_STATUS_INFORUNB:
-        cols[*n_ius_cols] = j;
-        ++*n_ius_cols;
-        cand[j].state = 1;
-        if (bounds.restore_column(j)) return KXERR_INTERNAL_ERROR;
-        break;
-      case KX_STATUS_UNBOUNDED: cand[j].state = 0; break;
-      default:
-        // No verdict: what was found stays, and the search reports its failure.
-        return code ? code : KXERR_INTERNAL_ERROR;
+    if (keeps_column(w->last_status)) {
+      cols[*n_ius_cols] = j;
+      ++*n_ius_cols;
+      cand[j].state = 1;
+      if (bounds.restore_column(j)) return KXERR_INTERNAL_ERROR;
+    } else if (w->last_status == KX_STATUS_UNBOUNDED) {
+      cand[j].state = 0;
+      relaxed = relaxed || !bounds.zero_inside(j);
+    } else {
+      // No verdict: what was found stays, and the search reports its failure.
+      return code ? code : KXERR_INTERNAL_ERROR;
+    }
+  }
+  // Fixing a column at zero outside its bounds widens the model, so a column kept
+  // before such a column was fixed may no longer be needed.  Test the kept columns
+  // again against the final fixings until none can go: then fixing any one of them
+  // leaves the model no longer unbounded.
+  for (bool again = relaxed; again;) {
+    again = false;
+    for (int k = 0; k < *n_ius_cols;) {
+      int col = cols[k];
+      const double zero = 0.0;
+      if (KXmodifyLowerBounds(model, 1, &col, &zero) || KXmodifyUpperBounds(model, 1, &col, &zero))
+        return KXERR_INTERNAL_ERROR;
+      code = ius_solve_subproblem(model, w);
+      if (w->last_status == KX_STATUS_UNBOUNDED) {
+        cand[col].state = 0;
+        for (int q = k + 1; q < *n_ius_cols; ++q) cols[q - 1] = cols[q];
+        --*n_ius_cols;
+        again = true;
+        continue;
+      }
+      if (bounds.restore_column(col)) return KXERR_INTERNAL_ERROR;
+      if (!keeps_column(w->last_status)) return code ? code : KXERR_INTERNAL_ERROR;
+      ++k;
     }
   }
   ius_trace_line(model, w, -1, n_ius_cols, n_suf_cols, 0, "", 1);

@@ -55,7 +55,8 @@ int write_ius(KXmodel model, const char *pszFname) {
     // An unnamed column's label ends its line, so that the comment opens the next one.
     std::string label = iis_col_label(model, j);
     if (!has_name(model->paiVarNameOfs, model->pachVarNames, n, j)) label += '\n';
-    std::fprintf(fp, "   %+f %s %s\n", model->padC[j], label.c_str(), comment(j));
+    std::fprintf(fp, "   %s %s %s\n", iis_report_number(model->padC[j], true).c_str(),
+                 label.c_str(), comment(j));
   }
   std::fputs("\nSUBJECT TO\n", fp);
   for (int i = 0; i < m; ++i) {
@@ -70,7 +71,8 @@ int write_ius(KXmodel model, const char *pszFname) {
     for (int p = view.start[i]; p < view.start[i + 1]; ++p) {
       const int j = view.col[p];
       if (!mark[j]) continue;
-      std::fprintf(fp, "   %+f %s %s\n", view.coef[p], iis_col_label(model, j).c_str(), comment(j));
+      std::fprintf(fp, "   %s %s %s\n", iis_report_number(view.coef[p], true).c_str(),
+                   iis_col_label(model, j).c_str(), comment(j));
     }
     char sense;
     switch (model->pachConTypes[i]) {
@@ -79,7 +81,7 @@ int write_ius(KXmodel model, const char *pszFname) {
       case 'G': sense = '>'; break;
       default: return KXERR_INVALID_CONSTRAINT_TYPE;
     }
-    std::fprintf(fp, "   %c %f\n", sense, model->padB[i]);
+    std::fprintf(fp, "   %c %s\n", sense, iis_report_number(model->padB[i], false).c_str());
   }
   std::fputs("\nEND\n", fp);
   const double inf = model->pEnv ? model->pEnv->infinity : kInf;
@@ -87,14 +89,15 @@ int write_ius(KXmodel model, const char *pszFname) {
     if (!mark[j]) continue;
     const std::string label = iis_col_label(model, j);
     const double l = model->padL[j], u = model->padU[j];
+    const std::string lo = iis_report_number(l, false), up = iis_report_number(u, false);
     if (l > -inf) {
-      if (l != 0.0) std::fprintf(fp, "SLB  %8s %f\n", label.c_str(), l);
-      if (u <= kInf) std::fprintf(fp, "SUB  %8s %f\n", label.c_str(), u);
+      if (l != 0.0) std::fprintf(fp, "SLB  %8s %s\n", label.c_str(), lo.c_str());
+      if (u <= kInf) std::fprintf(fp, "SUB  %8s %s\n", label.c_str(), up.c_str());
     } else if (u >= inf) {
       std::fprintf(fp, "FREE %8s\n", label.c_str());
     } else {
       std::fprintf(fp, "SLB  %8s %f\n", label.c_str(), -kInf);
-      if (u <= kInf) std::fprintf(fp, "SUB  %8s %f\n", label.c_str(), u);
+      if (u <= kInf) std::fprintf(fp, "SUB  %8s %s\n", label.c_str(), up.c_str());
     }
   }
   const int closed = std::fclose(f.fp);
