@@ -107,11 +107,20 @@ int warm_start(KXmodel m, LpNlpSolution *s) {
     cost[m->paiQCcols1[t]] += m->padQCcoef[t] * s->padX[m->paiQCcols2[t]];
   double *kept = m->padC;
   const int ms = s->nModelStatus, ps = s->nPrimalStatus, bs = s->nBasisStatus;
+  std::vector<double> simple(s->padX, s->padX + n);
   m->padC = cost.data();
   int r = opt_mosek_optimize(m, 0, m->pNlpOptions->nPreLevel);
   m->padC = kept;
   s = m->pSolution;
   if (s) {
+    // Only an optimal point of the linearised LP is a start: an LP that is unbounded
+    // without the curvature (a column with no upper bound and a falling cost) leaves
+    // the barrier's run-off point, with columns at 1e20, from which the nonlinear
+    // solver cannot even evaluate its first derivatives.  The simple point stays.
+    const int lps = s->nModelStatus;
+    bool usable = lps == KX_STATUS_OPTIMAL || lps == KX_STATUS_BASIC_OPTIMAL;
+    for (int j = 0; usable && j < n; ++j) usable = std::fabs(s->padX[j]) < 1e20;
+    if (!usable) std::copy(simple.begin(), simple.end(), s->padX);
     s->nModelStatus = ms;
     s->nPrimalStatus = ps;
     s->nBasisStatus = bs;
