@@ -65,6 +65,14 @@ std::vector<BadFile> cases() {
       {"QSECTION, RHS, QMATRIX", 0, kFreeCols + "QSECTION r\n x x 1\nRHS\nQMATRIX\n",
        KXERR_ERROR_IN_MPS_FILE, 10},
       {"QSECTION without row", 0, kFreeCols + "QSECTION\n", KXERR_ERROR_IN_MPS_FILE, 7},
+      // Inside a block only QSECTION switches the row; the objective's terms after a
+      // bare QUADOBJ would otherwise land in the row of the block before.
+      {"QUADOBJ inside a row's block", 0, kFreeCols + "QSECTION r\n x x 1\nQUADOBJ\n x x 2\nENDATA\n",
+       KXERR_ERROR_IN_MPS_FILE, 9},
+      {"QUADS inside a row's block", 0, kFreeCols + "QSECTION r\n x x 1\nQUADS\n x x 2\nENDATA\n",
+       KXERR_ERROR_IN_MPS_FILE, 9},
+      {"QMATRIX without row inside a block", 0, kFreeCols + "QUADOBJ\n x x 1\nQMATRIX\nENDATA\n",
+       KXERR_ERROR_IN_MPS_FILE, 9},
       {"term without value", 0, kFreeCols + "QUADOBJ\n x x\n", KXERR_ERROR_IN_MPS_FILE, 8},
       {"CSECTION in the fixed form", 1,
        "NAME\nROWS\n N  obj\nCOLUMNS\n    x         obj                  1\nCSECTION      k1\n",

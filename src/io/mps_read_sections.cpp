@@ -171,8 +171,10 @@ int header_line(MpsReader &r) {
         if (l.nArgs == 0) return kFault;
         return quad_header_row(r, &r.qCurrentRow);
       }
-      if (is("CSECTION") || is("QMATRIX") || is("QUADS") || is("QUADOBJ"))
-        return l.nArgs > 0 ? kFault : 0;
+      // Only QSECTION switches the row inside a block.  Another block header, with or
+      // without a row, is refused: passing over a bare QUADOBJ or QMATRIX would put the
+      // objective's terms that follow into the row of the block before.
+      if (is("CSECTION") || is("QMATRIX") || is("QUADS") || is("QUADOBJ")) return kFault;
       if (is("RHS")) return change_state(r, MPS_RHS);
       if (is("RANGES")) return change_state(r, MPS_RANGES);
       if (is("BOUNDS")) return change_state(r, MPS_BOUNDS);
