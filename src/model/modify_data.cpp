@@ -162,20 +162,21 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
   m->nLoadState = KX_STATUS_LOADED;
   if (LpNlpSolution *s = m->pSolution) {
     s->nModelStatus = KX_STATUS_LOADED;
-    if (s->nBasisStatus != KX_STATUS_UNLOADED) {
-      s->nBasisStatus = KX_STATUS_LOADED;
-      if (s->panCstatus)
-        for (int k = 0; k < n; ++k) {
-          const int j = cols[k];
-          if (j >= s->nVarsCap || vals[k] == bnd[j]) continue;
-          s->panCstatus[j] = adjust_status(s->panCstatus[j], lower, m->padL[j], m->padU[j], vals[k]);
-        }
-    }
+    if (s->nBasisStatus != KX_STATUS_UNLOADED) s->nBasisStatus = KX_STATUS_LOADED;
     if (s->nPrimalStatus != KX_STATUS_UNLOADED) s->nPrimalStatus = KX_STATUS_UNKNOWN;
     s->nMethodPlus1 = 0;
   }
-  for (int k = 0; k < n; ++k)
-    bnd[cols[k]] = lower ? std::max(vals[k], -MDL_INF) : std::min(vals[k], MDL_INF);
+  // Entries are stored in order, so a column listed twice ends with its last value;
+  // each status adjustment starts from the bounds the entries before it left, which
+  // keeps the status in line with the bounds the column ends with.
+  LpNlpSolution *s = m->pSolution;
+  int *cst = s && s->nBasisStatus != KX_STATUS_UNLOADED ? s->panCstatus : nullptr;
+  for (int k = 0; k < n; ++k) {
+    const int j = cols[k];
+    if (cst && j < s->nVarsCap && vals[k] != bnd[j])
+      cst[j] = adjust_status(cst[j], lower, m->padL[j], m->padU[j], vals[k]);
+    bnd[j] = lower ? std::max(vals[k], -MDL_INF) : std::min(vals[k], MDL_INF);
+  }
   mdl_inst_bounds(m, n, cols, vals, lower);
   if (lower) mdl_mip_status_unknown(m);
   mdl_drop_presolve(m);
