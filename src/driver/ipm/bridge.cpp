@@ -293,6 +293,7 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
   }
   const bool lpBasic = LP && basic;
 
+  const int basisBefore = s->nBasisStatus;
   s->nBasisStatus = s->nIpmStatus = (!Q && !I) ? 14 : 13;
   if (concurrent) {
     int f = 0;
@@ -386,7 +387,15 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     for (int i = 0; i < nc; ++i) s->padIpmS[i] = m->padB[i] - s->padIpmS[i];
   }
 
-  if (!lpBasic || ss == 0) return;
+  if (!lpBasic || ss == 0) {
+    // No basis was built from this run (an infeasible or unbounded end carries only a
+    // certificate): a record that held no basis before still holds none, so that the
+    // basis queries refuse and the next simplex solve does not warm-start from arrays
+    // nobody filled.  A basis an earlier solve or the host left stays available.
+    if (basisBefore == KX_STATUS_UNLOADED && s->nBasisStatus == KX_STATUS_LOADED)
+      s->nBasisStatus = KX_STATUS_UNLOADED;
+    return;
+  }
   // Basis from the status keys, built in the real array's storage.
   int *cst = reinterpret_cast<int *>(real.data());
   int *rst = cst + nv;
