@@ -18,6 +18,13 @@ struct MipSolution;
 int gop_gopsol_resize(GopSolution *g, int n);
 int gop_gopsol_prepare(GopSolution *g, int n);
 int gop_copy_gopsol(const GopSolution *src, GopSolution *dst, int n);
+// For a model whose objective lies in its linear and quadratic data, its objective at
+// the point of its global record becomes the value that the record (and the LP/NLP or
+// MIP record reporting the same value) gives with the point.  The search's incumbent
+// value is the value of an objective column, which meets the objective only within the
+// tolerance of the row that defines it.  Values more than 1e-5 apart, or past the
+// record's bound, are left as they are.
+void gop_report_objective_at_point(KXmodel model);
 int gop_lpsol_to_gopsol(const LpNlpSolution *lp, GopSolution *g, int n);
 int gop_mipsol_to_gopsol(const MipSolution *mip, GopSolution *g, int n);
 int gop_lpsol_prepare(LpNlpSolution *lp, int nrows, int ncols);

@@ -7,6 +7,8 @@
 #include "global/gop.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "nlp/nlp_eval.h"
+#include "nlp/reform/il_helpers.h"
 #include "runtime/mem.h"
 
 namespace {
@@ -354,4 +356,27 @@ int gop_new_gopsol(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   mdl_free_gop_solution(&model->pGopSolution);
   return mdl_alloc_gop_solution(model);
+}
+
+void gop_report_objective_at_point(KXmodel m) {
+  GopSolution *g = m ? m->pGopSolution : nullptr;
+  if (!g || !g->padX || g->nXLen < m->nVars || !lin_status_has_solution(g->nGopStatus) ||
+      g->nGopStatus == KX_STATUS_UNBOUNDED)
+    return;
+  // The objective is evaluated from the model's data: a model given as instruction lists
+  // or by callbacks keeps the run's value.
+  if ((m->pInstructList && m->nInstructLoaded && !m->nInstructFromSolve) || m->nNLPobj > 0 || m->pfFuncEval)
+    return;
+  int errors = 0;
+  const double v = nlp_objective_value(m, g->padX, &errors);
+  if (errors || !std::isfinite(v) || std::fabs(v - g->dObj) > 1e-5 * (1.0 + std::fabs(v))) return;
+  // A value past the bound would contradict it: the point then keeps the run's value.
+  const double slack = 1e-9 * (1.0 + std::fabs(v));
+  if (m->nObjSense == KX_MAX ? g->dBestBound < v - slack : g->dBestBound > v + slack) return;
+  const double old = g->dObj;
+  g->dObj = v;
+  if (MipSolution *mip = m->pMipSolution)
+    if (mip->dMipObj == old) mip->dMipObj = v;
+  if (LpNlpSolution *s = m->pSolution)
+    if (s->dPobj == old) s->dPobj = v;
 }

@@ -48,7 +48,11 @@ int gop_box_around_point(KXmodel model, GopBox *box, int useMip, double w, int k
     if (l == u) p = l;
     double &lo = box->lower[j], &up = box->upper[j];
     const char stype = S->pachVarTypes ? S->pachVarTypes[j] : 'C';
-    const char itype = mv && j < mv->nCount ? mv->pachType[j] : 'C';
+    // Kind 6 takes the root model's column kinds with its bounds: a box of the search
+    // that fixed an integer column left it continuous in the model given, and widened
+    // to the root range it would no longer be integer.
+    const NlpVarData *tv = kind == 6 ? sv : mv;
+    const char itype = tv && j < tv->nCount ? tv->pachType[j] : 'C';
     if (useMip == 1 && stype != 'C') {
       p = round_fixed(p, ft);
       lo = up = p;

@@ -573,6 +573,7 @@ int solve_gop(KXmodel model, int *pnStatus) {
   }
   if (c.quad) KXdeleteModel(&c.quad);
   if (c.sub) KXdeleteModel(&c.sub);
+  gop_report_objective_at_point(model);
   if (pnStatus && model->pGopSolution) *pnStatus = model->pGopSolution->nGopStatus;
   send_statistics(c);
   return rc;

@@ -191,7 +191,13 @@ void decide_status(GopRun &r, int nsol) {
   const double opttol = I->pGopOptions ? I->pGopOptions->dOptTol : 1e-6;
   const bool gapOpen = r.opt_model_mode == 1 && r.om_feas && r.glob_status != KX_STATUS_UNBOUNDED &&
                        gop_reldiff(r.optchkmd, r.glob_objval, r.glob_floorval, r.flttol) > opttol;
-  if (nsol > 0 && r.clinearity && r.om_feas && r.flg_gopbandb_fin && r.glob_status != KX_STATUS_UNBOUNDED) {
+  // An optimisation run that emptied the box pool with an incumbent has excluded every
+  // box from holding a better point, also when none of them was closed with the
+  // incumbent in it (an integer coordinate of the incumbent a rounding error outside the
+  // boxes keeps it out of all of them): its final bound is the incumbent's value, and the
+  // point is proven optimal.
+  const bool searched = nsol > 0 || r.opt_model_mode == 1;
+  if (searched && r.clinearity && r.om_feas && r.flg_gopbandb_fin && r.glob_status != KX_STATUS_UNBOUNDED) {
     if (!limit && r.errorcode == 0 && !gapOpen) r.glob_optimality = 1;
     else if (r.branch_expired || gapOpen) r.glob_optimality = 0;
   }
