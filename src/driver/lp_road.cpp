@@ -50,9 +50,10 @@ double time_limit(KXmodel m) { return m->pdTimeLimit ? *m->pdTimeLimit : -1.0; }
 // set when the full model has to be solved again; *feasible when the postsolved point
 // is primal feasible (the model then has a feasible point, whatever a re-solve says).
 int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *resolve,
-                  bool *feasible) {
+                  bool *feasible, bool *noVerdict) {
   *resolve = false;
   *feasible = false;
+  *noVerdict = false;
   LpNlpSolution *s = m->pSolution;
   int sres = 0;
   if (const int e = opt_hand_to_reduced(m, R)) return e;
@@ -153,6 +154,7 @@ int reduced_solve(KXmodel m, KXmodel R, PresolveRecord *rec, int method, bool *r
     // coefficient of 4e-3.
     opt_log_text(m, "%s", "\nReduced model infeasible or unbounded; solving the full model ...");
     *resolve = true;
+    *noVerdict = true;
     return 0;
   }
   double unbPinf = 0.0;
@@ -278,6 +280,26 @@ int direct_solve(KXmodel m, int method) {
   return resolve_full(m, false);
 }
 
+// The full model after a reduced model that ended infeasible: the primal simplex first.
+// When it gives no answer (2019) and the host chose the barrier, the barrier decides on
+// the full model as it does without presolve: its certificate of infeasibility is
+// checked on the model's own rows, where the simplex from a far-bounded start found
+// neither a vertex nor a ray.
+int resolve_after_reduced(KXmodel m, int method, bool feasible, bool noVerdict) {
+  const int r = resolve_full(m, feasible);
+  if (!noVerdict || method != KX_METHOD_BARRIER || r != KXERR_NUMERICAL_INSTABILITY || !m->pSolution)
+    return r;
+  opt_log_text(m, "%s", "\nPrimal simplex gave no answer on the full model; solving it by barrier ...");
+  if (m->pSimplexWork) {
+    spx_free_work(m->pSimplexWork);
+    m->pSimplexWork = nullptr;
+  }
+  m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
+  // The simplex's 2019 stays in the model's last error, which the barrier would report.
+  m->nLastError = 0;
+  return direct_solve(m, method);
+}
+
 void drop_record(PresolveRecord **rec) {
   pre_record_free(*rec);
   mem_free(rec);
@@ -297,11 +319,11 @@ int solve_lp(KXmodel m, int method) {
       (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
     opt_discard_presolved_model(m);
 
-  bool resolve = false, feasible = false;
+  bool resolve = false, feasible = false, noVerdict = false;
   if (m->pPresolveRecord) {
-    const int p =
-        reduced_solve(m, m->pPresolvedModel, m->pPresolveRecord, method, &resolve, &feasible);
-    return resolve ? resolve_full(m, feasible) : p;
+    const int p = reduced_solve(m, m->pPresolvedModel, m->pPresolveRecord, method, &resolve,
+                                &feasible, &noVerdict);
+    return resolve ? resolve_after_reduced(m, method, feasible, noVerdict) : p;
   }
   if (m->pPresolvedModel || lp->nPreLevel < 1) return direct_solve(m, method);
 
@@ -362,8 +384,8 @@ int solve_lp(KXmodel m, int method) {
   mdl_mark_kept(R);
   m->pPresolvedModel = R;
   m->pPresolveRecord = rec;
-  const int p = reduced_solve(m, R, rec, method, &resolve, &feasible);
-  return resolve ? resolve_full(m, feasible) : p;
+  const int p = reduced_solve(m, R, rec, method, &resolve, &feasible, &noVerdict);
+  return resolve ? resolve_after_reduced(m, method, feasible, noVerdict) : p;
 }
 
 }  // namespace

@@ -43,12 +43,15 @@ double opt_point_relative_miss(KXmodel m, const double *x) {
     }
   }
   for (int i = 0; i < rows && m->pachConTypes && m->padB; ++i) {
-    const double b = m->padB[i], r = m->padR ? m->padR[i] : 0.0;
+    // A range read from a file is carried by the row's slack column (the row itself is
+    // an equality row); the range kept beside the row only hands the file's value back,
+    // so it widens nothing here.
+    const double b = m->padB[i];
     double lower = -kInf, upper = kInf;
     switch (m->pachConTypes[i]) {
-      case 'L': lower = r != 0.0 ? b - std::fabs(r) : -kInf; upper = b; break;
-      case 'G': lower = b; upper = r != 0.0 ? b + std::fabs(r) : kInf; break;
-      case 'E': lower = r < 0.0 ? b + r : b; upper = r > 0.0 ? b + r : b; break;
+      case 'L': upper = b; break;
+      case 'G': lower = b; break;
+      case 'E': lower = upper = b; break;
       default: continue;  // a free row limits nothing
     }
     worst = std::fmax(worst, miss_over(act[i], lower, upper, size[i] + std::fabs(b)));
