@@ -386,6 +386,17 @@ bool misses_rows(KXmodel m) {
   return opt_point_relative_miss(m, s->padX) > std::fmax(m->pLpOptions->dFeasTol, kOptPointMissTol);
 }
 
+// Relative miss of a row (against 1 + the size of its terms) that the rounding of the
+// basic values leaves on badly scaled data: optima of rows with terms of 1e10 and more
+// miss by up to 2e-10 and are exact in their objective.
+constexpr double kRoundingMissShare = 1e-9;
+
+// The point of the last run misses a row or a bound by more than that rounding.
+bool misses_beyond_rounding(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  return s && s->padX && opt_point_relative_miss(m, s->padX) > kRoundingMissShare;
+}
+
 void set_int(KXmodel m, int id, int value) { (void)KXsetModelIntParameter(m, id, value); }
 
 // Gaining steps taken from one optimum at most: each gains more than the share of the
@@ -477,7 +488,13 @@ int passes(KXmodel m, int r) {
     ++k;
   }
   const bool falseRay = m->pSolution && ray_verdict(m->pSolution->nPrimalStatus);
-  if (a != SPX_ACT_NONE && r == 0 && (misses_rows(m) || falseRay || a == SPX_ACT_IMPROVING_STEP)) {
+  // An optimum whose descaled point still misses a row by more than ten times the
+  // feasibility tolerance after the last pass, beyond the rounding of the row's terms,
+  // is no answer either: the scaled dual ended "optimal" at -196.58 with an equality row
+  // missed by 2.6e-5, where the optimum is -154.37.
+  const bool farMiss = a == SPX_ACT_NOT_PRIMAL_FEAS && misses_beyond_rounding(m);
+  if (a != SPX_ACT_NONE && r == 0 &&
+      (misses_rows(m) || farMiss || falseRay || a == SPX_ACT_IMPROVING_STEP)) {
     // The passes are spent and the last run's optimum still fails its check, with a
     // point that misses the model's rows or bounds by more than their rounding (a basic
     // value of 2.6e7 on a column bounded by 86), or the last run still finds a ray
