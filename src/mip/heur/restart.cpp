@@ -52,7 +52,15 @@ int heu_restart_callback(KXmodel model, void *data, double obj, double *x) {
   BnbContext *ctx = static_cast<BnbContext *>(data);
   if (!ctx) return 0;
   void *cbData = nullptr;
-  const BnbMipCallback cb = bnb_mip_callback_now(ctx, &cbData);
+  BnbMipCallback cb = bnb_mip_callback_now(ctx, &cbData);
+  // Without a reduced model the restarted search runs on the model whose hook the
+  // interrupted search reads, and that hook is this routine now: calling it would never
+  // end.  The callback the interrupted search started with is the one to tell.
+  if (cb == heu_restart_callback) {
+    cb = ctx->mip_callback;
+    cbData = ctx->mip_callback_data;
+    if (cb == heu_restart_callback && cbData == data) return 0;
+  }
   if (!cb) return 0;
   KXmodel caller = ctx->caller_model;
   if (!caller || !caller->pMipSolution || !caller->pMipSolution->padX) return cb(model, cbData, obj, x);

@@ -44,6 +44,7 @@ struct Card {
   std::vector<Candidate> cand;
   std::vector<int> bucket;
   int probe = -1;                 // pool index of the probe row
+  std::vector<int> marker;        // per column, -1: scratch of the probe rewrite
   // A solve since node_lp was last read: the working model then holds a probe's
   // relaxation (or one with a cut taken back), not the node's.
   bool stale = false;
@@ -151,6 +152,21 @@ int select_members(Card &C, int t, int w) {
   return taken;
 }
 
+// Writes value as column j's coefficient of the probe.  The probe is the pool's newest
+// row, and a zero set there through pool_set_cut_coef takes every zero entry out of the
+// row; the filter then could neither put a member back nor try a non-member.  A zero
+// is therefore written by rewriting the probe from coef (which holds it already), which
+// keeps every entry in place.
+int set_probe_coef(Card &C, int j, double value) {
+  if (value != 0.0) return pool_set_cut_coef(C.w, C.probe, j, value);
+  const BbIpData &ip = C.ctx->ipdata;
+  char sense = 0;
+  double rhs = 0.0;
+  pool_get_senses(C.w, 1, &C.probe, &sense);
+  pool_get_rhs(C.w, 1, &C.probe, &rhs);
+  return pool_rewrite_cut(C.w, C.probe, sense, rhs, ip.nIntCols, ip.intCols, C.coef.data(), C.marker.data());
+}
+
 // Step 3.7: drops members and takes in new ones while the probe stays infeasible.
 // kFound (0) when it ran through, kError, kFilterStopped.
 int filter(Card &C, double &r, const double *x) {
@@ -175,11 +191,11 @@ int filter(Card &C, double &r, const double *x) {
         continue;
       }
       if (s < 0.0 && pool_set_rhs(C.w, 1, &C.probe, &r) != 0) return kError;
-      if (pool_set_cut_coef(C.w, C.probe, j, 0.0) != 0) return kError;
+      if (set_probe_coef(C, j, 0.0) != 0) return kError;
       const int st = solve(C, probe_limit(ctx));
       if (proved(st)) continue;
       if (st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL || st == RELAX_UNBOUNDED) {
-        if (pool_set_cut_coef(C.w, C.probe, j, s) != 0) return kError;
+        if (set_probe_coef(C, j, s) != 0) return kError;
         const double back = r + 1.0;
         if (s < 0.0 && pool_set_rhs(C.w, 1, &C.probe, &back) != 0) return kError;
         C.coef[static_cast<size_t>(k)] = s;
@@ -193,13 +209,13 @@ int filter(Card &C, double &r, const double *x) {
     const double oldViol = viol;
     C.coef[static_cast<size_t>(k)] = -1.0;
     viol += x[j];
-    if (pool_set_cut_coef(C.w, C.probe, j, -1.0) != 0) return kError;
+    if (set_probe_coef(C, j, -1.0) != 0) return kError;
     const int st = solve(C, probe_limit(ctx));
     if (proved(st)) continue;
     C.coef[static_cast<size_t>(k)] = 0.0;
     viol = oldViol;
     if (st == RELAX_OPTIMAL || st == RELAX_BASIC_OPTIMAL || st == RELAX_UNBOUNDED) {
-      if (pool_set_cut_coef(C.w, C.probe, j, 0.0) != 0) return kError;
+      if (set_probe_coef(C, j, 0.0) != 0) return kError;
       continue;
     }
     break;  // the column stays outside; the filter ends without a code
@@ -372,6 +388,7 @@ int sep_card_cuts(BnbContext *ctx, int nBuckets, int nMaxCuts, int *counter, dou
   try {
     C.use.assign(static_cast<size_t>(ctx->lpdata.nCols) + 1, 0);
     C.coef.assign(static_cast<size_t>(ctx->ipdata.nIntCols) + 1, 0.0);
+    C.marker.assign(static_cast<size_t>(std::max(w->nVars, ctx->lpdata.nCols)) + 1, -1);
     C.bucket.assign(static_cast<size_t>(nBuckets) + 1, 0);
     C.cand.reserve(static_cast<size_t>(ctx->ipdata.nIntCols));
     for (int p = 0; p < nMaxCuts && result == 0; ++p) result = pass(C, nBuckets, nMaxCuts, counter);

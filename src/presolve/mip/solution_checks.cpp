@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mip/mip_pending.h"
+#include "env/options/mip_options.h"
 #include "mip/prop/bb_lpdata.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -76,50 +77,128 @@ double mpre_cone_violation(KXmodel m, const double *x) {
   return worst;
 }
 
-int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *nerr, int, int) {
+namespace {
+
+// Nearest integer with halves away from zero, on the integer part toward zero.
+double round_half_away(double x) {
+  const double k = std::trunc(x), f = x - k;
+  return f >= 0.5 ? k + 1.0 : f < -0.5 ? k - 1.0 : k;
+}
+
+// The integral range of bounds [l, u] as the integer data takes it: a bound within the
+// integrality tolerance of an integer counts as that integer.
+double int_lower(double l, double intTol) {
+  double t = std::trunc(l < 0.0 ? l - intTol : l + intTol);
+  if (l - 10.0 * intTol > t) t += 1.0;
+  return t;
+}
+double int_upper(double u, double intTol) {
+  double t = std::trunc(u < 0.0 ? u - intTol : u + intTol);
+  if (t > u + 10.0 * intTol) t -= 1.0;
+  return t;
+}
+
+bool integer_type(char t) { return t == 'I' || t == 'B'; }
+
+// Largest violation of the rows by their residuals (right-hand side minus activity).
+double worst_row(KXmodel m, const std::vector<double> &slack) {
+  double worst = 0.0;
+  for (int i = 0; i < m->nCons; ++i) {
+    const char t = m->pachConTypes[i];
+    const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
+    worst = std::max(worst, v);
+  }
+  return worst;
+}
+
+// Evaluates the rows and the objective at x; false when the evaluation failed or gave
+// a NaN (a point of NaN would count as feasible in the maxima).
+bool evaluate(KXmodel m, const double *x, std::vector<double> &slack, double &obj, int &failures) {
+  failures = 0;
+  if (nlp_constraint_values(m, x, slack.data(), &failures, 0, 0) != 0 || failures > 0 ||
+      KXcalcObjFunc(m, x, &obj) != 0) {
+    if (failures <= 0) failures = 1;
+    return false;
+  }
+  bool nan = std::isnan(obj);
+  for (int i = 0; i < m->nCons && !nan; ++i) nan = std::isnan(slack[i]);
+  for (int j = 0; j < m->nVars && !nan; ++j) nan = std::isnan(x[j]);
+  if (nan) failures = 1;
+  return !nan;
+}
+
+}  // namespace
+
+int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *nerr, int repair,
+                             int store) {
   *pfeas = 1e30;
   *intfeas = 0.0;
   if (nerr) *nerr = 0;
   MipSolution *s = m->pMipSolution;
   if (!s || !s->padX || s->nXLen < m->nVars) return 0;
-  const double *x = s->padX;
+  double *x = s->padX;
   const int n = m->nVars, nr = m->nCons;
-  std::vector<double> slack;
+  std::vector<double> slack, copy;
   try {
     slack.assign(static_cast<size_t>(nr) + 1, 0.0);
+    copy.assign(x, x + n);
   } catch (const std::bad_alloc &) {
     return 0;
   }
   int failures = 0;
   double obj = 0.0;
-  if (nlp_constraint_values(m, x, slack.data(), &failures, 0, 0) != 0 || failures > 0 ||
-      KXcalcObjFunc(m, x, &obj) != 0) {
-    if (nerr) *nerr = failures > 0 ? failures : 1;
+  if (!evaluate(m, x, slack, obj, failures)) {
+    if (nerr) *nerr = failures;
     return 0;
   }
-  // A NaN in the point, a row value or the objective is a failed evaluation: the
-  // maxima below would pass over it, and a point of NaN would count as feasible.
-  bool nan = std::isnan(obj);
-  for (int i = 0; i < nr && !nan; ++i) nan = std::isnan(slack[i]);
-  for (int j = 0; j < n && !nan; ++j) nan = std::isnan(x[j]);
-  if (nan) {
-    if (nerr) *nerr = 1;
-    return 0;
+  double worst = worst_row(m, slack);
+  // The clamped and rounded copy of the point: bounds first, then every integer column
+  // of moderate size to its nearest integer inside its integral range.
+  const double intTol = m->pMipOptions ? m->pMipOptions->dIntTol : 1e-6;
+  bool changed = false;
+  for (int j = 0; j < n; ++j) {
+    worst = std::max({worst, m->padL[j] - x[j], x[j] - m->padU[j]});
+    double v = std::min(std::max(x[j], m->padL[j]), m->padU[j]);
+    if (m->pachVarTypes && integer_type(m->pachVarTypes[j]) && std::fabs(x[j]) < 1e8) {
+      v = round_half_away(x[j]);
+      if (m->padL[j] > -2147483647.0) v = std::max(v, int_lower(m->padL[j], intTol));
+      if (m->padU[j] < 2147483646.0) v = std::min(v, int_upper(m->padU[j], intTol));
+    }
+    copy[static_cast<size_t>(j)] = v;
+    changed = changed || v != x[j];
   }
-  double worst = 0.0;
-  for (int i = 0; i < nr; ++i) {
-    const char t = m->pachConTypes[i];
-    const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
-    worst = std::max(worst, v);
+  s->dMipObj = obj;
+  // A point that only needed clamping and rounding is replaced by the copy when the copy
+  // meets the rows no worse and its objective is no worse: the host then reads integral
+  // integer columns.  A copy that breaks a row (an integer column held a little off its
+  // integer by a large coefficient) leaves the point as it is.
+  if (changed && repair && store) {
+    std::vector<double> copySlack;
+    try {
+      copySlack.assign(static_cast<size_t>(nr) + 1, 0.0);
+    } catch (const std::bad_alloc &) {
+      return 0;
+    }
+    double copyObj = 0.0;
+    if (!evaluate(m, copy.data(), copySlack, copyObj, failures)) {
+      if (nerr) *nerr = failures;
+      return 0;
+    }
+    const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
+    const double zeroTol = m->pMipOptions ? m->pMipOptions->dZeroTol : 1e-10;
+    const double copyWorst = worst_row(m, copySlack);
+    if (copyWorst <= worst && sense * copyObj < sense * obj + zeroTol * std::fabs(obj)) {
+      std::copy(copy.begin(), copy.end(), x);
+      s->dMipObj = copyObj;
+      worst = copyWorst;
+    }
   }
   double frac = 0.0;
   for (int j = 0; j < n; ++j) {
-    worst = std::max({worst, m->padL[j] - x[j], x[j] - m->padU[j]});
     const char t = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
     if (t != 'C' && std::fabs(x[j]) < 1e8) frac = std::max(frac, std::fabs(x[j] - std::round(x[j])));
   }
   worst = std::max(worst, mpre_cone_violation(m, x));
-  s->dMipObj = obj;
   *pfeas = worst;
   *intfeas = frac;
   return 1;
