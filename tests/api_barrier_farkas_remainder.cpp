@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "api_barrier_support.h"
 #include "api_support.h"
 
 namespace {
@@ -24,11 +25,8 @@ TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
         "lp_farkas_remainder_m111192.mps"}) {
     SCOPED_TRACE(file);
     EnvModel em;
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
-    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     int status = -1;
-    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
     EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
   }
 }
@@ -44,11 +42,8 @@ TEST(BarrierFarkasRemainder, TheElasticFormSolvedMoreTightlyGivesTheRay) {
                            "lp_farkas_elastic_m4306.mps"}) {
     SCOPED_TRACE(file);
     EnvModel em;
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
-    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     int status = -1;
-    EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
     EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
   }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "api_barrier_support.h"
 #include "api_support.h"
 
 namespace {
@@ -29,11 +30,8 @@ TEST(BarrierSimplexRay, AnUnverifiedRayOfTheSimplexIsNoVerdict) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     EnvModel em;
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
-    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
     int status = -1;
-    const int rc = KXoptimize(em.model, KX_METHOD_BARRIER, &status);
+    const int rc = barrier_nopre_on_data_file(em.model, c.file, &status);
     if (c.unbounded) {
       EXPECT_EQ(rc, 0);
       EXPECT_EQ(status, KX_STATUS_UNBOUNDED);
@@ -43,12 +41,7 @@ TEST(BarrierSimplexRay, AnUnverifiedRayOfTheSimplexIsNoVerdict) {
       EXPECT_EQ(rc, 2019);
       continue;
     }
-    const bool optimal = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
-    EXPECT_TRUE(optimal) << status;
-    if (!optimal) continue;
-    double obj = 0.0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-    EXPECT_NEAR(obj, c.optimum, 1e-7 * std::fabs(c.optimum));
+    expect_lp_optimum(em.model, status, c.optimum);
   }
 }
 

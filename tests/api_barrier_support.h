@@ -1,0 +1,38 @@
+// Shared steps of the barrier verdict tests: a model of the test data folder solved by
+// the barrier without presolve, and the check of an LP optimum against its known value.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kavor.h"
+
+// Reads file (of the test data folder) into m and solves it by the barrier without
+// presolve; returns the solve's code and the model status in *status.  A read or
+// parameter failure is a test failure and returns -1.
+inline int barrier_nopre_on_data_file(KXmodel m, const char *file, int *status) {
+  *status = -1;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  if (KXreadMPSFile(m, path.c_str(), 0) != 0) {
+    ADD_FAILURE() << "cannot read " << file;
+    return -1;
+  }
+  if (KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0) != 0) {
+    ADD_FAILURE() << "cannot switch presolve off";
+    return -1;
+  }
+  return KXoptimize(m, KX_METHOD_BARRIER, status);
+}
+
+// An optimal (or basic optimal) status whose objective is the known optimum to 1e-7
+// relative.
+inline void expect_lp_optimum(KXmodel m, int status, double optimum) {
+  const bool optimal = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
+  EXPECT_TRUE(optimal) << status;
+  if (!optimal) return;
+  double obj = 0.0;
+  ASSERT_EQ(KXgetInfo(m, KX_DINFO_POBJ, &obj), 0);
+  EXPECT_NEAR(obj, optimum, 1e-7 * std::fabs(optimum));
+}
