@@ -75,7 +75,7 @@ int dec_component_progress(KXmodel sub, int, void *parentContext) {
   return r;
 }
 
-int dec_solve_component_mip(BnbContext *ctx, int, const int *columnStart,
+int dec_solve_component_mip(BnbContext *ctx, int component, const int *columnStart,
                             const int *columnList, const int *columnLabel, const double *lb,
                             const double *ub, double *x, int *result, int *rowMark) {
   *result = 0;
@@ -86,12 +86,18 @@ int dec_solve_component_mip(BnbContext *ctx, int, const int *columnStart,
   KXmodel sub = nullptr;
   int ret = 0;
   try {
-    // 1. The component's active rows, in increasing index.
+    // 1. The component's active rows, in increasing index.  The column walk may read
+    // the model's stored entries, which keep the zeros (and tiny values) that the row
+    // lists dropped; such an entry links the column to a row of another component, whose
+    // right-hand side alone would make the sub-model wrongly infeasible.  Only the rows
+    // labelled with this component belong to it.
+    const int *rowLabel = columnLabel + lp.nCols;
+    auto outside = [&](int r) { return lp.rowSense[r] == BB_SENSE_N || rowLabel[r] != component; };
     int nnz = 0;
     for (int t = 0; t < nc; ++t)
       prop_for_column(&lp, columnList[first + t], [&](int r, double) {
         ++nnz;
-        if (lp.rowSense[r] == BB_SENSE_N || rowMark[r]) return;
+        if (outside(r) || rowMark[r]) return;
         rowMark[r] = 1;
         rows.push_back(r);
       });
@@ -158,7 +164,7 @@ int dec_solve_component_mip(BnbContext *ctx, int, const int *columnStart,
     for (int t = 0; t < nc; ++t) {
       const int j = columnList[first + t];
       prop_for_column(&lp, j, [&](int r, double a) {
-        if (lp.rowSense[r] == BB_SENSE_N || rowMark[r] <= 0) return;
+        if (outside(r) || rowMark[r] <= 0) return;
         crow.push_back(rowMark[r] - 1);
         cval.push_back(a);
       });

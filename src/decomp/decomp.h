@@ -40,7 +40,9 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
                                  double *objective, int k, int *status, double timeLimit);
 
 // One component solved as a silent sub-MIP: *result 1 optimal (x holds it on the
-// component's columns), -1 infeasible, 0 otherwise.  Returns 0 or 2023.
+// component's columns), -1 infeasible, 0 otherwise.  Returns 0 or 2023.  columnLabel
+// holds the column labels (negative for fixed columns) followed by the row labels;
+// the sub-model takes the rows labelled component.
 int dec_solve_component_mip(BnbContext *ctx, int component, const int *columnStart,
                             const int *columnList, const int *columnLabel, const double *lb,
                             const double *ub, double *x, int *result, int *rowMark);
