@@ -94,3 +94,89 @@ TEST(ApiMipStoredZeroEntries, ColumnOfZerosSplitsOffFeasibly) {
     for (int j : {0, 1}) EXPECT_NEAR(r.x[j], std::round(r.x[j]), 1e-9) << c.name << " x" << j;
   }
 }
+
+namespace {
+
+// min 3y + z,  0x + 3y = 0,  x in [-3, 0], y in [0, 3] continuous, z in [-1, 2] integer.
+// The row forces y = 0, x is free of cost and of any real entry: optimum -1 at z = -1
+// (Clp on every integer point agrees).  The continuous column x, whose one entry is a
+// stored zero, must come back as a finite value in its bounds, in either column order.
+const double kZeroColumnOptimum = -1.0;
+
+struct ZeroColumnCase {
+  const char *name;
+  int source;  // 0 file, 1 loaded with x first, 2 loaded with y first, 3 KXmodifyAj to 0
+  int presolve;
+};
+
+kxtest::DenseLp zero_column_model(bool yFirst, double xEntry) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.b = {0};
+  lp.types = "E";
+  if (yFirst) {
+    lp.c = {3, 0, 1};
+    lp.a = {{3, xEntry, 0}};
+    lp.l = {0, -3, -1};
+    lp.u = {3, 0, 2};
+  } else {
+    lp.c = {0, 3, 1};
+    lp.a = {{xEntry, 3, 0}};
+    lp.l = {-3, 0, -1};
+    lp.u = {0, 3, 2};
+  }
+  return lp;
+}
+
+}  // namespace
+
+TEST(ApiMipStoredZeroEntries, ContinuousColumnOfZerosStaysFinite) {
+  const ZeroColumnCase cases[] = {
+      {"file, presolve off", 0, 0},        {"file, presolve on", 0, 1},
+      {"x first, presolve off", 1, 0},     {"x first, presolve on", 1, 1},
+      {"y first, presolve off", 2, 0},     {"y first, presolve on", 2, 1},
+      {"modifyAj 0, presolve off", 3, 0},  {"modifyAj 0, presolve on", 3, 1},
+  };
+  for (const ZeroColumnCase &c : cases) {
+    const kxtest::DenseLp lp = zero_column_model(c.source == 2, 0.0);
+    EnvModel em;
+    if (c.source == 0) {
+      ASSERT_EQ(KXreadMPSFile(em.model,
+                              (std::string(KAVOR_TEST_DATA) + "/mip_zero_column_continuous.mps").c_str(), 0),
+                0);
+    } else if (c.source == 3) {
+      // Loaded with 1 for x's entry, then set to a stored zero.
+      ASSERT_EQ(load_mip(em.model, zero_column_model(false, 1.0), "CCI"), 0);
+      const int row = 0;
+      const double zero = 0.0;
+      ASSERT_EQ(KXmodifyAj(em.model, 0, 1, &row, &zero), 0);
+    } else {
+      const int beg[] = {0, 1, 2, 2}, idx[] = {0, 0};
+      const double val[] = {lp.a[0][0], lp.a[0][1]};
+      ASSERT_EQ(KXloadLPData(em.model, 1, 3, lp.sense, 0.0, lp.c.data(), lp.b.data(), lp.types.c_str(), 2, beg,
+                             nullptr, val, idx, lp.l.data(), lp.u.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(em.model, "CCI"), 0);
+    }
+    if (!c.presolve) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0) << c.name;
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
+    EXPECT_NEAR(r.obj, kZeroColumnOptimum, 1e-7) << c.name;
+    EXPECT_NEAR(r.bound, kZeroColumnOptimum, 1e-6) << c.name;
+    ASSERT_EQ(r.x.size(), 3u) << c.name;
+    double atPoint = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_TRUE(std::isfinite(r.x[j])) << c.name << " x" << j;
+      EXPECT_GE(r.x[j], lp.l[j] - 1e-9) << c.name << " x" << j;
+      EXPECT_LE(r.x[j], lp.u[j] + 1e-9) << c.name << " x" << j;
+      atPoint += lp.c[j] * r.x[j];
+    }
+    EXPECT_NEAR(r.obj, atPoint, 1e-9) << c.name;
+    expect_rows_met(lp, r.x, c.name);
+    EXPECT_NEAR(r.x[2], std::round(r.x[2]), 1e-9) << c.name;
+  }
+}

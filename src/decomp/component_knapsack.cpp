@@ -31,7 +31,9 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
   auto fixed = [&](int j) { return lower[j] == upper[j]; };
   try {
     // 1. Roles.  Rows count when an unfixed column has an entry in them; 'N' rows are
-    // no constraints and are left out.
+    // no constraints and are left out.  A stored zero keeps its row active (the row is
+    // still checked) but gives the column no role in it: a column whose entries are all
+    // zeros is a free costless column, never a slack or owner to divide by.
     std::vector<int> owner(static_cast<size_t>(m), -1);
     std::vector<char> active(static_cast<size_t>(m), 0);
     int activeRows = 0, owners = 0, linkRow = -1, linkSlack = -1;
@@ -39,14 +41,15 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
     for (int j = 0; j < n; ++j) {
       if (fixed(j)) continue;
       int nnz = 0, r0 = -1;
-      prop_for_column(&lp, j, [&](int r, double) {
+      prop_for_column(&lp, j, [&](int r, double a) {
         if (!rowIn(r)) return;
-        ++nnz;
-        r0 = r;
         if (!active[r]) {
           active[r] = 1;
           ++activeRows;
         }
+        if (a == 0.0) return;
+        ++nnz;
+        r0 = r;
       });
       if (isInt(j)) {
         // Integer columns from zero only: a nonzero lower bound would have to be moved
@@ -104,7 +107,7 @@ int dec_solve_component_knapsack(BnbContext *ctx, const double *rhs, const doubl
     int lr = linkRow;
     if (linkSlack >= 0) {
       prop_for_column(&lp, linkSlack, [&](int r, double a) {
-        if (rowIn(r)) {
+        if (rowIn(r) && a != 0.0) {
           lr = r;
           a0 = a;
         }
