@@ -15,14 +15,8 @@
 namespace {
 
 TEST(BarrierFarkasFreeCompletion, ARayCompletedOnItsFreeColumnsProvesInfeasibility) {
-  for (const char *file : {"lp_farkas_free_m22371.mps", "lp_farkas_free_m42180.mps",
-                           "lp_farkas_free_m106575.mps"}) {
-    SCOPED_TRACE(file);
-    EnvModel em;
-    int status = -1;
-    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
-  }
+  expect_barrier_nopre_infeasible({"lp_farkas_free_m22371.mps", "lp_farkas_free_m42180.mps",
+                                   "lp_farkas_free_m106575.mps"});
 }
 
 }  // namespace

@@ -19,16 +19,11 @@
 namespace {
 
 TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
-  for (const char *file :
-       {"lp_farkas_remainder_m109495.mps", "lp_farkas_remainder_m100395.mps",
-        "lp_farkas_remainder_m103565.mps", "lp_farkas_remainder_m25291.mps",
-        "lp_farkas_remainder_m111192.mps"}) {
-    SCOPED_TRACE(file);
-    EnvModel em;
-    int status = -1;
-    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
-  }
+  expect_barrier_nopre_infeasible({"lp_farkas_remainder_m109495.mps",
+                                   "lp_farkas_remainder_m100395.mps",
+                                   "lp_farkas_remainder_m103565.mps",
+                                   "lp_farkas_remainder_m25291.mps",
+                                   "lp_farkas_remainder_m111192.mps"});
 }
 
 }  // namespace
@@ -38,12 +33,7 @@ TEST(BarrierFarkasRemainder, ARayCompletedOnItsColumnsProvesInfeasibility) {
 // zero) and leave that column unbalanced; solved again with tolerances of 1e-12, or
 // without scaling, the elastic form gives a ray that proves infeasibility.
 TEST(BarrierFarkasRemainder, TheElasticFormSolvedMoreTightlyGivesTheRay) {
-  for (const char *file : {"lp_farkas_elastic_m30451.mps", "lp_farkas_elastic_m16722.mps",
-                           "lp_farkas_elastic_m4306.mps"}) {
-    SCOPED_TRACE(file);
-    EnvModel em;
-    int status = -1;
-    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
-  }
+  expect_barrier_nopre_infeasible({"lp_farkas_elastic_m30451.mps",
+                                   "lp_farkas_elastic_m16722.mps",
+                                   "lp_farkas_elastic_m4306.mps"});
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
+#include "api_support.h"
 #include "kavor.h"
 
 // Reads file (of the test data folder) into m and solves it by the barrier without
@@ -35,4 +37,16 @@ inline void expect_lp_optimum(KXmodel m, int status, double optimum) {
   double obj = 0.0;
   ASSERT_EQ(KXgetInfo(m, KX_DINFO_POBJ, &obj), 0);
   EXPECT_NEAR(obj, optimum, 1e-7 * std::fabs(optimum));
+}
+
+// Each file of the test data folder, solved by the barrier without presolve, ends
+// "infeasible" with rc 0.
+inline void expect_barrier_nopre_infeasible(std::initializer_list<const char *> files) {
+  for (const char *file : files) {
+    SCOPED_TRACE(file);
+    EnvModel em;
+    int status = -1;
+    EXPECT_EQ(barrier_nopre_on_data_file(em.model, file, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+  }
 }

@@ -65,6 +65,28 @@ int load(KXmodel m, Source s) {
   return rc ? rc : KXloadVarType(m, "IICCC");
 }
 
+// Solves m with MIP and LP presolve off or left on and checks the common part of the
+// answer: rc 0, optimal, the known optimum, every value finite and within its bounds,
+// every row met.  The point and figures are left in *r for the case's own checks.
+void solve_and_check(KXmodel m, const kxtest::DenseLp &lp, int presolve, double optimum,
+                     const char *name, Result *r) {
+  if (!presolve) {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  }
+  *r = solve(m);
+  ASSERT_EQ(r->rc, 0) << name;
+  EXPECT_EQ(r->status, KX_STATUS_OPTIMAL) << name;
+  EXPECT_NEAR(r->obj, optimum, 1e-7) << name;
+  ASSERT_EQ(r->x.size(), static_cast<size_t>(lp.cols())) << name;
+  for (int j = 0; j < lp.cols(); ++j) {
+    EXPECT_TRUE(std::isfinite(r->x[j])) << name << " x" << j;
+    EXPECT_GE(r->x[j], lp.l[j] - 1e-9) << name << " x" << j;
+    EXPECT_LE(r->x[j], lp.u[j] + 1e-9) << name << " x" << j;
+  }
+  expect_rows_met(lp, r->x, name);
+}
+
 }  // namespace
 
 TEST(ApiMipStoredZeroEntries, ColumnOfZerosSplitsOffFeasibly) {
@@ -77,20 +99,9 @@ TEST(ApiMipStoredZeroEntries, ColumnOfZerosSplitsOffFeasibly) {
   for (const Case &c : cases) {
     EnvModel em;
     ASSERT_EQ(load(em.model, c.source), 0) << c.name;
-    if (!c.presolve) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    }
-    const Result r = solve(em.model);
-    ASSERT_EQ(r.rc, 0) << c.name;
-    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
-    EXPECT_NEAR(r.obj, kOptimum, 1e-7) << c.name;
-    ASSERT_EQ(r.x.size(), 5u) << c.name;
-    expect_rows_met(lp, r.x, c.name);
-    for (int j = 0; j < 5; ++j) {
-      EXPECT_GE(r.x[j], lp.l[j] - 1e-9) << c.name << " x" << j;
-      EXPECT_LE(r.x[j], lp.u[j] + 1e-9) << c.name << " x" << j;
-    }
+    Result r;
+    solve_and_check(em.model, lp, c.presolve, kOptimum, c.name, &r);
+    if (HasFatalFailure()) return;
     for (int j : {0, 1}) EXPECT_NEAR(r.x[j], std::round(r.x[j]), 1e-9) << c.name << " x" << j;
   }
 }
@@ -158,25 +169,13 @@ TEST(ApiMipStoredZeroEntries, ContinuousColumnOfZerosStaysFinite) {
                 0);
       ASSERT_EQ(KXloadVarType(em.model, "CCI"), 0);
     }
-    if (!c.presolve) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    }
-    const Result r = solve(em.model);
-    ASSERT_EQ(r.rc, 0) << c.name;
-    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL) << c.name;
-    EXPECT_NEAR(r.obj, kZeroColumnOptimum, 1e-7) << c.name;
+    Result r;
+    solve_and_check(em.model, lp, c.presolve, kZeroColumnOptimum, c.name, &r);
+    if (HasFatalFailure()) return;
     EXPECT_NEAR(r.bound, kZeroColumnOptimum, 1e-6) << c.name;
-    ASSERT_EQ(r.x.size(), 3u) << c.name;
     double atPoint = 0.0;
-    for (int j = 0; j < 3; ++j) {
-      EXPECT_TRUE(std::isfinite(r.x[j])) << c.name << " x" << j;
-      EXPECT_GE(r.x[j], lp.l[j] - 1e-9) << c.name << " x" << j;
-      EXPECT_LE(r.x[j], lp.u[j] + 1e-9) << c.name << " x" << j;
-      atPoint += lp.c[j] * r.x[j];
-    }
+    for (int j = 0; j < 3; ++j) atPoint += lp.c[j] * r.x[j];
     EXPECT_NEAR(r.obj, atPoint, 1e-9) << c.name;
-    expect_rows_met(lp, r.x, c.name);
     EXPECT_NEAR(r.x[2], std::round(r.x[2]), 1e-9) << c.name;
   }
 }
