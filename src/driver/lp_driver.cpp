@@ -170,12 +170,6 @@ int warm_start(KXmodel m) {
   return 0;
 }
 
-void drop_simplex_work(KXmodel m) {
-  if (!m->pSimplexWork) return;
-  spx_free_work(m->pSimplexWork);
-  m->pSimplexWork = nullptr;
-}
-
 // The barrier road of the driver.
 int barrier(KXmodel m, int host) {
   LpNlpSolution *s = m->pSolution;
@@ -377,7 +371,7 @@ int opt_prepare_start(KXmodel m, int external) {
     return 0;
   }
   // A basis that does not load leaves no work behind: the run starts fresh.
-  if (warm_start(m) != 0) drop_simplex_work(m);
+  if (warm_start(m) != 0) opt_free_simplex_work(m);
   return 0;
 }
 

@@ -36,7 +36,6 @@
 #include "runtime/mem.h"
 #include "env/options/lp_options.h"
 #include "simplex/simplex.h"
-#include "simplex/simplex_work.h"
 #include "runtime/guard.h"
 #include "model/model_life.h"
 
@@ -199,10 +198,7 @@ int resolve_full(KXmodel m, bool feasible) {
     s->dSimIterSum += s->dSimIter;
     s->dBarIterSum += s->dBarIter;
     for (int k = 0; k < 3; ++k) s->anSpxCountSum[k] += s->anSpxCount[k];
-    if (m->pSimplexWork) {
-      spx_free_work(m->pSimplexWork);
-      m->pSimplexWork = nullptr;
-    }
+    opt_free_simplex_work(m);
     s->nBasisStatus = KX_STATUS_UNLOADED;
     return opt_lp_driver(m, method);
   };
@@ -258,18 +254,15 @@ bool barrier_point_misses(KXmodel m, int method, int r) {
     return false;
   if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && s->nPrimalStatus != KX_STATUS_OPTIMAL)
     return false;
-  const double tol = m->pLpOptions->dFeasTol;
-  double pinf = 0.0;
-  if (KXgetInfo(m, KX_DINFO_PINFEAS, &pinf) != 0 || !(pinf > 10.0 * tol)) return false;
+  if (!(s->dPinfeas > 10.0 * m->pLpOptions->dFeasTol)) return false;
   return opt_point_relative_miss(m, s->padX) > kOptPointRoundingMiss;
 }
 
 int direct_solve(KXmodel m, int method) {
   const int r = opt_lp_driver(m, method);
   if (barrier_point_misses(m, method, r)) {
-    double pinf = 0.0;
-    (void)KXgetInfo(m, KX_DINFO_PINFEAS, &pinf);
-    opt_log_text(m, "\nBarrier solution is primal infeasible (%.8e); reoptimizing by primal simplex ...", pinf);
+    opt_log_text(m, "\nBarrier solution is primal infeasible (%.8e); reoptimizing by primal simplex ...",
+                 m->pSolution->dPinfeas);
     return resolve_full(m, false);
   }
   if (r != 0 || !m->pSolution || m->pSolution->nModelStatus != KX_STATUS_INFORUNB ||
@@ -290,10 +283,7 @@ int resolve_after_reduced(KXmodel m, int method, bool feasible, bool noVerdict) 
   if (!noVerdict || method != KX_METHOD_BARRIER || r != KXERR_NUMERICAL_INSTABILITY || !m->pSolution)
     return r;
   opt_log_text(m, "%s", "\nPrimal simplex gave no answer on the full model; solving it by barrier ...");
-  if (m->pSimplexWork) {
-    spx_free_work(m->pSimplexWork);
-    m->pSimplexWork = nullptr;
-  }
+  opt_free_simplex_work(m);
   m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
   // The simplex's 2019 stays in the model's last error, which the barrier would report.
   m->nLastError = 0;
@@ -417,10 +407,7 @@ int opt_hand_to_reduced(KXmodel m, KXmodel R) {
     mdl_take_progress_log_hooks(R, m);
   }
   // Re-optimisation from kept work happens only on models solved without presolve.
-  if (m->pSimplexWork) {
-    spx_free_work(m->pSimplexWork);
-    m->pSimplexWork = nullptr;
-  }
+  opt_free_simplex_work(m);
   opt_ext_release_task(m);
   return 0;
 }

@@ -17,12 +17,6 @@
 
 namespace {
 
-void free_simplex_work(KXmodel m) {
-  if (!m->pSimplexWork) return;
-  spx_free_work(m->pSimplexWork);
-  m->pSimplexWork = nullptr;
-}
-
 // Only the installed record knows how to release its per-model data.
 void free_ext_solver_data(KXmodel m) {
   if (!m->pExtSolverData) return;
@@ -44,6 +38,12 @@ void free_ipm_task(KXmodel m) {
 }
 
 }  // namespace
+
+void opt_free_simplex_work(KXmodel m) {
+  if (!m->pSimplexWork) return;
+  spx_free_work(m->pSimplexWork);
+  m->pSimplexWork = nullptr;
+}
 
 void opt_release_name_table(NameHash *table, int *built) {
   if (!table) return;
@@ -70,7 +70,7 @@ void opt_discard_presolved_model(KXmodel m) {
 
 void opt_free_solver_work(KXmodel m) {
   if (!m) return;
-  free_simplex_work(m);
+  opt_free_simplex_work(m);
   free_ext_solver_data(m);
   free_ipm_task(m);
   opt_discard_presolved_model(m);
@@ -103,7 +103,7 @@ void opt_free_row_names(KXmodel m) {
 
 static void free_solver_memory(KXmodel m) {
   if (!m) return;
-  free_simplex_work(m);
+  opt_free_simplex_work(m);
   free_ext_solver_data(m);
   opt_free_row_names(m);
   opt_free_matrix_copies(m);

@@ -11,6 +11,8 @@
 
 struct NameHash;
 
+// The simplex work alone (nothing when there is none).
+void opt_free_simplex_work(KXmodel model);
 // Steps 7 and 8: the presolved model and its postsolve record.
 void opt_discard_presolved_model(KXmodel model);
 // Simplex work, external-solver data, interior-point task, presolved model, record.
