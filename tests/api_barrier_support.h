@@ -11,21 +11,26 @@
 #include "api_support.h"
 #include "kavor.h"
 
-// Reads file (of the test data folder) into m and solves it by the barrier without
-// presolve; returns the solve's code and the model status in *status.  A read or
+// Reads file (of the test data folder) into m and solves it by method at LP presolve
+// level prelevel; returns the solve's code and the model status in *status.  A read or
 // parameter failure is a test failure and returns -1.
-inline int barrier_nopre_on_data_file(KXmodel m, const char *file, int *status) {
+inline int solve_data_file(KXmodel m, const char *file, int method, int prelevel, int *status) {
   *status = -1;
   const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
   if (KXreadMPSFile(m, path.c_str(), 0) != 0) {
     ADD_FAILURE() << "cannot read " << file;
     return -1;
   }
-  if (KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0) != 0) {
-    ADD_FAILURE() << "cannot switch presolve off";
+  if (KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, prelevel) != 0) {
+    ADD_FAILURE() << "cannot set the presolve level";
     return -1;
   }
-  return KXoptimize(m, KX_METHOD_BARRIER, status);
+  return KXoptimize(m, method, status);
+}
+
+// The same by the barrier without presolve.
+inline int barrier_nopre_on_data_file(KXmodel m, const char *file, int *status) {
+  return solve_data_file(m, file, KX_METHOD_BARRIER, 0, status);
 }
 
 // An optimal (or basic optimal) status whose objective is the known optimum to 1e-7

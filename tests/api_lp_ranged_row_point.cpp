@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "api_barrier_support.h"
 #include "api_support.h"
 
 namespace {
@@ -15,17 +16,14 @@ namespace {
 TEST(LpRangedRowPoint, RestoredPointThatMissesARangedRowIsNoOptimum) {
   const char *files[] = {"lp_presolved_ranged_row_miss.mps", "lp_presolved_ranged_row_miss_small.mps"};
   for (const char *file : files) {
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
     for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
       for (int level : {0, 126}) {
         SCOPED_TRACE(std::string(file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
         EnvModel em;
         ASSERT_NE(em.model, nullptr);
-        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
         int status = -1;
-        EXPECT_EQ(KXoptimize(em.model, method, &status), 0);
+        EXPECT_EQ(solve_data_file(em.model, file, method, level, &status), 0);
         EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
       }
     }

@@ -11,12 +11,7 @@ using namespace mipfam;
 
 namespace {
 
-struct Case {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  double optimum;
-};
+using Case = mipapi::MipOptimumCase;
 
 // max 2006 x + 4 y - 5.2584 z, -4204.978 x + 1000 y = -1100.67, 5.6908 y - 5.7438 z <= 15,
 // x integer in [0, 1], z binary, y continuous: y follows x, so y is -1.10067 or 3.10431,

@@ -13,12 +13,7 @@
 
 namespace {
 
-struct Case {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  double optimum;
-};
+using Case = mipapi::MipOptimumCase;
 
 // max -1.31 x1 + 2.19 x2 + 3 x3 with x2 <= 1e5 x1 and x2 <= 1.5e5 x1 (optimum 33.9111517106).
 Case switch_general_integer() {

@@ -220,6 +220,14 @@ inline void expect_same(const ModelData &a, const ModelData &b, const std::strin
   EXPECT_EQ(a.cols, b.cols) << what;
 }
 
+// A MIP given by its dense data and column types, with its known optimum.
+struct MipOptimumCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  std::string types;
+  double optimum;
+};
+
 // A MIP with a known optimum and an optimal point, and the integer parameters of the
 // solve that must reach it.
 struct KnownOptimumCase {

@@ -20,12 +20,7 @@ using namespace mipapi;
 
 namespace {
 
-struct Case {
-  const char *name;
-  kxtest::DenseLp lp;
-  std::string types;
-  double optimum;
-};
+using Case = mipapi::MipOptimumCase;
 
 std::vector<Case> cases() {
   std::vector<Case> v;
