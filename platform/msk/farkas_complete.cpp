@@ -14,25 +14,17 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/msk/bound_sides.h"
 #include "platform/msk/farkas_complete.h"
 
 namespace ipm {
 
 namespace {
 
-constexpr double kInfinite = 1e20;  // bounds from here on carry nothing
 // A column's remainder below this share of its terms is rounding of the cancellation.
 constexpr long double kRounding = 1e-12L;
 // Moves of a completion, at most this many per column that needs one.
 constexpr int kMovesPerColumn = 4;
-
-bool has_lower(BoundType t, double v) {
-  return (t == kLower || t == kRanged || t == kFixed) && std::fabs(v) < kInfinite;
-}
-bool has_upper(BoundType t, double v, double lo) {
-  if (t == kFixed) return std::fabs(lo) < kInfinite;
-  return (t == kUpper || t == kRanged) && std::fabs(v) < kInfinite;
-}
 
 struct Sides {
   std::vector<char> rowLo, rowUp, colLo, colUp;
@@ -41,12 +33,12 @@ struct Sides {
 Sides sides_of(const Problem &p) {
   Sides s;
   for (int i = 0; i < p.m; ++i) {
-    s.rowLo.push_back(has_lower(p.rowType[i], p.blc[i]));
-    s.rowUp.push_back(has_upper(p.rowType[i], p.buc[i], p.blc[i]));
+    s.rowLo.push_back(bound_has_lower(p.rowType[i], p.blc[i]));
+    s.rowUp.push_back(bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]));
   }
   for (int j = 0; j < p.n; ++j) {
-    s.colLo.push_back(has_lower(p.colType[j], p.blx[j]));
-    s.colUp.push_back(has_upper(p.colType[j], p.bux[j], p.blx[j]));
+    s.colLo.push_back(bound_has_lower(p.colType[j], p.blx[j]));
+    s.colUp.push_back(bound_has_upper(p.colType[j], p.blx[j], p.bux[j]));
   }
   return s;
 }

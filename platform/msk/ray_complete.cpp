@@ -10,24 +10,16 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/msk/bound_sides.h"
 #include "platform/msk/ray_complete.h"
 
 namespace ipm {
 
 namespace {
 
-constexpr double kInfinite = 1e20;    // bounds from here on count as none
 constexpr long double kRounding = 1e-12L;  // a row's miss below this share of its terms
 constexpr int kMovesPerRow = 4;
 constexpr int kPasses = 4;  // sweeps over the rows, each cancelling the misses left
-
-bool lower_of(BoundType t, double lo) {
-  return (t == kLower || t == kRanged || t == kFixed) && std::fabs(lo) < kInfinite;
-}
-bool upper_of(BoundType t, double lo, double up) {
-  if (t == kFixed) return std::fabs(lo) < kInfinite;
-  return (t == kUpper || t == kRanged) && std::fabs(up) < kInfinite;
-}
 
 // What of a row's (or column's) change v its bounds forbid.
 long double miss(bool lo, bool up, long double v) {
@@ -42,10 +34,14 @@ bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
   if (p.a.colStart.empty() || x.size() != static_cast<size_t>(p.n)) return false;
   const int n = p.n, m = p.m;
   std::vector<char> rlo(m), rup(m), clo(n), cup(n);
-  for (int i = 0; i < m; ++i)
-    rlo[i] = lower_of(p.rowType[i], p.blc[i]), rup[i] = upper_of(p.rowType[i], p.blc[i], p.buc[i]);
-  for (int j = 0; j < n; ++j)
-    clo[j] = lower_of(p.colType[j], p.blx[j]), cup[j] = upper_of(p.colType[j], p.blx[j], p.bux[j]);
+  for (int i = 0; i < m; ++i) {
+    rlo[i] = bound_has_lower(p.rowType[i], p.blc[i]);
+    rup[i] = bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]);
+  }
+  for (int j = 0; j < n; ++j) {
+    clo[j] = bound_has_lower(p.colType[j], p.blx[j]);
+    cup[j] = bound_has_upper(p.colType[j], p.blx[j], p.bux[j]);
+  }
   bool moved = false;
   for (int j = 0; j < n; ++j)
     if (miss(clo[j], cup[j], x[j]) != 0.0L) x[j] = 0.0, moved = true;  // against a bound
