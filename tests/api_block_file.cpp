@@ -360,3 +360,55 @@ TEST(ApiBlockFile, MoreBlocksThanHeldPeriodNamesReadBack) {
     }();
   }
 }
+
+// A model with rows but no columns, or columns but no rows: the explicit file has an
+// empty COLUMNS (or ROWS) section and reads back into a copy with the same blocks.
+TEST(ApiBlockFile, ModelsWithoutRowsOrWithoutColumnsReadBack) {
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side ? "two rows, no columns" : "two columns, no rows");
+    const int rows = side ? 2 : 0, cols = side ? 0 : 2;
+    kxtest::DenseLp lp;
+    lp.c.assign(cols, 1.0);
+    lp.l.assign(cols, 0.0);
+    lp.u.assign(cols, 1.0);
+    lp.b.assign(rows, 1.0);
+    lp.types.assign(rows, 'L');
+    lp.a.assign(rows, std::vector<double>(cols, 0.0));
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    // Block 1 holds the first row (or column), block 0 the second.
+    const std::vector<int> labels = {1, 0};
+    // A file written by hand, with generated names, reads into the model.
+    const std::string item = side ? "R000000" : "C000000";
+    TempFile hand(side ? "norows_hand" : "nocols_hand");
+    hand.write(std::string("TIME          HAND\nPERIODS       EXPLICIT\n    P0\n    P1\n") +
+               (side ? "ROWS\n" : "ROWS\nCOLUMNS\n") + "    " + item + "0  P1\n    " + item +
+               "1  P0\n" + (side ? "COLUMNS\n" : "") + "ENDATA\n");
+    EnvModel fresh;
+    ASSERT_EQ(kxtest::load(fresh.model, lp), 0);
+    EXPECT_EQ(KXreadBlockStructure(fresh.model, hand.path.c_str()), 0);
+    int nbHand = 0;
+    EXPECT_EQ(blocks_of(fresh.model, rows, cols, side == 1, &nbHand), labels);
+    EXPECT_EQ(nbHand, 2);
+    // Written from a loaded structure and read back into a copy.
+    const int unused = 0;
+    ASSERT_EQ(KXloadBlockStructure(em.model, 2, side ? labels.data() : &unused,
+                                   side ? &unused : labels.data(), 3),
+              0);
+    TempFile file(side ? "norows" : "nocols");
+    const int written = KXwriteBlockStructure(em.model, file.path.c_str());
+    EXPECT_EQ(written, 0);
+    if (written) continue;
+    int err = 0;
+    KXmodel copy = KXcopyModel(em.model, &err);
+    ASSERT_NE(copy, nullptr);
+    const int read = KXreadBlockStructure(copy, file.path.c_str());
+    EXPECT_EQ(read, 0);
+    if (!read) {
+      int nb = 0;
+      EXPECT_EQ(blocks_of(copy, rows, cols, side == 1, &nb), labels);
+      EXPECT_EQ(nb, 2);
+    }
+    KXdeleteModel(&copy);
+  }
+}

@@ -2,6 +2,7 @@
 // partition, the staged numbering, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -193,5 +194,58 @@ TEST(ApiBlockStructure, AFailedSearchKeepsTheStructureHeldBefore) {
                   KXERR_INFORMATION_NOT_AVAILABLE);
       }
     }
+  }
+}
+
+// A model without rows, or without columns, still has cells to partition on its other
+// side: two empty columns split into two column blocks (type 4), two rows without
+// entries into two row blocks (types 3 and 6).  Each block then holds exactly one of
+// them, and the empty side needs no labels at all.
+TEST(ApiBlockStructure, ModelsWithoutRowsOrWithoutColumns) {
+  struct Case {
+    const char *what;
+    int rows, cols, type, blocks;
+    std::vector<int> cellBlocks;  // the labels of the non-empty side, as a set
+  };
+  const std::vector<Case> cases = {
+      {"two empty columns, no rows, column blocks", 0, 2, 4, 3, {1, 2}},
+      {"two rows, no columns, row blocks", 2, 0, 3, 3, {1, 2}},
+      {"two rows, no columns, stages", 2, 0, 6, 2, {0, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    kxtest::DenseLp lp;
+    lp.c.assign(c.cols, 1.0);
+    lp.l.assign(c.cols, 0.0);
+    lp.u.assign(c.cols, 1.0);
+    lp.b.assign(c.rows, 1.0);
+    lp.types.assign(c.rows, 'L');
+    lp.a.assign(c.rows, std::vector<double>(c.cols, 0.0));
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    const int rc = KXfindBlockStructure(em.model, 2, c.type);
+    EXPECT_EQ(rc, 0);
+    if (rc) continue;
+    const Blocks b = get_blocks(em.model, c.rows, c.cols);
+    EXPECT_EQ(b.n, c.blocks);
+    EXPECT_EQ(b.type, c.type);
+    std::vector<int> cells = c.rows > 0 ? b.rows : b.cols;
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, c.cellBlocks);
+  }
+  // With nothing to join, independent blocks are refused as for any model without
+  // entries.
+  for (int side = 0; side < 2; ++side) {
+    kxtest::DenseLp lp;
+    const int rows = side ? 2 : 0, cols = side ? 0 : 2;
+    lp.c.assign(cols, 1.0);
+    lp.l.assign(cols, 0.0);
+    lp.u.assign(cols, 1.0);
+    lp.b.assign(rows, 1.0);
+    lp.types.assign(rows, 'L');
+    lp.a.assign(rows, std::vector<double>(cols, 0.0));
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    EXPECT_EQ(KXfindBlockStructure(em.model, 0, 2), KXERR_ERROR_IN_INPUT) << side;
   }
 }

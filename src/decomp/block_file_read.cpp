@@ -195,7 +195,10 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
   char text[96];
   std::snprintf(text, sizeof text, "\nModel contains %d explicit blocks.", nb);
   log_text(m, text);
-  rc = explicitForm ? KXloadBlockStructure(m, nb, rowBlock.data(), colBlock.data(), type)
+  // The loader refuses null arrays; a model without rows or columns has empty ones.
+  int none = 0;
+  rc = explicitForm ? KXloadBlockStructure(m, nb, rowBlock.empty() ? &none : rowBlock.data(),
+                                           colBlock.empty() ? &none : colBlock.data(), type)
                     : KXloadTemporalBlockStructure(m, nb, firstRow.data(), firstCol.data(), type);
   if (rc) {
     // The names of a read that failed are not kept.

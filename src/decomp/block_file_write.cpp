@@ -94,7 +94,8 @@ int write_file(KXmodel m, const char *fileName) {
       if (!rc) rc = write_line(fp, a, c, t);
     }
   } else {
-    if (!b->panRowMap || !b->panColMap) return KXERR_INTERNAL_ERROR;
+    // A model without rows (or columns) holds no stage array for them, and needs none.
+    if ((m->nCons > 0 && !b->panRowMap) || (m->nVars > 0 && !b->panColMap)) return KXERR_INTERNAL_ERROR;
     std::fputs("PERIODS       EXPLICIT\n", fp);
     std::vector<std::string> periods(static_cast<size_t>(b->nBlocks));
     for (int k = 0; k < b->nBlocks && !rc; ++k) {

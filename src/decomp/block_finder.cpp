@@ -162,7 +162,12 @@ int find_block_structure(KXmodel m, int nBlock, int nType) {
     }
   }
   if (!rc && nType != 1) {
-    rc = KXloadBlockStructure(m, nb, rowLabel.data(), colLabel.data(), storedType);
+    // A model without rows (or without columns) has an empty label array, whose data
+    // pointer may be null; the loader refuses null arrays, so such an array is handed
+    // over as a pointer to one unused int.
+    int none = 0;
+    rc = KXloadBlockStructure(m, nb, rowLabel.empty() ? &none : rowLabel.data(),
+                              colLabel.empty() ? &none : colLabel.data(), storedType);
     if (rc == KXERR_INDEX_OUT_OF_RANGE && nb == 0) rc = KXERR_ERROR_IN_INPUT;
     if (!rc) {
       const BlockStructure *b = m->pBlockStructure;
