@@ -1,4 +1,5 @@
-// The count limit of a K-best search.
+// The count limit of a K-best search and the status output of a next-best solve that
+// is refused or has nothing to exclude.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -84,4 +85,31 @@ TEST(ApiMipKBestLimits, CountOfZeroOrLessSearchesNothing) {
     for (size_t j = 0; j < first.x.size(); ++j) EXPECT_NEAR(after.x[j], first.x[j], 1e-9) << j;
   }
   fs::remove_all(dir);
+}
+
+// The status output of a next-best solve reads "unknown" whenever no solve gives it a
+// status: a model without data is refused, and one without [0, 1] integer columns has
+// no assignment to exclude.  A value the caller left in it never survives the call.
+TEST(ApiMipKBestLimits, NextBestStatusIsUnknownWithoutSolve) {
+  struct Case {
+    const char *what;
+    bool load;
+    int rc;
+  } cases[] = {{"no data", false, KXERR_MODEL_DATA_NOT_LOADED}, {"general integers only", true, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvModel em;
+    int rows = 0;
+    if (c.load) {
+      kxtest::DenseLp lp = pick_two();
+      lp.u = {2, 2, 2, 2, 1.5};
+      ASSERT_EQ(load_mip(em.model, lp, "IIIIC"), 0);
+      ASSERT_EQ(solve(em.model).status, KX_STATUS_OPTIMAL);
+      rows = 1;
+    }
+    int st = -7;
+    EXPECT_EQ(KXgetNextBestMIPSol(em.model, &st), c.rc);
+    EXPECT_EQ(st, KX_STATUS_UNKNOWN);
+    EXPECT_EQ(rows_in(em.model), rows);
+  }
 }

@@ -204,8 +204,10 @@ KXAPI int KXsolveNextBestMIPsols(KXmodel pModel, const char *pszFname,
 
 KXAPI int KXgetNextBestMIPSol(KXmodel pModel, int *pnIntModStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
+  // The status output holds "unknown" on every later return, a refusal included, so
+  // that a caller never reads a value left over from before the call.
   if (pnIntModStatus) *pnIntModStatus = KX_STATUS_UNKNOWN;
+  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
   const int rc = run_model_change(pModel, [&] {
     if (usable(pModel->pMipSolution)) {
       const NoGood g = no_good_row(pModel);
