@@ -1402,10 +1402,10 @@ KXAPI int KXgetDuplicateColumns(KXmodel pModel, int nCheckVals, int *pnSets, int
                                 int *paiCols);
 /* Further MIP solutions after a solve (MIP status 1 or 5): a row that excludes the
    values of the current solution on the binary columns is added and the MIP solved
-   again, up to nMaxSols times.  Solution k (from 1) is written to "<base>_k.sol"
-   (base: pszFname up to the first '.' after its last '/' or '\\'; a name too long
-   for the library's 255-byte buffers is refused with KXERR_ERROR_IN_INPUT) and
-   handed to pfMIPCallback; both may be null; a nonzero callback result stops with
+   again, up to nMaxSols times (none for nMaxSols <= 0).  Solution k (from 1) is written
+   to "<base>_k.sol" (base: pszFname up to the first '.' after its last '/' or '\\'; a
+   name too long for the library's 255-byte buffers is refused with KXERR_ERROR_IN_INPUT)
+   and handed to pfMIPCallback; both may be null; a nonzero callback result stops with
    KXERR_USER_INTERRUPT.  The rows are removed again and the first solution restored
    (with its bound) unless a feasible first one was improved on the way: the best
    point found then stays, with status KX_STATUS_FEASIBLE.  KXsolveNextBestMIPsols is

@@ -62,6 +62,7 @@ const std::map<std::string, const char *> kPresetOutputs = {
     {"KXgetStocParIndex", "the index is set to -1 first"},
     {"KXoptimize", "the status receives 12 at the start"},
     {"KXsolveLSQ", "the status receives 12 at the start"},
+    {"KXgetNextBestMIPSol", "the status receives 12 before the model is checked"},
     {"KXoptimizeQP", "a model without a convex or cone sub-model goes to KXoptimize, which sets the status to 12 at the start"},
     {"KXgetNLPRanges", "the status is cleared first"},
     {"KXcalcConFunc", "the output's first value is cleared first"},

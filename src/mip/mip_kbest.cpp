@@ -117,6 +117,9 @@ int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cb
     const unsigned maxK = nMaxSols > 0 ? static_cast<unsigned>(nMaxSols) : 1u;
     if (base.size() + 1 + std::to_string(maxK).size() + 4 >= kNameBuffer) return KXERR_ERROR_IN_INPUT;
   }
+  // At most nMaxSols further solutions are asked for: none at all leaves the model,
+  // its rows and its solution as they are, with nothing solved, written or handed on.
+  if (nMaxSols <= 0) return 0;
   const KeptPoint kept = keep_point(first, n);
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   // A first solution that is only feasible gives way to the best one the search finds
@@ -201,8 +204,10 @@ KXAPI int KXsolveNextBestMIPsols(KXmodel pModel, const char *pszFname,
 
 KXAPI int KXgetNextBestMIPSol(KXmodel pModel, int *pnIntModStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
-  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
+  // The status output holds "unknown" on every later return, a refusal included, so
+  // that a caller never reads a value left over from before the call.
   if (pnIntModStatus) *pnIntModStatus = KX_STATUS_UNKNOWN;
+  if (pModel->nLoadState == KX_STATUS_UNLOADED) return KXERR_MODEL_DATA_NOT_LOADED;
   const int rc = run_model_change(pModel, [&] {
     if (usable(pModel->pMipSolution)) {
       const NoGood g = no_good_row(pModel);
