@@ -61,6 +61,9 @@ struct Reducer {
   std::vector<int> rs, rc, ralen;
   std::vector<double> rv;
   std::vector<int> colFix, rowState;
+  // The singleton inequality row that last tightened each column's lower and upper
+  // bound (-1: the bound is the column's own).
+  std::vector<int> loRow, upRow;
   std::vector<char> taken;
   std::vector<int> fixStack, rowStack;
   ReductionRecord rec;
@@ -93,10 +96,28 @@ struct Reducer {
     for (int r : rows)
       if (r >= 0 && std::find(iis.begin(), iis.end(), r) == iis.end()) iis.push_back(r);
   }
-  // The rows behind the fixings of row r: r, then the rows that fixed its columns, and
-  // theirs in turn.
-  void trace(int r) {
+  // A conflict with a tightened bound of column j needs the row that tightened it in
+  // the infeasible set: without it the listed rows can be met.
+  void add_bound_rows(int j, std::vector<int> *rows, bool lower = true, bool upper = true) const {
+    if (lower && loRow[j] >= 0) rows->push_back(loRow[j]);
+    if (upper && upRow[j] >= 0) rows->push_back(upRow[j]);
+  }
+  // A column fixed by a singleton inequality row sits where the tightened bounds met:
+  // both rows that tightened them are behind its value.
+  void add_fixing_bound_rows(int j, std::vector<int> *rows) const {
+    const int row = rec.fixRows[colFix[j]];
+    if (row >= 0 && row_type(row) != 'E') add_bound_rows(j, rows);
+  }
+  // The rows of a value v of column j that falls outside its working bounds.
+  void add_violated_bound_rows(int j, double v, std::vector<int> *rows) const {
+    add_bound_rows(j, rows, v < lo[j] - tol, v > up[j] + tol);
+  }
+  // The rows behind the fixings of row r: r, then the rows that fixed its columns (with
+  // the rows that tightened their bounds), and theirs in turn; extra rows are listed too.
+  void trace(int r, const std::vector<int> &extra = {}) {
     std::vector<int> rows{r}, stack;
+    for (int q : extra)
+      if (q >= 0 && std::find(rows.begin(), rows.end(), q) == rows.end()) rows.push_back(q);
     std::vector<char> seen(static_cast<size_t>(nc), 0);
     auto push_cols = [&](int row) {
       for (int k = rs[row]; k < rs[row + 1]; ++k) {
@@ -113,6 +134,10 @@ struct Reducer {
       stack.pop_back();
       const int row = rec.fixRows[colFix[j]];
       if (row < 0) continue;
+      std::vector<int> behind;
+      add_fixing_bound_rows(j, &behind);
+      for (int q : behind)
+        if (std::find(rows.begin(), rows.end(), q) == rows.end()) rows.push_back(q);
       if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
       push_cols(row);
     }
@@ -136,6 +161,7 @@ struct Reducer {
         const bool upper = (t == 'L') == (a > 0);
         if (upper ? v < up[j] : v > lo[j]) {
           (upper ? up[j] : lo[j]) = v;
+          (upper ? upRow[j] : loRow[j]) = i;
           // The reduced model holds the row's limit as a bound; the multiplier it gets
           // there belongs to the row when the solution is carried back.
           rec.tgCols.push_back(j);
@@ -145,14 +171,16 @@ struct Reducer {
           rec.tgUpper.push_back(upper ? 1 : 0);
         }
         if (up[j] - lo[j] <= tol) {
+          std::vector<int> rows{i};
+          add_bound_rows(j, &rows);
           if (up[j] - lo[j] < -tol) {
-            fail({i});
+            trace(i, rows);  // with the row that fixed j, when one did
           } else if (colFix[j] < 0) {
             double w = v;
             if (col_type(j) != 'C') {
               w = 0.5 * (lo[j] + up[j]);
               if (!integral(w)) {
-                fail({i});
+                fail(rows);
                 continue;
               }
             }
@@ -163,13 +191,17 @@ struct Reducer {
       } else if (t == 'E') {
         if (colFix[j] >= 0) {
           if (std::fabs(val[j] - v) > tol) {
-            fail({rec.fixRows[colFix[j]], i});
+            std::vector<int> rows{rec.fixRows[colFix[j]], i};
+            add_fixing_bound_rows(j, &rows);
+            fail(rows);
           } else {
             rowState[i] = 1;
             ralen[i] = 0;
           }
         } else if (v < lo[j] - tol || v > up[j] + tol || (col_type(j) != 'C' && !integral(v))) {
-          fail({i});
+          std::vector<int> rows{i};
+          add_violated_bound_rows(j, v, &rows);
+          fail(rows);
         } else {
           rowState[i] = 1;
           fix(j, v, i, a);
@@ -225,7 +257,9 @@ struct Reducer {
             rowState[r] = 1;
             fix(k, v, r, a);
           } else {
-            trace(r);
+            std::vector<int> rows;
+            add_violated_bound_rows(k, v, &rows);
+            trace(r, rows);
           }
         } else if (std::fabs(val[k] - v) <= tol) {
           rowState[r] = 1;
@@ -404,6 +438,8 @@ int reduce(KXmodel *reduced, KXmodel m, int *status) {
   R.ralen.assign(static_cast<size_t>(nr), 0);
   for (int i = 0; i < nr; ++i) R.ralen[i] = R.rs[i + 1] - R.rs[i];
   R.colFix.assign(static_cast<size_t>(nc), -1);
+  R.loRow.assign(static_cast<size_t>(nc), -1);
+  R.upRow.assign(static_cast<size_t>(nc), -1);
   R.val.assign(static_cast<size_t>(nc), 0.0);
   R.x.assign(static_cast<size_t>(std::max(nc, il->pVars->nCount)), 0.0);
   R.rowState.assign(static_cast<size_t>(nr), 0);
