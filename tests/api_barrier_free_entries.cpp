@@ -5,10 +5,12 @@
 // (the exact rational optimum is -180369232.3967978), or with a "ray" that moved a
 // column 1.2e-11 against its bound, which no check passes (no answer, 2019).
 //
-// m11725, m107502: unbounded.  The simplex's rays lean on a column whose share of an
-// equality row lies at the rounding level (an entry of 6.5e-10, or 1.9e-10), so they
-// break that row with all its terms and are refused; another ray goes without those
-// columns (x1 up, x3 with it, for m107502).  Each answer must be a ray that holds on
+// m11725, m107502, m40025: unbounded.  The simplex's rays lean on a column whose share
+// of an equality row lies at the rounding level (an entry of 6.5e-10, or 1.9e-10), so
+// they break that row with all their terms and are refused; another ray goes without
+// those columns (x1 up, x3 with it, for m107502), or a completion at rounding level
+// cancels the miss without undoing a component (m40025: x3 of -3.5e-12 beside x1 of
+// -1.5e-9 per unit of x0).  Each answer must be a ray that holds on
 // the model as given: no column against a finite bound, every row's change within its
 // bounds' recession to the rounding of its terms, and a negative cost.
 #include <gtest/gtest.h>
@@ -91,6 +93,8 @@ TEST(BarrierFreeEntries, ARayThatBreaksARowGivesWayToOneThatHolds) {
       {"lp_barrier_broken_ray_m11725.mps", 0},
       {"lp_barrier_broken_ray_m107502.mps", 0},
       {"lp_barrier_broken_ray_m107502.mps", 126},
+      {"lp_barrier_broken_ray_m40025.mps", 0},
+      {"lp_barrier_broken_ray_m40025.mps", 126},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(c.pre));

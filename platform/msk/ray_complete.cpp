@@ -108,7 +108,10 @@ bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
         // Of as many, a move at the level of rounding first: a column through an entry
         // of 1.9e-10 cancels a miss of 3e-13 only by a move the size of its own
         // component, which undoes the ray (the next row's miss then takes what is left).
-        const bool large = std::fabs(delta) > kSmallMove * norm;
+        // A move that takes back half of a component or more undoes it as well, however
+        // small (5e-11 of a column whose share of another row holds the ray).
+        const bool large = std::fabs(delta) > kSmallMove * norm ||
+                           (x[j] != 0.0 && std::fabs(delta) > 0.5L * std::fabs(x[j]));
         if (best < 0 || worse < bestWorse ||
             (worse == bestWorse && (large < bestLarge || (large == bestLarge && ncx < bestCx))))
           best = j, bestDelta = delta, bestCx = ncx, bestWorse = worse, bestLarge = large;
