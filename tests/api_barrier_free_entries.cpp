@@ -3,7 +3,8 @@
 // m5394: a free column through an entry of -1.3e-9 in an equality row; the crossover's
 // simplex ended "optimal" with it nonbasic at a reduced cost of 1.6e-11, at -180369223.4
 // (the exact rational optimum is -180369232.3967978), or with a "ray" that moved a
-// column 1.2e-11 against its bound, which no check passes (no answer, 2019).
+// column 1.2e-11 against its bound, which no check passes (no answer, 2019).  m101705,
+// m110585 and m106390 ended so, short of their optima by 5e-8 and 7e-7 of them, or 2019.
 //
 // m11725, m107502, m40025: unbounded.  The simplex's rays lean on a column whose share
 // of an equality row lies at the rounding level (an entry of 6.5e-10, or 1.9e-10), so
@@ -24,20 +25,32 @@
 namespace {
 
 TEST(BarrierFreeEntries, ANonbasicFreeColumnIsPricedIntoTheBasis) {
-  for (int pre : {0, 126}) {
-    SCOPED_TRACE(pre);
+  const struct {
+    const char *file;
+    int pre;
+    double optimum;  // exact rational simplex
+  } cases[] = {
+      {"lp_barrier_simplex_ray_m5394.mps", 0, -180369232.3967978},
+      {"lp_barrier_simplex_ray_m5394.mps", 126, -180369232.3967978},
+      {"lp_barrier_free_column_m101705.mps", 0, -87741151.72619683},
+      {"lp_barrier_free_column_m101705.mps", 126, -87741151.72619683},
+      {"lp_barrier_free_column_m110585.mps", 0, -191294081766.6444},
+      {"lp_barrier_free_column_m106390.mps", 0, -4.044027290074813e+17},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(c.pre));
     EnvModel em;
     int status = -1;
-    const int rc = solve_data_file(em.model, "lp_barrier_simplex_ray_m5394.mps",
-                                   KX_METHOD_BARRIER, pre, &status);
+    const int rc = solve_data_file(em.model, c.file, KX_METHOD_BARRIER, c.pre, &status);
     EXPECT_EQ(rc, 0);
     const bool optimal = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
     EXPECT_TRUE(optimal) << status;
     if (rc != 0 || !optimal) continue;
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-    // The vertex's objective, to far better than the 9 a nonbasic free column misses.
-    EXPECT_NEAR(obj, -180369232.3967978, 1e-3);
+    // The vertex's objective, to far better than the 4.4 to 1.4e5 (5e-8 to 7e-7 of it)
+    // that a nonbasic free column leaves.
+    EXPECT_NEAR(obj, c.optimum, 1e-10 * std::fabs(c.optimum));
   }
 }
 
