@@ -19,10 +19,10 @@ namespace {
 
 constexpr long double kRounding = 1e-12L;  // a row's miss below this share of its terms
 constexpr int kMovesPerRow = 4;
-constexpr int kPasses = 4;
+constexpr int kPasses = 4;  // sweeps over the rows, each cancelling the misses left
 // A move of one component, relative to the ray's largest one, past which it changes
 // the ray rather than its rounding.
-constexpr long double kSmallMove = 1e-6L;  // sweeps over the rows, each cancelling the misses left
+constexpr long double kSmallMove = 1e-6L;
 
 // What of a row's (or column's) change v its bounds forbid.
 long double miss(bool lo, bool up, long double v) {
