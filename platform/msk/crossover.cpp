@@ -418,7 +418,19 @@ int crossover_as_given(const Problem &p, Result &res, bool fromPoint) {
         }
       }
     }
-    ClpSimplex &end = again ? *again : fresh ? *fresh : model;
+    ClpSimplex *endModel = again ? &*again : fresh ? &*fresh : &model;
+    // Free columns left nonbasic with a reduced cost go into the basis: that end is the
+    // answer when it meets the model at no higher objective; otherwise the end stays.
+    ClpHold priced;
+    int more = 0;
+    if (!unanswered && endModel->status() == 0 &&
+        price_free_entries(*endModel, p.c.data(), cl, cu, rl, ru, priced, &more) &&
+        unscaled_violation(*priced, cl, cu, rl, ru) <= kUnscaledTol &&
+        priced->objectiveValue() <= endModel->objectiveValue()) {
+      iterations += more;
+      endModel = &*priced;
+    }
+    ClpSimplex &end = *endModel;
     // An optimal end whose basis puts its entries elsewhere than its point has them, or
     // a ray the model's bounds stop, is no answer of the simplex.
     std::vector<double> ray;

@@ -67,11 +67,16 @@ bool recession_ray(ClpSimplex &model, const double *costs, const std::vector<dou
   dir.dual();
   if (dir.status() != 0) dir.primal(0);
   if (dir.status() != 0) return false;
+  // The simplex leaves components past a bound by its tolerance (1.2e-11 up along a
+  // column with an upper bound), and a ray moves no column against a bound at all: the
+  // direction must meet the rows both as it is and in its box.
   const double *d = dir.primalColumnSolution();
-  double cost = 0.0, terms = 0.0;
-  for (int j = 0; j < n; ++j) cost += costs[j] * d[j], terms += std::fabs(costs[j] * d[j]);
-  if (!(cost < -kRayGain * terms)) return false;
   ray.assign(d, d + n);
+  if (!ray_meets_bounds(model, ray.data(), cl, cu, rl, ru)) return false;
+  for (int j = 0; j < n; ++j) ray[j] = std::min(du[j], std::max(dl[j], ray[j]));
+  double cost = 0.0, terms = 0.0;
+  for (int j = 0; j < n; ++j) cost += costs[j] * ray[j], terms += std::fabs(costs[j] * ray[j]);
+  if (!(cost < -kRayGain * terms)) return false;
   return ray_meets_bounds(model, ray.data(), cl, cu, rl, ru);
 }
 

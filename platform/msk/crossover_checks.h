@@ -73,9 +73,12 @@ struct GainStep {
 // A dual of the wrong sign of 5e-11 is within every tolerance, yet with a step of
 // 3.6e19 it leaves 1.8e9 of objective on the table.  The step of that gain goes into
 // *step when given.
+// With freeOnly, only entries without a bound on either side are priced (see
+// price_free_entries).
 double gaining_step(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                     const std::vector<double> &cu, const std::vector<double> &rl,
-                    const std::vector<double> &ru, GainStep *step = nullptr);
+                    const std::vector<double> &ru, GainStep *step = nullptr,
+                    bool freeOnly = false);
 
 // Puts the simplex's end at the vertex that step reaches: the entering entry basic (or
 // at its other bound), the leaving one nonbasic at the bound it meets, and the basic
@@ -84,5 +87,20 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
 bool take_gaining_step(ClpSimplex &model, const GainStep &step, const std::vector<double> &cl,
                        const std::vector<double> &cu, const std::vector<double> &rl,
                        const std::vector<double> &ru);
+
+// An optimal end of the simplex may leave a free column nonbasic with a reduced cost
+// that its tolerance takes for zero: an entry of 1.3e-9 in an equality row gives it a
+// reduced cost of 1.6e-11, yet moving it to where a basic entry stops it gains 9 in the
+// objective, and no basis with it nonbasic proves optimality.  When end has such a
+// column (or free row) with a reduced cost above the rounding of its terms, priced gets
+// a copy of end, where each such entry enters the basis by the step that gains and the
+// primal simplex without scaling goes on from there; again while one is left (a few
+// rounds at most).  True when priced then holds an end that is optimal and whose
+// reduced costs no longer miss (its rows are the caller's to check), *iterations the
+// simplex's iterations; false otherwise (end is left as it was).
+class ClpHold;
+bool price_free_entries(ClpSimplex &end, const double *costs, const std::vector<double> &cl,
+                        const std::vector<double> &cu, const std::vector<double> &rl,
+                        const std::vector<double> &ru, ClpHold &priced, int *iterations);
 
 }  // namespace ipm

@@ -31,7 +31,7 @@ constexpr int kMaxPriced = 200;
 
 double gaining_step(ClpSimplex &model, const double *costs, const std::vector<double> &cl,
                     const std::vector<double> &cu, const std::vector<double> &rl,
-                    const std::vector<double> &ru, GainStep *step) {
+                    const std::vector<double> &ru, GainStep *step, bool freeOnly) {
   const int n = model.numberColumns(), m = model.numberRows();
   if (m <= 0) return 0.0;
   const double *xs = model.primalColumnSolution();
@@ -92,6 +92,7 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
     if (basic(k)) continue;
     const double l = lower(k), u = upper(k), v = value(k);
     if (l == u) continue;
+    if (freeOnly && (l > -COIN_DBL_MAX || u < COIN_DBL_MAX)) continue;
     double d, terms;
     if (k < n) {
       d = costs[k];

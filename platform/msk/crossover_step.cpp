@@ -7,6 +7,7 @@
 
 #include <CoinFinite.hpp>
 
+#include "platform/msk/clp_hold.h"
 #include "platform/msk/crossover_checks.h"
 
 namespace ipm {
@@ -61,6 +62,31 @@ bool take_gaining_step(ClpSimplex &model, const GainStep &step, const std::vecto
   set_status(k, ClpSimplex::basic);
   put_at(b, step.leaveUp);
   return true;
+}
+
+bool price_free_entries(ClpSimplex &end, const double *costs, const std::vector<double> &cl,
+                        const std::vector<double> &cu, const std::vector<double> &rl,
+                        const std::vector<double> &ru, ClpHold &priced, int *iterations) {
+  constexpr int kMaxRounds = 5;
+  auto unbounded = [](double l, double u) { return !(l > -COIN_DBL_MAX) && !(u < COIN_DBL_MAX); };
+  bool any = false;
+  for (int j = 0; j < end.numberColumns() && !any; ++j)
+    any = end.getColumnStatus(j) != ClpSimplex::basic && unbounded(cl[j], cu[j]);
+  for (int i = 0; i < end.numberRows() && !any; ++i)
+    any = end.getRowStatus(i) != ClpSimplex::basic && unbounded(rl[i], ru[i]);
+  GainStep step;
+  if (!any || !(gaining_step(end, costs, cl, cu, rl, ru, &step, true) > 0.0)) return false;
+  priced.reset(new ClpSimplex(end));
+  ClpSimplex &model = *priced;
+  model.scaling(0);
+  for (int round = 0; round < kMaxRounds; ++round) {
+    if (round > 0 && !(gaining_step(model, costs, cl, cu, rl, ru, &step, true) > 0.0)) break;
+    if (!take_gaining_step(model, step, cl, cu, rl, ru)) return false;
+    model.primal(0);
+    *iterations += model.numberIterations();
+    if (model.status() != 0) return false;
+  }
+  return reduced_cost_miss(model, costs, cl, cu, rl, ru) <= kUnscaledTol;
 }
 
 }  // namespace ipm

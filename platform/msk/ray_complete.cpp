@@ -20,6 +20,9 @@ namespace {
 constexpr long double kRounding = 1e-12L;  // a row's miss below this share of its terms
 constexpr int kMovesPerRow = 4;
 constexpr int kPasses = 4;  // sweeps over the rows, each cancelling the misses left
+// A move of one component, relative to the ray's largest one, past which it changes
+// the ray rather than its rounding.
+constexpr long double kSmallMove = 1e-6L;
 
 // What of a row's (or column's) change v its bounds forbid.
 long double miss(bool lo, bool up, long double v) {
@@ -75,6 +78,8 @@ bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
   measure();
   long double cx = 0.0L;
   for (int j = 0; j < n; ++j) cx += static_cast<long double>(p.c[j]) * x[j];
+  long double norm = 0.0L;  // the ray's largest component as given
+  for (int j = 0; j < n; ++j) norm = std::max(norm, static_cast<long double>(std::fabs(x[j])));
   int budget = 0;
   for (int i = 0; i < m; ++i) budget += needs(i) ? kMovesPerRow : 0;
   if (budget == 0) return moved && cx < 0.0L;
@@ -83,6 +88,7 @@ bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
       if (!needs(i)) continue;
       const long double w = miss(rlo[i], rup[i], act[i]);
       int best = -1, bestWorse = 0;
+      bool bestLarge = false;
       long double bestDelta = 0.0L, bestCx = 0.0L;
       for (int r = rowStart[i]; r < rowStart[i + 1]; ++r) {
         const int j = rowCol[r];
@@ -99,8 +105,16 @@ bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
           const long double now = row_miss(o, act[o] + p.a.value[k] * delta);
           if (now > row_miss(o, act[o]) && now > kRounding * terms[o]) ++worse;
         }
-        if (best < 0 || worse < bestWorse || (worse == bestWorse && ncx < bestCx))
-          best = j, bestDelta = delta, bestCx = ncx, bestWorse = worse;
+        // Of as many, a move at the level of rounding first: a column through an entry
+        // of 1.9e-10 cancels a miss of 3e-13 only by a move the size of its own
+        // component, which undoes the ray (the next row's miss then takes what is left).
+        // A move that takes back half of a component or more undoes it as well, however
+        // small (5e-11 of a column whose share of another row holds the ray).
+        const bool large = std::fabs(delta) > kSmallMove * norm ||
+                           (x[j] != 0.0 && std::fabs(delta) > 0.5L * std::fabs(x[j]));
+        if (best < 0 || worse < bestWorse ||
+            (worse == bestWorse && (large < bestLarge || (large == bestLarge && ncx < bestCx))))
+          best = j, bestDelta = delta, bestCx = ncx, bestWorse = worse, bestLarge = large;
       }
       if (best < 0) return false;  // no column cancels it
       x[best] = static_cast<double>(x[best] + bestDelta);

@@ -13,6 +13,7 @@
 #include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/qrow_lift.h"
 #include "platform/msk/ray_complete.h"
+#include "platform/msk/ray_resolve.h"
 
 namespace ipm {
 
@@ -245,6 +246,29 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (infeasible && proof) *proof = std::move(feas);
     return 0;
   };
+  // The simplex's ray of unboundedness in res.x, checked like the barrier's (same
+  // columns as the conic form).  One that misses a row in full at the level of rounding
+  // is completed first (ray_complete.cpp); one whose columns break a row no completion
+  // mends gives way to a ray found without those columns (ray_resolve.cpp).  Each kept
+  // only when it verifies.
+  auto settle_ray = [&]() -> int {
+    res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
+    std::vector<double> done(res.x);
+    if (!res.certificate && complete_recession_ray(prob, done) &&
+        verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
+      res.x = std::move(done);
+      res.certificate = true;
+    }
+    if (res.certificate) return 0;
+    std::vector<double> again(res.x);
+    bool found = false;
+    if (int rc = recession_ray_without_breaks(prob, again, &found)) return rc;
+    if (found && verify_certificate(cf, kDualInfeasible, again, {}, nullptr)) {
+      res.x = std::move(again);
+      res.certificate = true;
+    }
+    return 0;
+  };
   res.status = cr.status;
   bool cert = cr.status == kPrimalInfeasible || cr.status == kDualInfeasible;
   bool point = true;  // cr holds a point (not a ray) to start a simplex from
@@ -310,13 +334,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (int rc = crossover(prob, opt, res, true)) return rc;
     road = "barrier and crossover";
     if (res.status == kDualInfeasible && res.certificate) {
-      res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
-      std::vector<double> done(res.x);
-      if (!res.certificate && complete_recession_ray(prob, done) &&
-          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
-        res.x = std::move(done);
-        res.certificate = true;
-      }
+      if (int rc = settle_ray()) return rc;
     }
   }
   if (lp && weakRay && res.status == kDualInfeasible) {
@@ -337,16 +355,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     if (int rc = crossover(prob, opt, res, point)) return rc;
     road = "simplex after the barrier";
     if (res.status == kDualInfeasible && res.certificate) {
-      // The simplex's ray is checked like the barrier's (same columns as the conic form);
-      // one that misses a row in full at the level of rounding is completed first
-      // (ray_complete.cpp), the completed ray kept when it verifies.
-      res.certificate = verify_certificate(cf, kDualInfeasible, res.x, {}, nullptr);
-      std::vector<double> done(res.x);
-      if (!res.certificate && complete_recession_ray(prob, done) &&
-          verify_certificate(cf, kDualInfeasible, done, {}, nullptr)) {
-        res.x = std::move(done);
-        res.certificate = true;
-      }
+      if (int rc = settle_ray()) return rc;
     }
   }
   if (lp && refusedRay && res.status == kNumericalFailure) {
