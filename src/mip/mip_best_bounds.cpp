@@ -15,9 +15,28 @@ namespace {
 
 constexpr int kMaxPasses = 11;
 
+// A sum kept as a rounded value and the rounding errors it has dropped, so that
+// taking one term back out recovers the rest of the sum even when that term is many
+// orders of magnitude larger than the rest (a column bounded at 1e18 beside columns
+// bounded at a few units would otherwise leave the rest rounded to 0).
+struct ExactSum {
+  double hi = 0.0, lo = 0.0;
+  void add(double v) {
+    const double s = hi + v;
+    const double bp = s - hi;
+    lo += (hi - (s - bp)) + (v - bp);
+    hi = s;
+  }
+  double without(double v) const {
+    ExactSum r = *this;
+    r.add(-v);
+    return r.hi + r.lo;
+  }
+};
+
 struct Activity {
-  double minFinite = 0.0, maxFinite = 0.0;  // sums of the finite contributions
-  int minInf = 0, maxInf = 0;               // terms with an infinite contribution
+  ExactSum minFinite, maxFinite;  // sums of the finite contributions
+  int minInf = 0, maxInf = 0;     // terms with an infinite contribution
 };
 
 Activity row_activity(const std::vector<BbEntry> &row, const double *lo, const double *up) {
@@ -25,9 +44,9 @@ Activity row_activity(const std::vector<BbEntry> &row, const double *lo, const d
   for (const BbEntry &e : row) {
     const double l = lo[e.index], u = up[e.index];
     double v;
-    if (prop_min_contrib(e.value, l, u, &v)) a.minFinite += v;
+    if (prop_min_contrib(e.value, l, u, &v)) a.minFinite.add(v);
     else ++a.minInf;
-    if (prop_max_contrib(e.value, l, u, &v)) a.maxFinite += v;
+    if (prop_max_contrib(e.value, l, u, &v)) a.maxFinite.add(v);
     else ++a.maxInf;
   }
   return a;
@@ -49,8 +68,8 @@ int tighten_row(const std::vector<BbEntry> &row, int sense, double b, const char
     // Rest of the row without column j.
     const bool restMinFinite = a.minInf - (minOk ? 0 : 1) == 0;
     const bool restMaxFinite = a.maxInf - (maxOk ? 0 : 1) == 0;
-    const double restMin = a.minFinite - (minOk ? ownMin : 0.0);
-    const double restMax = a.maxFinite - (maxOk ? ownMax : 0.0);
+    const double restMin = a.minFinite.without(minOk ? ownMin : 0.0);
+    const double restMax = a.maxFinite.without(maxOk ? ownMax : 0.0);
     double newLo = -BB_INF, newUp = BB_INF;
     // c x_j <= b - restMin for 'L' and 'E' rows; c x_j >= b - restMax for 'G' and 'E'.
     if ((sense == BB_SENSE_L || sense == BB_SENSE_E) && restMinFinite) {
