@@ -15,9 +15,28 @@ namespace {
 
 constexpr int kMaxPasses = 11;
 
+// A sum kept as a rounded value and the rounding errors it has dropped, so that
+// taking one term back out recovers the rest of the sum even when that term is many
+// orders of magnitude larger than the rest (a column bounded at 1e18 beside columns
+// bounded at a few units would otherwise leave the rest rounded to 0).
+struct ExactSum {
+  double hi = 0.0, lo = 0.0;
+  void add(double v) {
+    const double s = hi + v;
+    const double bp = s - hi;
+    lo += (hi - (s - bp)) + (v - bp);
+    hi = s;
+  }
+  double without(double v) const {
+    ExactSum r = *this;
+    r.add(-v);
+    return r.hi + r.lo;
+  }
+};
+
 struct Activity {
-  double minFinite = 0.0, maxFinite = 0.0;  // sums of the finite contributions
-  int minInf = 0, maxInf = 0;               // terms with an infinite contribution
+  ExactSum minFinite, maxFinite;  // sums of the finite contributions
+  int minInf = 0, maxInf = 0;     // terms with an infinite contribution
 };
 
 Activity row_activity(const std::vector<BbEntry> &row, const double *lo, const double *up) {
@@ -25,32 +44,34 @@ Activity row_activity(const std::vector<BbEntry> &row, const double *lo, const d
   for (const BbEntry &e : row) {
     const double l = lo[e.index], u = up[e.index];
     double v;
-    if (prop_min_contrib(e.value, l, u, &v)) a.minFinite += v;
+    if (prop_min_contrib(e.value, l, u, &v)) a.minFinite.add(v);
     else ++a.minInf;
-    if (prop_max_contrib(e.value, l, u, &v)) a.maxFinite += v;
+    if (prop_max_contrib(e.value, l, u, &v)) a.maxFinite.add(v);
     else ++a.maxInf;
   }
   return a;
 }
 
 // Tightens the bounds of the columns of one row from its activity range: 1 when a
-// bound moved by more than tol.
+// bound moved by more than tol.  Every entry counts in the activity, but a column
+// whose coefficient is at or below zeroTol gets no bound from the row: dividing by
+// such a coefficient magnifies the rounding of the rest of the row beyond any use.
 int tighten_row(const std::vector<BbEntry> &row, int sense, double b, const char *types,
-                double intTol, double tol, double *lo, double *up) {
+                double intTol, double zeroTol, double tol, double *lo, double *up) {
   const Activity a = row_activity(row, lo, up);
   int changed = 0;
   for (const BbEntry &e : row) {
     const int j = e.index;
     const double c = e.value;
-    if (c == 0.0) continue;
+    if (!(std::fabs(c) > zeroTol)) continue;
     double ownMin, ownMax;
     const bool minOk = prop_min_contrib(c, lo[j], up[j], &ownMin);
     const bool maxOk = prop_max_contrib(c, lo[j], up[j], &ownMax);
     // Rest of the row without column j.
     const bool restMinFinite = a.minInf - (minOk ? 0 : 1) == 0;
     const bool restMaxFinite = a.maxInf - (maxOk ? 0 : 1) == 0;
-    const double restMin = a.minFinite - (minOk ? ownMin : 0.0);
-    const double restMax = a.maxFinite - (maxOk ? ownMax : 0.0);
+    const double restMin = a.minFinite.without(minOk ? ownMin : 0.0);
+    const double restMax = a.maxFinite.without(maxOk ? ownMax : 0.0);
     double newLo = -BB_INF, newUp = BB_INF;
     // c x_j <= b - restMin for 'L' and 'E' rows; c x_j >= b - restMax for 'G' and 'E'.
     if ((sense == BB_SENSE_L || sense == BB_SENSE_E) && restMinFinite) {
@@ -86,7 +107,10 @@ int best_bounds(KXmodel model, double *padBestLB, double *padBestUB) {
   double intTol = 1e-6;
   (void)KXgetModelDouParameter(model, KX_DPARAM_MIP_INTTOL, &intTol);
   BbLpData data;
-  int rc = prop_lpdata_build(model, 1, 0, &data, 0, 0, 0, zeroTol, 0, 0);
+  // The rows keep all their entries: a coefficient of 1e-11 on a column bounded at
+  // -1e12 moves the row's activity by 10, and leaving it out would derive bounds that
+  // cut off points satisfying the row.
+  int rc = prop_lpdata_build(model, 1, 0, &data, 0, 0, 0, 0.0, 0, 0);
   if (rc == 0) rc = prop_lpdata_mark_quadratic(model, &data);
   if (rc == 0) rc = prop_lpdata_mark_nlp(model, &data);
   if (rc == 0 && !prop_lpdata_ensure_rowmat(&data)) rc = KXERR_NOT_ENOUGH_MEMORY;
@@ -110,7 +134,7 @@ int best_bounds(KXmodel model, double *padBestLB, double *padBestUB) {
       if (data.rowFlags2.size() > static_cast<size_t>(i) && (data.rowFlags2[i] & BB_ROW_NONLINEAR))
         continue;
       changed |= tighten_row(data.rowMatrix[static_cast<size_t>(i)], sense, data.rhs[static_cast<size_t>(i)],
-                             types, intTol, moveTol, lo.data(), up.data());
+                             types, intTol, zeroTol, moveTol, lo.data(), up.data());
     }
     // Crossing bounds mean the rows cannot be met; that is not reported here, and
     // the passes stop.

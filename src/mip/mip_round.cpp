@@ -40,7 +40,7 @@ int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, doub
   const char *types = model->pachVarTypes;
   for (int j = 0; j < n && types; ++j) {
     if (types[j] == 'C' || !(std::fabs(x[j]) < 1e8)) continue;
-    double v = std::floor(x[j] + 0.5);
+    double v = mpre_nearest_integer(x[j]);
     // One step back inside the bounds, not a clamp.
     if (v < model->padL[j]) v += 1.0;
     else if (v > model->padU[j]) v -= 1.0;

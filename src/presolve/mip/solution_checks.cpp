@@ -77,13 +77,12 @@ double mpre_cone_violation(KXmodel m, const double *x) {
   return worst;
 }
 
-namespace {
-
-// Nearest integer with halves away from zero, on the integer part toward zero.
-double round_half_away(double x) {
+double mpre_nearest_integer(double x) {
   const double k = std::trunc(x), f = x - k;
   return f >= 0.5 ? k + 1.0 : f < -0.5 ? k - 1.0 : k;
 }
+
+namespace {
 
 // The integral range of bounds [l, u] as the integer data takes it: a bound within the
 // integrality tolerance of an integer counts as that integer.
@@ -160,7 +159,7 @@ int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *ner
     worst = std::max({worst, m->padL[j] - x[j], x[j] - m->padU[j]});
     double v = std::min(std::max(x[j], m->padL[j]), m->padU[j]);
     if (m->pachVarTypes && integer_type(m->pachVarTypes[j]) && std::fabs(x[j]) < 1e8) {
-      v = round_half_away(x[j]);
+      v = mpre_nearest_integer(x[j]);
       if (m->padL[j] > -2147483647.0) v = std::max(v, int_lower(m->padL[j], intTol));
       if (m->padU[j] < 2147483646.0) v = std::min(v, int_upper(m->padU[j], intTol));
     }

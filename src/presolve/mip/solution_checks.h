@@ -1,4 +1,5 @@
-// Cone measure shared by the solution checks and the rounding of a MIP point.
+// Cone measure and integer rounding shared by the solution checks and the rounding of
+// a MIP point.
 #pragma once
 
 #include "kavor.h"
@@ -6,3 +7,9 @@
 // Largest violation of the model's cones at x: max(0, ||tail|| - x0) for a 'Q' cone;
 // for an 'R' cone the larger of -x0, -x1 and sqrt(||tail||^2 - 2 x0 x1).
 double mpre_cone_violation(KXmodel model, const double *x);
+
+// Nearest integer of x, taken from its integer part toward zero k and the remainder
+// f = x - k (exact): k + 1 when f >= 0.5, k - 1 when f < -0.5, else k.  Unlike
+// floor(x + 0.5) it cannot round up a value just below a half, whose sum with 0.5
+// rounds to the next integer (0.49999999999999994 stays 0).
+double mpre_nearest_integer(double x);
