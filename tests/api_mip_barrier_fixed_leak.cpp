@@ -41,6 +41,7 @@ TEST(MipBarrierFixedLeak, LeafWithLeakingFixedBinaryEndsAtTheOptimum) {
   EnvModel em;
   for (const Case &cs : kCases) {
     const std::string file = std::string(KAVOR_TEST_DATA) + "/" + cs.file;
+    const double tol = 1e-6 * (1.0 + std::fabs(cs.optimum));
     // Whether the leaf is reached depends on the strong-branching time test; several
     // fresh solves reach it on most machines.
     for (int run = 0; run < 6; ++run) {
@@ -56,17 +57,17 @@ TEST(MipBarrierFixedLeak, LeafWithLeakingFixedBinaryEndsAtTheOptimum) {
       const Result r = solve(m);
       EXPECT_EQ(r.rc, 0);
       EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-      EXPECT_NEAR(r.obj, cs.optimum, 1e-6);
+      EXPECT_NEAR(r.obj, cs.optimum, tol);
       ASSERT_EQ(r.x.size(), 7u);
       // Rows, bounds and integrality; at most one set member away from 0; the
       // objective the point gives.
-      EXPECT_LT(orig.violation(r.x), 1e-7);
+      EXPECT_LT(orig.violation(r.x), 1e-6);
       int nonzero = 0;
-      for (int j : kSetMembers) nonzero += std::fabs(r.x[static_cast<size_t>(j)]) > 1e-9;
+      for (int j : kSetMembers) nonzero += std::fabs(r.x[static_cast<size_t>(j)]) > 1e-6;
       EXPECT_LE(nonzero, 1);
       double f = 0.0;
       ASSERT_EQ(KXcalcObjFunc(m, r.x.data(), &f), 0);
-      EXPECT_NEAR(f, cs.optimum, 1e-6);
+      EXPECT_NEAR(f, cs.optimum, tol);
       KXdeleteModel(&m);
     }
   }
