@@ -81,6 +81,13 @@ int scan_columns(BnbContext *ctx, Counts *c) {
   return 0;
 }
 
+// A convex quadratic model without cones: its relaxations go to the barrier, and the
+// nonlinear solver can answer one as well.
+bool barrier_only_relaxation(const BnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  return ctx->is_nonlinear && lp.nQuadTerms > 0 && lp.nCones == 0 && lp.convex != 0;
+}
+
 }  // namespace
 
 int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int *status, int *fetchFailed,
@@ -266,6 +273,16 @@ int bnb_node_cut_loop(BnbContext *ctx, double timeLimit, int, int rootPass, int 
         ctx->lp_solution_valid = 0;
         const int kept = ctx->top_opt;
         ctx->top_opt = 3;
+        resolve(16, 1);
+        ctx->top_opt = kept;
+      } else if (p == 2 && ip.fracCount < 0 && barrier_only_relaxation(ctx)) {
+        // Both re-solves of a convex quadratic node went to the barrier, which leaves a
+        // fixed column a little off its value: a fixed big-M binary at 1e-9 lets its
+        // member take 0.1 through a 1e8 coefficient.  The nonlinear solver keeps fixed
+        // columns at their values and answers the node as it stands.
+        ctx->lp_solution_valid = 0;
+        const int kept = ctx->top_opt;
+        ctx->top_opt = 4;
         resolve(16, 1);
         ctx->top_opt = kept;
       } else {
