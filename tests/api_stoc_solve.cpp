@@ -375,6 +375,35 @@ TEST(StocSolve, BlockStructureOfThreeStages) {
   EXPECT_EQ(cb[13], 4);
 }
 
+// A scheme set before sampling stays the program's: the sampled copy (stage 1 drawn
+// three times, stage 2 twice: 6 scenarios over 10 nodes) reports it and its
+// equivalent gets the two-group block structure, stages 0 and 1 in block 0 and
+// scenario s in block s + 1.
+TEST(StocSolve, AggregationSchemeSurvivesSampling) {
+  EnvModel em;
+  load_inv3(em.model);
+  const int scheme[] = {2, 1};
+  ASSERT_EQ(KXaggregateStages(em.model, scheme, 2), 0);
+  const int sizes[] = {0, 3, 2};
+  ASSERT_EQ(KXloadSampleSizes(em.model, sizes), 0);
+  int got[2] = {0, 0}, len = 0;
+  ASSERT_EQ(KXgetStageAggScheme(em.model, got, &len), 0);
+  EXPECT_EQ(len, 2);
+  EXPECT_EQ(got[0], 2);
+  EXPECT_EQ(got[1], 1);
+  ASSERT_EQ(KXsetDeteqBlockStructure(em.model), 0);
+  int err = 0;
+  KXmodel d = KXgetDeteqModel(em.model, 0, &err);
+  ASSERT_NE(d, nullptr);
+  const int S = 6, n = 1 + 3 * 3 + 6 * 2, m = 1 + 3 + 6;
+  int nb = 0, type = 0;
+  std::vector<int> rb(m), cb(n);
+  ASSERT_EQ(KXgetBlockStructure(d, &nb, rb.data(), cb.data(), &type), 0);
+  EXPECT_EQ(nb, S + 1);
+  for (int j = 0; j < n; ++j) EXPECT_EQ(cb[j], j < 10 ? 0 : 1 + (j - 10) / 2) << j;
+  for (int i = 0; i < m; ++i) EXPECT_EQ(rb[i], i < 4 ? 0 : 1 + (i - 4)) << i;
+}
+
 TEST(StocSolve, Refusals) {
   EnvModel em;
   int status = 0;

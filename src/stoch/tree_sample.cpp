@@ -17,6 +17,7 @@
 #include "stoch/stage_blocks.h"
 #include "stoch/stage_load.h"
 #include "stoch/stoc_data.h"
+#include "stoch/stoc_mem.h"
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_sample.h"
 #include "stoch/stoc_services.h"
@@ -165,7 +166,20 @@ class TreeSampler {
       rc = spc_build_stage_blocks(&c->stoc, s_->model);
     }
     if (!rc) rc = spc_init_stage_arrays(&c->stoc, &c->tree);
+    if (!rc) rc = copy_aggregation_scheme(c);
     return rc;
+  }
+
+  // A stage aggregation scheme the host set before sampling: the copy has the same
+  // stages, and everything that reads a scheme afterwards (the scheme query, the block
+  // structure of the equivalent, nested Benders) reads the copy's.
+  int copy_aggregation_scheme(StocData *c) {
+    const EventTree &from = s_->tree;
+    if (!from.aggr_scheme || from.aggr_groups <= 0 || c->tree.aggr_scheme) return 0;
+    if (sp_calloc(&c->tree.aggr_scheme, from.aggr_groups)) return KXERR_NOT_ENOUGH_MEMORY;
+    std::copy(from.aggr_scheme, from.aggr_scheme + from.aggr_groups, c->tree.aggr_scheme);
+    c->tree.aggr_groups = from.aggr_groups;
+    return 0;
   }
 
   // Step 8: the samples, and the target correlation induced on them.
