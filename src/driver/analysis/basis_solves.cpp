@@ -5,7 +5,7 @@
 // s(b) of the variable b basic there: the column scale of a column (negated for a
 // flipped column) or 1 / row scale for a logical.  So B x = a is solved as
 // x = D B_w^-1 (R a) and y'B = c' as y = R B_w^-T (D c).  The host's solves refuse
-// a factor that a basis load or an edit has left behind (2009).  Inputs are checked against
+// a factor that may not fit the basis the work holds (2009).  Inputs are checked against
 // the work's dimensions before anything is read through them, and the solves use
 // scratch vectors of their own, so the work's state is left as it was.
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "env/options/lp_options.h"
 #include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
+#include "runtime/guard.h"
 
 namespace {
 
@@ -72,13 +73,23 @@ double position_factor(const SimplexWork *w, int p) {
 
 bool factor_usable(const SimplexWork *w) { return w->m == 0 || w->pLu != nullptr; }
 
-// The host's solves use the factor only while no basis load or edit has changed the
-// basis matrix since it was made.  (The pivots of the model interface leave the factor
-// as it is on purpose.)  The library's own callers solve right after their LP solves.
-bool host_factor_stale(KXmodel model) {
+// The host's solves use the factor only while it is known to fit the basis the work
+// holds.  Not after a basis load or an edit that changed the basis matrix since the
+// factor was made.  (The pivots of the model interface leave the factor as it is on
+// purpose; the fit record tells when they are undone.)  Not while a solve of the model
+// is running, as in a callback: the primal method applies a pivot to the factor only
+// at the start of the next iteration, so between iterations the factor is that of the
+// basis before the last pivot.  And not after a run that stopped before a verdict (an
+// iteration or time limit, an interruption, a cutoff or numerical trouble): such a run
+// may stop with that last pivot still to be applied.  The library's own callers solve
+// right after their LP solves.
+bool host_solve_refused(KXmodel model) {
   if (external_engine(model)) return false;
   const SimplexWork *w = kept_work(model);
-  return w && w->m > 0 && w->nFactorStale;
+  if (!w || w->m == 0) return false;
+  if (w->nFactorStale) return true;
+  if (w->nStat == SPX_STAT_RUNNING) return guard_host_call_running(model);
+  return w->nStat < SPX_STAT_RUNNING || w->nStat > SPX_STAT_UNBOUNDED;
 }
 
 // One solve with the work's factor: dense input of m values (consumed), result in
@@ -281,7 +292,7 @@ KXAPI int KXdoBTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *pad
                     int *pnOutCount, int *paiOutIndex, double *padOutValue) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pnInCount) return KXERR_ILLEGAL_NULL_POINTER;
-  if (host_factor_stale(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (host_solve_refused(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   return opt_btran_sparse(pModel, *pnInCount, paiInIndex, padInValue, pnOutCount, paiOutIndex,
                           padOutValue);
 }
@@ -290,7 +301,7 @@ KXAPI int KXdoFTRAN(KXmodel pModel, int *pnInCount, int *paiInIndex, double *pad
                     int *pnOutCount, int *paiOutIndex, double *padOutValue) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pnInCount) return KXERR_ILLEGAL_NULL_POINTER;
-  if (host_factor_stale(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (host_solve_refused(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   return opt_ftran_sparse(pModel, *pnInCount, paiInIndex, padInValue, pnOutCount, paiOutIndex,
                           padOutValue);
 }

@@ -11,7 +11,10 @@
 // write-back of the work would write it; after a basis load, whose positions the host
 // numbered, the entering variable takes the number the leaving one had there.  The
 // work is marked as running with changed data, so the next solve refactors the new
-// basis before it iterates, and the record no longer claims an optimal basis.
+// basis before it iterates, and the record no longer claims an optimal basis.  No
+// exchange leaves a singular basis matrix: KXdoPivotij and KXdoPivotIn refuse one
+// (2044), and KXdoPivotOut takes the next nonbasic logical when its first choice
+// would make one.
 #include <vector>
 
 #include "kavor.h"
@@ -41,16 +44,34 @@ int work_status_of(int st, bool flipped) {
 }
 
 // Whether the basis with e in place of the variable at position p is singular: 1, 0,
-// or 2001.  The check factors the new list apart from the work's own factor.
+// or 2001.  The check factors the new list apart from the work's own factor.  A list
+// that names no variable at some position cannot be factored; the answer is then 0,
+// and the exchange goes on as it would without the check.
 int exchange_singular(SimplexWork *w, int p, int e) {
   std::vector<int> head(w->paiHead, w->paiHead + w->m);
   head[p] = e;
+  for (int v : head)
+    if (v < 0 || v >= w->n + w->m) return 0;
   return spx_basis_list_singular(w, head.data());
 }
 
-// Exchanges e (entering) and l (leaving); s is the requested status of l.  With
-// checkStatus (an exchange the host names) s is checked and an exchange that would
-// make the basis matrix singular is refused (2044).
+// Whether the logical of `row` in place of basic column j leaves a singular basis
+// matrix: 1, 0 (also when the work cannot say, and the pivot core gives its own code),
+// or 2001.
+int logical_for_column_singular(KXmodel m, int j, int row) {
+  SimplexWork *w = m->pSimplexWork;
+  if (!w || w->n != m->nVars || !w->panStatus || !w->paiHead || j < 0 || j >= w->n ||
+      row < 0 || row >= w->m)
+    return 0;
+  const int p = w->panStatus[j];
+  if (p < 0 || p >= w->m || w->paiHead[p] != j || w->panStatus[w->n + row] >= 0) return 0;
+  return exchange_singular(w, p, w->n + row);
+}
+
+// Exchanges e (entering) and l (leaving); s is the requested status of l, checked with
+// checkStatus (an exchange the host names).  An exchange that would make the basis
+// matrix singular is refused (2044) whichever call asks for it: a logical brought in in
+// place of a column that the others need leaves no basis.
 int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != m->nVars || !w->panStatus || !w->paiHead) return KXERR_INVALID_BASIS;
@@ -60,10 +81,8 @@ int pivot_core(KXmodel m, int e, int l, int s, bool checkStatus) {
   if (checkStatus && (s > KX_BASTYPE_ATLO || s < KX_BASTYPE_SBAS)) return KXERR_ERROR_IN_INPUT;
   const int p = w->panStatus[l];
   if (p >= rows || w->paiHead[p] != l) return KXERR_INVALID_BASIS;
-  if (checkStatus) {
-    const int sing = exchange_singular(w, p, e);
-    if (sing) return sing == 1 ? KXERR_INVALID_BASIS : sing;
-  }
+  const int sing = exchange_singular(w, p, e);
+  if (sing) return sing == 1 ? KXERR_INVALID_BASIS : sing;
 
   // Status of the leaving variable in the model's terms: a logical goes to its bound;
   // a column cannot rest at an infinite bound, so it is put at its finite one.
@@ -164,19 +183,24 @@ static int do_pivot_out(KXmodel pModel, const int *paiCols, int nCount) {
     if (j < 0 || j >= n) return result ? result : KXERR_COLUMN_INDEX_OUT_OF_RANGE;
     const int p = s->panCstatus[j];
     if (p < 0) continue;  // not basic
-    int row = -1;
-    if (p < rows && s->panRstatus[p] < 0) {
-      row = p;
-    } else {
-      for (int i = 0; i < rows; ++i)
-        if (s->panRstatus[i] < 0) {
-          row = i;
-          break;
-        }
-      if (row < 0) row = p < rows ? p : 0;
+    // The logical of row p when it is nonbasic, else the first nonbasic logical; when
+    // that one would leave a singular basis matrix, the next nonbasic logical that
+    // keeps it regular (row p of B^-1 is not zero, so a regular basis has one).
+    std::vector<int> rowsToTry;
+    if (p < rows && s->panRstatus[p] < 0) rowsToTry.push_back(p);
+    for (int i = 0; i < rows; ++i)
+      if (s->panRstatus[i] < 0 && i != p) rowsToTry.push_back(i);
+    if (rowsToTry.empty()) rowsToTry.push_back(p < rows ? p : 0);
+    int row = rowsToTry[0], rc = 0;
+    for (int candidate : rowsToTry) {
+      const int sing = logical_for_column_singular(pModel, j, candidate);
+      if (sing == 1) continue;
+      if (sing) rc = sing;
+      row = candidate;
+      break;
     }
-    const int rc = rows > 0 ? pivot_core(pModel, n + row, j, KX_BASTYPE_ATLO, false)
-                            : KXERR_INVALID_BASIS;
+    if (!rc)
+      rc = rows > 0 ? pivot_core(pModel, n + row, j, KX_BASTYPE_ATLO, false) : KXERR_INVALID_BASIS;
     if (rc && !result) result = rc;
   }
   return result;
