@@ -1,5 +1,8 @@
 #include "mip/mip_lnz_tol.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "model/model.h"
@@ -16,7 +19,11 @@ void mip_hold_linearised_binaries(KXmodel model) {
   const InstructionList *il = model->pInstructList;
   const double delta = il && il->padConstants ? il->padConstants[1] : mo->dDelta;
   if (!(delta > 0.0)) return;
-  const double held = 0.1 * delta;
+  // A binary e off its value moves the big-M term of its rows by M e: the margin holds
+  // while M e stays below it (a binary 5e-6 off 0 under M = 100 bridged a margin of
+  // 1e-3, and 2 <= 2 read false).
+  const double bigM = il && il->padConstants ? il->padConstants[0] : mo->dLBigM;
+  const double held = 0.1 * delta / std::max(1.0, std::fabs(bigM));
   if (mo->dIntTol > held) mo->dIntTol = held;
   // Some integrality tests (the split of a point over independent trees) pass a column
   // that is within either the absolute or the relative tolerance: a binary 1e-6 off
