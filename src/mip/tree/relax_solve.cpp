@@ -144,7 +144,10 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
   if (m == 4 && T != 0 && T != 4) result = T == 3 ? RELAX_NOT_CONVEX : RELAX_METHOD_UNUSABLE;
   else if (lp.nonlinearMarked && (T == 1 || T == 2)) result = RELAX_METHOD_UNUSABLE;
   else if (lp.nCones != 0 && T != 0 && T != 3) result = RELAX_METHOD_UNUSABLE;
-  else if (lp.nonlinearMarked && (R == 1 || R == 2) && sm != 0 && sm != 1 && sm != 5)
+  // A simplex asked for at the nodes of a nonlinear model is refused already at the
+  // top relaxation: the search would otherwise run the root and its heuristics and
+  // then end with the same refusal at the first node.
+  else if (lp.nonlinearMarked && (R == 1 || R == 2) && (mode == 2 || (sm != 0 && sm != 1 && sm != 5)))
     result = RELAX_METHOD_UNUSABLE;
   else if (lp.nCones != 0 && R != 0 && R != 3) result = RELAX_METHOD_UNUSABLE;
   if (result != 0) {
@@ -251,12 +254,16 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
       if (firstRelax && rc == KXERR_MODEL_NOT_CONVEX && w->pMipSolution)
         w->pMipSolution->nNonConvexRoot = 1;
       // Numerical trouble of the barrier on a node of a convex model (for instance a node
-      // whose bounds leave a single point, degenerate for an interior-point method): with
-      // the node method left to the library, the nonlinear solver answers this relaxation
-      // instead.  Its local optimum is the optimum as the model stays convex, so the model
-      // is not marked non-convex and later relaxations start from the barrier again.
-      const bool retryConvex = !doSwitch && mode != 2 && R == 0 && ctx->lpdata.convex != 0 &&
-                               rc == KXERR_NUMERICAL_INSTABILITY;
+      // whose bounds leave a single point, degenerate for an interior-point method, or an
+      // infeasible node that a big-M set row keeps the barrier from proving so): with the
+      // node method left to the library or the barrier asked for, the nonlinear solver
+      // answers this relaxation instead, as the primal simplex answers an LP node the
+      // barrier gives up on.  Left unanswered, the node is deferred again and again and
+      // the search ends with every open node deferred.  The local optimum of the
+      // nonlinear solver is the optimum as the model stays convex, so the model is not
+      // marked non-convex and later relaxations start from the barrier again.
+      const bool retryConvex = !doSwitch && mode != 2 && (R == 0 || R == 3) &&
+                               ctx->lpdata.convex != 0 && rc == KXERR_NUMERICAL_INSTABILITY;
       if (doSwitch || retryConvex) {
         m = 4;
         (void)KXsetModelIntParameter(w, KX_IPARAM_PROB_TO_SOLVE, 0);
