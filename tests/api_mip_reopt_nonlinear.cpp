@@ -15,7 +15,7 @@
 namespace {
 
 struct Outcome {
-  int rc = -1, status = -1, checkConvexity = -1, lpCount = -1;
+  int rc = -1, status = -1, checkConvexity = -1;
   double obj = 0.0;
   std::vector<double> x;
 };
@@ -62,7 +62,6 @@ Outcome solve_model(bool cone, int reopt, int prelevel, int checkConvexity) {
     out.obj = r.obj;
     out.x = r.x;
     KXgetModelIntParameter(m, KX_IPARAM_IPM_CHECK_CONVEXITY, &out.checkConvexity);
-    KXgetInfo(m, KX_IINFO_MIP_LPCOUNT, &out.lpCount);
   }
   KXdeleteModel(&m);
   KXdeleteEnv(&env);
@@ -105,8 +104,8 @@ double enumerate_quadratic_row() {
 }  // namespace
 
 // REOPT 0 and 3 solve both models. REOPT 1 and 2 ask the simplex method for the node
-// relaxations: both models are refused at the root, and both solves end with 2006
-// instead of an infeasible status; REOPT 4
+// relaxations: the cone model is refused at the root and the quadratic-row model in
+// the tree, and both solves end with 2006 instead of an infeasible status; REOPT 4
 // refuses the cone model the same way and solves the quadratic-row model.
 TEST(ApiMipReoptNonlinear, NodeMethodsOnQuadraticRowAndConeModels) {
   const double quadOpt = enumerate_quadratic_row();
@@ -191,41 +190,4 @@ TEST(ApiMipReoptNonlinear, RefusedNonConvexNodesNeverCloseTheTree) {
     EXPECT_LE(r.x[1] * r.x[1] + r.x[2] * r.x[2] + r.x[3] * r.x[3], r.x[0] * r.x[0] + 1e-6);
     EXPECT_LE(r.x[5] * r.x[5] + r.x[6] * r.x[6], r.x[4] * r.x[4] + 1e-6);
   }
-}
-
-// A simplex asked for at the nodes of a quadratic model is refused before the search
-// starts: the top relaxation is the only relaxation met, no incumbent is reported
-// beside the refusal, and the same holds for the convex MIQP of the data file (a
-// set over integer and continuous members, a semicontinuous column), which once ran
-// its root and heuristics, reported an incumbent of 16303.375 and then ended with the
-// refusal at the first node.
-TEST(ApiMipReoptNonlinear, SimplexNodeMethodOnQuadraticModelIsRefusedAtOnce) {
-  for (int reopt : {1, 2})
-    for (int prelevel : {-1, 0}) {
-      SCOPED_TRACE("reopt " + std::to_string(reopt) + " presolve " + std::to_string(prelevel));
-      const Outcome r = solve_model(false, reopt, prelevel, 0);
-      EXPECT_EQ(r.rc, KXERR_SOLVER_TYPE_NOT_KNOWN);
-      EXPECT_LE(r.lpCount, 1);
-      EXPECT_NE(r.status, KX_STATUS_FEASIBLE);
-      EXPECT_NE(r.status, KX_STATUS_OPTIMAL);
-
-      int err = 0;
-      KXenv env = KXcreateEnv(&err);
-      KXmodel m = KXcreateModel(env, &err);
-      ASSERT_EQ(KXreadMPSFile(m, mpstest::data_path("miqp_sets_simplex_nodes.mps").c_str(), 1), 0);
-      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_REOPT, reopt), 0);
-      if (prelevel >= 0) {
-        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, prelevel), 0);
-      }
-      ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_MIP_TIMLIM, 20.0), 0);
-      const mipapi::Result f = mipapi::solve(m);
-      int lpCount = -1;
-      KXgetInfo(m, KX_IINFO_MIP_LPCOUNT, &lpCount);
-      KXdeleteModel(&m);
-      KXdeleteEnv(&env);
-      EXPECT_EQ(f.rc, KXERR_SOLVER_TYPE_NOT_KNOWN);
-      EXPECT_LE(lpCount, 1);
-      EXPECT_NE(f.status, KX_STATUS_FEASIBLE);
-      EXPECT_NE(f.status, KX_STATUS_OPTIMAL);
-    }
 }

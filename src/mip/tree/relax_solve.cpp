@@ -144,10 +144,7 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
   if (m == 4 && T != 0 && T != 4) result = T == 3 ? RELAX_NOT_CONVEX : RELAX_METHOD_UNUSABLE;
   else if (lp.nonlinearMarked && (T == 1 || T == 2)) result = RELAX_METHOD_UNUSABLE;
   else if (lp.nCones != 0 && T != 0 && T != 3) result = RELAX_METHOD_UNUSABLE;
-  // A simplex asked for at the nodes of a nonlinear model is refused already at the
-  // top relaxation: the search would otherwise run the root and its heuristics and
-  // then end with the same refusal at the first node.
-  else if (lp.nonlinearMarked && (R == 1 || R == 2) && (mode == 2 || (sm != 0 && sm != 1 && sm != 5)))
+  else if (lp.nonlinearMarked && (R == 1 || R == 2) && sm != 0 && sm != 1 && sm != 5)
     result = RELAX_METHOD_UNUSABLE;
   else if (lp.nCones != 0 && R != 0 && R != 3) result = RELAX_METHOD_UNUSABLE;
   if (result != 0) {
