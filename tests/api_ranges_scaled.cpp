@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, RangesScaled,
                                            ScaledCase{KX_METHOD_DUAL_SIMPLEX, -1},
                                            ScaledCase{KX_METHOD_BARRIER, -1}));
 
-// The same ranges when the kept work holds no scale factors: scaling switched off, or
-// the explicit dual, whose road ends on an unscaled work.  The entries are just as
+// The same ranges when the kept work holds no scale factors, or none for its columns:
+// scaling switched off or done on the rows only, or the explicit dual, whose road
+// ends on an unscaled work.  The entries are just as
 // small in the model's units there, and they still limit the ranges.
 INSTANTIATE_TEST_SUITE_P(
     UnscaledWork, RangesScaled,
@@ -107,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 0},
                       ScaledCase{KX_METHOD_BARRIER, 0, KX_IPARAM_LP_SCALE, 0},
                       ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, -1, KX_IPARAM_LP_SCALE, 0},
+                      ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 2},
+                      ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 2},
                       ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, 0, KX_IPARAM_PROB_TO_SOLVE, 2},
                       ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_PROB_TO_SOLVE, 2},
                       ScaledCase{KX_METHOD_DUAL_SIMPLEX, -1, KX_IPARAM_PROB_TO_SOLVE, 2}));

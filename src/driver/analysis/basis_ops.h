@@ -51,8 +51,8 @@ double opt_basis_var_scale(KXmodel model, int v);
 
 // Scales by which the range scans weigh solve entries against the pivot tolerance,
 // one per variable (nVars columns, then the logicals of the model's rows and of
-// any further basis rows): those of
-// opt_basis_var_scale when the kept work is scaled or the external engine serves the
-// solves; for an unscaled internal work, the factors that the LP scaling gives its
-// matrix, so that entries are judged as in a well-scaled problem there too.
+// any further basis rows): those of opt_basis_var_scale; when the kept internal work
+// is not scaled on both sides (rows and columns), times the factors that the LP
+// scaling gives the work's matrix, so that entries are judged as in a problem scaled
+// on both sides.  The external engine's solves keep opt_basis_var_scale.
 std::vector<double> opt_basis_weigh_scales(KXmodel model);

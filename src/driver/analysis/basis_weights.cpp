@@ -2,12 +2,13 @@
 //
 // A range scan drops the entries of a solved vector that are too small to trust,
 // comparing each one, as an entry of a well-scaled problem, with the pivot tolerance.
-// When the kept work holds scale factors, those of its scaled problem are used.  When
-// it holds none (scaling switched off, or a road such as the explicit dual that
-// finishes on an unscaled work), the model's own units would decide instead: a column
-// whose entries are all tiny would lose every entry that limits a move, and the ranges
-// would come out too wide.  Such a work is weighed by the factors that the LP scaling
-// gives its matrix, the scaling a scaled solve would have worked with.
+// When the kept work is scaled, the factors of its scaled problem are used.  When it
+// lacks row or column factors (scaling switched off or done on one side only, or a
+// road such as the explicit dual that finishes on an unscaled work), the model's own
+// units would decide on that side instead: a column whose entries are all tiny would
+// lose every entry that limits a move, and the ranges would come out too wide.  The
+// work is then weighed by its own factors times those that the LP scaling gives its
+// matrix, so that the entries are judged as in a problem scaled on both sides.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -25,12 +26,21 @@ bool external_engine(KXmodel m) {
   return m->pLpOptions && m->pLpOptions->nUseExternal && m->pEnv && m->pEnv->extSolver;
 }
 
-// The kept internal work when it fits the model and holds no scale factors.
-const SimplexWork *unscaled_work(KXmodel m) {
+// Whether the work's rows (columns) were scaled: the scaling keeps a factor array for
+// both sides, all ones on a side that the scale mode leaves out.
+bool rows_scaled(const SimplexWork *w) {
+  return w->padRowScale && (w->nScaleMode == 1 || w->nScaleMode == 2);
+}
+bool columns_scaled(const SimplexWork *w) {
+  return w->padColScale && (w->nScaleMode == 1 || w->nScaleMode == 3);
+}
+
+// The kept internal work when it fits the model and lacks row or column factors.
+const SimplexWork *partly_scaled_work(KXmodel m) {
   if (external_engine(m)) return nullptr;
   const SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != m->nVars || w->m < 0 || !w->panStatus || !w->paiHead) return nullptr;
-  if (w->padRowScale || w->padColScale) return nullptr;
+  if (rows_scaled(w) && columns_scaled(w)) return nullptr;
   if (w->n > 0 && (!w->paiColStart || !w->panColCount)) return nullptr;
   return w;
 }
@@ -40,9 +50,12 @@ double usable(double s) {
   return s > 0.0 && std::isfinite(s) ? s : 1.0;
 }
 
-// Factors of the scaling of w's matrix, in the convention of opt_basis_var_scale;
-// false when the scaling could not be made.
-bool scaling_factors(const SimplexWork *w, std::vector<double> &out) {
+// Factors of the scaling of w's matrix (as w holds it, scaled on one side or not at
+// all), in the convention of opt_basis_var_scale; false when the scaling could not be
+// made.  Scaling one side alone leaves the other's badly scaled entries as they are,
+// and factors for the missing side alone cannot make up for them: both sides are
+// scaled again, and the product with w's own factors is a scaling of the model.
+bool rescaling_factors(const SimplexWork *w, std::vector<double> &out) {
   const int n = w->n, m = w->m;
   int nnz = 0;
   for (int j = 0; j < n; ++j) {
@@ -58,8 +71,8 @@ bool scaling_factors(const SimplexWork *w, std::vector<double> &out) {
                               values.data(), l.data(), u.data(), b.data(), c.data(), &R, &S,
                               nullptr, 1e30, 0, 1, 1, nullptr, nullptr);
   if (rc < 0) return false;
-  for (int j = 0; j < n; ++j) out[j] = usable(S ? S[j] : 1.0);
-  for (int i = 0; i < m; ++i) out[n + i] = usable(R && R[i] != 0.0 ? 1.0 / R[i] : 1.0);
+  for (int j = 0; j < n; ++j) out[j] = S ? usable(S[j]) : 1.0;
+  for (int i = 0; i < m; ++i) out[n + i] = R && R[i] != 0.0 ? usable(1.0 / R[i]) : 1.0;
   mem_free(&R);
   mem_free(&S);
   return true;
@@ -71,8 +84,9 @@ std::vector<double> opt_basis_weigh_scales(KXmodel model) {
   const int rows = std::max(model->nCons, opt_basis_row_count(model));
   const int total = model->nVars + rows;
   std::vector<double> out(static_cast<std::size_t>(total) + 1, 1.0);
-  const SimplexWork *w = unscaled_work(model);
-  if (w && w->n + w->m == total && scaling_factors(w, out)) return out;
-  for (int v = 0; v < total; ++v) out[v] = opt_basis_var_scale(model, v);
+  const SimplexWork *w = partly_scaled_work(model);
+  if (!w || w->n + w->m != total || !rescaling_factors(w, out))
+    std::fill(out.begin(), out.end(), 1.0);
+  for (int v = 0; v < total; ++v) out[v] *= opt_basis_var_scale(model, v);
   return out;
 }
