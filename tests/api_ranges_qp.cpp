@@ -124,3 +124,30 @@ TEST(RangesQp, WithoutPresolveTheSimplexSolvesTheLinearModel) {
   solve(e.model, &x);
   expect_all_nlp_ranges(e.model);
 }
+
+TEST(RangesQp, AnInteriorPointSolutionHoldsNoBasisToRange) {
+  // The quadratic entry point solves the convex model by the barrier and copies that
+  // solution in with the basis marked as loaded, but the barrier leaves every status
+  // at 0 (basic): no basis.  Ranged as one, all rows would count as inactive and all
+  // columns as free within their bounds, and the linear model's solve would leave the
+  // solution (here every cost range came out 0).  Every range call answers 2009, as
+  // after a barrier solve through KXoptimize, and an NLP solve afterwards gives the
+  // ranges of its basis.
+  EnvModel e;
+  load_qp(e.model);
+  int status = -1;
+  ASSERT_EQ(KXoptimizeQP(e.model, &status), 0);
+  std::vector<double> x(3);
+  ASSERT_EQ(KXgetPrimalSolution(e.model, x.data()), 0);
+  EXPECT_NEAR(x[1], 2.0, 1e-6);
+  EXPECT_NEAR(x[2], 2.0, 1e-6);
+  std::vector<double> d(3, -1), i(3, -1), d2(3, -1), i2(3, -1), d3(3, -1), i3(3, -1);
+  EXPECT_EQ(KXgetNLPRanges(e.model, nullptr, d.data(), i.data(), d2.data(), i2.data(),
+                           d3.data(), i3.data()),
+            KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetConstraintRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetObjectiveRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(KXgetBoundRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  solve(e.model, &x);
+  expect_all_nlp_ranges(e.model);
+}

@@ -1,4 +1,4 @@
-// Sensitivity ranges of a badly scaled model: a column measured in millionths (y in
+// Sensitivity ranges of a badly scaled model, with the kept work scaled or not: a column measured in millionths (y in
 // [-1e-6, 1e-6]) moves by 1e-8 per unit of the right-hand side of row 0, of the lower
 // bound of z and (as a dual) of the cost of y.  Those tableau entries are far below
 // the pivot tolerance in the model's units but of ordinary size in the scaled problem
@@ -36,7 +36,9 @@ kxtest::DenseLp micro_column_lp() {
 
 struct ScaledCase {
   int method;
-  int prelevel;  // -1 keeps the default (presolve on)
+  int prelevel;     // -1 keeps the default (presolve on)
+  int paramId = 0;  // a further model parameter set before the solve (0: none)
+  int paramValue = 0;
 };
 
 class RangesScaled : public ::testing::TestWithParam<ScaledCase> {};
@@ -56,6 +58,9 @@ TEST_P(RangesScaled, TinyEntriesOfAMicroColumnLimitTheRanges) {
   ASSERT_EQ(kxtest::load(em.model, micro_column_lp()), 0);
   if (c.prelevel >= 0) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, c.prelevel), 0);
+  }
+  if (c.paramId != 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, c.paramId, c.paramValue), 0);
   }
   int status = 0;
   ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
@@ -92,5 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Methods, RangesScaled,
                                            ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, -1},
                                            ScaledCase{KX_METHOD_DUAL_SIMPLEX, -1},
                                            ScaledCase{KX_METHOD_BARRIER, -1}));
+
+// The same ranges when the kept work holds no scale factors, or none for its columns:
+// scaling switched off or done on the rows only, or the explicit dual, whose road
+// ends on an unscaled work.  The entries are just as
+// small in the model's units there, and they still limit the ranges.
+INSTANTIATE_TEST_SUITE_P(
+    UnscaledWork, RangesScaled,
+    ::testing::Values(ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 0},
+                      ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 0},
+                      ScaledCase{KX_METHOD_BARRIER, 0, KX_IPARAM_LP_SCALE, 0},
+                      ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, -1, KX_IPARAM_LP_SCALE, 0},
+                      ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 2},
+                      ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_LP_SCALE, 2},
+                      ScaledCase{KX_METHOD_PRIMAL_SIMPLEX, 0, KX_IPARAM_PROB_TO_SOLVE, 2},
+                      ScaledCase{KX_METHOD_DUAL_SIMPLEX, 0, KX_IPARAM_PROB_TO_SOLVE, 2},
+                      ScaledCase{KX_METHOD_DUAL_SIMPLEX, -1, KX_IPARAM_PROB_TO_SOLVE, 2}));
 
 }  // namespace

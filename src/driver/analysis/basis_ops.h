@@ -6,6 +6,8 @@
 // are KXdoBTRAN and KXdoFTRAN (basis_solves.cpp); the pivots are in pivots.cpp.
 #pragma once
 
+#include <vector>
+
 #include "kavor.h"
 
 // B x = a with a given sparsely by row: count entries (rows, values), every row in
@@ -46,3 +48,11 @@ int opt_basis_row_count(KXmodel model);
 // of the scaled problem the factor belongs to.  1 when no internal work is kept (or
 // the external engine serves the solves).
 double opt_basis_var_scale(KXmodel model, int v);
+
+// Scales by which the range scans weigh solve entries against the pivot tolerance,
+// one per variable (nVars columns, then the logicals of the model's rows and of
+// any further basis rows): those of opt_basis_var_scale; when the kept internal work
+// is not scaled on both sides (rows and columns), times the factors that the LP
+// scaling gives the work's matrix, so that entries are judged as in a problem scaled
+// on both sides.  The external engine's solves keep opt_basis_var_scale.
+std::vector<double> opt_basis_weigh_scales(KXmodel model);

@@ -159,9 +159,10 @@ struct Scratch {
       : outIndex(static_cast<std::size_t>(rows) + 1), outValue(static_cast<std::size_t>(rows) + 1) {}
 };
 
-// One right-hand-side range (index i >= 0) or bound range (index -1-j).
+// One right-hand-side range (index i >= 0) or bound range (index -1-j); scale holds
+// the weighing scales of opt_basis_weigh_scales.
 int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector<int> &map,
-               Scratch &w, double tau) {
+               Scratch &w, double tau, const std::vector<double> &scale) {
   const LpNlpSolution *s = m->pSolution;
   const double *x = s->padX, *slack = s->padS;
   const int n = m->nVars;
@@ -194,11 +195,12 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
       rv.push_back(m->padAcoef[q]);
     }
   }
-  // Entries are weighed against the pivot tolerance as entries of the scaled problem
-  // the factor belongs to: in the model's terms an entry shrinks or grows with the
-  // scales of the entering and the basic variable, and a badly scaled model would
-  // otherwise lose entries that limit the move.
-  const double enterScale = opt_basis_var_scale(m, index >= 0 ? n + index : -1 - index);
+  // Entries are weighed against the pivot tolerance as entries of a well-scaled
+  // problem (the one the factor belongs to, or the scaling of an unscaled work): in
+  // the model's terms an entry shrinks or grows with the scales of the entering and
+  // the basic variable, and a badly scaled model would otherwise lose entries that
+  // limit the move.
+  const double enterScale = scale[index >= 0 ? n + index : -1 - index];
   int cnt = 0;
   const int rc = opt_ftran_sparse(m, static_cast<int>(ri.size()), ri.data(), rv.data(), &cnt,
                                   w.outIndex.data(), w.outValue.data());
@@ -213,7 +215,7 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
     double d = w.outValue[k];
     if (p < 0 || p >= rows || map[p] == 0) continue;
     const int v = map[p] - 1;
-    if (std::fabs(d) * enterScale <= tau * opt_basis_var_scale(m, v)) continue;
+    if (std::fabs(d) * enterScale <= tau * scale[v]) continue;
     double lo, hi, value;
     if (v < n) {
       if (column_nonlinear(m, v)) {
@@ -261,9 +263,11 @@ int ratio_ranges(KXmodel m, Kind kind, double *dec, double *inc) {
   const std::vector<int> map = position_map(m, rows);
   Scratch w(rows);
   const double tau = pivot_tol(m);
+  const std::vector<double> scale = opt_basis_weigh_scales(m);
   for (int k = 0; k < count; ++k) {
     dec[k] = inc[k] = 0.0;
-    const int rc = ratio_test(m, kind == Kind::Constraint ? k : -1 - k, &dec[k], &inc[k], map, w, tau);
+    const int rc =
+        ratio_test(m, kind == Kind::Constraint ? k : -1 - k, &dec[k], &inc[k], map, w, tau, scale);
     if (rc) return rc;
     dec[k] = snap(dec[k]);
     inc[k] = snap(inc[k]);
@@ -326,10 +330,9 @@ int objective_ranges(KXmodel m, double *dec, double *inc) {
   std::vector<double> ov(static_cast<std::size_t>(basisRows) + 1);
   std::vector<double> rho(static_cast<std::size_t>(std::max(basisRows, rows)) + 1, 0.0);
   std::vector<double> alpha(static_cast<std::size_t>(n) + 1, 0.0);
-  // Scales of the variables in the factor's scaled problem: tableau entries are
+  // Scales of the variables in a well-scaled form of the problem: tableau entries are
   // weighed against the pivot tolerance as entries of that problem (see ratio_test).
-  std::vector<double> scale(static_cast<std::size_t>(n + rows) + 1, 1.0);
-  for (int v = 0; v < n + rows; ++v) scale[v] = opt_basis_var_scale(m, v);
+  const std::vector<double> scale = opt_basis_weigh_scales(m);
 
   for (int j = 0; j < n; ++j) {
     dec[j] = inc[j] = 0.0;

@@ -261,6 +261,21 @@ int ranges(KXmodel m, int *status, double *conDec, double *conInc, double *objDe
   return result;
 }
 
+// Whether the record's statuses can describe a basis: no more basic variables than
+// rows.  An interior-point solution copied into the model (the quadratic entry point
+// hands its sub-model's solution over with the basis marked as loaded) has status 0,
+// basic, for every column and row; ranged as a basis, every row would count as
+// inactive and every column as free within its bounds, and the linearised solve would
+// move to another point altogether.
+bool statuses_form_basis(const KXmodel m, const LpNlpSolution *s) {
+  int basic = 0;
+  for (int j = 0; j < m->nVars; ++j)
+    if (!is_nonbasic(s->panCstatus[j])) ++basic;
+  for (int i = 0; i < m->nCons; ++i)
+    if (!is_nonbasic(s->panRstatus[i])) ++basic;
+  return basic <= m->nCons;
+}
+
 }  // namespace
 
 int opt_nlp_ranges_active(KXmodel model) { return model && g_active == model; }
@@ -275,6 +290,7 @@ KXAPI int KXgetNLPRanges(KXmodel pModel, int *pnStatus, double *padConDec, doubl
   if (!s || !s->panCstatus || !s->panRstatus || !s->padX || !s->padS ||
       !(ps == 1 || ps == 5 || ps == 7 || ps == 8) || !(bs == 1 || bs == 2 || bs == 14))
     return KXERR_INFORMATION_NOT_AVAILABLE;
+  if (!statuses_form_basis(pModel, s)) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (opt_nlp_ranges_active(pModel)) return KXERR_INFORMATION_NOT_AVAILABLE;
   // The call changes and solves the model: not while a host callback of the model runs.
   if (guard_host_call_running(pModel)) return KXERR_INTERNAL_ERROR;
