@@ -109,11 +109,8 @@ void check_all_settings(const kxtest::DenseLp &lp, const std::string &types, boo
     const Result r = solve(em.model);
     const std::string where = what + " decomposition " + std::to_string(s.decomposition) +
                               " presolve " + std::to_string(s.prelevel);
-    // Three row blocks need three rows.
-    if (s.decomposition == 3 && lp.rows() < 3) {
-      EXPECT_EQ(r.rc, KXERR_INTERNAL_ERROR) << where;
-      continue;
-    }
+    // A model of fewer than three rows has no three row blocks: under type 3 it is
+    // solved whole, like every other model.
     ASSERT_EQ(r.rc, 0) << where;
     if (!feasible) {
       EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE) << where;

@@ -163,6 +163,13 @@ int dec_append_linking_rows(KXmodel joined, KXmodel *blocks, int K) {
 
 int dec_solve_mip_linked_blocks(KXmodel model) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
+  // Three row blocks need at least three rows.  A smaller model has no such form: the
+  // run is left out and the driver's own search solves the model as it stands, as it
+  // does after the run in every other case.
+  if (model->nCons < 3) {
+    log_text(model, "\nNo three row blocks in a model with fewer than three rows; solving it undecomposed.\n");
+    return 0;
+  }
   int rc = KXfindBlockStructure(model, 3, 3);
   if (rc) return rc;
   int nb = 0;

@@ -116,8 +116,16 @@ int dec_sbd_block_staged(const SbdStocCalls &calls, KXmodel model, int nStages, 
       } else {
         int want = 0;
         (void)KXgetModelIntParameter(model, KX_IPARAM_DECOMPOSITION_TYPE, &want);
-        if (want != KX_DECOMP_STAGED) rc = KXERR_INVALID_DECOMPOSITION_TYPE;
-        else rc = KXfindBlockStructure(model, nStages, KX_DECOMP_STAGED);
+        if (want != KX_DECOMP_STAGED) {
+          rc = KXERR_INVALID_DECOMPOSITION_TYPE;
+        } else if (nStages >= 2 && m < nStages) {
+          // Each stage of the split is a part of the rows, so fewer rows than stages leave
+          // a stage without rows: that is the answer, not a failure of the split.
+          log_text(model, "\n***Warning: No rows were assigned to stage " + std::to_string(nStages - 1) + ".\n");
+          rc = KXERR_NO_ROWS_ASSIGNED_TO_STAGE;
+        } else {
+          rc = KXfindBlockStructure(model, nStages, KX_DECOMP_STAGED);
+        }
       }
     }
     std::vector<int> rowBlock(static_cast<size_t>(m) + 1), colBlock(static_cast<size_t>(n) + 1);
