@@ -14,6 +14,7 @@
 #include "mip/tree/tree.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "nlp/nlp_eval.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ bool meets_rows(BnbContext *ctx, const double *x) {
   int nerr = 0;
   return bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
          primal <= std::max(10.0 * ctx->feas_tol, 1e-6);
+}
+
+// The objective of the point the nested search left in the record.  A search that
+// finds nothing better than its cutoff reports the cutoff as its objective beside the
+// point it started from, so the record's objective is taken only when it is the
+// point's own.
+double point_objective(KXmodel w, const double *x, double recorded) {
+  int err = 0;
+  const double z = nlp_objective_value(w, x, &err);
+  if (err || !std::isfinite(z)) return recorded;
+  return std::fabs(z - recorded) <= 1e-9 * (std::fabs(z) + 1.0) ? recorded : z;
 }
 
 struct CutoffPair {
@@ -345,13 +357,16 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
       if (!*incomplete) *finish = 1;
     }
     ms->nMipStatus = KX_STATUS_FEASIBLE;
-    const double znew = ms->dMipObj;
+    const double znew = point_objective(w, ms->padX, ms->dMipObj);
     if (hasInc) {
       if (!(s * znew < s * z0)) {
         heu_put_back(ctx, z0, point);
         return;
       }
-    } else if (ctx->use_cutoff >= 2 && s * ctx->cutoff_value <= s * znew) {
+    } else if (ctx->use_cutoff && s * ctx->cutoff_value <= s * znew) {
+      // Any cutoff in force, the host's included: the incumbent routine turns such a
+      // point down, and a record left holding it would pass for an incumbent that the
+      // next nested search starts from.
       back_to(ms, z0, heldPoint);
       return;
     }
