@@ -148,6 +148,16 @@ TEST(RangesQp, AnInteriorPointSolutionHoldsNoBasisToRange) {
   EXPECT_EQ(KXgetConstraintRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
   EXPECT_EQ(KXgetObjectiveRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
   EXPECT_EQ(KXgetBoundRanges(e.model, d.data(), i.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  // Nor is there a basis to hand out: the statuses are left as the caller gave them.
+  std::vector<int> cs(3, -9), rs(3, -9);
+  EXPECT_EQ(KXgetBasis(e.model, cs.data(), rs.data()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_EQ(cs, std::vector<int>(3, -9));
+  EXPECT_EQ(rs, std::vector<int>(3, -9));
   solve(e.model, &x);
   expect_all_nlp_ranges(e.model);
+  ASSERT_EQ(KXgetBasis(e.model, cs.data(), rs.data()), 0);
+  int basic = 0;
+  for (int v : cs) basic += v >= 0;
+  for (int v : rs) basic += v >= 0;
+  EXPECT_EQ(basic, 3);  // one basic variable per row after the NLP solve
 }

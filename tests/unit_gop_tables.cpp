@@ -317,9 +317,14 @@ TEST(GopSolutionCopies, StatusesAndClippedCopies) {
   lp.a[0].resize(7);
   ASSERT_EQ(kxtest::load(small, lp), 0);
   ASSERT_EQ(mdl_init_lp_solution(small), 0);
+  s->nBasisStatus = KX_STATUS_LOADED;
   ASSERT_EQ(gop_copy_lpsol(s, &small->pSolution, 10, 7, 1, 1), 0);
   for (int j = 0; j < 7; ++j) EXPECT_EQ(small->pSolution->padX[j], j + 1);
   EXPECT_EQ(small->pSolution->nBasisStatus, KX_STATUS_LOADED);
+  // A source without a basis (an interior-point end) gives none.
+  s->nBasisStatus = KX_STATUS_UNLOADED;
+  ASSERT_EQ(gop_copy_lpsol(s, &small->pSolution, 10, 7, 1, 1), 0);
+  EXPECT_EQ(small->pSolution->nBasisStatus, KX_STATUS_UNLOADED);
   // The GopSolution keeps its sub-solve counts when it is filled from an LP record.
   GopSolution g{};
   g.dLpCount = 7;

@@ -179,7 +179,10 @@ int gop_copy_lpsol(const LpNlpSolution *s, LpNlpSolution **pd, int ncSrc, int nc
     std::memcpy(d->panCstatus, s->panCstatus, sizeof(int) * nc);
   if (d->panRstatus && s->panRstatus && nr > 0)
     std::memcpy(d->panRstatus, s->panRstatus, sizeof(int) * nr);
-  d->nBasisStatus = KX_STATUS_LOADED;
+  // The statuses count as loaded only when the source held a basis: an interior-point
+  // end holds none (every status 0), and handing those out as a basis would give the
+  // host, the ranges and a warm start a basis with a basic variable in every position.
+  d->nBasisStatus = s->nBasisStatus != KX_STATUS_UNLOADED ? KX_STATUS_LOADED : KX_STATUS_UNLOADED;
   d->dPobj = s->dPobj;
   d->dPinfeas = s->dPinfeas;
   d->dDinfeas = s->dDinfeas;
