@@ -126,9 +126,8 @@ int special(int code, double *x, double *out, bool *handled) {
     }
     case EP_LNPSNX:
     case EP_LNCPSN: {
-      double cdf = 0.0;
-      ev_std_normal(&x[0], &cdf, nullptr, nullptr);
-      *out = std::log(code == EP_LNPSNX ? cdf : 1.0 - cdf);
+      double ratio = 0.0;
+      ev_log_std_normal(code == EP_LNPSNX ? x[0] : -x[0], out, &ratio);
       return 0;
     }
     case EP_XEXPNAX: *out = x[1] * std::exp(-x[0] / x[1]); return 0;
