@@ -50,6 +50,11 @@ TEST(ComputeFunction, SpecialFinancialAndQueueingRows) {
   EXPECT_NEAR(out, 0.3989422804014327 * std::exp(-0.125) / 2, 1e-15);
   EXPECT_EQ(compute(EP_NORMCDF, {0, 0, 2}, &out), 0);
   EXPECT_EQ(out, 0.5);
+  // A zero deviation off the mean: the step of a point mass at the mean.
+  EXPECT_EQ(compute(EP_NORMCDF, {1, 0.5, 0}, &out), 0);
+  EXPECT_EQ(out, 1.0);
+  EXPECT_EQ(compute(EP_NORMCDF, {0, 0.5, 0}, &out), 0);
+  EXPECT_EQ(out, 0.0);
   EXPECT_EQ(compute(EP_LNPSNX, {0}, &out), 0);
   EXPECT_NEAR(out, std::log(0.5), 1e-15);
   EXPECT_EQ(compute(EP_LNCPSN, {0}, &out), 0);
@@ -101,6 +106,9 @@ TEST(ComputeFunction, ChecksReportTheFailingPosition) {
       {EP_MULTINV, {6, 0.5, 0.3, 0.7, 10, 20, 1}, 0},
       {EP_NORMSINV, {1.2}, 0},
       {EP_NORMPDF, {0, 0, -1}, 2},
+      {EP_NORMPDF, {1, 0.5, 0}, 2},
+      {EP_NORMPDF, {0.5, 0.5, 0}, 2},
+      {EP_NORMCDF, {0.5, 0.5, 0}, 2},
       {EP_PBT, {1, 1, 1}, 2},
       {EP_PGE, {0.5, -1}, 1},
       {EP_PHG, {10, 0, 3, 1}, 1},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
 #include "model/model.h"
 #include "nlp/eval/eval_ops.h"
@@ -16,23 +17,30 @@ namespace {
 constexpr int kBad = KXERR_INSTRUCTION_LIST_SYNTAX_ERROR;
 constexpr double kFault = 1e30;
 
+// Range of ln Phi over [l, u] from the same tail-accurate routine as the values, so
+// that it encloses them: ln Phi is increasing, its ends are widened by a relative
+// 1e-12 (more than the routine's error); a lower end at -infinity becomes -1e300, an
+// upper end at NaN 0.
+void log_cdf_range(double l, double u, double *lo, double *up) {
+  constexpr double kCap = 1e300, kRel = 1e-12;
+  double a = 0.0, b = 0.0, ratio = 0.0;
+  ev_log_std_normal(l, &a, &ratio);
+  ev_log_std_normal(u, &b, &ratio);
+  a = std::isfinite(a) ? a - kRel * std::fabs(a) : -kCap;
+  b = std::isfinite(b) ? std::min(0.0, b + kRel * std::fabs(b)) : (b < 0 ? -kCap : 0.0);
+  ia_finish(std::max(a, -kCap), std::max(b, -kCap), lo, up);
+}
+
 void interval(EvalCall &c, int code, int i) {
   double *lo = c.lower(), *up = c.upper();
   const double l = lo[i], u = up[i];
-  double sl = 0.0, su = 0.0;
   switch (code) {
     case EP_PSN: ia_psn(l, u, &lo[i], &up[i]); break;
     case EP_PSL: ia_psl(l, u, &lo[i], &up[i]); break;
     case EP_NORMDENS: ia_normdens(l, u, &lo[i], &up[i]); break;
     case EP_NORMSINV: ia_normsinv(l, u, &lo[i], &up[i]); break;
-    case EP_LNPSNX:
-      ia_psn(l, u, &sl, &su);
-      ia_ln(sl, su, &lo[i], &up[i]);
-      break;
-    default:  // EP_LNCPSN: 1 - Phi(x) = Phi(-x)
-      ia_psn(-u, -l, &sl, &su);
-      ia_ln(sl, su, &lo[i], &up[i]);
-      break;
+    case EP_LNPSNX: log_cdf_range(l, u, &lo[i], &up[i]); break;
+    default: log_cdf_range(-u, -l, &lo[i], &up[i]); break;  // EP_LNCPSN: 1 - Phi(x) = Phi(-x)
   }
 }
 
@@ -63,8 +71,11 @@ int ev_op_normal(EvalCall &c, int code) {
         case EP_PSN: v = cdf; f = pdf; break;
         case EP_PSL: v = loss; f = cdf - 1.0; break;
         case EP_NORMDENS: v = pdf; f = -std::min(8.0, std::max(-8.0, x)) * pdf; break;
-        case EP_LNPSNX: v = std::log(cdf); f = pdf / cdf; break;
-        default: v = std::log(1.0 - cdf); f = -pdf / (1.0 - cdf); break;  // EP_LNCPSN
+        case EP_LNPSNX: ev_log_std_normal(x, &v, &f); break;
+        default:  // EP_LNCPSN: ln(1 - Phi(x)) = ln Phi(-x)
+          ev_log_std_normal(-x, &v, &f);
+          f = -f;
+          break;
       }
     }
     if (c.work == EV_WORK_DERIVATIVE)

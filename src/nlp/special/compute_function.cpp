@@ -112,7 +112,8 @@ int special(int code, double *x, double *out, bool *handled) {
       if (x[0] < 0 || x[0] > 1) return bad(out, 0);
       return mapped(ev_normsinv(1, &x[0], &zero, &one, &one, &zero, &zero, out, nullptr), false);
     case EP_NORMPDF: {
-      if (x[2] < 0) return bad(out, 2);
+      // A zero deviation leaves 0 / 0 (NaN) as the density, whatever the point.
+      if (x[2] <= 0) return bad(out, 2);
       const double z = (x[0] - x[1]) / x[2];
       double d = 0.0;
       ev_std_normal(&z, nullptr, &d, nullptr);
@@ -120,15 +121,16 @@ int special(int code, double *x, double *out, bool *handled) {
       return 0;
     }
     case EP_NORMCDF: {
-      if (x[2] < 0) return bad(out, 2);
+      // With a zero deviation a point off the mean gives the step 0 or 1; at the mean
+      // the standardised point would be 0 / 0 (NaN).
+      if (x[2] < 0 || (x[2] == 0 && x[0] == x[1])) return bad(out, 2);
       const double z = (x[0] - x[1]) / x[2];
       return ev_std_normal(&z, out, nullptr, nullptr);
     }
     case EP_LNPSNX:
     case EP_LNCPSN: {
-      double cdf = 0.0;
-      ev_std_normal(&x[0], &cdf, nullptr, nullptr);
-      *out = std::log(code == EP_LNPSNX ? cdf : 1.0 - cdf);
+      double ratio = 0.0;
+      ev_log_std_normal(code == EP_LNPSNX ? x[0] : -x[0], out, &ratio);
       return 0;
     }
     case EP_XEXPNAX: *out = x[1] * std::exp(-x[0] / x[1]); return 0;

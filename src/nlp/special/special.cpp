@@ -84,6 +84,30 @@ int ev_std_normal(const double *x, double *cdf, double *pdf, double *loss) {
   return 0;
 }
 
+void ev_log_std_normal(double x, double *logcdf, double *ratio) {
+  // Phi(x) = erfc(-x / sqrt(2)) / 2 keeps its digits in the lower tail, where
+  // 1 - erf(-x / sqrt(2)) is 0 from x = -8.3 on.  Below -37 the complement itself
+  // underflows, and the asymptotic series Phi(x) = phi(x) / (-x) * S with
+  // S = 1 - 1/x^2 + 3/x^4 - 15/x^6 + 105/x^8 is exact to the last digits there.
+  if (x >= -37.0) {
+    const double density = kInvSqrt2Pi * std::exp(-x * x / 2.0);
+    if (x > 0.0) {
+      const double upper = ev_erfc_upper(x / kSqrt2) / 2.0;  // 1 - Phi(x)
+      *logcdf = std::log1p(-upper);
+      *ratio = density / (1.0 - upper);
+    } else {
+      const double cdf = ev_erfc_upper(-x / kSqrt2) / 2.0;
+      *logcdf = std::log(cdf);
+      *ratio = density / cdf;
+    }
+    return;
+  }
+  const double r = 1.0 / (x * x);
+  const double series = 1.0 + r * (-1.0 + r * (3.0 + r * (-15.0 + r * 105.0)));
+  *logcdf = -x * x / 2.0 + std::log(kInvSqrt2Pi) - std::log(-x) + std::log(series);
+  *ratio = -x / series;
+}
+
 int ev_normsinv(int mode, const double *p, const double *a, const double *b, const double *dp,
                 const double *da, const double *db, double *value, double *deriv) {
   *value = 0.0;

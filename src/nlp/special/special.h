@@ -22,6 +22,11 @@ double ev_erfc_upper(double y);
 // E[max(Z - x, 0)] (floored at 4.450147717014403e-308) at *x; null outputs are skipped.
 int ev_std_normal(const double *x, double *cdf, double *pdf, double *loss);
 
+// ln Phi(x) and the ratio phi(x) / Phi(x) of the standard normal density to the
+// distribution function, accurate in both tails (ln(1 - Phi(x)) is ln Phi(-x)).  A NaN
+// argument gives NaN.
+void ev_log_std_normal(double x, double *logcdf, double *ratio);
+
 // a + b * z with z the standard normal quantile of p (Odeh and Evans); a probability
 // within 1e-18 of 0 or 1, outside [0, 1] or NaN gives z = -1e30 or +1e30.  In mode 2
 // *deriv (may be null) receives z db + da + b dz.
