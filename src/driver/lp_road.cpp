@@ -254,8 +254,15 @@ bool barrier_point_misses(KXmodel m, int method, int r) {
     return false;
   if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && s->nPrimalStatus != KX_STATUS_OPTIMAL)
     return false;
-  if (!(s->dPinfeas > 10.0 * m->pLpOptions->dFeasTol)) return false;
-  return opt_point_relative_miss(m, s->padX) > kOptPointRoundingMiss;
+  const double margin = 10.0 * m->pLpOptions->dFeasTol;
+  if (!(s->dPinfeas > margin)) return false;
+  // At a vertex of the crossover a miss within the rounding of the row's terms still
+  // counts when it exceeds the margin on the scale of the row's own right-hand side: on
+  // an unbounded model the barrier walks out along the ray, and the crossover can end
+  // "optimal" at a vertex with terms of 1e13 whose row misses by 2.3e-3 (objective
+  // -2.98e10, no optimum).  The barrier's own interior point is judged by its terms.
+  return opt_point_relative_miss(m, s->padX) > kOptPointRoundingMiss ||
+         (s->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL && opt_point_rhs_miss(m, s->padX) > margin);
 }
 
 int direct_solve(KXmodel m, int method) {

@@ -20,9 +20,9 @@ double miss_over(double value, double lower, double upper, double size) {
   return miss / (1.0 + size);
 }
 
-}  // namespace
-
-double opt_point_relative_miss(KXmodel m, const double *x) {
+// The largest miss of a row or a bound, each divided by 1 + its right-hand side or bound
+// and, when termSize holds, also by the size of the row's terms.
+double point_miss(KXmodel m, const double *x, bool termSize) {
   const double inf = std::numeric_limits<double>::infinity();
   if (!m || !x) return inf;
   const int n = m->nVars, rows = m->nCons;
@@ -54,7 +54,13 @@ double opt_point_relative_miss(KXmodel m, const double *x) {
       case 'E': lower = upper = b; break;
       default: continue;  // a free row limits nothing
     }
-    worst = std::fmax(worst, miss_over(act[i], lower, upper, size[i] + std::fabs(b)));
+    worst = std::fmax(worst, miss_over(act[i], lower, upper, (termSize ? size[i] : 0.0) + std::fabs(b)));
   }
   return worst;
 }
+
+}  // namespace
+
+double opt_point_relative_miss(KXmodel m, const double *x) { return point_miss(m, x, true); }
+
+double opt_point_rhs_miss(KXmodel m, const double *x) { return point_miss(m, x, false); }

@@ -9,6 +9,10 @@
 // that is not finite counts as an infinite miss.
 double opt_point_relative_miss(KXmodel model, const double *x);
 
+// The same miss divided only by 1 + the row's |b| (1 + |bound| for a column): what the
+// point misses by on the scale of the model's own data, however large its terms.
+double opt_point_rhs_miss(KXmodel model, const double *x);
+
 // The miss above which such a point does not meet the model.  The simplex meets its
 // rows on a scaled copy within the feasibility tolerance, which leaves relative misses
 // of a few 1e-7 on the rows as given (relaxations of the global optimiser show 3.7e-7);
