@@ -3,6 +3,7 @@
 // construction (a feasible point x0 and a dual-feasible pair (y0, d0) fix b and c).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -189,6 +190,30 @@ inline std::vector<std::vector<double>> basis_matrix(const Lp &lp, const Basis &
   for (int p = 0; p < m; ++p)
     if (seen[p] != 1) return {};
   return B;
+}
+
+// Smallest pivot of Gaussian elimination with partial pivoting, relative to the
+// largest entry: 0 for a singular matrix.
+inline double smallest_relative_pivot(std::vector<std::vector<double>> A) {
+  const int m = static_cast<int>(A.size());
+  double big = 0.0;
+  for (const auto &row : A)
+    for (double v : row) big = std::max(big, std::fabs(v));
+  if (big == 0.0) return 0.0;
+  double least = 1.0;
+  for (int k = 0; k < m; ++k) {
+    int piv = k;
+    for (int i = k + 1; i < m; ++i)
+      if (std::fabs(A[i][k]) > std::fabs(A[piv][k])) piv = i;
+    std::swap(A[k], A[piv]);
+    least = std::min(least, std::fabs(A[k][k]) / big);
+    if (A[k][k] == 0.0) return 0.0;
+    for (int i = k + 1; i < m; ++i) {
+      const double f = A[i][k] / A[k][k];
+      for (int j = k; j < m; ++j) A[i][j] -= f * A[k][j];
+    }
+  }
+  return least;
 }
 
 }  // namespace basis_test

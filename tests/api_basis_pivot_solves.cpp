@@ -39,30 +39,6 @@ Lp parallel_column_model() {
 
 Basis basis_of(KXmodel m, const Lp &lp) { return basis_test::basis_of(m, lp.cols(), lp.rows()); }
 
-// Smallest pivot of Gaussian elimination with partial pivoting, relative to the
-// largest entry: 0 for a singular matrix.
-double smallest_relative_pivot(std::vector<std::vector<double>> A) {
-  const int m = static_cast<int>(A.size());
-  double big = 0.0;
-  for (const auto &row : A)
-    for (double v : row) big = std::max(big, std::fabs(v));
-  if (big == 0.0) return 0.0;
-  double least = 1.0;
-  for (int k = 0; k < m; ++k) {
-    int piv = k;
-    for (int i = k + 1; i < m; ++i)
-      if (std::fabs(A[i][k]) > std::fabs(A[piv][k])) piv = i;
-    std::swap(A[k], A[piv]);
-    least = std::min(least, std::fabs(A[k][k]) / big);
-    if (A[k][k] == 0.0) return 0.0;
-    for (int i = k + 1; i < m; ++i) {
-      const double f = A[i][k] / A[k][k];
-      for (int j = k; j < m; ++j) A[i][j] -= f * A[k][j];
-    }
-  }
-  return least;
-}
-
 // Largest residual of B x = e_k and y'B = e_k' over all k with B from the reported
 // basis; -1 when a solve is refused or the reported basis is none.
 double worst_residual(KXmodel m, const Lp &lp) {

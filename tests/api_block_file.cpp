@@ -367,13 +367,7 @@ TEST(ApiBlockFile, ModelsWithoutRowsOrWithoutColumnsReadBack) {
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side ? "two rows, no columns" : "two columns, no rows");
     const int rows = side ? 2 : 0, cols = side ? 0 : 2;
-    kxtest::DenseLp lp;
-    lp.c.assign(cols, 1.0);
-    lp.l.assign(cols, 0.0);
-    lp.u.assign(cols, 1.0);
-    lp.b.assign(rows, 1.0);
-    lp.types.assign(rows, 'L');
-    lp.a.assign(rows, std::vector<double>(cols, 0.0));
+    const kxtest::DenseLp lp = kxtest::empty_entries_lp(rows, cols);
     EnvModel em;
     ASSERT_EQ(kxtest::load(em.model, lp), 0);
     // Block 1 holds the first row (or column), block 0 the second.

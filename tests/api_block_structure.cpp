@@ -214,13 +214,7 @@ TEST(ApiBlockStructure, ModelsWithoutRowsOrWithoutColumns) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    kxtest::DenseLp lp;
-    lp.c.assign(c.cols, 1.0);
-    lp.l.assign(c.cols, 0.0);
-    lp.u.assign(c.cols, 1.0);
-    lp.b.assign(c.rows, 1.0);
-    lp.types.assign(c.rows, 'L');
-    lp.a.assign(c.rows, std::vector<double>(c.cols, 0.0));
+    const kxtest::DenseLp lp = kxtest::empty_entries_lp(c.rows, c.cols);
     EnvModel em;
     ASSERT_EQ(kxtest::load(em.model, lp), 0);
     const int rc = KXfindBlockStructure(em.model, 2, c.type);
@@ -236,14 +230,8 @@ TEST(ApiBlockStructure, ModelsWithoutRowsOrWithoutColumns) {
   // With nothing to join, independent blocks are refused as for any model without
   // entries.
   for (int side = 0; side < 2; ++side) {
-    kxtest::DenseLp lp;
     const int rows = side ? 2 : 0, cols = side ? 0 : 2;
-    lp.c.assign(cols, 1.0);
-    lp.l.assign(cols, 0.0);
-    lp.u.assign(cols, 1.0);
-    lp.b.assign(rows, 1.0);
-    lp.types.assign(rows, 'L');
-    lp.a.assign(rows, std::vector<double>(cols, 0.0));
+    const kxtest::DenseLp lp = kxtest::empty_entries_lp(rows, cols);
     EnvModel em;
     ASSERT_EQ(kxtest::load(em.model, lp), 0);
     EXPECT_EQ(KXfindBlockStructure(em.model, 0, 2), KXERR_ERROR_IN_INPUT) << side;

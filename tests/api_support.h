@@ -108,6 +108,19 @@ struct DenseLp {
   int cols() const { return static_cast<int>(c.size()); }
 };
 
+// A model of `rows` 'L' rows (right-hand side 1) and `cols` columns in [0, 1] with cost 1
+// and no entries: with one of the two counts 0, a model without rows or without columns.
+inline DenseLp empty_entries_lp(int rows, int cols) {
+  DenseLp lp;
+  lp.c.assign(cols, 1.0);
+  lp.l.assign(cols, 0.0);
+  lp.u.assign(cols, 1.0);
+  lp.b.assign(rows, 1.0);
+  lp.types.assign(rows, 'L');
+  lp.a.assign(rows, std::vector<double>(cols, 0.0));
+  return lp;
+}
+
 // The 3x3 assignment problem: min sum c_ij x_ij with every row and every column of the
 // matrix assigned once (optimum 5: x01, x10, x22). Columns in [0, 1].
 inline DenseLp assignment3() {
