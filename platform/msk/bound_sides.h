@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "platform/msk/engine/ipm.h"
 
@@ -18,6 +19,28 @@ inline bool bound_has_lower(BoundType t, double lo) {
 inline bool bound_has_upper(BoundType t, double lo, double up) {
   if (t == kFixed) return std::fabs(lo) < kNoBoundFrom;
   return (t == kUpper || t == kRanged) && std::fabs(up) < kNoBoundFrom;
+}
+
+// Which sides of every row and column of the problem have such a bound.
+struct BoundSides {
+  std::vector<char> rowLo, rowUp, colLo, colUp;
+};
+
+inline BoundSides bound_sides_of(const Problem &p) {
+  BoundSides s;
+  s.rowLo.reserve(p.m);
+  s.rowUp.reserve(p.m);
+  s.colLo.reserve(p.n);
+  s.colUp.reserve(p.n);
+  for (int i = 0; i < p.m; ++i) {
+    s.rowLo.push_back(bound_has_lower(p.rowType[i], p.blc[i]));
+    s.rowUp.push_back(bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]));
+  }
+  for (int j = 0; j < p.n; ++j) {
+    s.colLo.push_back(bound_has_lower(p.colType[j], p.blx[j]));
+    s.colUp.push_back(bound_has_upper(p.colType[j], p.blx[j], p.bux[j]));
+  }
+  return s;
 }
 
 }  // namespace ipm

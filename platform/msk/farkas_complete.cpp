@@ -26,22 +26,7 @@ constexpr long double kRounding = 1e-12L;
 // Moves of a completion, at most this many per column that needs one.
 constexpr int kMovesPerColumn = 4;
 
-struct Sides {
-  std::vector<char> rowLo, rowUp, colLo, colUp;
-};
-
-Sides sides_of(const Problem &p) {
-  Sides s;
-  for (int i = 0; i < p.m; ++i) {
-    s.rowLo.push_back(bound_has_lower(p.rowType[i], p.blc[i]));
-    s.rowUp.push_back(bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]));
-  }
-  for (int j = 0; j < p.n; ++j) {
-    s.colLo.push_back(bound_has_lower(p.colType[j], p.blx[j]));
-    s.colUp.push_back(bound_has_upper(p.colType[j], p.blx[j], p.bux[j]));
-  }
-  return s;
-}
+using Sides = BoundSides;
 
 double col_upper(const Problem &p, int j) { return p.colType[j] == kFixed ? p.blx[j] : p.bux[j]; }
 double row_upper(const Problem &p, int i) { return p.rowType[i] == kFixed ? p.blc[i] : p.buc[i]; }
@@ -73,7 +58,7 @@ bool sign_allowed(const Sides &s, int i, long double y) {
 
 FarkasMeasure farkas_measure(const Problem &p, const std::vector<double> &y) {
   FarkasMeasure f;
-  const Sides s = sides_of(p);
+  const Sides s = bound_sides_of(p);
   long double gain = 0.0L;
   for (int i = 0; i < p.m; ++i) {
     if (!sign_allowed(s, i, y[i])) {
@@ -210,7 +195,7 @@ constexpr int kImprovingMoves = 8;
 
 bool complete_farkas(const Problem &p, std::vector<double> &y) {
   if (p.a.colStart.empty() || y.size() != static_cast<size_t>(p.m)) return false;
-  const Sides s = sides_of(p);
+  const Sides s = bound_sides_of(p);
   // A multiplier of a sign its row does not allow leans on no bound: it goes.
   bool moved = false;
   for (int i = 0; i < p.m; ++i)

@@ -36,15 +36,8 @@ long double miss(bool lo, bool up, long double v) {
 bool complete_recession_ray(const Problem &p, std::vector<double> &x) {
   if (p.a.colStart.empty() || x.size() != static_cast<size_t>(p.n)) return false;
   const int n = p.n, m = p.m;
-  std::vector<char> rlo(m), rup(m), clo(n), cup(n);
-  for (int i = 0; i < m; ++i) {
-    rlo[i] = bound_has_lower(p.rowType[i], p.blc[i]);
-    rup[i] = bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]);
-  }
-  for (int j = 0; j < n; ++j) {
-    clo[j] = bound_has_lower(p.colType[j], p.blx[j]);
-    cup[j] = bound_has_upper(p.colType[j], p.blx[j], p.bux[j]);
-  }
+  const BoundSides sides = bound_sides_of(p);
+  const std::vector<char> &rlo = sides.rowLo, &rup = sides.rowUp, &clo = sides.colLo, &cup = sides.colUp;
   bool moved = false;
   for (int j = 0; j < n; ++j)
     if (miss(clo[j], cup[j], x[j]) != 0.0L) x[j] = 0.0, moved = true;  // against a bound

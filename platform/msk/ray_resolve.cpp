@@ -64,15 +64,9 @@ int recession_ray_without_breaks(const Problem &p, std::vector<double> &x, bool 
     const int n = p.n, m = p.m;
     if (p.a.colStart.size() != static_cast<size_t>(n) + 1 || x.size() != static_cast<size_t>(n))
       return 0;
-    std::vector<char> rlo(m), rup(m), clo(n), cup(n), cut(n, 0);
-    for (int i = 0; i < m; ++i) {
-      rlo[i] = bound_has_lower(p.rowType[i], p.blc[i]);
-      rup[i] = bound_has_upper(p.rowType[i], p.blc[i], p.buc[i]);
-    }
-    for (int j = 0; j < n; ++j) {
-      clo[j] = bound_has_lower(p.colType[j], p.blx[j]);
-      cup[j] = bound_has_upper(p.colType[j], p.blx[j], p.bux[j]);
-    }
+    const BoundSides sides = bound_sides_of(p);
+    const std::vector<char> &rlo = sides.rowLo, &rup = sides.rowUp, &clo = sides.colLo, &cup = sides.colUp;
+    std::vector<char> cut(n, 0);
     std::vector<double> d(x);
     if (broken_rows(p, clo, cup, rlo, rup, d, cut) == 0) return 0;
     std::vector<double> dl(n), du(n), el(m), eu(m);
