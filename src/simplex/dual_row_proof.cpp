@@ -22,11 +22,16 @@ namespace {
 
 // The reach of the row on the present basic values and statuses: infeasible when the
 // nonbasic columns cannot carry the leaving variable back to its bound.
-int row_proof(SimplexWork *w) {
+// A bound at or beyond far counts as none, for the leaving variable as for the
+// nonbasic columns: the boxed dual mode stands its artificial bounds at the
+// truncation bound, and they are no bounds of the model.
+int row_proof(SimplexWork *w, double far) {
   const double inf = w->dInf;
   const int leave = w->paiHead[w->pivi];
   const double xr = w->padXB[w->pivi];
-  const double gap = w->nLeaveDir == 0 ? w->padLower[leave] - xr : xr - w->padUpper[leave];
+  const double bound = w->nLeaveDir == 0 ? w->padLower[leave] : w->padUpper[leave];
+  if (std::fabs(bound) >= far) return SPX_STAT_NUMERIC;  // beyond an artificial bound only
+  const double gap = w->nLeaveDir == 0 ? bound - xr : xr - bound;
   const double floor = spx_row_term_floor(w, w->pivi);
   SpxScratchSolve bt;
   if (!bt.allocate(w->m)) return SPX_STAT_NUMERIC;  // no room for the proof: no verdict
@@ -43,7 +48,7 @@ int row_proof(SimplexWork *w) {
     bool freeCol;
     if (alpha == 0.0 || !dual_textbook_entry(w, j, alpha, &a, &d, &freeCol) || !(a < 0.0)) continue;
     const double lo = w->padLower[j], up = w->padUpper[j];
-    reach += freeCol || lo <= -inf || up >= inf ? inf : -a * (up - lo);
+    reach += freeCol || lo <= -far || up >= far ? inf : -a * (up - lo);
   }
   // A shortfall within the rounding of the row terms, or within the feasibility
   // tolerance, is no infeasibility either: the gap itself carries that rounding.
@@ -64,7 +69,19 @@ int dual_no_breakpoint_status(SimplexWork *w) {
       w->nUnprovenDualInf = 1;
       return SPX_STAT_NUMERIC;
     }
-    if (w->nDphase == 3) return SPX_STAT_INFEASIBLE;
+    if (w->nDphase == 3) {
+      // The boxed mode of node solves stands every infinite bound at the truncation
+      // bound.  A row of entries 6e14 whose right-hand side is -1e29 has a slack far
+      // beyond it at every point, and a row leaving over such a bound proves nothing
+      // of the model: a feasible node LP ended "infeasible" at iteration 0.  The row
+      // proves infeasibility only over a bound of the model and by its reach over the
+      // model's own bounds, read with the signs of the two-phase test; otherwise the
+      // run hands over to the primal method with the infinite bounds back.
+      w->nDphase = 2;
+      const int verdict = row_proof(w, w->dBndInf);
+      w->nDphase = 3;
+      return verdict;
+    }
     // Phase 1 picks its row by the phase-1 value, not by a primal infeasibility, and
     // its ratio test stands the dual infeasible columns at the bounds of the
     // auxiliary problem: a row without a breakpoint there says nothing of the primal
@@ -74,9 +91,9 @@ int dual_no_breakpoint_status(SimplexWork *w) {
     spx_compute_basic_values(w);
     const int mode = w->nDphase;
     w->nDphase = 2;
-    const int verdict = row_proof(w);
+    const int verdict = row_proof(w, w->dInf);
     w->nDphase = mode;
     return verdict;
   }
-  return row_proof(w);
+  return row_proof(w, w->dInf);
 }
