@@ -179,7 +179,11 @@ int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   }
   r->nDone = 1;
   r->tsStart = tim_now();
-  if (!code && r->nIsLp) code = secure_basis(model, r, basis, n);
+  bool basisSaved = false;
+  if (!code && r->nIsLp) {
+    code = secure_basis(model, r, basis, n);
+    basisSaved = code == 0;
+  }
   if (!code) code = elastic_prefilter(model, r);
   if (!code && r->nIsLp && KXgetBasis(model, nullptr, nullptr) != 0)
     code = KXloadBasis(model, basis, basis + n);
@@ -204,6 +208,10 @@ int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   const char *title = code ? "IIS (partial) results" : " IIS final results   ";
   if (print > 0 && model->pfLogRelay) log_summary(model, r, title);
   if (iis_restore_settings(model, &settings)) code = KXERR_INTERNAL_ERROR;
+  // The sub-solves leave the basis of the last working model behind; a later solve of
+  // the caller's model starts again from the basis of its own solve, so that it reaches
+  // the verdict that solve reached.
+  if (basisSaved && KXloadBasis(model, basis, basis + n)) code = KXERR_INTERNAL_ERROR;
   mem_free(&basis);
   r->nDone = 0;
   return code;
