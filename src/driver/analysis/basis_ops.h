@@ -10,6 +10,12 @@
 
 #include "kavor.h"
 
+struct ExtSolverRecord;
+
+// The external simplex engine that serves the model's LP solves, or null when the
+// library's own simplex does.
+ExtSolverRecord *opt_external_engine(KXmodel model);
+
 // B x = a with a given sparsely by row: count entries (rows, values), every row in
 // 0 .. m-1 and count in 0 .. m.  The result goes by basis position into the caller's
 // arrays of m entries each: *outCount entries (outIndex, outValue).  With the

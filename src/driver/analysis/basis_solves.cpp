@@ -22,12 +22,12 @@
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
 
-namespace {
-
-ExtSolverRecord *external_engine(KXmodel m) {
+ExtSolverRecord *opt_external_engine(KXmodel m) {
   if (!m->pLpOptions || !m->pLpOptions->nUseExternal || !m->pEnv) return nullptr;
   return m->pEnv->extSolver;
 }
+
+namespace {
 
 // Cut-pool rows held apart from a branch-and-bound working model.
 int pool_rows_apart(KXmodel m) {
@@ -84,7 +84,7 @@ bool factor_usable(const SimplexWork *w) { return w->m == 0 || w->pLu != nullptr
 // may stop with that last pivot still to be applied.  The library's own callers solve
 // right after their LP solves.
 bool host_solve_refused(KXmodel model) {
-  if (external_engine(model)) return false;
+  if (opt_external_engine(model)) return false;
   const SimplexWork *w = kept_work(model);
   if (!w || w->m == 0) return false;
   if (w->nFactorStale) return true;
@@ -184,7 +184,7 @@ int sparse_solve(KXmodel model, bool ftran, int count, const int *index, const d
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (!outCount || !outIndex || !outValue) return KXERR_ILLEGAL_NULL_POINTER;
   try {
-    if (ExtSolverRecord *ext = external_engine(model))
+    if (ExtSolverRecord *ext = opt_external_engine(model))
       return external_sparse(model, ext, ftran, count, index, value, outCount, outIndex,
                              outValue);
     return internal_sparse(model, ftran, count, index, value, outCount, outIndex, outValue);
@@ -196,7 +196,7 @@ int sparse_solve(KXmodel model, bool ftran, int count, const int *index, const d
 int dense_solve(KXmodel model, bool ftran, double *in, double *out) {
   if (!model || !in || !out) return KXERR_ILLEGAL_NULL_POINTER;
   try {
-    if (ExtSolverRecord *ext = external_engine(model)) {
+    if (ExtSolverRecord *ext = opt_external_engine(model)) {
       auto op = ftran ? ext->ftranDense : ext->btranDense;
       if (!model->pExtSolverData || !op) return KXERR_INFORMATION_NOT_AVAILABLE;
       PoolRowRaise raise(model);
@@ -222,13 +222,13 @@ int dense_solve(KXmodel model, bool ftran, double *in, double *out) {
 
 int opt_basis_row_count(KXmodel model) {
   if (!model) return 0;
-  if (external_engine(model)) return model->nCons + pool_rows_apart(model);
+  if (opt_external_engine(model)) return model->nCons + pool_rows_apart(model);
   const SimplexWork *w = model->pSimplexWork;
   return w ? w->m : model->nCons;
 }
 
 double opt_basis_var_scale(KXmodel model, int v) {
-  if (!model || external_engine(model)) return 1.0;
+  if (!model || opt_external_engine(model)) return 1.0;
   const SimplexWork *w = kept_work(model);
   if (!w || v < 0) return 1.0;
   double s = 1.0;
@@ -243,7 +243,7 @@ double opt_basis_var_scale(KXmodel model, int v) {
 }
 
 bool opt_kept_factor_fits(KXmodel model) {
-  if (!model || external_engine(model)) return true;
+  if (!model || opt_external_engine(model)) return true;
   const SimplexWork *w = kept_work(model);
   return !w || w->m == 0 || !w->pLu || w->nFactorStale == 0;
 }

@@ -22,10 +22,6 @@
 
 namespace {
 
-bool external_engine(KXmodel m) {
-  return m->pLpOptions && m->pLpOptions->nUseExternal && m->pEnv && m->pEnv->extSolver;
-}
-
 // Whether the work's rows (columns) were scaled: the scaling keeps a factor array for
 // both sides, all ones on a side that the scale mode leaves out.
 bool rows_scaled(const SimplexWork *w) {
@@ -37,7 +33,7 @@ bool columns_scaled(const SimplexWork *w) {
 
 // The kept internal work when it fits the model and lacks row or column factors.
 const SimplexWork *partly_scaled_work(KXmodel m) {
-  if (external_engine(m)) return nullptr;
+  if (opt_external_engine(m)) return nullptr;
   const SimplexWork *w = m->pSimplexWork;
   if (!w || w->n != m->nVars || w->m < 0 || !w->panStatus || !w->paiHead) return nullptr;
   if (rows_scaled(w) && columns_scaled(w)) return nullptr;

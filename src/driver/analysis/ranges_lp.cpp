@@ -49,9 +49,7 @@ int int_param(KXmodel m, int id) {
   return KXgetModelIntParameter(m, id, &v) == 0 ? v : 0;
 }
 
-bool uses_external(KXmodel m) {
-  return m->pLpOptions && m->pLpOptions->nUseExternal && m->pEnv && m->pEnv->extSolver;
-}
+bool uses_external(KXmodel m) { return opt_external_engine(m) != nullptr; }
 
 bool has_nlp_data(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
 
