@@ -33,10 +33,8 @@ bool near(double got, double want) {
   return std::isfinite(got) && std::fabs(got - want) <= 1e-10 * std::fabs(want);
 }
 
-TEST(InstructNormalLogTails, ValuesAndDerivativesStayFinite) {
-  EnvModel em;
-  ASSERT_NE(em.model, nullptr);
-  // Row 0: LNPSNX(x0); row 1: LNCPSN(x0).
+// Row 0: LNPSNX(x0); row 1: LNCPSN(x0); x0 in [-1e3, 1e3].
+int load_log_tails(KXmodel m) {
   kxinst::InstModel im;
   im.nVars = 1;
   im.objective.var(0);
@@ -45,8 +43,14 @@ TEST(InstructNormalLogTails, ValuesAndDerivativesStayFinite) {
   im.rowTypes = "LL";
   im.lower = {-1e3};
   im.upper = {1e3};
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-  ASSERT_EQ(im.load(em.model), 0);
+  if (const int rc = KXsetModelIntParameter(m, KX_IPARAM_NLP_LINEARZ, 1)) return rc;
+  return im.load(m);
+}
+
+TEST(InstructNormalLogTails, ValuesAndDerivativesStayFinite) {
+  EnvModel em;
+  ASSERT_NE(em.model, nullptr);
+  ASSERT_EQ(load_log_tails(em.model), 0);
   for (const Tail &t : kTails) {
     for (int row = 0; row < 2; ++row) {
       // ln(1 - Phi(x)) = ln Phi(-x), and its derivative is -phi(x) / (1 - Phi(x)).
@@ -78,16 +82,7 @@ TEST(InstructNormalLogTails, ValuesAndDerivativesStayFinite) {
 TEST(InstructNormalLogTails, RangeEnclosesTailValues) {
   EnvModel em;
   ASSERT_NE(em.model, nullptr);
-  kxinst::InstModel im;
-  im.nVars = 1;
-  im.objective.var(0);
-  im.rows.push_back(kxinst::Code().var(0).op(EP_LNPSNX));
-  im.rows.push_back(kxinst::Code().var(0).op(EP_LNCPSN));
-  im.rowTypes = "LL";
-  im.lower = {-1e3};
-  im.upper = {1e3};
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, 1), 0);
-  ASSERT_EQ(im.load(em.model), 0);
+  ASSERT_EQ(load_log_tails(em.model), 0);
   // ln Phi over [-40, -10] and ln(1 - Phi) over [10, 40]: both [-804.608..., -53.231...].
   const double lo[2][1] = {{-40.0}, {10.0}}, up[2][1] = {{-10.0}, {40.0}};
   for (int row = 0; row < 2; ++row) {
