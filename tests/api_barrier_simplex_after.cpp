@@ -65,6 +65,9 @@ TEST(BarrierSimplexAfter, AnswersWhereThePrimalSimplexDoes) {
       {"lp_barnoans_opt2.mps", Want::kOptimum, 261454797532875.66},
       {"lp_barnoans_opt3.mps", Want::kOptimum, -3.371109035654143e+31},
       {"lp_barnoans_opt4.mps", Want::kOptimum, -5.277275336131164e+22},
+      // Optimal; its reduced costs miss their signs by 3.2 at the rounding of terms of
+      // 1e19, which says nothing of the optimum.
+      {"lp_barnoans_opt5.mps", Want::kOptimum, 2.912996127816864e+19},
       {"lp_barnoans_unb1.mps", Want::kUnbounded, 0.0},
       {"lp_barnoans_unb2.mps", Want::kUnbounded, 0.0},
       {"lp_barnoans_falseopt.mps", Want::kNoOptimum, 0.0},

@@ -39,8 +39,15 @@ double opt_dual_sign_miss(KXmodel m, const double *y, const double *dj) {
     double miss = 0.0;
     if (u >= kInf) miss = std::fmax(miss, -d);
     if (l <= -kInf) miss = std::fmax(miss, d);
-    const double c = m->padC ? std::fabs(m->padC[j]) : 0.0;
-    worst = std::fmax(worst, miss / (1.0 + c));
+    // A reduced cost is the cancellation of its column's terms: with entries of 1e10
+    // against duals of 1e-4 its rounding alone reaches whole units.
+    double size = m->padC ? std::fabs(m->padC[j]) : 0.0;
+    if (m->paiAcols && m->panAcols)
+      for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {
+        const int i = m->paiArows[k];
+        if (i >= 0 && i < rows) size += std::fabs(m->padAcoef[k] * y[i]);
+      }
+    worst = std::fmax(worst, miss / (1.0 + size));
   }
   return worst;
 }
