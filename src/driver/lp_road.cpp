@@ -13,6 +13,7 @@
 
 #include "driver/analysis/dual_model.h"
 #include "driver/data_check.h"
+#include "driver/dual_check.h"
 #include "driver/ext_solver_task.h"
 #include "driver/host_level.h"
 #include "driver/linearised_mip.h"
@@ -265,8 +266,52 @@ bool barrier_point_misses(KXmodel m, int method, int r) {
          (s->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL && opt_point_rhs_miss(m, s->padX) > margin);
 }
 
-int direct_solve(KXmodel m, int method) {
+// A barrier solve of a linear model at host level that ended without an answer it
+// stands by (2019: no point that meets the model, no certificate that verifies, and no
+// end of the simplex after it).  The full model's primal simplex may still answer: on
+// badly scaled models the barrier stalls where the simplex finds the vertex or the ray.
+bool barrier_unanswered(KXmodel m, int method, int r) {
+  return method == KX_METHOD_BARRIER && r == KXERR_NUMERICAL_INSTABILITY && m->pSolution &&
+         m->pLpOptions->nBnbMode == 0 && m->nDeriveDepth == 0 && opt_is_host_level(m) &&
+         m->nQCnnz == 0 && m->nConennz == 0 && !opt_has_nonlinear(m);
+}
+
+// The primal simplex on the full model after a barrier run without an answer.  Its end
+// is the answer when it is an optimum whose point meets the model (resolve_full checks
+// that) and whose duals have the signs the rows and bounds ask for, or a verdict of
+// infeasibility or unboundedness.  An optimum with a dual of the wrong sign is none:
+// the simplex ended "optimal" at -6.8e12 on an unbounded model whose row dual of 2.4e-4
+// (on duals up to 32) let a column lower the objective without end, where the barrier
+// had rightly given no answer.  "Infeasible or unbounded" says no more than the
+// barrier did (it ended so on a model with an optimum).  Each of these leaves the
+// model without an answer, as does any failure of the simplex.
+int resolve_unanswered(KXmodel m) {
+  opt_log_text(m, "%s", "\nBarrier gave no answer; reoptimizing by primal simplex ...");
+  opt_free_simplex_work(m);
+  m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
+  m->nLastError = 0;
+  const int r = resolve_full(m, false);
+  LpNlpSolution *s = m->pSolution;
+  if (!s) return r;
+  const int st = s->nModelStatus;
+  const bool optimal = st == KX_STATUS_OPTIMAL || st == KX_STATUS_BASIC_OPTIMAL;
+  if (r == 0 && optimal &&
+      opt_dual_sign_miss(m, s->padY, s->padDj) <= 10.0 * m->pLpOptions->dOptTol)
+    return 0;
+  if (r == 0 && (st == KX_STATUS_INFEASIBLE || st == KX_STATUS_UNBOUNDED)) return 0;
+  if (r == 0 && optimal)
+    opt_log_text(m, "%s", "\nPrimal simplex ended optimal with duals of the wrong sign; no answer.");
+  if (r != 0 && r != KXERR_NUMERICAL_INSTABILITY) return r;
+  s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
+  m->nLastError = KXERR_NUMERICAL_INSTABILITY;
+  return KXERR_NUMERICAL_INSTABILITY;
+}
+
+// simplexAfter: a barrier run without an answer is followed by the primal simplex (not
+// when that simplex has just ended without one on the same model).
+int direct_solve(KXmodel m, int method, bool simplexAfter = true) {
   const int r = opt_lp_driver(m, method);
+  if (simplexAfter && barrier_unanswered(m, method, r)) return resolve_unanswered(m);
   if (barrier_point_misses(m, method, r)) {
     opt_log_text(m, "\nBarrier solution is primal infeasible (%.8e); reoptimizing by primal simplex ...",
                  m->pSolution->dPinfeas);
@@ -294,7 +339,7 @@ int resolve_after_reduced(KXmodel m, int method, bool feasible, bool noVerdict) 
   m->pSolution->nBasisStatus = KX_STATUS_UNLOADED;
   // The simplex's 2019 stays in the model's last error, which the barrier would report.
   m->nLastError = 0;
-  return direct_solve(m, method);
+  return direct_solve(m, method, false);
 }
 
 void drop_record(PresolveRecord **rec) {
