@@ -292,11 +292,11 @@ int spx_put_solution(KXmodel model) {
       if (y != 0.0) v = std::fabs(y);
     }
     sol->panRstatus[i] = rs;
-    if (v > 0.0) {
-      const double b = model->padB[i];
-      if (pft > 0.0 && std::fabs(b) > 1.0) v = std::max(0.0, v - pft * std::fabs(b));
-      dm.add(v, v / (std::fabs(b) + 1.0));
-    }
+    // A row's dual is the reduced cost of its logical, whose cost is 0: the cost
+    // relaxation of the columns leaves it as it is.  Relaxing it by the right-hand
+    // side instead would hide a dual infeasibility of 1e-4 on a row with |b| = 4e8,
+    // and with it the unbounded ray that row opens, behind an "optimal" verdict.
+    if (v > 0.0) dm.add(v, v / (std::fabs(model->padB[i]) + 1.0));
   }
   w->dMaxDinf = dm.max;
   w->dRelDinf = dm.rel;
