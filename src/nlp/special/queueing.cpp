@@ -317,8 +317,12 @@ int ev_op_pfs(int mode, const double *pA, const double *pS, const double *pN, co
   const double A = *pA, S = *pS, N = *pN;
   const bool derivs = mode == kDerivative && deriv;
   const double dA = derivs ? *pdA : 0.0, dS = derivs ? *pdS : 0.0, dN = derivs ? *pdN : 0.0;
-  const double m0 = A / (A / N + 1.0);
-  const double dm0 = (A * A * dN + N * N * dA) / ((A + N) * (A + N));
+  // With no load and no sources the formula is 0 / 0; the mean A N / (A + N) lies
+  // between 0 and min(A, N), so its value there is 0, as are both partials (it is 0
+  // along both axes).
+  const bool empty = A == 0.0 && N == 0.0;
+  const double m0 = empty ? 0.0 : A / (A / N + 1.0);
+  const double dm0 = empty ? 0.0 : (A * A * dN + N * N * dA) / ((A + N) * (A + N));
   auto done = [&](double v, double d) {
     *value = v;
     if (derivs) *deriv = d;
