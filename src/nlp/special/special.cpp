@@ -3,6 +3,7 @@
 // guarded real powers, the pseudo-random step, the integer snap and decimal rounding.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "nlp/special/special.h"
 
@@ -137,10 +138,19 @@ int ev_normsinv(int mode, const double *p, const double *a, const double *b, con
 }
 
 int ev_log_gamma(int mode, const double *x, const double *dx, double *value, double *deriv) {
-  double w = std::min(*x, 1e31);
+  double w = *x;
   if (!(w > 8e-8)) {
     if (value) *value = 16.63555;
     if (deriv) *deriv = -1.25e7;
+    return 11;
+  }
+  // Beyond this argument ln Gamma, about x (ln x - 1), exceeds the largest double: the
+  // value is that double with a domain fault.  Below it the series is evaluated at x
+  // itself, so that large arguments keep their value instead of a capped one.
+  constexpr double kOverflow = 2.5e305;
+  if (w > kOverflow) {
+    if (value) *value = std::numeric_limits<double>::max();
+    if (deriv) *deriv = std::log(w) * *dx;
     return 11;
   }
   double product = 1.0, correction = 0.0;
@@ -157,10 +167,10 @@ int ev_log_gamma(int mode, const double *x, const double *dx, double *value, dou
               0.083333333333333) / w -
              std::log(product);
   if (wantDeriv) {
-    const double w2 = w * w, w4 = w2 * w2, w6 = w4 * w2, w8 = w4 * w4;
-    const double psi = correction + std::log(w) +
-                       (0.004166666666666 - 0.003968253968255 * w2 + 0.008333333333333 * w4 -
-                        0.083333333333333 * w6 - 0.5 * w6 * w) / w8;
+    // The digamma series in powers of 1 / w, which stay in range for every w.
+    const double psi = correction + std::log(w) - 0.5 / w +
+                       (((0.004166666666666 * z - 0.003968253968255) * z + 0.008333333333333) * z -
+                        0.083333333333333) * z;
     *deriv = psi * *dx;
   }
   return 0;
