@@ -1,0 +1,128 @@
+// Special, financial and normal operators at the edges of their formulas, where a
+// division by zero or a pole leaves no number: KXcomputeFunction and the evaluator must
+// either give the value's limit or report the error, never NaN or inf with success.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kavor.h"
+#include "unit_eval_support.h"
+
+namespace {
+
+using evaltest::cat;
+using evaltest::op;
+using evaltest::var;
+using evaltest::Words;
+
+TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
+  struct Case {
+    const char *what;
+    int code;
+    std::vector<double> x;
+    int rc;
+    double out;  // the value, or the failing position for 2025
+  };
+  const int input = KXERR_ERROR_IN_INPUT, failed = KXERR_NUMERICAL_INSTABILITY;
+  const std::vector<Case> cases{
+      // x1 exp(-x0 / x1) is 0 at x1 = 0, as in the evaluator's operator.
+      {"xexpnax 0,0", EP_XEXPNAX, {0, 0}, 0, 0.0},
+      {"xexpnax -1,0", EP_XEXPNAX, {-1, 0}, 0, 0.0},
+      {"xexpnax 1,-0", EP_XEXPNAX, {1, -0.0}, 0, 0.0},
+      // No load and no sources: the mean A N / (A + N) tends to 0.
+      {"pfs 0,1,0", EP_PFS, {0, 1, 0}, 0, 0.0},
+      {"pfs 0,2.5,0", EP_PFS, {0, 2.5, 0}, 0, 0.0},
+      {"pfs 1e-12,1,1e-12", EP_PFS, {1e-12, 1, 1e-12}, 0, 5e-13},
+      // A deviation of -0 is the point mass at the mean, as +0.
+      {"normcdf below, sd -0", EP_NORMCDF, {0, 1, -0.0}, 0, 0.0},
+      {"normcdf above, sd -0", EP_NORMCDF, {2, 1, -0.0}, 0, 1.0},
+      // Rate -1 is the pole of the discount factors; no cash flow, no factor.
+      {"npv rate -1", EP_NPV, {2, -1, 5}, input, 1.0},
+      {"npv rate -1, zero flow", EP_NPV, {3, -1, 0, 1}, input, 1.0},
+      {"npv rate -1, no flows", EP_NPV, {1, -1}, 0, 0.0},
+      {"npv rate below -1", EP_NPV, {3, -2, 1, 1}, 0, 0.0},
+      // Next to the pole the present value leaves the double range.
+      {"npv rate next to -1", EP_NPV, {2, -1 + 1e-15, 1e300}, failed, HUGE_VAL},
+      // ln Gamma of large arguments (mpmath), and the largest double with an error where
+      // it leaves the double range.
+      {"lgm 1e32", EP_LGM, {1e32}, 0, 7.2682722975809465843e33},
+      {"lgm 1e300", EP_LGM, {1e300}, 0, 6.8977552789821374147e302},
+      {"lgm 1e306", EP_LGM, {1e306}, failed, 1.7976931348623157e308},
+      {"lgm inf", EP_LGM, {HUGE_VAL}, failed, 1.7976931348623157e308},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> x = c.x;
+    x.resize(8, 0.0);
+    double out = -7.0;
+    EXPECT_EQ(KXcomputeFunction(c.code, x.data(), &out), c.rc);
+    if (std::isinf(c.out)) {
+      EXPECT_EQ(out, c.out);
+    } else {
+      EXPECT_NEAR(out, c.out, 1e-14 * std::fabs(c.out)) << out;
+    }
+  }
+}
+
+// The evaluator's operators with the same operands, one row each over x0, x1, x2.
+class OperatorEdgesEval : public evaltest::EvalModel {};
+
+TEST_F(OperatorEdgesEval, ZeroDeviationAndEmptyQueue) {
+  constexpr int kFault = 11;  // the evaluation's domain-fault status
+  struct Case {
+    const char *what;
+    int code, n;
+    std::vector<double> x;
+    int rc;
+    double value;  // checked when rc is 0
+  };
+  const std::vector<Case> cases{
+      // The standard normal density of (x - mean) / sd: 0 / 0 at the mean.
+      {"normpdf at the mean, sd 0", EP_NORMPDF, 3, {0.5, 0.5, 0}, kFault, 0},
+      {"normpdf off the mean, sd 0", EP_NORMPDF, 3, {1, 0.5, 0}, 0, 0.0},
+      // The distribution function over sd: 1 / 0 above the mean, 0 / 0 below.
+      {"normcdf above, sd 0", EP_NORMCDF, 3, {1, 0.5, 0}, kFault, 0},
+      {"normcdf below, sd 0", EP_NORMCDF, 3, {0, 0.5, 0}, kFault, 0},
+      {"normcdf at the mean, sd 0", EP_NORMCDF, 3, {0.5, 0.5, 0}, kFault, 0},
+      {"pfs 0,1,0", EP_PFS, 3, {0, 1, 0}, 0, 0.0},
+      {"pfs 0,2.5,0", EP_PFS, 3, {0, 2.5, 0}, 0, 0.0},
+      {"xexpnax -1,0", EP_XEXPNAX, 2, {-1, 0}, 0, 0.0},
+      {"lgm 1e32", EP_LGM, 1, {1e32}, 0, 7.2682722975809465843e33},
+  };
+  std::vector<Words> rows;
+  for (const Case &c : cases) {
+    Words w;
+    for (int k = 0; k < c.n; ++k) w = cat({w, var(k)});
+    rows.push_back(cat({w, op(c.code)}));
+  }
+  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), rows, 3), 0);
+  for (size_t r = 0; r < cases.size(); ++r) {
+    const Case &c = cases[r];
+    SCOPED_TRACE(c.what);
+    std::vector<double> x = c.x;
+    x.resize(3, 0.0);
+    int rc = -1;
+    const double v = value(1, static_cast<int>(r), x, &rc);
+    EXPECT_EQ(rc, c.rc);
+    if (c.rc == 0) {
+      EXPECT_NEAR(v, c.value, 1e-14 * std::fabs(c.value));
+    }
+  }
+  // The empty queue is 0 along both the load and the source axis: slopes 0 there.
+  const std::vector<double> x{0, 1, 0};
+  const int pfs = 5;
+  for (int j = 0; j < 3; ++j) {
+    int rc = -1;
+    EXPECT_EQ(forward_partial(1, pfs, x, j, &rc), 0.0) << j;
+    EXPECT_EQ(rc, 0) << j;
+  }
+  const std::vector<double> g = reverse(1, pfs, x, 3);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(g[j], 0.0) << j;
+  // The slope of ln Gamma at 1e32 is digamma(1e32) (mpmath).
+  int rc = -1;
+  EXPECT_NEAR(forward_partial(1, 8, {1e32, 0, 0}, 0, &rc), 73.682722975809461942, 1e-12);
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
