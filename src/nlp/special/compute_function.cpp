@@ -62,7 +62,8 @@ int special(int code, double *x, double *out, bool *handled) {
     case EP_FPA:
       if (x[0] < 0) return bad(out, 0);
       if (x[1] < 0) return bad(out, 1);
-      *out = x[0] == 0.0 ? x[1] : (1.0 - std::pow(1.0 + x[0], -x[1])) / x[0];
+      // 1 - (1 + x0)^-x1 by expm1 and log1p, so that small rates keep their digits.
+      *out = x[0] == 0.0 ? x[1] : -std::expm1(-x[1] * std::log1p(x[0])) / x[0];
       return 0;
     case EP_FPL:
       if (x[0] < 0) return bad(out, 0);
