@@ -50,6 +50,10 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
       {"lgm 1e300", EP_LGM, {1e300}, 0, 6.8977552789821374147e302},
       {"lgm 1e306", EP_LGM, {1e306}, failed, 1.7976931348623157e308},
       {"lgm inf", EP_LGM, {HUGE_VAL}, failed, 1.7976931348623157e308},
+      // The annuity factor at small rates tends to the number of periods (mpmath).
+      {"fpa 1e-17,5", EP_FPA, {1e-17, 5}, 0, 4.99999999999999985},
+      {"fpa 1e-12,5", EP_FPA, {1e-12, 5}, 0, 4.999999999985},
+      {"fpa 1e-9,30", EP_FPA, {1e-9, 30}, 0, 29.99999953500000496},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,7 +72,7 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
 // The evaluator's operators with the same operands, one row each over x0, x1, x2.
 class OperatorEdgesEval : public evaltest::EvalModel {};
 
-TEST_F(OperatorEdgesEval, ZeroDeviationAndEmptyQueue) {
+TEST_F(OperatorEdgesEval, EvaluatorGivesTheLimitOrAFault) {
   constexpr int kFault = 11;  // the evaluation's domain-fault status
   struct Case {
     const char *what;
@@ -89,6 +93,7 @@ TEST_F(OperatorEdgesEval, ZeroDeviationAndEmptyQueue) {
       {"pfs 0,2.5,0", EP_PFS, 3, {0, 2.5, 0}, 0, 0.0},
       {"xexpnax -1,0", EP_XEXPNAX, 2, {-1, 0}, 0, 0.0},
       {"lgm 1e32", EP_LGM, 1, {1e32}, 0, 7.2682722975809465843e33},
+      {"fpa 1e-12,5", EP_FPA, 2, {1e-12, 5}, 0, 4.999999999985},
   };
   std::vector<Words> rows;
   for (const Case &c : cases) {
@@ -123,6 +128,26 @@ TEST_F(OperatorEdgesEval, ZeroDeviationAndEmptyQueue) {
   int rc = -1;
   EXPECT_NEAR(forward_partial(1, 8, {1e32, 0, 0}, 0, &rc), 73.682722975809461942, 1e-12);
   EXPECT_EQ(rc, 0);
+  // The annuity factor's slopes by the rate and by the periods at small rates (mpmath).
+  struct Slope {
+    std::vector<double> x;
+    double byRate, byPeriods;
+  };
+  const std::vector<Slope> slopes{
+      {{1e-17, 5, 0}, -14.9999999999999993, 0.999999999999999945},
+      {{1e-9, 30, 0}, -464.99999008000012276, 0.99999996950000048033},
+      {{1e-5, 30, 0}, -464.90081227488705714, 0.99969504802813101891},
+      {{0.1, 2, 0}, -2.3290758827948910283, 0.78768743639937899866},
+  };
+  for (const Slope &s : slopes) {
+    SCOPED_TRACE(s.x[0]);
+    EXPECT_NEAR(forward_partial(1, 9, s.x, 0, &rc), s.byRate, 1e-9 * std::fabs(s.byRate));
+    EXPECT_EQ(rc, 0);
+    EXPECT_NEAR(forward_partial(1, 9, s.x, 1, &rc), s.byPeriods, 1e-12);
+    const std::vector<double> g = reverse(1, 9, s.x, 3);
+    EXPECT_NEAR(g[0], s.byRate, 1e-9 * std::fabs(s.byRate));
+    EXPECT_NEAR(g[1], s.byPeriods, 1e-12);
+  }
 }
 
 }  // namespace
