@@ -12,6 +12,7 @@
 namespace {
 
 using evaltest::cat;
+using evaltest::num;
 using evaltest::op;
 using evaltest::var;
 using evaltest::Words;
@@ -148,6 +149,34 @@ TEST_F(OperatorEdgesEval, EvaluatorGivesTheLimitOrAFault) {
     EXPECT_NEAR(g[0], s.byRate, 1e-9 * std::fabs(s.byRate));
     EXPECT_NEAR(g[1], s.byPeriods, 1e-12);
   }
+}
+
+// NPV over many periods: the discount factor of the last cash flow underflows, the
+// first ones do not.  NPV(1; 1, 0, ..., 0) with 1100 cash flows is 1 / 2.
+TEST_F(OperatorEdgesEval, PresentValueOverManyPeriods) {
+  constexpr int kFlows = 1100;
+  Words w = cat({var(0), var(1)});
+  for (int j = 1; j < kFlows; ++j) w = cat({w, num(0)});
+  w = cat({w, op(EP_NPV, kFlows + 1)});
+  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), {w}, 2, {0.0}), 0);
+  const std::vector<double> x{1.0, 1.0};
+  int rc = -1;
+  EXPECT_EQ(value(1, 0, x, &rc), 0.5);
+  EXPECT_EQ(rc, 0);
+  // By the rate: -c1 / (1 + r)^2; by the first cash flow: 1 / (1 + r).
+  EXPECT_EQ(forward_partial(1, 0, x, 0, &rc), -0.25);
+  EXPECT_EQ(forward_partial(1, 0, x, 1, &rc), 0.5);
+  const std::vector<double> g = reverse(1, 0, x, 2);
+  EXPECT_EQ(g[0], -0.25);
+  EXPECT_EQ(g[1], 0.5);
+  // The direct evaluation agrees.
+  std::vector<double> in(kFlows + 2, 0.0);
+  in[0] = kFlows + 1;
+  in[1] = 1.0;
+  in[2] = 1.0;
+  double out = -7.0;
+  EXPECT_EQ(KXcomputeFunction(EP_NPV, in.data(), &out), 0);
+  EXPECT_EQ(out, 0.5);
 }
 
 }  // namespace
