@@ -55,6 +55,7 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
       {"fpa 1e-17,5", EP_FPA, {1e-17, 5}, 0, 4.99999999999999985},
       {"fpa 1e-12,5", EP_FPA, {1e-12, 5}, 0, 4.999999999985},
       {"fpa 1e-9,30", EP_FPA, {1e-9, 30}, 0, 29.99999953500000496},
+      {"fpa inf,0", EP_FPA, {HUGE_VAL, 0}, 0, 0.0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -45,8 +45,9 @@ void present_value(int code, double a, double b, double *v, double *p1, double *
     }
     // 1 - (1 + a)^-b and ln(1 + a) through expm1 and log1p: formed directly they lose
     // every digit for small rates (a rate of 1e-17 gave 0 in place of b).
-    const double l = std::log1p(a), q = std::exp(-b * l);
-    *v = -std::expm1(-b * l) / a;
+    // No periods discount nothing, also at an infinite rate (where -b l is 0 * inf).
+    const double l = std::log1p(a), t = b == 0.0 ? 0.0 : -b * l, q = std::exp(t);
+    *v = -std::expm1(t) / a;
     // The rate slope is a difference of two terms near b / a; for small a b its series
     // -b (b + 1) / 2 + b (b + 1) (b + 2) a / 3 is used, accurate to about (a b)^2.
     if (std::fabs(a) * (b + 3.0) < 1e-6)

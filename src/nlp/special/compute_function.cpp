@@ -63,7 +63,11 @@ int special(int code, double *x, double *out, bool *handled) {
       if (x[0] < 0) return bad(out, 0);
       if (x[1] < 0) return bad(out, 1);
       // 1 - (1 + x0)^-x1 by expm1 and log1p, so that small rates keep their digits.
-      *out = x[0] == 0.0 ? x[1] : -std::expm1(-x[1] * std::log1p(x[0])) / x[0];
+      // No periods discount nothing, also at an infinite rate.
+      if (x[0] == 0.0)
+        *out = x[1];
+      else
+        *out = x[1] == 0.0 ? 0.0 : -std::expm1(-x[1] * std::log1p(x[0])) / x[0];
       return 0;
     case EP_FPL:
       if (x[0] < 0) return bad(out, 0);
