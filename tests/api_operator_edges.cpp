@@ -159,7 +159,9 @@ TEST_F(OperatorEdgesEval, PresentValueOverManyPeriods) {
   Words w = cat({var(0), var(1)});
   for (int j = 1; j < kFlows; ++j) w = cat({w, num(0)});
   w = cat({w, op(EP_NPV, kFlows + 1)});
-  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), {w}, 2, {0.0}), 0);
+  // And NPV(r) without cash flows, 0 at every rate, the rate -1 too.
+  const Words none = cat({var(0), op(EP_NPV, 1)});
+  ASSERT_EQ(load(cat({var(0), var(1), op(EP_MULTIPLY)}), {w, none}, 2, {0.0}), 0);
   const std::vector<double> x{1.0, 1.0};
   int rc = -1;
   EXPECT_EQ(value(1, 0, x, &rc), 0.5);
@@ -178,6 +180,8 @@ TEST_F(OperatorEdgesEval, PresentValueOverManyPeriods) {
   double out = -7.0;
   EXPECT_EQ(KXcomputeFunction(EP_NPV, in.data(), &out), 0);
   EXPECT_EQ(out, 0.5);
+  EXPECT_EQ(value(1, 1, {-1.0, 0.0}, &rc), 0.0);
+  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace

@@ -249,9 +249,9 @@ int ev_op_npv(EvalCall &c, int code) {
   combine_range(c, f, last, code);
   // A rate of -1 is the pole of the discount factor, where the recurrence above leaves
   // inf * 0 = NaN, and rates next to it overflow the factor: the level becomes H with a
-  // domain fault, its slopes H.
+  // domain fault, its slopes H.  Without cash flows no factor is used: the value is 0.
   const double kMax = 1.7976931348623157e308;
-  if (!c.symbolic() && (q == 0.0 || !(std::fabs(s) <= kMax) || !(std::fabs(ds) <= kMax) ||
+  if (!c.symbolic() && ((m >= 1 && q == 0.0) || !(std::fabs(s) <= kMax) || !(std::fabs(ds) <= kMax) ||
                         !(std::fabs(rate) <= kMax))) {
     const double H = ev_huge(c);
     s = ds = rate = H;
