@@ -80,7 +80,14 @@ int ev_std_normal(const double *x, double *cdf, double *pdf, double *loss) {
   if (pdf || loss) {
     const double density = kInvSqrt2Pi * std::exp(-v * v / 2.0);
     if (pdf) *pdf = density;
-    if (loss) *loss = std::max(kLossFloor, density - v * (1.0 + ev_erf(-v / kSqrt2)) / 2.0);
+    if (loss) {
+      // For v > 0 the complement 1 - Phi(v) comes from erfc itself: formed as
+      // (1 + erf(-v / sqrt(2))) / 2 it keeps no digit from v = 8.3 on, and the loss,
+      // about phi(v) / v^2 there, came out as phi(v).
+      const double upper =
+          v > 0.0 ? ev_erfc_upper(v / kSqrt2) / 2.0 : (1.0 + ev_erf(-v / kSqrt2)) / 2.0;
+      *loss = std::max(kLossFloor, density - v * upper);
+    }
   }
   return 0;
 }
