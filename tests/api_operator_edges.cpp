@@ -63,6 +63,9 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
       {"psl 10", EP_PSL, {10}, 0, 7.4745602545893280366e-25},
       {"psl 20", EP_PSL, {20}, 0, 1.3700124947295799431e-90},
       {"psl 30", EP_PSL, {30}, 0, 1.6319567340914011894e-199},
+      // Many sources, load = servers: the corner sums start far below their mode and
+      // grow past the double range; exact state sums (mpmath) give the mean.
+      {"pfs 2.5,2.5,32700", EP_PFS, {2.5, 2.5, 32700}, 0, 3273.0005426207489},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +76,7 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
     if (std::isinf(c.out)) {
       EXPECT_EQ(out, c.out);
     } else {
-      EXPECT_NEAR(out, c.out, (c.code == EP_PSL ? 1e-9 : 1e-14) * std::fabs(c.out)) << out;
+      EXPECT_NEAR(out, c.out, (c.code == EP_PSL ? 1e-9 : c.code == EP_PFS ? 1e-12 : 1e-14) * std::fabs(c.out)) << out;
     }
   }
 }
@@ -104,6 +107,7 @@ TEST_F(OperatorEdgesEval, EvaluatorGivesTheLimitOrAFault) {
       {"lgm 1e32", EP_LGM, 1, {1e32}, 0, 7.2682722975809465843e33},
       {"fpa 1e-12,5", EP_FPA, 2, {1e-12, 5}, 0, 4.999999999985},
       {"psl 10", EP_PSL, 1, {10}, 0, 7.4745602545893280366e-25},
+      {"pfs 2.5,2.5,32700", EP_PFS, 3, {2.5, 2.5, 32700}, 0, 3273.0005426207489},
   };
   std::vector<Words> rows;
   for (const Case &c : cases) {
