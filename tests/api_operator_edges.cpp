@@ -56,6 +56,7 @@ TEST(OperatorEdges, ComputeFunctionGivesTheLimitOrAnError) {
       {"fpa 1e-12,5", EP_FPA, {1e-12, 5}, 0, 4.999999999985},
       {"fpa 1e-9,30", EP_FPA, {1e-9, 30}, 0, 29.99999953500000496},
       {"fpa inf,0", EP_FPA, {HUGE_VAL, 0}, 0, 0.0},
+      {"fpa 5e-324,2.5", EP_FPA, {5e-324, 2.5}, 0, 2.5},
       // The standard normal linear loss in its upper tail, about phi(x) / x^2 (mpmath);
       // the difference of two terms near phi(x) keeps about 1e-10 there.
       {"psl 2", EP_PSL, {2}, 0, 0.00849070261682963755},

@@ -5,6 +5,7 @@
 // A failing computation gives 2019, except that the distribution functions that
 // truncate pass their 2353 on.
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "kavor.h"
@@ -62,9 +63,10 @@ int special(int code, double *x, double *out, bool *handled) {
     case EP_FPA:
       if (x[0] < 0) return bad(out, 0);
       if (x[1] < 0) return bad(out, 1);
-      // 1 - (1 + x0)^-x1 by expm1 and log1p, so that small rates keep their digits.
-      // No periods discount nothing, also at an infinite rate.
-      if (x[0] == 0.0)
+      // 1 - (1 + x0)^-x1 by expm1 and log1p, so that small rates keep their digits.  A
+      // rate of 0 or a subnormal one (too few digits for the quotient) gives x1, to the
+      // last digit; no periods discount nothing, also at an infinite rate.
+      if (x[0] < std::numeric_limits<double>::min())
         *out = x[1];
       else
         *out = x[1] == 0.0 ? 0.0 : -std::expm1(-x[1] * std::log1p(x[0])) / x[0];
