@@ -3,6 +3,7 @@
 // replaces the lowest, f, and the top becomes f.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "global/interval/interval.h"
@@ -204,6 +205,11 @@ int ev_op_npv(EvalCall &c, int code) {
   const double r = c.val()[f], q = 1.0 + r;
   double d = 1.0 / q;
   if (m != 1) d = std::pow(1.0 / q, m);
+  // The factors come down from the last one by multiplying by q.  Where the last one
+  // underflows (or overflows), that recurrence would carry 0 (or inf) to every cash
+  // flow: a rate of 1 with 1100 flows gave 0.  Each factor is then taken on its own.
+  const bool direct = q != 0.0 && !(std::fabs(d) >= std::numeric_limits<double>::min() &&
+                                    std::fabs(d) <= std::numeric_limits<double>::max());
   double s = 0.0, ds = 0.0, rate = 0.0;
   double *partial = nullptr;
   if (c.reverse() && mem_calloc_doubles(&partial, n, MEM_HERE)) return KXERR_NOT_ENOUGH_MEMORY;
@@ -211,6 +217,7 @@ int ev_op_npv(EvalCall &c, int code) {
   for (int j = m; j >= 1; --j) {
     const int level = f + j;
     const double cj = c.val()[level];
+    if (direct) d = std::pow(q, -static_cast<double>(j));
     if (c.symbolic()) {
       // A constant rate discounts the cash flows' linear terms.
       if (ev_has_vars(c, level)) {
@@ -242,9 +249,9 @@ int ev_op_npv(EvalCall &c, int code) {
   combine_range(c, f, last, code);
   // A rate of -1 is the pole of the discount factor, where the recurrence above leaves
   // inf * 0 = NaN, and rates next to it overflow the factor: the level becomes H with a
-  // domain fault, its slopes H.
+  // domain fault, its slopes H.  Without cash flows no factor is used: the value is 0.
   const double kMax = 1.7976931348623157e308;
-  if (!c.symbolic() && (q == 0.0 || !(std::fabs(s) <= kMax) || !(std::fabs(ds) <= kMax) ||
+  if (!c.symbolic() && ((m >= 1 && q == 0.0) || !(std::fabs(s) <= kMax) || !(std::fabs(ds) <= kMax) ||
                         !(std::fabs(rate) <= kMax))) {
     const double H = ev_huge(c);
     s = ds = rate = H;

@@ -106,11 +106,15 @@ int finite_source(const double *a, bool deriv, double *value, double *P) {
 }
 
 // NORMPDF and NORMCDF: the standard normal density of z = (x - mean) / sd, and the
-// distribution function of z divided by sd.  No operand is checked.
+// distribution function of z divided by sd.  No operand is checked beforehand; a zero
+// deviation that leaves no number (the density at the mean, 0 / 0, and the distribution
+// function over 0) is a counted fault, so that NaN or inf never comes back as a value
+// with status 0.  Where the density has its limit 0 (a point off the mean) it is kept.
 int normal_of_point(int code, const double *a, double *value, double *P) {
   const double sd = a[2], z = (a[0] - a[1]) / sd;
   double cdf = 0.0, pdf = 0.0;
   ev_std_normal(&z, &cdf, &pdf, nullptr);
+  if (sd == 0.0 && !std::isfinite(code == EP_NORMPDF ? pdf : cdf / sd)) return EV_DIST_COUNTED;
   if (code == EP_NORMPDF) {
     const double zc = std::min(8.0, std::max(-8.0, z));
     *value = pdf;

@@ -6,6 +6,7 @@
 // negative result; a failing Poisson distribution call delivers 1e30 and stops the
 // evaluation after the operator.
 #include <cmath>
+#include <limits>
 
 #include "global/interval/interval.h"
 #include "model/model.h"
@@ -43,10 +44,20 @@ void present_value(int code, double a, double b, double *v, double *p1, double *
       *p2 = 0.0;
       return;
     }
-    const double q = std::pow(1.0 + a, -b);
-    *v = (1.0 - q) / a;
-    *p1 = b * std::pow(1.0 + a, -1.0 - b) / a - (1.0 - q) / (a * a);
-    *p2 = std::log(1.0 + a) / (std::pow(1.0 + a, b) * a);
+    // 1 - (1 + a)^-b and ln(1 + a) through expm1 and log1p: formed directly they lose
+    // every digit for small rates (a rate of 1e-17 gave 0 in place of b).
+    // No periods discount nothing, also at an infinite rate (where -b l is 0 * inf).
+    const double l = std::log1p(a), t = b == 0.0 ? 0.0 : -b * l, q = std::exp(t);
+    // A subnormal rate has too few digits for the quotient; the factor is b there to
+    // the last digit (its first correction is b (b + 1) a / 2).
+    *v = a < std::numeric_limits<double>::min() ? b : -std::expm1(t) / a;
+    // The rate slope is a difference of two terms near b / a; for small a b its series
+    // -b (b + 1) / 2 + b (b + 1) (b + 2) a / 3 is used, accurate to about (a b)^2.
+    if (std::fabs(a) * (b + 3.0) < 1e-6)
+      *p1 = b * (b + 1.0) * (-0.5 + (b + 2.0) * a / 3.0);
+    else
+      *p1 = (b * q / (1.0 + a) - *v) / a;
+    *p2 = l / a * q;
     return;
   }
   if (a == 0.0 || b == 0.0) {

@@ -5,6 +5,7 @@
 // A failing computation gives 2019, except that the distribution functions that
 // truncate pass their 2353 on.
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "kavor.h"
@@ -62,7 +63,13 @@ int special(int code, double *x, double *out, bool *handled) {
     case EP_FPA:
       if (x[0] < 0) return bad(out, 0);
       if (x[1] < 0) return bad(out, 1);
-      *out = x[0] == 0.0 ? x[1] : (1.0 - std::pow(1.0 + x[0], -x[1])) / x[0];
+      // 1 - (1 + x0)^-x1 by expm1 and log1p, so that small rates keep their digits.  A
+      // rate of 0 or a subnormal one (too few digits for the quotient) gives x1, to the
+      // last digit; no periods discount nothing, also at an infinite rate.
+      if (x[0] < std::numeric_limits<double>::min())
+        *out = x[1];
+      else
+        *out = x[1] == 0.0 ? 0.0 : -std::expm1(-x[1] * std::log1p(x[0])) / x[0];
       return 0;
     case EP_FPL:
       if (x[0] < 0) return bad(out, 0);
@@ -81,10 +88,18 @@ int special(int code, double *x, double *out, bool *handled) {
     case EP_NPV: {
       const int n = to_int(x[0]);
       if (n < 1) return bad(out, 0);
+      // A rate of -1 is the pole of every discount factor: no value exists there.
+      if (n >= 2 && x[1] == -1.0) return bad(out, 1);
       double s = 0.0;
-      for (int j = 2; j <= n; ++j) s += x[j] * std::pow(1.0 + x[1], -(j - 1.0));
+      bool finite = true;
+      for (int j = 2; j <= n; ++j) {
+        finite = finite && std::isfinite(x[j]);
+        s += x[j] * std::pow(1.0 + x[1], -(j - 1.0));
+      }
       *out = s;
-      return 0;
+      // Finite operands whose present value leaves the double range (a rate next to
+      // -1): the value cannot be represented, as the evaluator's fault says too.
+      return finite && std::isfinite(x[1]) && !std::isfinite(s) ? kFailed : 0;
     }
     case EP_MULTINV: {
       const int n = to_int(x[0]);
@@ -124,7 +139,10 @@ int special(int code, double *x, double *out, bool *handled) {
       // With a zero deviation a point off the mean gives the step 0 or 1; at the mean
       // the standardised point would be 0 / 0 (NaN).
       if (x[2] < 0 || (x[2] == 0 && x[0] == x[1])) return bad(out, 2);
-      const double z = (x[0] - x[1]) / x[2];
+      // A deviation of -0 passes the check as 0 does; as a divisor it would turn the
+      // step around (a point below the mean would get 1).
+      const double sd = x[2] == 0.0 ? 0.0 : x[2];
+      const double z = (x[0] - x[1]) / sd;
       return ev_std_normal(&z, out, nullptr, nullptr);
     }
     case EP_LNPSNX:
@@ -133,7 +151,10 @@ int special(int code, double *x, double *out, bool *handled) {
       ev_log_std_normal(code == EP_LNPSNX ? x[0] : -x[0], out, &ratio);
       return 0;
     }
-    case EP_XEXPNAX: *out = x[1] * std::exp(-x[0] / x[1]); return 0;
+    case EP_XEXPNAX:
+      // As the evaluator's operator: 0 when x1 = 0, where the formula has 0 * inf.
+      *out = x[1] == 0.0 ? 0.0 : x[1] * std::exp(-x[0] / x[1]);
+      return 0;
     case EP_ERF: *out = ev_erf(x[0]); return 0;
     default: *handled = false; return 0;
   }

@@ -278,6 +278,23 @@ int ev_pfs_sum(int mode, double A, int S, double N, int k0, double dA, double *E
   if (k0 > N) k0 = lin_trunc_int(N);
   double st = 1.0, skt = k0, sdt = 0.0, skdt = 0.0;
   double t = 1.0, dt = 0.0;
+  // Term ratios above 1 (more load than servers, the start state far below the mode)
+  // make the terms grow until they overflow, and the mean became inf / inf.  Where a
+  // term passes kBig, the term and every sum are scaled down by kBig together; the
+  // mean and its derivative are ratios of the sums and do not change.  The weight of
+  // the start state, which the downward pass starts from, is scaled with them.
+  constexpr double kBig = 1e200;
+  double start = 1.0;
+  auto rescale = [&]() {
+    if (!(t > kBig)) return;
+    t /= kBig;
+    dt /= kBig;
+    st /= kBig;
+    skt /= kBig;
+    sdt /= kBig;
+    skdt /= kBig;
+    start /= kBig;
+  };
   if (N > k0) {
     double c = std::min(k0, S);
     const int top = N >= 32767 ? 32766 : lin_trunc_int(N - 1.0);
@@ -290,10 +307,11 @@ int ev_pfs_sum(int mode, double A, int S, double N, int k0, double dA, double *E
       skt += (k + 1.0) * t;
       sdt += dt;
       skdt += (k + 1.0) * dt;
+      rescale();
       if (t < 1e-11) break;
     }
   }
-  t = 1.0;
+  t = start;
   dt = 0.0;
   double c = std::min(k0, S);
   for (int k = k0 - 1; k >= 0; --k) {
@@ -304,6 +322,7 @@ int ev_pfs_sum(int mode, double A, int S, double N, int k0, double dA, double *E
     skt += k * t;
     sdt += dt;
     skdt += k * dt;
+    rescale();
     if (k < S) c -= 1.0;
     if (t < 1e-11) break;
   }
@@ -317,8 +336,12 @@ int ev_op_pfs(int mode, const double *pA, const double *pS, const double *pN, co
   const double A = *pA, S = *pS, N = *pN;
   const bool derivs = mode == kDerivative && deriv;
   const double dA = derivs ? *pdA : 0.0, dS = derivs ? *pdS : 0.0, dN = derivs ? *pdN : 0.0;
-  const double m0 = A / (A / N + 1.0);
-  const double dm0 = (A * A * dN + N * N * dA) / ((A + N) * (A + N));
+  // With no load and no sources the formula is 0 / 0; the mean A N / (A + N) lies
+  // between 0 and min(A, N), so its value there is 0, as are both partials (it is 0
+  // along both axes).
+  const bool empty = A == 0.0 && N == 0.0;
+  const double m0 = empty ? 0.0 : A / (A / N + 1.0);
+  const double dm0 = empty ? 0.0 : (A * A * dN + N * N * dA) / ((A + N) * (A + N));
   auto done = [&](double v, double d) {
     *value = v;
     if (derivs) *deriv = d;

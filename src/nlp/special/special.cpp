@@ -3,6 +3,7 @@
 // guarded real powers, the pseudo-random step, the integer snap and decimal rounding.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "nlp/special/special.h"
 
@@ -79,7 +80,14 @@ int ev_std_normal(const double *x, double *cdf, double *pdf, double *loss) {
   if (pdf || loss) {
     const double density = kInvSqrt2Pi * std::exp(-v * v / 2.0);
     if (pdf) *pdf = density;
-    if (loss) *loss = std::max(kLossFloor, density - v * (1.0 + ev_erf(-v / kSqrt2)) / 2.0);
+    if (loss) {
+      // For v > 0 the complement 1 - Phi(v) comes from erfc itself: formed as
+      // (1 + erf(-v / sqrt(2))) / 2 it keeps no digit from v = 8.3 on, and the loss,
+      // about phi(v) / v^2 there, came out as phi(v).
+      const double upper =
+          v > 0.0 ? ev_erfc_upper(v / kSqrt2) / 2.0 : (1.0 + ev_erf(-v / kSqrt2)) / 2.0;
+      *loss = std::max(kLossFloor, density - v * upper);
+    }
   }
   return 0;
 }
@@ -137,10 +145,19 @@ int ev_normsinv(int mode, const double *p, const double *a, const double *b, con
 }
 
 int ev_log_gamma(int mode, const double *x, const double *dx, double *value, double *deriv) {
-  double w = std::min(*x, 1e31);
+  double w = *x;
   if (!(w > 8e-8)) {
     if (value) *value = 16.63555;
     if (deriv) *deriv = -1.25e7;
+    return 11;
+  }
+  // Beyond this argument ln Gamma, about x (ln x - 1), exceeds the largest double: the
+  // value is that double with a domain fault.  Below it the series is evaluated at x
+  // itself, so that large arguments keep their value instead of a capped one.
+  constexpr double kOverflow = 2.5e305;
+  if (w > kOverflow) {
+    if (value) *value = std::numeric_limits<double>::max();
+    if (deriv) *deriv = std::log(w) * *dx;
     return 11;
   }
   double product = 1.0, correction = 0.0;
@@ -157,10 +174,10 @@ int ev_log_gamma(int mode, const double *x, const double *dx, double *value, dou
               0.083333333333333) / w -
              std::log(product);
   if (wantDeriv) {
-    const double w2 = w * w, w4 = w2 * w2, w6 = w4 * w2, w8 = w4 * w4;
-    const double psi = correction + std::log(w) +
-                       (0.004166666666666 - 0.003968253968255 * w2 + 0.008333333333333 * w4 -
-                        0.083333333333333 * w6 - 0.5 * w6 * w) / w8;
+    // The digamma series in powers of 1 / w, which stay in range for every w.
+    const double psi = correction + std::log(w) - 0.5 / w +
+                       (((0.004166666666666 * z - 0.003968253968255) * z + 0.008333333333333) * z -
+                        0.083333333333333) * z;
     *deriv = psi * *dx;
   }
   return 0;
