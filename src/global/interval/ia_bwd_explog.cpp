@@ -116,12 +116,31 @@ int from_log10(double pl, double ph, double *xl, double *xu) {
 
 }  // namespace
 
+namespace {
+
+// bwd_xlogx keeps the logarithm t off zero, which drops x = 1 (t = 0, value 0): when w
+// holds 0 and x holds 1, that point is added back to the narrowed range.
+int bwd_xlogx_with_one(bool ten, double wl, double wu, double *xl, double *xu) {
+  const bool one = wl <= 0.0 && 0.0 <= wu && *xl <= 1.0 && 1.0 <= *xu;
+  const int rc = bwd_xlogx(ten, wl, wu, xl, xu);
+  if (!one) return rc;
+  if (rc) {
+    *xl = *xu = 1.0;
+    return 0;
+  }
+  *xl = std::min(*xl, 1.0);
+  *xu = std::max(*xu, 1.0);
+  return 0;
+}
+
+}  // namespace
+
 int ia_bwd_xlnx(double wl, double wu, double *xl, double *xu) {
-  return bwd_xlogx(false, wl, wu, xl, xu);
+  return bwd_xlogx_with_one(false, wl, wu, xl, xu);
 }
 
 int ia_bwd_xlog10x(double wl, double wu, double *xl, double *xu) {
-  return bwd_xlogx(true, wl, wu, xl, xu);
+  return bwd_xlogx_with_one(true, wl, wu, xl, xu);
 }
 
 // w = log(x) / log(y), through P = log10 x = w Q with Q = log10 y.

@@ -94,10 +94,20 @@ int ia_bwd_acos(double wl, double wu, double *xl, double *xu) {
   return ia_bwd_narrow(ia_round_down(std::cos(b)), ia_round_up(std::cos(a)), xl, xu);
 }
 
+namespace {
+
+// The end of x's candidate from an end of w in [-pi/2, pi/2].  The double pi/2 lies
+// below the true pi/2 and every x beyond about 1.6e16 has the arc tangent pi/2 in
+// doubles, so an end of w at +-pi/2 leaves x unbounded on that side.
+double atan_inverse_low(double a) { return a <= -kHalfPi ? -kIaCap : ia_round_down(std::tan(a)); }
+double atan_inverse_high(double b) { return b >= kHalfPi ? kIaCap : ia_round_up(std::tan(b)); }
+
+}  // namespace
+
 int ia_bwd_atan(double wl, double wu, double *xl, double *xu) {
   double a = wl, b = wu;
   if (ia_bwd_narrow(-kHalfPi, kHalfPi, &a, &b)) return 3;
-  return ia_bwd_narrow(ia_round_down(std::tan(a)), ia_round_up(std::tan(b)), xl, xu);
+  return ia_bwd_narrow(atan_inverse_low(a), atan_inverse_high(b), xl, xu);
 }
 
 int ia_bwd_atan2(double wl, double wu, double *xl, double *xu, double *yl, double *yu) {
@@ -107,7 +117,7 @@ int ia_bwd_atan2(double wl, double wu, double *xl, double *xu, double *yl, doubl
   // The ratio y / x starts as the quotient of the ranges.
   double rl = 0.0, ru = 0.0, cl = 0.0, ch = 0.0;
   ia_div(*yl, *yu, *xl, *xu, &rl, &ru);
-  if (ia_bwd_narrow(ia_round_down(std::tan(a)), ia_round_up(std::tan(b)), &rl, &ru)) return 3;
+  if (ia_bwd_narrow(atan_inverse_low(a), atan_inverse_high(b), &rl, &ru)) return 3;
   ia_div(*yl, *yu, rl, ru, &cl, &ch);
   if (ia_bwd_narrow(cl, ch, xl, xu)) return 3;
   ia_div(*yl, *yu, *xl, *xu, &cl, &ch);

@@ -18,11 +18,9 @@ void log_range(double (*f)(double), double l, double u, double *lo, double *up) 
     hi = f(u);
   else
     hi = u == 0.0 ? -kIaCap : kIaCap;
-  double low = 0.0;
-  if (l > kIaCap)
-    low = kIaCap;
-  else
-    low = l > 0.0 ? f(l) : -kIaCap;
+  // A lower end beyond the cap still has a finite logarithm (about 690.8 at 1e300):
+  // the cap there would lose every value of the range.
+  const double low = l > 0.0 ? f(l) : -kIaCap;
   ia_finish(low, hi, lo, up);
 }
 

@@ -66,7 +66,13 @@ void ia_cos(double l, double u, double *lo, double *up) {
 
 void ia_tan(double l, double u, double *lo, double *up) {
   if (u - l >= kPi || std::fabs(branch(u) - branch(l)) >= 1e-6) return ia_put(-1e30, 1e30, lo, up);
-  ia_finish(std::tan(l), std::tan(u), lo, up);
+  // The branch test places a pole at the double nearest to it, which lies a little off
+  // the true pole: an end at that double gets the next branch's index while its tangent
+  // still belongs to the branch below.  Within one branch the tangent increases, so a
+  // decrease from the lower to the upper end shows that the range spans a pole.
+  const double tl = std::tan(l), tu = std::tan(u);
+  if (tl > tu) return ia_put(-1e30, 1e30, lo, up);
+  ia_finish(tl, tu, lo, up);
 }
 
 void ia_asin(double l, double u, double *lo, double *up) {

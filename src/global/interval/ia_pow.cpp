@@ -98,6 +98,12 @@ int ia_pow(double xl, double xu, double yl, double yu, double *lo, double *up) {
         const double v = std::pow(c, e);
         ia_finish(v, v, lo, up);
       }
+    } else if (c < -kEps && std::ceil(yl) <= yu) {
+      // A negative base has values at the whole exponents only, of either sign as the
+      // exponent is odd or even; the pow of the ends (NaN at fractional ends) misses
+      // them.  Their magnitudes lie between those of |c| raised to the ends.
+      const double m = std::max(ia_round_up(std::pow(-c, yl)), ia_round_up(std::pow(-c, yu)));
+      ia_put(-m, m, lo, up);
     } else if (std::fabs(c) > kEps) {
       const double a = std::pow(c, yl), b = std::pow(c, yu);
       ia_finish(std::min(a, b), std::max(a, b), lo, up);
@@ -161,7 +167,9 @@ int ia_pow(double xl, double xu, double yl, double yu, double *lo, double *up) {
         ia_put(-kIaCap, kIaCap, lo, up);
       return 0;
     }
-    if (xl < 0.0) xl = 0.0;
+    // The negative bases have a value only where the exponent is whole; the range may
+    // hold one whole number, at its lower end, and then they are kept.
+    if (xl < 0.0 && !(yl > 0.0 && yl == ia_whole(yl))) xl = 0.0;
   }
   range_exponent(xl, xu, yl, yu, lo, up);
   return 0;
