@@ -3,6 +3,7 @@
 // loaded (not only to the tolerance), and the optimum must be the model's own.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api_mip_support.h"
@@ -52,5 +53,67 @@ TEST(MipPresolveForcingRows, SwitchedSplitMeetsItsRowsAtTheOptimum) {
       EXPECT_NEAR(r.x[1] - r.x[2], v, t);
       EXPECT_NEAR(r.x[3], r.x[1] + r.x[2], t);
     }
+  }
+}
+
+namespace {
+
+// min x0 + x1, x0 + A x1 >= B, x0 + x2 = 3, 0 <= x0 <= 10, -1e5 <= x1 <= 1e5, x2 binary,
+// where A * 1e5 rounds to B (the row's slack at x1 = 1e5 is x0 + 10.09, below the
+// rounding of its 3e17 terms).  The row holds x1 within 4e-11 of 1e5 and leaves x0
+// free: the optimum is x2 = 1, x0 = 2, x1 = 1e5 - 3.8e-12, value 100002 (to 1e-11).
+int load_huge_term_row(KXmodel m) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 1, 0};
+  lp.l = {0, -1e5, 0};
+  lp.u = {10, 1e5, 1};
+  lp.a = {{1, 3180264350133.64746094, 0}, {1, 0, 1}};
+  lp.b = {318026435013364736.0, 3};
+  lp.types = "GE";
+  return load_mip(m, lp, "CCB");
+}
+
+// tests/data/mip_huge_term_rows.mps: an empty binary beside an LP whose rows of 3e17
+// terms pin two columns to a sliver; its optimum is the LP's, 299913.600911 (Clp).
+int load_huge_term_file(KXmodel m) {
+  return KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/mip_huge_term_rows.mps").c_str(), 0);
+}
+
+}  // namespace
+
+TEST(MipPresolveForcingRows, RowOfHugeTermsForcesNoColumnItCannotSee) {
+  // The computed maximum activity of a row of 3e17 terms equals its right-hand side:
+  // taken as a forcing row it fixed a unit-coefficient column at its bound, and the
+  // model was called infeasible.
+  struct Case {
+    const char *name;
+    int (*load)(KXmodel);
+    double optimum;
+    int prelevel, treeLevel, preheu;
+  } cases[] = {{"row: default", load_huge_term_row, 100002.0, -1, -1, -1},
+               {"row: no presolve", load_huge_term_row, 100002.0, 0, -1, -1},
+               {"row: no node presolve", load_huge_term_row, 100002.0, 0, 0, -1},
+               {"row: no pre-relaxation", load_huge_term_row, 100002.0, -1, -1, 0},
+               {"file: default", load_huge_term_file, 299913.600911, -1, -1, -1},
+               {"file: no presolve", load_huge_term_file, 299913.600911, 0, -1, -1},
+               {"file: no node presolve", load_huge_term_file, 299913.600911, 0, 0, -1},
+               {"file: no pre-relaxation", load_huge_term_file, 299913.600911, -1, -1, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    ASSERT_EQ(c.load(em.model), 0);
+    const std::pair<int, int> params[] = {{KX_IPARAM_MIP_PRELEVEL, c.prelevel},
+                                          {KX_IPARAM_MIP_PRELEVEL_TREE, c.treeLevel},
+                                          {KX_IPARAM_MIP_PREHEU_LEVEL, c.preheu}};
+    for (const auto &p : params) {
+      if (p.second >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, p.first, p.second), 0);
+      }
+    }
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    if (r.rc != 0 || r.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(r.obj, c.optimum, 1e-6 * c.optimum);
   }
 }

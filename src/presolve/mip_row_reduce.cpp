@@ -1,6 +1,7 @@
 // Row reductions of the MIP presolve working copy: forcing rows, equality doubletons
 // through a column singleton, and the substitution of a column computed from its row.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "model/model.h"
@@ -53,6 +54,25 @@ int pre_forcing_row(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i) {
   const std::vector<MpreEntry> entries = row;
   for (const MpreEntry &e : entries)
     if (ctx->lb[e.index] > ctx->ub[e.index]) return 0;  // crossed: the caller finds it infeasible
+  // The limit of a row with huge terms is known only up to the rounding of those terms:
+  // a column whose whole range moves the activity by less than that rounding leaves the
+  // computed limit where it is, so the limit meeting b says nothing about that column
+  // (a unit coefficient beside a term of 3e17 is lost in it).  Such a row is no forcing
+  // row: fixing that column at its bound could cut off every point of the model.
+  double mag = std::fabs(b);
+  for (const MpreEntry &e : entries) {
+    const int j = e.index;
+    if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
+    mag += std::fabs(e.value) * std::max(ctx->lb[j] > -1e28 ? std::fabs(ctx->lb[j]) : 0.0,
+                                         ctx->ub[j] < 1e28 ? std::fabs(ctx->ub[j]) : 0.0);
+  }
+  const double noise = 16.0 * DBL_EPSILON * mag;
+  if (noise > tol)
+    for (const MpreEntry &e : entries) {
+      const int j = e.index;
+      if (ctx->colCount[j] < 0 || e.value == 0.0) continue;
+      if (std::fabs(e.value) * (ctx->ub[j] - ctx->lb[j]) <= noise) return 0;
+    }
   // The limit may lie inside the right-hand side by up to tol: the bounds that attain
   // it can sit a little outside the values other rows imply (the implied-bound passes
   // relax them outward, by about 1e-9 (|v| + 1)), and columns fixed there would break

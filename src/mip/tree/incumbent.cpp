@@ -71,7 +71,14 @@ void after_offer(BnbContext *ctx, int logFlag, int *status, int code) {
                          ? ctx->obj_improve_min * s
                          : (std::fabs(r) + 1.0) * s *
                                std::min(ctx->rel_opt_tol, std::min(1e-6, ctx->feas_tol));
-    const double L = cut_lattice_floor2(ctx->objLatticeA, ctx->objLatticeB, (r - t) * s);
+    // A better point lies on the lattice a full step below an incumbent on it.  An
+    // incumbent off the lattice (its continuous columns not at their best for its
+    // integer part) keeps every lattice value below it: the limit is then the best
+    // lattice value strictly better than the incumbent, not a step below that.
+    const double R = r * s, eps = (std::fabs(r) + 1.0) * 1e-6;
+    const bool onLattice = R - cut_lattice_floor2(ctx->objLatticeA, ctx->objLatticeB, R + eps) <= 2.0 * eps;
+    const double L = onLattice ? cut_lattice_floor2(ctx->objLatticeA, ctx->objLatticeB, (r - t) * s)
+                               : cut_lattice_floor2(ctx->objLatticeA, ctx->objLatticeB, R - eps);
     const double v = (ctx->lpdata.objConstant + ctx->objLatticeOffset) * s + L;
     ctx->incumbent_val = std::min(
         ctx->incumbent_val, v + std::max(std::fabs(v) * 1e-6, std::max(1.0, ctx->obj_improve_min) * 0.001));
