@@ -2,10 +2,10 @@
 // solve: the result record of the run survives the edits that the MIP solve makes to
 // the model it searches, the IIS found is checked against MIP solves of the
 // sub-models, a column whose two bounds are both needed keeps the bound search sound
-// and has both listed, a semicontinuous column keeps its bounds, an IIS found before a
-// MIP solve outlives the solve's reformulation of sets and semicontinuous columns, and
-// a model whose only discrete part is a set or a semicontinuous column is analysed as
-// a MIP.
+// and has both listed, also when a limit stops the run, a semicontinuous column keeps
+// its bounds, an IIS found before a MIP solve outlives the solve's reformulation of
+// sets and semicontinuous columns, and a model whose only discrete part is a set or a
+// semicontinuous column is analysed as a MIP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +241,61 @@ TEST(IisMip, ColumnWhoseTwoBoundsAreNeededListsBoth) {
       EXPECT_EQ(after.l, c.lp.l);
       EXPECT_EQ(after.u, c.lp.u);
     }
+  }
+}
+
+// r0: 4 x2 - 2 x3 + 4 x6 = 5 with x3 continuous and fixed at -3, x2 binary and x6
+// integer in [-1, 2]: 4 (x2 + x6) = -1 has no integer solution, and either bound of x3
+// alone lets x3 take -2.5 or -4.5.  r1: x2 + 2 x3 + x4 + 4 x5 >= -2 holds.  Under the
+// L-inf norm the bound search frees x2, proves both bounds of x3 needed, then frees x6,
+// and the sub-solve with x2 and x6 both free has no finite tree: a limit of the host
+// ends the run there.  The partial result listed the upper bound of x3 alone, a set
+// that x3 = -4.5 satisfies, although both bounds had been proven needed.
+struct HostLimit {
+  const char *name;
+  int id;
+  double value;
+  bool isDouble;
+};
+
+const HostLimit kHostLimits[] = {
+    {"IIS iteration limit", KX_IPARAM_IIS_ITER_LIMIT, 3000, false},
+    {"MIP iteration limit", KX_DPARAM_MIP_ITRLIM, 500, true},
+};
+
+TEST(IisMip, RunStoppedByALimitKeepsTheBoundsItProved) {
+  kxtest::DenseLp lp;
+  lp.c = {1, 2, 1, 0, -2, 3, -1};
+  lp.l = {0, 0, 0, -3, 1, 0, -1};
+  lp.u = {1, 1, 1, -3, 2, 3, 2};
+  lp.b = {5, -2};
+  lp.types = "EG";
+  lp.a = {{0, 0, 4, -2, 0, 0, 4}, {0, 0, 1, 2, 1, 4, 0}};
+  for (const HostLimit &c : kHostLimits) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    KXmodel m = em.model;
+    ASSERT_EQ(kxtest::load(m, lp), 0);
+    ASSERT_EQ(KXloadVarType(m, "BBBCICI"), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(m, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, 2), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    if (c.isDouble)
+      ASSERT_EQ(KXsetModelDouParameter(m, c.id, c.value), 0);
+    else
+      ASSERT_EQ(KXsetModelIntParameter(m, c.id, static_cast<int>(c.value)), 0);
+    EXPECT_EQ(KXfindIIS(m, 3), KXERR_ITERATION_LIMIT_REACHED);
+    const Iis iis = get_iis(m);
+    EXPECT_EQ(iis.rows, std::vector<int>({0}));
+    EXPECT_EQ(iis.cols, std::vector<int>({3, 3}));
+    EXPECT_EQ(iis.types, std::vector<int>({1, -1}));
+    const kxtest::DenseLp after = read_lp(m);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
   }
 }
 

@@ -3,8 +3,9 @@
 // optimum -4, so both columns are sufficient.  The simplex ray and the deletion filter,
 // the integer form through its relaxation, a model whose only discrete part is a
 // semicontinuous column, the refusals, the counters, the report and a sub-solve
-// without verdict, a quadratic model, an integer sub-solve that would not end;
-// afterwards every bound, type and setting reads as before.
+// without verdict, a quadratic model, an integer sub-solve that would not end, an
+// integer model that the relaxation's set leaves infeasible; afterwards every bound,
+// type and setting reads as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -464,6 +465,51 @@ TEST(IusFind, IntegerSubSolveWithoutVerdictEndsTheRun) {
     double limit = 0.0;
     EXPECT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, &limit), 0);
     EXPECT_EQ(limit, -1.0);
+  }
+}
+
+// min -z with r0: -2 x0 + 3 y = 5, r1: z - w <= 0, y integer, x0 free, z, w >= 0:
+// unbounded along z = w.  On the relaxation the column deletion filter fixes x0 (y =
+// 5/3 still fits) and keeps {y, z, w}; with x0 fixed at zero the model itself has no
+// integer point (3 y = 5), so that set leaves it infeasible, not unbounded.  Its one
+// IUS is {x0, z, w}: fixing y at 0 leaves x0 = -2.5, fixing x0 as well leaves 0 = 5.
+// Whether y has a finite range does not matter.
+struct IntegerRangeCase {
+  const char *name;
+  double yLower, yUpper;
+};
+
+const IntegerRangeCase kIntegerRanges[] = {
+    {"y in [0, 10]", 0.0, 10.0},
+    {"y free", -kInf, kInf},
+};
+
+TEST(IusFind, RelaxationSetThatLeavesTheIntegerModelInfeasibleIsNotKept) {
+  for (const IntegerRangeCase &c : kIntegerRanges) {
+    SCOPED_TRACE(c.name);
+    kxtest::DenseLp lp;
+    lp.c = {0, 0, -1, 0};
+    lp.l = {-kInf, c.yLower, 0, 0};
+    lp.u = {kInf, c.yUpper, kInf, kInf};
+    lp.b = {5, 0};
+    lp.types = "EL";
+    lp.a = {{-2, 3, 0, 0}, {0, 0, 1, -1}};
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "CICC"), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_UNBOUNDED);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, 1), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXfindIUS(em.model, 2), 0);
+    EXPECT_EQ(get_ius(em.model).sorted(), std::vector<int>({0, 2, 3}));
+    const kxtest::DenseLp after = read_lp(em.model);
+    EXPECT_EQ(after.l, lp.l);
+    EXPECT_EQ(after.u, lp.u);
+    char types[5] = {0, 0, 0, 0, 0};
+    ASSERT_EQ(KXgetVarType(em.model, types), 0);
+    EXPECT_EQ(std::string(types, 4), "CICC");
   }
 }
 

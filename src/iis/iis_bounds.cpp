@@ -79,7 +79,8 @@ constexpr int kBothBounds = 2;
 // program this happens only to a column whose bounds cross: the two bounds are then
 // the whole IIS.  An IIS with more bounds than the model has columns (integrality can
 // make both bounds of several columns needed) cannot be listed whole: 2029, with the
-// bounds that fit left in the list, each of them a true member.
+// bounds that fit left in the list, each of them a true member.  A column whose second
+// bound is listed counts as kept, so that a second call lists nothing twice.
 int list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *cols,
                        int *bound_types) {
   const int listed = *n_iis_bounds;
@@ -91,6 +92,7 @@ int list_second_bounds(IisWork *w, const IisResult *r, int *n_iis_bounds, int *c
     cols[*n_iis_bounds] = j;
     bound_types[*n_iis_bounds] = -bound_types[k];
     ++*n_iis_bounds;
+    w->col_list[j].state = 1;
   }
   return 0;
 }
@@ -118,14 +120,9 @@ int put_back_binary_bounds(KXmodel model, const IisWork *w, const double *saved_
   return iis_put_back_bounds(model, n, lower.data(), upper.data());
 }
 
-}  // namespace
-
-int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n_iis_bounds,
-                   int *cols, int *bound_types, const double *saved_lower,
-                   const double *saved_upper, int *, int) {
-  if (!n_iis_bounds) return KXERR_ILLEGAL_NULL_POINTER;
-  IisResult *r = iis_result_of(model);
-  if (!r) return KXERR_USER_INTERRUPT;
+// The necessary-bound search proper; iis_bound_step below wraps it.
+int bound_search(KXmodel model, IisWork *w, IisResult *r, int *n_iis_bounds, int *cols,
+                 int *bound_types, const double *saved_lower, const double *saved_upper) {
   *n_iis_bounds = 0;
   w->phase = 2;
   w->row_pos = w->col_pos = 0;
@@ -247,6 +244,23 @@ int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n
     ++w->col_pos;
     --r->nActiveNodes;
   }
+}
+
+}  // namespace
+
+int iis_bound_step(KXmodel model, IisWork *w, int *, int *, int *, int *, int *n_iis_bounds,
+                   int *cols, int *bound_types, const double *saved_lower,
+                   const double *saved_upper, int *, int) {
+  if (!n_iis_bounds) return KXERR_ILLEGAL_NULL_POINTER;
+  IisResult *r = iis_result_of(model);
+  if (!r) return KXERR_USER_INTERRUPT;
+  const int rc =
+      bound_search(model, w, r, n_iis_bounds, cols, bound_types, saved_lower, saved_upper);
+  // A search that stops early (a sub-solve without verdict, a spent budget) leaves the
+  // members it has proven in the record: the second bound of a column whose two
+  // bounds are both needed is one of them, though it is listed only at the end.
+  if (rc) (void)list_second_bounds(w, r, n_iis_bounds, cols, bound_types);
+  return rc;
 }
 
 int iis_reset_full_model(KXmodel model, IisWork *w, const double *saved_lower,

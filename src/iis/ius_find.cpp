@@ -95,11 +95,73 @@ void log_text(KXmodel model, const char *text) {
   if (print >= 1 && model->pfLogRelay) model->pfLogRelay(model, text, model->pvLogData);
 }
 
-// The analysis of a model with integers: through its LP relaxation first.
+// Whether the model with integers is still unbounded when every column outside the
+// set that its relaxation gave is fixed at zero.  Fixing them can leave no integer
+// point (3 y = 5 once the continuous x0 of that row is fixed), so the relaxation's set
+// is not always one of the model.  When it is, it is irreducible for the model too:
+// fixing one more column bounds the relaxation, and with it the model.  1 unbounded,
+// 0 bounded or infeasible, -1 not known (a fixing the model refuses, such as one of a
+// semicontinuous column, or a solve without verdict).  The caller's integer result and
+// every bound are back when it returns.
+int set_keeps_model_unbounded(KXmodel model, IusResult *r, int n) {
+  std::vector<char> inSet(static_cast<size_t>(n) + 1, 0);
+  for (int k = 0; k < r->nIusCols; ++k)
+    if (r->paiCols[k] >= 0 && r->paiCols[k] < n) inSet[r->paiCols[k]] = 1;
+  std::vector<double> lower(static_cast<size_t>(n) + 1), upper(static_cast<size_t>(n) + 1);
+  if (KXgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, lower.data(), upper.data()))
+    return -1;
+  std::vector<int> fixed;
+  for (int j = 0; j < n; ++j)
+    if (!inSet[j]) fixed.push_back(j);
+  const int nf = static_cast<int>(fixed.size());
+  std::vector<double> zeros(static_cast<size_t>(nf) + 1, 0.0), lo(nf + 1), up(nf + 1);
+  for (int k = 0; k < nf; ++k) {
+    lo[k] = lower[fixed[k]];
+    up[k] = upper[fixed[k]];
+  }
+  MipSolution *kept = model->pMipSolution;
+  model->pMipSolution = nullptr;
+  int status = 0, rc = 0;
+  if (nf > 0) {
+    rc = KXmodifyLowerBounds(model, nf, fixed.data(), zeros.data());
+    if (!rc) rc = KXmodifyUpperBounds(model, nf, fixed.data(), zeros.data());
+  }
+  if (!rc) {
+    rc = KXsolveMIP(model, &status);
+    iis_add_iterations(r, model->pMipSolution);
+    ++r->nMipCount;
+  }
+  if (nf > 0) {
+    (void)KXmodifyLowerBounds(model, nf, fixed.data(), lo.data());
+    (void)KXmodifyUpperBounds(model, nf, fixed.data(), up.data());
+  }
+  mdl_free_mip_solution(&model->pMipSolution);
+  model->pMipSolution = kept;
+  if (rc) return -1;
+  switch (status) {
+    case KX_STATUS_UNBOUNDED: return 1;
+    case KX_STATUS_OPTIMAL:
+    case KX_STATUS_BASIC_OPTIMAL:
+    case KX_STATUS_FEASIBLE:
+    case KX_STATUS_INFEASIBLE: return 0;
+    default: return -1;
+  }
+}
+
+// The analysis of a model with integers: through its LP relaxation first.  A set that
+// the column deletion filter found there is kept when it leaves the model itself
+// unbounded, or when that cannot be told; when it leaves the model bounded or
+// infeasible, the model is analysed as it stands.  The candidates of the simplex ray
+// are reported as they are, as for a linear program.
 int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) {
   RelaxationTypes types(model);
   int code = types.remove(n);
   if (code) return code;
+  int method = 0, modelType = 0;
+  (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_METHOD, &method);
+  (void)KXgetInfo(model, 2002, &modelType);
+  const bool byRay = (method == 0 || method == 5) && modelType == 10;
   int status = lpStatus;
   if (status != KX_STATUS_UNBOUNDED) {
     log_text(model, "\nSolving the LP relaxation ... ");
@@ -114,6 +176,8 @@ int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) 
   }
   code = types.put_back();
   if (code) return code;
+  if (r->nIusCols > 0 && !byRay && set_keeps_model_unbounded(model, r, n) == 0)
+    r->nIusCols = r->nSufCols = 0;
   if (r->nIusCols > 0) return 0;
   return ius_run_analysis(model, nLevel);
 }
