@@ -29,7 +29,7 @@ constexpr int kMaxDense = 2500;
 // Smallest block worth the copy.
 constexpr int kMinDense = 24;
 // Share of nonzeros in the active block from which it is taken as dense.
-constexpr double kDenseShare = 0.5;
+constexpr double kDenseShare = 0.3;
 
 struct DenseTail {
   int d = 0;
