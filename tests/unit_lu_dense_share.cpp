@@ -4,6 +4,7 @@
 // and repair to an accurate factor.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "unit_lu_support.h"
@@ -151,6 +152,51 @@ TEST(LuDenseShare, DependentColumnsInTheBlockAreSingularAndRepair) {
       worst = std::max(worst, lutest::btran_residual(b.pool, b.header, x, e));
     }
     EXPECT_LT(worst, 1e-11) << "m " << k.m;
+  }
+}
+
+// Every pivot the dense tail takes passes the threshold test against the entries its
+// row had then, which are the entries of its U row: |u_kk| >= u max_j |u_kj| with the
+// tolerance u of the accepted pass.  Blocks where many pivot rows are short exercise
+// the updates that touch only the pivot row's nonzeros.
+TEST(LuDenseShare, DenseTailPivotsPassTheThresholdTestOfTheirRows) {
+  const struct {
+    int m;
+    double share;
+    uint32_t seed;
+  } cases[] = {{80, 0.31, 21}, {150, 0.32, 22}, {100, 0.4, 23}, {200, 0.3, 24}};
+  for (const auto &k : cases) {
+    auto a = random_block(k.m, k.share, k.seed);
+    // Scale rows and columns over orders of magnitude so that the largest entry of a
+    // row moves about as the elimination goes on.
+    std::mt19937 rng(k.seed);
+    std::uniform_int_distribution<int> ex(-4, 4);
+    std::vector<double> rs(k.m), cs(k.m);
+    for (int i = 0; i < k.m; ++i) rs[i] = std::pow(10.0, ex(rng));
+    for (int j = 0; j < k.m; ++j) cs[j] = std::pow(10.0, ex(rng));
+    for (int i = 0; i < k.m; ++i)
+      for (int j = 0; j < k.m; ++j) a[i][j] *= rs[i] * cs[j];
+    Basis b(a);
+    ASSERT_EQ(b.factor(), LU_OK) << "m " << k.m;
+    const LuCore *c = b.f->core;
+    ASSERT_EQ(c->dense_order, k.m) << "m " << k.m;
+    int worst = -1;
+    double worst_ratio = 1e300;
+    for (int r = 0; r < k.m; ++r) {
+      double mx = 0.0;
+      for (int q = 0; q < c->rcount[r]; ++q)
+        mx = std::max(mx, std::fabs(c->rval[c->rstart[r] + q]));
+      const double piv = std::fabs(1.0 / c->dinv[r]);
+      if (mx > 0.0 && piv / mx < worst_ratio) {
+        worst_ratio = piv / mx;
+        worst = r;
+      }
+    }
+    EXPECT_GE(worst_ratio, c->piv_tol * (1.0 - 1e-12)) << "m " << k.m << " row " << worst;
+    std::vector<double> e(k.m, 0.0), x;
+    e[k.m / 2] = 1.0;
+    ASSERT_EQ(lutest::ftran_sparse(b.f, e, &x), LU_OK);
+    EXPECT_LT(rel_diff(x, lapack_solve(a, "N", e)), 1e-9) << "m " << k.m;
   }
 }
 
