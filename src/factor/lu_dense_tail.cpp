@@ -29,7 +29,7 @@ constexpr int kMaxDense = 2500;
 // Smallest block worth the copy.
 constexpr int kMinDense = 24;
 // Share of nonzeros in the active block from which it is taken as dense.
-constexpr double kDenseShare = 0.5;
+constexpr double kDenseShare = 0.3;
 
 struct DenseTail {
   int d = 0;
@@ -151,9 +151,16 @@ int update_row(double *row, const double *pr, int n, double l, double eps, doubl
 
 // The same update over the listed places idx[0 .. ni) alone (those where pr is
 // nonzero): the other entries stay as they are.  Returns the change of the row's
-// nonzero count; the largest magnitude is taken over the whole row.
+// nonzero count and sets the largest magnitude over the row's places 0 .. n-1;
+// `gone` is the magnitude of the row's entry in the pivot column, which has left the
+// live block.  The largest magnitude is known without a sweep unless an entry that
+// held it (a listed one or the gone one) has shrunk below it and no updated entry
+// reaches it: then the row is swept.
 int update_row_listed(double *row, const double *pr, const int *idx, int ni, int n, double l,
-                      double eps, double *cc, double *rmax) {
+                      double eps, double gone, double *cc, double *rmax) {
+  const double before = *rmax;
+  bool held = gone == before;
+  double top = 0.0;
   int delta = 0;
   for (int q = 0; q < ni; ++q) {
     const int x = idx[q];
@@ -164,6 +171,12 @@ int update_row_listed(double *row, const double *pr, const int *idx, int ni, int
     const int d = static_cast<int>(a != 0.0) - static_cast<int>(old != 0.0);
     cc[x] += d;
     delta += d;
+    held |= std::fabs(old) == before;
+    top = std::max(top, std::fabs(a));
+  }
+  if (top >= before || !held) {
+    *rmax = std::max(top, before);
+    return delta;
   }
   int x = 0;
   double mx = 0.0;
@@ -277,12 +290,13 @@ bool eliminate(LuCore *c, DenseTail &t, int k) {
     double *row = t.rowp[s];
     if (row[p] == 0.0) continue;
     const double l = row[p] / v;
+    const double gone = std::fabs(row[p]);
     c->eta_ind[e] = t.rowid[s];
     c->eta_val[e] = l;
     ++e;
     row[p] = 0.0;
     if (listed)
-      t.rc[s] += update_row_listed(row, pr, idx, ni, p, l, c->eps_nonz, cc, &t.rmax[s]) - 1;
+      t.rc[s] += update_row_listed(row, pr, idx, ni, p, l, c->eps_nonz, gone, cc, &t.rmax[s]) - 1;
     else
       t.rc[s] = update_row(row, pr, p, l, c->eps_nonz, cc, &t.rmax[s]);
   }
