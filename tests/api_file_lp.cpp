@@ -457,6 +457,32 @@ TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   }
 }
 
+// A row named twice in one column keeps its first entry, as the library's MPS reader
+// reads the file; the two values were added, and the run solved another model than a
+// solve of the whole file does (4/3, -1.5 and 1 in these cases).
+TEST(FileLp, RowNamedTwiceInAColumnKeepsItsFirstEntry) {
+  TempDir dir;
+  const struct {
+    const char *what;
+    std::string text;
+    double optimum;
+  } cases[] = {
+      // min x with 2x >= 4.
+      {"on two lines", small_file(" G R1\n", " X OBJ 1 R1 2\n X R1 1\n", " RHS R1 4\n"), 2.0},
+      // min -y with y <= 6.
+      {"on one line", small_file(" L R1\n", " Y OBJ -1\n Y R1 1 R1 3\n", " RHS R1 6\n"), -6.0},
+      // min x + y with x = 3 and x + y >= 1.
+      {"with another row between",
+       small_file(" E R1\n G R2\n", " X OBJ 1 R1 1\n X R2 1 R1 5\n Y OBJ 1 R2 1\n",
+                  " RHS R1 3 R2 1\n"),
+       3.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_file_case(dir.write("twice.mps", c.text), c.optimum, 1e-9, dir);
+  }
+}
+
 // A column whose lower bound lies above its upper bound has no value: the model is
 // infeasible, as the simplex method on the whole file says, and no solution file is
 // written.  The runs ended with 2594 (a working model that no solve could start).

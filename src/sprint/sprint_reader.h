@@ -106,8 +106,8 @@ int sprint_read_rhs(SprintReader *reader, NameHash *rows, int rowCount, const ch
 
 // One column of the COLUMNS section.  *got is 1 when a column was read (name into a
 // buffer of 50 bytes, cost, entries in file order into arrays grown through the
-// allocation helpers, *capacity their room); *end is set when the RHS line ended the
-// section.
+// allocation helpers, *capacity their room; of a row named twice the first entry
+// counts); *end is set when the RHS line ended the section.
 int sprint_read_column(SprintReader *reader, NameHash *rows, const char *objName, char *name,
                        double *cost, int *count, int **rowIndex, double **coef, int *capacity,
                        int *got, int *end, std::int64_t *errorLine);
