@@ -483,6 +483,22 @@ TEST(FileLp, RowNamedTwiceInAColumnKeepsItsFirstEntry) {
   }
 }
 
+// Costs up to the infinity 1e30 are data like any other: the artificial columns'
+// cost, 100 times the largest cost, went beyond it from costs above 1e28 on, and the
+// load refused the file with 2047.
+TEST(FileLp, CostsNearTheInfinityLoad) {
+  TempDir dir;
+  for (const char *cost : {"1e29", "1e30"}) {
+    SCOPED_TRACE(cost);
+    // min c x + y with x + y >= 2, x <= 1: y = 2, x = 0.
+    const std::string mps = dir.write(
+        "costly.mps", small_file(" G R1\n L R2\n",
+                                 std::string(" X OBJ ") + cost + " R1 1\n X R2 1\n Y OBJ 1 R1 1\n",
+                                 " RHS R1 2 R2 1\n"));
+    expect_file_case(mps, 2.0, 1e-9, dir);
+  }
+}
+
 // A column whose lower bound lies above its upper bound has no value: the model is
 // infeasible, as the simplex method on the whole file says, and no solution file is
 // written.  The runs ended with 2594 (a working model that no solve could start).
