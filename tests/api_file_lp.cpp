@@ -483,6 +483,37 @@ TEST(FileLp, RowNamedTwiceInAColumnKeepsItsFirstEntry) {
   }
 }
 
+// A file may hold several right-hand-side and bound sets; only the first of each counts,
+// as the library's MPS reader reads the file.  Every line counted, a later set's values
+// replaced the first's: the runs solved models that neither set describes (8 and -8)
+// and called the last file, feasible with its first sets, infeasible.
+TEST(FileLp, OnlyTheFirstRhsAndBoundSetsCount) {
+  TempDir dir;
+  const std::string rows = " G R1\n G R2\n";
+  const std::string cols = " X OBJ 1 R1 1\n Y OBJ 1 R2 1\n";
+  const struct {
+    const char *what;
+    std::string text;
+    double optimum;
+  } cases[] = {
+      // min x + y - 2 with x >= 4, y >= 1.
+      {"two RHS sets",
+       small_file(rows, cols, " RHS1 R1 4 OBJ 2\n RHS2 R1 7 R2 5\n RHS2 OBJ 9\n RHS1 R2 1\n"), 3.0},
+      // min -x with x <= 3.
+      {"two bound sets",
+       small_file(" L R1\n", " X OBJ -1 R1 1\n", " RHS R1 10\n", " UP B1 X 3\n UP B2 X 8\n"), -3.0},
+      // min x + y with x >= 4, y >= 1 and x <= 10; the second sets ask x >= 7, x <= 2.
+      {"two sets of both",
+       small_file(rows, cols, " RHS1 R1 4\n RHS2 R1 7 R2 5\n RHS1 R2 1\n",
+                  " UP B1 X 10\n UP B2 X 2\n UP B1 Y 10\n"),
+       5.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_file_case(dir.write("sets.mps", c.text), c.optimum, 1e-9, dir);
+  }
+}
+
 // Costs up to the infinity 1e30 are data like any other: the artificial columns'
 // cost, 100 times the largest cost, went beyond it from costs above 1e28 on, and the
 // load refused the file with 2047.

@@ -61,6 +61,15 @@ int sprint_read_bounds(SprintReader *r, SprintBoundsGroup *g, std::int64_t *erro
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_BOUNDS_SECTION);
     if (!takesValue && line.count == 4)
       return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_BOUNDS_SECTION);
+    // Only the first bound set of the file is read, as the library's MPS reader reads
+    // it: the lines of another set are checked and skipped.
+    if (!g->setKnown) {
+      sprint_field_copy(line, 1, g->set);
+      g->setKnown = 1;
+    } else if (!sprint_field_is(line, 1, g->set)) {
+      sprint_consume(r, line);
+      continue;
+    }
     if (g->lineCount == 0) sprint_field_copy(line, 2, g->name);
     bool endsGroup = false;
     switch (type) {

@@ -216,6 +216,11 @@ int sprint_read_rhs(SprintReader *r, NameHash *rows, int rowCount, const char *o
   for (int i = 0; i < rowCount; ++i) rhs[i] = 0.0;
   *objConst = 0.0;
   *boundsFlag = 0;
+  // Only the first right-hand-side set of the file is read, as the library's MPS reader
+  // reads it; the lines of another set are checked and skipped.  Taking every set let
+  // a later set's values replace the first's, a model that neither set describes.
+  char firstSet[SPRINT_FIELD_MAX + 1] = "";
+  bool haveSet = false;
   for (;;) {
     SprintLine line;
     const int rc = sprint_peek_data_line(r, &line);
@@ -228,11 +233,17 @@ int sprint_read_rhs(SprintReader *r, NameHash *rows, int rowCount, const char *o
     if (line.tooLong || line.count < 3 || line.count == 4)
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_RHS_SECTION);
     if (line.count >= 6) return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_RHS_SECTION);
+    if (!haveSet) {
+      sprint_field_copy(line, 0, firstSet);
+      haveSet = true;
+    }
+    const bool firstSetLine = sprint_field_is(line, 0, firstSet);
     for (int p = 0; 2 * p + 2 < line.count; ++p) {
       int row = 0;
       double value = 0.0;
       if (read_pair(rows, objName, line, p, &row, &value))
         return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_RHS_SECTION);
+      if (!firstSetLine) continue;
       if (row == -2)
         *objConst = -value;
       else
