@@ -514,6 +514,29 @@ TEST(FileLp, OnlyTheFirstRhsAndBoundSetsCount) {
   }
 }
 
+// An upper bound above 1e28 is no bound, as the library's MPS reader reads it: taken as
+// the number, the run reported the optimum -1e29 of a model that is unbounded.  Below
+// that value the bound holds.
+TEST(FileLp, UpperBoundsAbove1e28AreInfinite) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  const std::string mps = dir.write(
+      "up.mps", small_file(" G R1\n", " X OBJ -1 R1 1\n", " RHS R1 1\n", " UP BND X 1e29\n"));
+  EnvModel em;
+  ASSERT_EQ(0, KXreadMPSFile(em.model, mps.c_str(), 0));
+  int status = -1;
+  ASSERT_EQ(0, KXoptimize(em.model, KX_METHOD_PRIMAL_SIMPLEX, &status));
+  EXPECT_EQ(KX_STATUS_UNBOUNDED, status);
+  // The method ends an unbounded solve with its sub-problem error and writes no file.
+  const FileRun r = solve_file(mps, sol);
+  EXPECT_EQ(KXERR_COULD_NOT_SOLVE_SUBPROBLEM, r.rc) << r.log;
+  EXPECT_EQ(-1, file_size(sol));
+  // min -x with x >= 1, x <= 1e27.
+  expect_file_case(
+      dir.write("up27.mps", small_file(" G R1\n", " X OBJ -1 R1 1\n", " RHS R1 1\n", " UP BND X 1e27\n")),
+      -1e27, 1e15, dir);
+}
+
 // Costs up to the infinity 1e30 are data like any other: the artificial columns'
 // cost, 100 times the largest cost, went beyond it from costs above 1e28 on, and the
 // load refused the file with 2047.
