@@ -2556,13 +2556,13 @@ KXAPI int KXwriteDeteqKAVORFile(KXmodel pModel, const char *pszFname, int nType)
    The file may hold NAME, ROWS (one N row), COLUMNS, RHS (with set names), an optional
    BOUNDS section (UP, LO, PL, MI, FX, FR) and ENDATA; names and numbers have at most 29
    characters and lines at most 99; row names are distinct, and an OBJSENSE section
-   asking for the maximum gives 2029 (the method minimises).  The result goes to the
-   binary file pszSolFile, which KXreadSolutionFileLP reads.  *pnStatus receives the
-   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written), *pnCons and *pnVars
-   the file's row and column counts; on an error they keep what they held.
-   *pnErrorLine receives -1, or the zero-based line of a syntax error (2581 to 2593,
-   and 2029).  Progress lines go to the
-   model's log function.  Every output pointer may be null. */
+   asking for the maximum gives 2029 (the method minimises).  As in KXreadMPSFile, later
+   RHS and bound sets and repeated entries of a column are skipped.  The result goes to
+   the binary file pszSolFile, which KXreadSolutionFileLP reads.  *pnStatus receives the
+   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written), *pnCons and *pnVars the
+   file's row and column counts; on an error they keep what they held.  *pnErrorLine
+   receives -1, or the zero-based line of a syntax error (2581 to 2593, and 2029).
+   Progress lines go to the model's log function.  Every output pointer may be null. */
 KXAPI int KXsolveFileLP(KXmodel pModel, const char *pszMpsFile, const char *pszSolFile,
                         int nBasketSize, int nSelectCount, int nReserved, int *pnStatus,
                         int *pnCons, int64_t *pnVars, int64_t *pnErrorLine);

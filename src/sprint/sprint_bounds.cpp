@@ -15,6 +15,9 @@ int fail_at(SprintReader *r, std::int64_t *errorLine, int code) {
 
 enum class BoundType { Up, Lo, Pl, Mi, Fx, Fr };
 
+// Upper bounds above this value are infinite.
+constexpr double kInfiniteUpper = 1e28;
+
 // The bound type of a line, or the error of a type that the method does not take.
 int bound_type(const SprintLine &line, BoundType *type) {
   static const struct {
@@ -61,11 +64,22 @@ int sprint_read_bounds(SprintReader *r, SprintBoundsGroup *g, std::int64_t *erro
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_BOUNDS_SECTION);
     if (!takesValue && line.count == 4)
       return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_BOUNDS_SECTION);
+    // Only the first bound set of the file is read, as the library's MPS reader reads
+    // it: the lines of another set are checked and skipped.
+    if (!g->setKnown) {
+      sprint_field_copy(line, 1, g->set);
+      g->setKnown = 1;
+    } else if (!sprint_field_is(line, 1, g->set)) {
+      sprint_consume(r, line);
+      continue;
+    }
     if (g->lineCount == 0) sprint_field_copy(line, 2, g->name);
     bool endsGroup = false;
     switch (type) {
       case BoundType::Up:
-        g->upper = v;
+        // As the library's MPS reader reads it, an upper bound above 1e28 is no bound:
+        // taken as the number, a run reported an optimum where the model is unbounded.
+        g->upper = v > kInfiniteUpper ? SPRINT_INF : v;
         g->upperSet = 1;
         // A column whose bounds exclude 0 cannot be left out of the working model at 0.
         if (v < 0.0) g->mustAdd = 1;

@@ -135,7 +135,12 @@ int load_artificial_model(SprintRun *run, RunResources *res) {
   const int A = static_cast<int>(rows.size());
   run->artificialCount = A;
   for (int k = 0; k <= A; ++k) starts.push_back(k);
-  const double M = run->costMax > 0.0 ? kArtificialCostFactor * run->costMax : 1.0;
+  // The cost stays at most the library's infinity, which is the largest cost a model
+  // takes: above it the load refused the file (2047) although every one of its numbers
+  // was in range.  From costs above 1e28 on, the artificial cost is then less than 100
+  // times theirs, still above their weighted Phase I costs.
+  const double M =
+      run->costMax > 0.0 ? std::min(kArtificialCostFactor * run->costMax, SPRINT_INF) : 1.0;
   std::vector<double> cost(A, M), lower(A, 0.0);
   std::string types(res->rowTypes, res->rowTypes + m);
   int rc = KXloadLPData(run->model, m, A, KX_MIN, res->objConst, cost.data(), res->rhs,

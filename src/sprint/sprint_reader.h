@@ -100,19 +100,21 @@ int sprint_count_columns(SprintReader *reader, NameHash *rows, const char *objNa
                          std::int64_t *errorLine);
 
 // RHS section, after its tag line: right-hand sides [row count], the objective
-// constant (the negated value given to the objective row) and the BOUNDS flag.
+// constant (the negated value given to the objective row) and the BOUNDS flag, from
+// the lines of the section's first set.
 int sprint_read_rhs(SprintReader *reader, NameHash *rows, int rowCount, const char *objName,
                     double *rhs, double *objConst, int *boundsFlag, std::int64_t *errorLine);
 
 // One column of the COLUMNS section.  *got is 1 when a column was read (name into a
 // buffer of 50 bytes, cost, entries in file order into arrays grown through the
-// allocation helpers, *capacity their room); *end is set when the RHS line ended the
-// section.
+// allocation helpers, *capacity their room; of a row named twice the first entry
+// counts); *end is set when the RHS line ended the section.
 int sprint_read_column(SprintReader *reader, NameHash *rows, const char *objName, char *name,
                        double *cost, int *count, int **rowIndex, double **coef, int *capacity,
                        int *got, int *end, std::int64_t *errorLine);
 
-// One group of BOUNDS lines: the consecutive lines that name one column.
+// One group of BOUNDS lines: the consecutive lines of the file's first bound set that
+// name one column.
 struct SprintBoundsGroup {
   char name[SPRINT_FIELD_MAX + 1];  // the column (kept from the previous group when empty)
   double lower, upper;              // 0 and 1e30 unless a line set them
@@ -120,6 +122,8 @@ struct SprintBoundsGroup {
   int mustAdd;                      // the column must be in the working model
   int lineCount;                    // lines read into the group
   int exhausted;                    // ENDATA was reached
+  char set[SPRINT_FIELD_MAX + 1];   // the first bound set of the file; lines of others are skipped
+  int setKnown;                     // a line has named the first set
 };
 int sprint_read_bounds(SprintReader *reader, SprintBoundsGroup *group, std::int64_t *errorLine);
 

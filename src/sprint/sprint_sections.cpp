@@ -1,10 +1,14 @@
 // The ROWS, COLUMNS and RHS sections of the file-based LP method's MPS files: the row
 // list, the counting scan of the columns, the right-hand sides, and one column at a
 // time for the pricing passes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
@@ -53,6 +57,36 @@ template <typename T> int grow_to(T **array, int *capacity, int used, int needed
   const int rc = sprint_grow(array, used, room);
   if (!rc) *capacity = room;
   return rc;
+}
+
+// Keeps the first of the entries that name one row, in file order, as the library's MPS
+// reader does with a row named twice in one column: the loader would add the two
+// values, and the run would solve another model than a solve of the whole file does.
+// 0, or 2001.
+int keep_first_entries(int *rowIndex, double *coef, int *count) {
+  const int n = *count;
+  if (n < 2) return 0;
+  try {
+    std::vector<std::pair<int, int>> byRow(n);  // (row, position)
+    for (int k = 0; k < n; ++k) byRow[k] = {rowIndex[k], k};
+    std::sort(byRow.begin(), byRow.end());
+    std::vector<char> drop(n, 0);
+    bool any = false;
+    for (int k = 1; k < n; ++k)
+      if (byRow[k].first == byRow[k - 1].first) drop[byRow[k].second] = any = true;
+    if (!any) return 0;
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+      if (drop[k]) continue;
+      rowIndex[kept] = rowIndex[k];
+      coef[kept] = coef[k];
+      ++kept;
+    }
+    *count = kept;
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  return 0;
 }
 
 bool is_max_sense(const SprintLine &line, int k) {
@@ -182,6 +216,11 @@ int sprint_read_rhs(SprintReader *r, NameHash *rows, int rowCount, const char *o
   for (int i = 0; i < rowCount; ++i) rhs[i] = 0.0;
   *objConst = 0.0;
   *boundsFlag = 0;
+  // Only the first right-hand-side set of the file is read, as the library's MPS reader
+  // reads it; the lines of another set are checked and skipped.  Taking every set let
+  // a later set's values replace the first's, a model that neither set describes.
+  char firstSet[SPRINT_FIELD_MAX + 1] = "";
+  bool haveSet = false;
   for (;;) {
     SprintLine line;
     const int rc = sprint_peek_data_line(r, &line);
@@ -194,11 +233,17 @@ int sprint_read_rhs(SprintReader *r, NameHash *rows, int rowCount, const char *o
     if (line.tooLong || line.count < 3 || line.count == 4)
       return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_RHS_SECTION);
     if (line.count >= 6) return fail_at(r, errorLine, KXERR_MPS_EXTRA_VALUE_RHS_SECTION);
+    if (!haveSet) {
+      sprint_field_copy(line, 0, firstSet);
+      haveSet = true;
+    }
+    const bool firstSetLine = sprint_field_is(line, 0, firstSet);
     for (int p = 0; 2 * p + 2 < line.count; ++p) {
       int row = 0;
       double value = 0.0;
       if (read_pair(rows, objName, line, p, &row, &value))
         return fail_at(r, errorLine, KXERR_MPS_MISSING_VALUE_RHS_SECTION);
+      if (!firstSetLine) continue;
       if (row == -2)
         *objConst = -value;
       else
@@ -249,6 +294,8 @@ int sprint_read_column(SprintReader *r, NameHash *rows, const char *objName, cha
     ++lines;
   }
   if (lines > 0) {
+    const int rc = keep_first_entries(*rowIndex, *coef, &entries);
+    if (rc) return rc;
     std::strcpy(name, current);
     *cost = c;
     *count = entries;
