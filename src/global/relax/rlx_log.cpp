@@ -1,7 +1,7 @@
 // Relaxations of the operators defined from zero up: LOG and LN (concave), LGM, LOGX
 // and LNX (convex), SQRT (concave).  They fold their operand themselves: the lower end
-// of a logarithm's operand is raised to the float tolerance, a narrow operand counts
-// as constant, and a range below zero makes the relaxation infeasible.
+// of a logarithm's operand range reaching 0 is raised to the float tolerance, a narrow
+// operand counts as constant, and a range below zero makes the relaxation infeasible.
 #include <cmath>
 
 #include "global/reldiff.h"
@@ -16,8 +16,12 @@ namespace {
 double flt_tol(KXmodel m) { return m->pGopOptions ? m->pGopOptions->dFltTol : 1e-10; }
 double box_tol(KXmodel m) { return m->pGopOptions ? m->pGopOptions->dBoxTol : 1e-6; }
 
+// An operand range reaching 0 or below starts at the float tolerance: the operators
+// fail at 0 (x ln x is held the same way).  A range that starts above 0 keeps its
+// lower end, however small: the operator is defined there, and raising the end would
+// cut off the graph between it and the tolerance (ln x below ln 1e-10).
 void raise_to_flt(RlxFrame &f) {
-  if (f.op == EP_SQRT) return;
+  if (f.op == EP_SQRT || f.lo > 0.0) return;
   const double t = flt_tol(f.model);
   if (f.lo < t && t <= f.hi) f.lo = t;
 }

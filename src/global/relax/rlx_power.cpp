@@ -228,6 +228,12 @@ int power_rows(RlxApp &a, const Side &B, const Side &E) {
   }
   if (B.col >= 0 && E.col >= 0) {
     if (B.lo >= 0) {
+      // The logarithm step holds an operand range reaching 0 at the float tolerance
+      // and above, so over a base range from 0 the restatement would cut off the
+      // points with x near 0 and y > 0, where x^y is defined and falls to 0.  The
+      // interval bounds of the result column, which hold 0 there, are all the
+      // relaxation keeps; boxes split away from 0 get the restatement.
+      if (B.lo <= 0.0 && E.hi > 0) return 0;
       // x^y = exp(y·ln x), each step relaxed by the dispatcher.
       int u1 = -1, u2 = -1;
       rc = rlx_power_step(a, EP_LN, B.col, -1, &u1);

@@ -53,6 +53,11 @@ int xexpnax_rows(RlxApp &a, const RlxOperand &u, const RlxOperand &x) {
   pt[x.col] = keptX;
   if (rc) return rc;
   if (!all) return 0;
+  // The corner planes bound the operator by its values at the corners, which holds
+  // only where it is continuous up to them.  At x = 0 it is 0, but x·exp(-a/x) grows
+  // without bound as x goes to 0 from above with a < 0 (falls without bound from
+  // below with a > 0): such a box has no plane on that side.
+  if ((conv && lx <= 0.0 && u.lo < 0.0) || (!conv && ux >= 0.0 && u.hi > 0.0)) return 0;
   return rlx_corner_planes(a.m, u.lo, u.hi, x.lo, x.hi, F, a.w, u.col, x.col, conv ? 'L' : 'G');
 }
 
