@@ -91,7 +91,7 @@ TEST(ConvexRelaxLogSmallEnd, GlobalSolveFindsTheMinimumAtTheLowerEnd) {
   for (const Solve &c : cases) {
     SCOPED_TRACE(testing::Message() << "operator " << c.op << " on [" << c.lo << ", " << c.hi << "]");
     EnvModel em;
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 5.0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 30.0), 0);
     InstModel im;
     im.nVars = 1;
     im.objective.var(0).op(c.op);

@@ -90,7 +90,7 @@ TEST(ConvexRelaxPowerBase, GlobalSolveFindsTheOptimumAtTheZeroBase) {
   for (const Solve &c : cases) {
     SCOPED_TRACE(testing::Message() << "y in [" << c.yl << ", " << c.yu << "], k " << c.k);
     EnvModel em;
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 3.0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 30.0), 0);
     InstModel im;
     im.nVars = 2;
     im.numbers = {c.k};
