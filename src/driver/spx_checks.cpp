@@ -118,30 +118,33 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
   return fall < -minFall && -fall > tiny * terms;
 }
 
-// The node solves of a branch and bound keep the verdicts their tolerance gives: a node
-// LP of moderate data, 1.5e-3 short of its optimum through a reduced cost of -2e-8, is
-// left to its tree.  Beside far data the gain check still judges them.
+// The node solves of a branch and bound keep the shortfalls their tolerance gives: a
+// node LP of moderate data, 1.5e-3 short of its optimum of 7.6 through a reduced cost
+// of -2e-8, is left to its tree.  A step that gains a thousandth of the objective or
+// more is no such shortfall: beside a row of 2.7e11 x >= 1.8e13 a row dual of 7e-12
+// passes the tolerance and leaves 70 of an optimum of -214.5, and the tree prunes by
+// that bound.  Beside far data the plain share judges them.
 bool node_solve(KXmodel m) { return m->pLpOptions->nBnbMode != 0; }
+constexpr double kNodeGainShare = 1e-3;
 
 // The gain above which one more step disproves the optimum of objective obj.
 double gain_allowed(KXmodel m, double obj) {
-  const double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
+  double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
+  if (node_solve(m) && !far_data(m)) share = std::fmax(share, kNodeGainShare);
   return share * (1.0 + std::fabs(obj));
 }
 
 // An optimal end from which one step of a wrong-signed reduced cost still gains more
-// than that share of the objective, for a model with far data or a solve outside a
-// branch and bound.  Bounds and rows of 1e8 to 1e12 and columns without bounds give
-// such steps too: a dual of 1.3e-13 on a row whose basic columns may move by 2.6e19
-// leaves 3.3e6 on the table against an optimum of -3.8e6.  *ray tells whether a step
-// without end from the basis is a ray of the data of a model with far data.
+// than that share of the objective.  Bounds and rows of 1e8 to 1e12 and columns without
+// bounds give such steps too: a dual of 1.3e-13 on a row whose basic columns may move by
+// 2.6e19 leaves 3.3e6 on the table against an optimum of -3.8e6.  *ray tells whether a
+// step without end from the basis is a ray of the data of a model with far data.
 bool improving_step(KXmodel m, double *gain, bool *ray) {
   *gain = 0.0;
   *ray = false;
   const LpNlpSolution *s = m->pSolution;
   if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
   const bool far = far_data(m);
-  if (!far && node_solve(m)) return false;
   SpxUnendedStep step;
   *gain = spx_improving_step_gain(m->pSimplexWork, &step);
   // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the

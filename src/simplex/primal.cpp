@@ -233,6 +233,15 @@ int spx_primal_simplex(SimplexWork *w) {
           break;
         }
         spx_trace_primal_line(w);
+        // An optimum needs a feasible point as an unbounded verdict does (see below):
+        // beside rows of 1e29 the raised tolerance passed a row of 23 missed by 7.8e-4.
+        if (pr != 0 && w->nStat == SPX_STAT_OPTIMAL && !floorDropped &&
+            w->dFeasTol > saveReps && spx_primal_point_misses_rows(w, saveReps)) {
+          floorDropped = true;
+          spx_primal_resume_at_own_tolerance(w, saveReps);
+          say(w, 1, "Optimum at a point that misses its rows: own tolerance\n");
+          continue;
+        }
         if (pr != 0) break;
         if (verifyInfeas && w->nDinfCount == 0 && w->nStat == SPX_STAT_RUNNING) {
           w->nStat = SPX_STAT_INFEASIBLE;

@@ -1,10 +1,10 @@
-// Recheck of the point an unbounded verdict of the primal method starts from.  The run
-// may judge its basic values with a tolerance raised to the rounding of the largest
-// right-hand side; beside a row of 1e18 that tolerance is in the thousands, and a row
-// of 70 that the point misses by 300 passes for met.  A ray from such a point proves
-// nothing, so each basic value is judged again against the run's own tolerance, or
-// against the rounding of its own row terms where that is larger, and a point that
-// misses sends the run on under its own tolerance.
+// Recheck of the point an unbounded or optimal verdict of the primal method stands on.
+// The run may judge its basic values with a tolerance raised to the rounding of the
+// largest right-hand side; beside a row of 1e18 that tolerance is in the thousands, and
+// a row of 70 that the point misses by 300 passes for met.  A ray from such a point
+// proves nothing, nor is the point an optimum, so each basic value is judged again
+// against the run's own tolerance, or against the rounding of its own row terms where
+// that is larger, and a point that misses sends the run on under its own tolerance.
 #include <algorithm>
 #include <cmath>
 

@@ -1,0 +1,58 @@
+// The simplex on a branch-and-bound working model beside rows whose right-hand sides
+// lie beyond the truncation bound (9.3e16 to 1e29).  The primal method once took the
+// rounding of those right-hand sides (up to 3.5e14) for its feasibility tolerance, so
+// it passed a point that missed a small row by 7.8e-4 (or 0.17) as feasible; the
+// recovery runs in branch-and-bound mode could not mend that, and the solve ended with
+// 2019 instead of the optimum or the infeasible verdict.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_support.h"
+#include "env/options/lp_options.h"
+#include "model/model.h"
+
+namespace {
+
+struct Case {
+  const char *file;
+  int method;
+  int status;
+  double optimum;  // for an optimal end
+};
+
+// mip_node_huge_rows.mps: optimum -7.5 of its relaxation (x0 <= 7.5 bounds -x0; the
+// point of its README entry meets every row).  The other two are infeasible: Clp's
+// primal and dual methods agree, and so does this library outside branch and bound.
+const Case kCases[] = {
+    {"mip_node_huge_rows.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -7.5},
+    {"mip_node_huge_rows.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -7.5},
+    {"lp_node_far_rhs_infeasible.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
+    {"lp_node_far_rhs_infeasible.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
+    {"lp_node_far_rhs_infeasible_2.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
+    {"lp_node_far_rhs_infeasible_2.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
+};
+
+}  // namespace
+
+TEST(SpxNodeFarRhs, WorkingModelKeepsItsVerdict) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    em.model->pLpOptions->nBnbMode = 1;
+    int status = -1;
+    const int rc = KXoptimize(em.model, c.method, &status);
+    double obj = 0.0;
+    const int info = KXgetInfo(em.model, KX_DINFO_POBJ, &obj);
+    em.model->pLpOptions->nBnbMode = 0;
+    EXPECT_EQ(rc, 0);
+    if (rc != 0) continue;
+    EXPECT_EQ(status, c.status);
+    if (c.status == KX_STATUS_BASIC_OPTIMAL) {
+      EXPECT_EQ(info, 0);
+      EXPECT_NEAR(obj, c.optimum, 1e-6);
+    }
+  }
+}
