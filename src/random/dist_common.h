@@ -78,7 +78,7 @@ void dist_table_clear_tail(double *table);
 // the capacity is stored in *capacity.
 bool dist_table_capacity_ok(const double *table, int header, int *capacity);
 
-// ln n! as a plain sum of logarithms; 0 for n <= 1.
+// ln n!: a plain sum of logarithms up to n = 100000, ln Gamma(n + 1) above; 0 for n <= 1.
 double dist_log_factorial(int n);
 // ln Gamma(x) by the Stirling series after an upward shift of the argument to 7 or more.
 double dist_stirling_lngamma(double x);

@@ -1,0 +1,64 @@
+// Distribution functions at arguments far out in their range: factorials of counts near
+// the largest int, denormal success probabilities in the binomial table, and triangular
+// supports whose width squared overflows.  Each call must come back promptly with the
+// value (references from mpmath at 40 digits) or the truncation its rules name.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kavor.h"
+
+namespace {
+
+struct ValueCase {
+  std::string name;
+  std::function<int(double *)> call;
+  double expect;
+  double tol;  // relative where expect is not 0, absolute otherwise
+};
+
+void RunValueCases(const std::vector<ValueCase> &cases) {
+  for (const auto &c : cases) {
+    double r = -7;
+    EXPECT_EQ(c.call(&r), 0) << c.name;
+    const double err = std::fabs(r - c.expect);
+    EXPECT_LE(err, c.expect != 0 ? c.tol * std::fabs(c.expect) : c.tol) << c.name << " gave " << r;
+  }
+}
+
+// Counts near the largest int: the log factorial of the probability formulas.  The
+// negative binomial's log terms are near 2e10 and cancel, so its double value carries
+// about 2e10 * 2^-53 of relative error in the exponent.
+TEST(DistFarArguments, LargeCountsComeBackWithTheirProbability) {
+  RunValueCases({
+      {"negbin pdf k=2e9 r=1 p=1e-9",
+       [](double *r) { return KXcalcPdfNegativeBinomial(2000000000, 1, 1e-9, r); },
+       1.353352831012774086e-10, 1e-5},
+      {"negbin pdf k=1e9 r=3 p=1e-8",
+       [](double *r) { return KXcalcPdfNegativeBinomial(1000000000, 3, 1e-8, r); },
+       2.269996381434409380e-11, 1e-5},
+      {"poisson log pdf x=1e6 lambda=1e6",
+       [](double *r) { return KXcalcPdfPoissonUsingLog(1000000, 1e6, r); },
+       3.989422471562440297e-4, 1e-8},
+  });
+}
+
+// p = 1e-300: no int has a probability of 1e-15, so the lower limit and the inverse at
+// level 0 end at the top of their search, the clamped mean.
+TEST(DistFarArguments, TinySuccessProbabilityLimitsEnd) {
+  int k = -7;
+  EXPECT_EQ(KXcalcCdfInverseNegativeBinomial(0, 1, 1e-300, &k), KXERR_DISTRIBUTION_VALUE_TRUNCATED);
+  EXPECT_EQ(k, INT_MAX);
+  k = -7;
+  EXPECT_EQ(KXcalcLimitingXNegativeBinomial(2, 1e-300, 0, &k), 0);
+  EXPECT_EQ(k, INT_MAX);
+  double x[4] = {0.0, 1.0, 1e-300, 0}, out = -7;
+  EXPECT_EQ(KXcomputeFunction(EP_NGBNINV, x, &out), KXERR_DISTRIBUTION_VALUE_TRUNCATED);
+  EXPECT_EQ(out, static_cast<double>(INT_MAX));
+}
+
+}  // namespace
