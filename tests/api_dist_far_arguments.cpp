@@ -61,4 +61,25 @@ TEST(DistFarArguments, TinySuccessProbabilityLimitsEnd) {
   EXPECT_EQ(out, static_cast<double>(INT_MAX));
 }
 
+// A denormal p: nearly all mass at 0.  The odds (1 - p) / p overflowed, the weights summed
+// to inf and the table came out NaN.
+TEST(DistFarArguments, DenormalBinomialProbability) {
+  RunValueCases({
+      {"cdf x=0 n=1 p=5e-324", [](double *r) { return KXcalcCdfBinomial(0, 1, 5e-324, r); }, 1.0,
+       1e-15},
+      {"cdf x=0 n=2 p=5e-324", [](double *r) { return KXcalcCdfBinomial(0, 2, 5e-324, r); }, 1.0,
+       1e-15},
+      {"pdf x=0 n=1000 p=1e-320", [](double *r) { return KXcalcPdfBinomial(0, 1000, 1e-320, r); },
+       1.0, 1e-15},
+      {"pdf x=1 n=1000 p=1e-320", [](double *r) { return KXcalcPdfBinomial(1, 1000, 1e-320, r); },
+       0.0, 1e-15},
+      {"operator PBN(5e-324, 1, 0)",
+       [](double *r) {
+         double x[3] = {5e-324, 1.0, 0.0};
+         return KXcomputeFunction(EP_PBN, x, r);
+       },
+       1.0, 1e-15},
+  });
+}
+
 }  // namespace
