@@ -82,4 +82,39 @@ TEST(DistFarArguments, DenormalBinomialProbability) {
   });
 }
 
+// Triangular over [0, 1e300]: (b - a)(c - a) overflows, which gave inf / inf in the CDF
+// and b - inf in the quantile.  A quantile at the lower end is b - sqrt(b - a) sqrt(b - c):
+// 0 up to the rounding of a width of 1e300.
+TEST(DistFarArguments, TriangularOverAHugeSupport) {
+  RunValueCases({
+      {"cdf x=1 a=0 b=1e300 c=0", [](double *r) { return KXcalcCdfTriangular(1, 0, 1e300, 0, r); },
+       0.0, 1e-15},
+      {"cdf x=5e299 c=b", [](double *r) { return KXcalcCdfTriangular(5e299, 0, 1e300, 1e300, r); },
+       0.25, 1e-14},
+      {"cdf x=2.5e299 c=5e299",
+       [](double *r) { return KXcalcCdfTriangular(2.5e299, 0, 1e300, 5e299, r); }, 0.125, 1e-14},
+      {"cdf x=7.5e299 c=5e299",
+       [](double *r) { return KXcalcCdfTriangular(7.5e299, 0, 1e300, 5e299, r); }, 0.875, 1e-14},
+      {"inv p=0 c=a", [](double *r) { return KXcalcCdfInverseTriangular(0, 0, 1e300, 0, r); }, 0.0,
+       1e285},
+      {"inv p=0.25 c=b",
+       [](double *r) { return KXcalcCdfInverseTriangular(0.25, 0, 1e300, 1e300, r); }, 5e299,
+       1e-14},
+      {"inv p=0.75 c=a", [](double *r) { return KXcalcCdfInverseTriangular(0.75, 0, 1e300, 0, r); },
+       5e299, 1e-14},
+      {"operator TRIAINV(0, 0, 0, 1e300)",
+       [](double *r) {
+         double x[4] = {0.0, 0.0, 0.0, 1e300};
+         return KXcomputeFunction(EP_TRIAINV, x, r);
+       },
+       0.0, 1e285},
+      {"operator TRIAN(0, 0, 1e300, 1)",
+       [](double *r) {
+         double x[4] = {0.0, 0.0, 1e300, 1.0};
+         return KXcomputeFunction(EP_TRIAN, x, r);
+       },
+       0.0, 1e-15},
+  });
+}
+
 }  // namespace

@@ -102,6 +102,25 @@ KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult) 
   return 0;
 }
 
+namespace {
+
+// u^2 / (v w) of the triangular CDF.  Over a support near the largest double the
+// product v w overflows (and u^2 with it), giving inf / inf; the quotients are then
+// taken one factor at a time.
+double square_over(double u, double v, double w) {
+  const double q = u * u / (v * w);
+  return std::isfinite(v * w) ? q : (u / v) * (u / w);
+}
+
+// sqrt(u v w) of the triangular quantile, one root a factor where the product
+// overflows (it gave b - inf at level 0 over a support near the largest double).
+double root_of_product(double u, double v, double w) {
+  const double q = u * v * w;
+  return std::isfinite(q) ? std::sqrt(q) : std::sqrt(u) * std::sqrt(v) * std::sqrt(w);
+}
+
+}  // namespace
+
 KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = triangular_check(dA, dB, dC)) return rc;
@@ -128,9 +147,9 @@ KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double
   if (dX <= dA)
     *pdResult = 0.0;
   else if (dX <= dC)
-    *pdResult = (dX - dA) * (dX - dA) / ((dB - dA) * (dC - dA));
+    *pdResult = square_over(dX - dA, dB - dA, dC - dA);
   else if (dX < dB)
-    *pdResult = 1.0 - (dB - dX) * (dB - dX) / ((dB - dA) * (dB - dC));
+    *pdResult = 1.0 - square_over(dB - dX, dB - dA, dB - dC);
   else
     *pdResult = 1.0;
   return 0;
@@ -146,9 +165,9 @@ KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
     return 0;
   }
   if (dP < (dC - dA) / (dB - dA))
-    *pdResult = dA + std::sqrt(dP * (dB - dA) * (dC - dA));
+    *pdResult = dA + root_of_product(dP, dB - dA, dC - dA);
   else
-    *pdResult = dB - std::sqrt((1.0 - dP) * (dB - dA) * (dB - dC));
+    *pdResult = dB - root_of_product(1.0 - dP, dB - dA, dB - dC);
   return 0;
 }
 
