@@ -117,4 +117,32 @@ TEST(DistFarArguments, TriangularOverAHugeSupport) {
   });
 }
 
+// An infinite scale of a location-scale family is refused like a negative one (2342), with
+// nothing written; it gave NaN with status 0 where z = (x - m) / s was inf / inf or the
+// quantile m + s * 0.
+TEST(DistFarArguments, InfiniteScaleIsRefused) {
+  using Call = int (*)(double, double, double, double *);
+  const struct {
+    const char *name;
+    Call f;
+  } fns[] = {
+      {"normal pdf", KXcalcPdfNormal},     {"normal cdf", KXcalcCdfNormal},
+      {"normal inv", KXcalcCdfInverseNormal}, {"cauchy pdf", KXcalcPdfCauchy},
+      {"cauchy cdf", KXcalcCdfCauchy},     {"cauchy inv", KXcalcCdfInverseCauchy},
+      {"gumbel pdf", KXcalcPdfGumbel},     {"gumbel cdf", KXcalcCdfGumbel},
+      {"gumbel inv", KXcalcCdfInverseGumbel}, {"laplace pdf", KXcalcPdfLaplace},
+      {"laplace cdf", KXcalcCdfLaplace},   {"laplace inv", KXcalcCdfInverseLaplace},
+      {"logistic pdf", KXcalcPdfLogistic}, {"logistic cdf", KXcalcCdfLogistic},
+      {"logistic inv", KXcalcCdfInverseLogistic},
+  };
+  const double args[][2] = {{0.5, 0.0}, {0.5, HUGE_VAL}, {HUGE_VAL, HUGE_VAL}, {0.0, 1.0}};
+  for (const auto &fn : fns)
+    for (const auto &a : args) {
+      double r = -7;
+      EXPECT_EQ(fn.f(a[0], a[1], HUGE_VAL, &r), KXERR_SCALE_PARAMETER_OUT_OF_RANGE)
+          << fn.name << " at " << a[0] << ", location " << a[1];
+      EXPECT_EQ(r, -7) << fn.name;
+    }
+}
+
 }  // namespace
