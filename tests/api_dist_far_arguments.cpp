@@ -83,9 +83,10 @@ TEST(DistFarArguments, DenormalBinomialProbability) {
 }
 
 // Triangular over [0, 1e300]: (b - a)(c - a) overflows, which gave inf / inf in the CDF
-// and b - inf in the quantile.  A quantile at the lower end is b - sqrt(b - a) sqrt(b - c):
+// and b - inf in the quantile; over [0, 1e-300] it underflows, which gave 0 / 0 in the
+// CDF, an infinite density and a root of 0 in the quantile.  A quantile at the lower end is b - sqrt(b - a) sqrt(b - c):
 // 0 up to the rounding of a width of 1e300.
-TEST(DistFarArguments, TriangularOverAHugeSupport) {
+TEST(DistFarArguments, TriangularOverHugeAndTinySupports) {
   RunValueCases({
       {"cdf x=1 a=0 b=1e300 c=0", [](double *r) { return KXcalcCdfTriangular(1, 0, 1e300, 0, r); },
        0.0, 1e-15},
@@ -102,6 +103,21 @@ TEST(DistFarArguments, TriangularOverAHugeSupport) {
        1e-14},
       {"inv p=0.75 c=a", [](double *r) { return KXcalcCdfInverseTriangular(0.75, 0, 1e300, 0, r); },
        5e299, 1e-14},
+      {"tiny cdf x=5e-301 c=b",
+       [](double *r) { return KXcalcCdfTriangular(5e-301, 0, 1e-300, 1e-300, r); }, 0.25, 1e-14},
+      {"tiny cdf x=7.5e-301 c=5e-301",
+       [](double *r) { return KXcalcCdfTriangular(7.5e-301, 0, 1e-300, 5e-301, r); }, 0.875,
+       1e-14},
+      {"tiny pdf x=5e-301 c=b",
+       [](double *r) { return KXcalcPdfTriangular(5e-301, 0, 1e-300, 1e-300, r); }, 1e300, 1e-14},
+      {"tiny pdf x=7.5e-301 c=5e-301",
+       [](double *r) { return KXcalcPdfTriangular(7.5e-301, 0, 1e-300, 5e-301, r); }, 1e300,
+       1e-14},
+      {"tiny inv p=0.25 c=b",
+       [](double *r) { return KXcalcCdfInverseTriangular(0.25, 0, 1e-300, 1e-300, r); }, 5e-301,
+       1e-14},
+      {"tiny inv p=0.75 c=a",
+       [](double *r) { return KXcalcCdfInverseTriangular(0.75, 0, 1e-300, 0, r); }, 5e-301, 1e-14},
       {"operator TRIAINV(0, 0, 0, 1e300)",
        [](double *r) {
          double x[4] = {0.0, 0.0, 0.0, 1e300};

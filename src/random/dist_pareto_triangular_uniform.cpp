@@ -104,19 +104,26 @@ KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult) 
 
 namespace {
 
-// u^2 / (v w) of the triangular CDF.  Over a support near the largest double the
-// product v w overflows (and u^2 with it), giving inf / inf; the quotients are then
-// taken one factor at a time.
+// The triangular formulas divide by or take roots of products of two widths of the
+// support.  Near the largest double such a product overflows, and over a support near
+// the smallest it underflows to a denormal or 0 (inf / inf, 0 / 0 or a root of 0 where
+// the value is an ordinary number); the quotients and roots are then taken one factor
+// at a time.  A product that is a normal number keeps the direct form.
+
+// u^2 / (v w) of the CDF, for 0 < u <= w <= v.
 double square_over(double u, double v, double w) {
-  const double q = u * u / (v * w);
-  return std::isfinite(v * w) ? q : (u / v) * (u / w);
+  return std::isnormal(v * w) ? u * u / (v * w) : (u / v) * (u / w);
 }
 
-// sqrt(u v w) of the triangular quantile, one root a factor where the product
-// overflows (it gave b - inf at level 0 over a support near the largest double).
+// 2 u / (v w) of the density, for 0 < u <= w <= v.
+double twice_over(double u, double v, double w) {
+  return std::isnormal(v * w) ? 2.0 * u / (v * w) : 2.0 * (u / v) / w;
+}
+
+// sqrt(u v w) of the quantile, for u in [0, 1] and v, w >= 0.
 double root_of_product(double u, double v, double w) {
   const double q = u * v * w;
-  return std::isfinite(q) ? std::sqrt(q) : std::sqrt(u) * std::sqrt(v) * std::sqrt(w);
+  return std::isnormal(q) ? std::sqrt(q) : std::sqrt(u) * std::sqrt(v) * std::sqrt(w);
 }
 
 }  // namespace
@@ -129,9 +136,9 @@ KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double
     return 0;
   }
   if (dX > dA && dX <= dC)
-    *pdResult = 2.0 * (dX - dA) / ((dB - dA) * (dC - dA));
+    *pdResult = twice_over(dX - dA, dB - dA, dC - dA);
   else if (dX > dC && dX < dB)
-    *pdResult = 2.0 * (dB - dX) / ((dB - dA) * (dB - dC));
+    *pdResult = twice_over(dB - dX, dB - dA, dB - dC);
   else
     *pdResult = 0.0;
   return 0;
