@@ -4,6 +4,7 @@
 // value (references from mpmath at 40 digits) or the truncation its rules name.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -159,6 +160,26 @@ TEST(DistFarArguments, InfiniteScaleIsRefused) {
           << fn.name << " at " << a[0] << ", location " << a[1];
       EXPECT_EQ(r, -7) << fn.name;
     }
+}
+
+// A gamma or exponential quantile beyond the double range: true values 7.2e322 and
+// about 1e600 (mpmath), which came back as inf with status 0.  They are cut to the largest
+// double with the truncation status, as the other families' quantiles are.
+TEST(DistFarArguments, GammaQuantileBeyondTheDoubleRangeIsCut) {
+  const struct {
+    const char *name;
+    std::function<int(double *)> call;
+  } cases[] = {
+      {"exponential rate 5e-324 at 0.3",
+       [](double *r) { return KXcalcCdfInverseExponential(0.3, 5e-324, r); }},
+      {"gamma scale 1e300 shape 1e300 at 0.3",
+       [](double *r) { return KXcalcCdfInverseGamma(0.3, 1e300, 1e300, r); }},
+  };
+  for (const auto &c : cases) {
+    double r = -7;
+    EXPECT_EQ(c.call(&r), KXERR_DISTRIBUTION_VALUE_TRUNCATED) << c.name;
+    EXPECT_EQ(r, DBL_MAX) << c.name;
+  }
 }
 
 }  // namespace
