@@ -162,6 +162,38 @@ TEST(DistFarArguments, InfiniteScaleIsRefused) {
     }
 }
 
+// The same for the scale of the gamma, Weibull and Pareto laws and the deviation of the
+// lognormal's logarithm (its own code, 2346), with a finite shape or mean of ln X.
+TEST(DistFarArguments, InfiniteScaleOfShapeFamiliesIsRefused) {
+  using Call = int (*)(double, double, double, double *);
+  const struct {
+    const char *name;
+    Call f;
+    bool scale_first;  // scale before shape in the argument list
+    int code;
+  } fns[] = {
+      {"gamma pdf", KXcalcPdfGamma, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"gamma cdf", KXcalcCdfGamma, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"gamma inv", KXcalcCdfInverseGamma, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"weibull pdf", KXcalcPdfWeibull, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"weibull cdf", KXcalcCdfWeibull, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"weibull inv", KXcalcCdfInverseWeibull, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"pareto pdf", KXcalcPdfPareto, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"pareto cdf", KXcalcCdfPareto, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"pareto inv", KXcalcCdfInversePareto, true, KXERR_SCALE_PARAMETER_OUT_OF_RANGE},
+      {"lognormal pdf", KXcalcPdfLogNormal, false, KXERR_INVALID_STANDARD_DEVIATION},
+      {"lognormal cdf", KXcalcCdfLogNormal, false, KXERR_INVALID_STANDARD_DEVIATION},
+      {"lognormal inv", KXcalcCdfInverseLogNormal, false, KXERR_INVALID_STANDARD_DEVIATION},
+  };
+  for (const auto &fn : fns)
+    for (double x : {0.5, HUGE_VAL}) {
+      double r = -7;
+      const int rc = fn.scale_first ? fn.f(x, HUGE_VAL, 2.0, &r) : fn.f(x, 1.0, HUGE_VAL, &r);
+      EXPECT_EQ(rc, fn.code) << fn.name << " at " << x;
+      EXPECT_EQ(r, -7) << fn.name;
+    }
+}
+
 // A gamma or exponential quantile beyond the double range: true values 7.2e322 and
 // about 1e600 (mpmath), which came back as inf with status 0.  They are cut to the largest
 // double with the truncation status, as the other families' quantiles are.

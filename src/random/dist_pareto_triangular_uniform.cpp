@@ -8,9 +8,9 @@
 
 namespace {
 
-// 2342 or 2343 for a scale or shape that is not positive.
+// 2342 or 2343 for a scale or shape that is not positive and finite.
 int pareto_check(double s, double alpha) {
-  if (!(s > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(s > 0 && s < HUGE_VAL)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (!(alpha > 0 && std::isfinite(alpha))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
