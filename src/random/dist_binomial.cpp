@@ -15,7 +15,11 @@ struct Binom {
 
 double walk_down(double px, int x, const void *ctx) {
   const Binom &b = *static_cast<const Binom *>(ctx);
-  return (px * ((1.0 - b.p) / b.p) * x) / ((b.n + 1.0) - x);
+  const double odds = (1.0 - b.p) / b.p;
+  // A denormal p makes the odds overflow even where the weight times them does not;
+  // the weight is then divided by p directly.
+  if (std::isinf(odds)) return ((px * (1.0 - b.p)) / b.p * x) / ((b.n + 1.0) - x);
+  return (px * odds * x) / ((b.n + 1.0) - x);
 }
 
 double walk_up(double pxm1, int x, const void *ctx) {

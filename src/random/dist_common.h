@@ -78,7 +78,7 @@ void dist_table_clear_tail(double *table);
 // the capacity is stored in *capacity.
 bool dist_table_capacity_ok(const double *table, int header, int *capacity);
 
-// ln n! as a plain sum of logarithms; 0 for n <= 1.
+// ln n!: a plain sum of logarithms up to n = 100000, ln Gamma(n + 1) above; 0 for n <= 1.
 double dist_log_factorial(int n);
 // ln Gamma(x) by the Stirling series after an upward shift of the argument to 7 or more.
 double dist_stirling_lngamma(double x);
@@ -97,6 +97,11 @@ double dist_log_beta(double a, double b);
 int dist_binomial_table(int n, double p, double *table);
 int dist_hypergeometric_table(int N, int K, int n, double *table);
 
+// A scale of a location-scale family: 0 or more and finite.  An infinite scale spreads
+// the law over no finite region; its standard value z was inf / inf or 0 * inf, NaN with
+// status 0, so it is refused like a negative one.
+inline bool dist_scale_ok(double scale) { return scale >= 0 && scale < HUGE_VAL; }
+
 // A location that is not a number is no parameter of any law (2348), and a point that is
 // not a number lies outside every support (2347); either gave NaN with status 0.  The
 // location is checked first, as every parameter comes before the point.
@@ -113,7 +118,7 @@ template <class Density>
 int dist_loc_scale_pdf(double x, double loc, double scale, double zLow, double zHigh,
                        Density density, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!dist_scale_ok(scale)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (const int rc = dist_check_loc_point(loc, x)) return rc;
   if (scale == 0) {
     *result = x == loc ? DIST_SPIKE : 0.0;
@@ -134,7 +139,7 @@ template <class StdCdf>
 int dist_loc_scale_cdf(double x, double loc, double scale, double zLow, double zHigh,
                        StdCdf cdf, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!dist_scale_ok(scale)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (const int rc = dist_check_loc_point(loc, x)) return rc;
   if (scale == 0) {
     *result = x >= loc ? 1.0 : 0.0;
@@ -172,7 +177,7 @@ template <class StdQuantile>
 int dist_loc_scale_inverse(double p, double loc, double scale, double zLow, double zHigh,
                            StdQuantile quantile, double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(scale >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!dist_scale_ok(scale)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (std::isnan(loc)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(p >= 0 && p <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (scale == 0) {

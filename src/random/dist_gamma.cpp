@@ -8,7 +8,9 @@
 namespace {
 
 int check(double scale, double shape) {
-  if (!(scale > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  // An infinite scale spreads the law over no finite region (x / scale was inf / inf or
+  // 0, NaN or a limit with status 0); it is refused like one at or below 0.
+  if (!(scale > 0 && scale < HUGE_VAL)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   // An infinite shape is out of range as well: its CDF came out as NaN.
   if (!(shape > 0 && std::isfinite(shape))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;

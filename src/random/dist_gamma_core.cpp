@@ -381,7 +381,11 @@ int dist_gamma_quantile(double theta, double alpha, double p, double *out, bool 
       return dist_put_quantile(lim, KXERR_DISTRIBUTION_VALUE_TRUNCATED, out);
     }
   }
-  *out = theta * y;
+  // A quantile beyond the double range (scale 1e300 with shape 1e300, an exponential
+  // rate of 5e-324) came back as inf with status 0; it is cut to the largest double.
   *written = true;
-  return rc ? rc : last;
+  const int st = rc ? rc : last;
+  if (st == 0) return dist_put_quantile(theta * y, 0, out);
+  *out = theta * y;
+  return st;
 }

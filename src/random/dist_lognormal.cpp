@@ -13,7 +13,7 @@ namespace {
 int check_point(double x, double mu, double sigma, const double *result) {
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(x > 0)) return KXERR_INVALID_VALUE;
-  if (!(sigma > 0)) return KXERR_INVALID_STANDARD_DEVIATION;
+  if (!(sigma > 0 && sigma < HUGE_VAL)) return KXERR_INVALID_STANDARD_DEVIATION;
   if (std::isnan(mu)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   return 0;
 }
@@ -56,7 +56,7 @@ KXAPI int KXcalcCdfLogNormal(double dX, double dMu, double dSigma, double *pdRes
 
 KXAPI int KXcalcCdfInverseLogNormal(double dP, double dMu, double dSigma, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!(dSigma > 0)) return KXERR_INVALID_STANDARD_DEVIATION;
+  if (!(dSigma > 0 && dSigma < HUGE_VAL)) return KXERR_INVALID_STANDARD_DEVIATION;
   if (std::isnan(dMu)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
   if (dP == 0 || dP == 1) {

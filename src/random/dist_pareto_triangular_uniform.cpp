@@ -8,9 +8,9 @@
 
 namespace {
 
-// 2342 or 2343 for a scale or shape that is not positive.
+// 2342 or 2343 for a scale or shape that is not positive and finite.
 int pareto_check(double s, double alpha) {
-  if (!(s > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(s > 0 && s < HUGE_VAL)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (!(alpha > 0 && std::isfinite(alpha))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
@@ -102,6 +102,32 @@ KXAPI int KXcalcLimitingXPareto(double dScale, double dShape, double *pdResult) 
   return 0;
 }
 
+namespace {
+
+// The triangular formulas divide by or take roots of products of two widths of the
+// support.  Near the largest double such a product overflows, and over a support near
+// the smallest it underflows to a denormal or 0 (inf / inf, 0 / 0 or a root of 0 where
+// the value is an ordinary number); the quotients and roots are then taken one factor
+// at a time.  A product that is a normal number keeps the direct form.
+
+// u^2 / (v w) of the CDF, for 0 < u <= w <= v.
+double square_over(double u, double v, double w) {
+  return std::isnormal(v * w) ? u * u / (v * w) : (u / v) * (u / w);
+}
+
+// 2 u / (v w) of the density, for 0 < u <= w <= v.
+double twice_over(double u, double v, double w) {
+  return std::isnormal(v * w) ? 2.0 * u / (v * w) : 2.0 * (u / v) / w;
+}
+
+// sqrt(u v w) of the quantile, for u in [0, 1] and v, w >= 0.
+double root_of_product(double u, double v, double w) {
+  const double q = u * v * w;
+  return std::isnormal(q) ? std::sqrt(q) : std::sqrt(u) * std::sqrt(v) * std::sqrt(w);
+}
+
+}  // namespace
+
 KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult) {
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = triangular_check(dA, dB, dC)) return rc;
@@ -110,9 +136,9 @@ KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double
     return 0;
   }
   if (dX > dA && dX <= dC)
-    *pdResult = 2.0 * (dX - dA) / ((dB - dA) * (dC - dA));
+    *pdResult = twice_over(dX - dA, dB - dA, dC - dA);
   else if (dX > dC && dX < dB)
-    *pdResult = 2.0 * (dB - dX) / ((dB - dA) * (dB - dC));
+    *pdResult = twice_over(dB - dX, dB - dA, dB - dC);
   else
     *pdResult = 0.0;
   return 0;
@@ -128,9 +154,9 @@ KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double
   if (dX <= dA)
     *pdResult = 0.0;
   else if (dX <= dC)
-    *pdResult = (dX - dA) * (dX - dA) / ((dB - dA) * (dC - dA));
+    *pdResult = square_over(dX - dA, dB - dA, dC - dA);
   else if (dX < dB)
-    *pdResult = 1.0 - (dB - dX) * (dB - dX) / ((dB - dA) * (dB - dC));
+    *pdResult = 1.0 - square_over(dB - dX, dB - dA, dB - dC);
   else
     *pdResult = 1.0;
   return 0;
@@ -146,9 +172,9 @@ KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
     return 0;
   }
   if (dP < (dC - dA) / (dB - dA))
-    *pdResult = dA + std::sqrt(dP * (dB - dA) * (dC - dA));
+    *pdResult = dA + root_of_product(dP, dB - dA, dC - dA);
   else
-    *pdResult = dB - std::sqrt((1.0 - dP) * (dB - dA) * (dB - dC));
+    *pdResult = dB - root_of_product(1.0 - dP, dB - dA, dB - dC);
   return 0;
 }
 

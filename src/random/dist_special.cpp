@@ -6,6 +6,10 @@
 
 #include "random/dist_common.h"
 
+namespace {
+constexpr int kLogFactorialSumTerms = 100000;
+}  // namespace
+
 double dist_stirling_lngamma(double x) {
   // Not defined for x <= 0: the shift below would multiply through zero or negative
   // values (and never end for a very negative x).
@@ -53,6 +57,11 @@ double dist_log_beta(double a, double b) {
 }
 
 double dist_log_factorial(int n) {
+  // A plain sum of logarithms up to 100000 terms.  Beyond, the sum costs a logarithm a
+  // term (near 2^31 some ten seconds a call, and the tail-limit searches call it some
+  // thirty times), and its rounding grows with n, while ln Gamma(n + 1) by the Stirling
+  // series is as accurate as a double there.
+  if (n > kLogFactorialSumTerms) return dist_stirling_lngamma(static_cast<double>(n) + 1.0);
   double s = 0.0;
   for (long long i = 2; i <= n; ++i) s += std::log(static_cast<double>(i));
   return s;

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxPasses = 16;
 constexpr double kSumLow = 0.999999999999999;
 constexpr double kSumHigh = 1.000000000000001;
+constexpr double kOverflowCut = 0x1p-1000;
 
 // Range, offset and length of a filled table, or false when the header is unreadable
 // or the stored range does not fit the length.
@@ -112,7 +113,10 @@ int dist_table_build(double *t, int code, const double *params, int nparams, int
       }
       return 0;
     }
-    w /= sum;
+    // Weights that overflowed sum to inf, and w / inf = 0 would make every later
+    // pass 0 (and its running sums 0 / 0): the mode weight is cut by a fixed factor
+    // instead until the sum is finite again.
+    w = std::isinf(sum) ? w * kOverflowCut : w / sum;
     for (int k = head; k <= top; ++k) t[k] = -1.0;
   }
 }

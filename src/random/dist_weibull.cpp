@@ -79,16 +79,16 @@ int upper_limit(double lambda, double k, double *x) {
 }
 
 // The checks of the density, CDF and quantile: shape first, then scale (0 allowed).
-// An infinite shape is out of range (its density came out as NaN).
+// An infinite shape or scale is out of range (its density came out as NaN).
 int check_shape_scale(double lambda, double k) {
   if (!(k > 0 && std::isfinite(k))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
-  if (!(lambda >= 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(lambda >= 0 && lambda < HUGE_VAL)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
 
 // The checks of the derivative and the limit: scale first (0 refused), then shape.
 int check_scale_shape(double lambda, double k) {
-  if (!(lambda > 0)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
+  if (!(lambda > 0 && lambda < HUGE_VAL)) return KXERR_SCALE_PARAMETER_OUT_OF_RANGE;
   if (!(k > 0 && std::isfinite(k))) return KXERR_SHAPE_PARAMETER_OUT_OF_RANGE;
   return 0;
 }
