@@ -85,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (KXreadMPSFile(model, g_valid, 0) != 0) fail("valid read after a failed one");
   } else {
     if (dims(model, &d) != 0) fail("no dimensions after a read");
-    if (KXwriteMPSFile(model, g_fixed, 1) != 0) fail("fixed write failed");
+    // The fixed form holds no cones: the writer refuses a model with cone members.
+    const int fixedRc = KXwriteMPSFile(model, g_fixed, 1);
+    if (fixedRc != 0 && !(fixedRc == KXERR_FEATURE_NOT_YET_SUPPORTED && d.conennz > 0))
+      fail("fixed write failed");
     if (KXwriteMPSFile(model, g_free, 0) != 0) fail("free write failed");
     KXmodel back = KXcreateModel(g_env, &err);
     const int rc2 = KXreadMPSFileFR(back, g_free, 0, 0, keepFree);

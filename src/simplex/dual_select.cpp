@@ -29,8 +29,14 @@ inline LaneMask pair_may_pass(const double *xb, const double *bb, const double *
                               double ftol, double inf, double bound) {
   const Lanes x = load_lanes(xb), w = load_lanes(wts);
   const Lanes b0 = load_lanes(bb), b1 = load_lanes(bb + 2);
+#if defined(__clang__)
+  // clang spells the two-vector shuffle with constant lane numbers.
+  const Lanes lo = __builtin_shufflevector(b0, b1, 0, 2);
+  const Lanes up = __builtin_shufflevector(b0, b1, 1, 3);
+#else
   const Lanes lo = __builtin_shuffle(b0, b1, LaneMask{0, 2});
   const Lanes up = __builtin_shuffle(b0, b1, LaneMask{1, 3});
+#endif
   const Lanes zero = {0.0, 0.0}, one = {1.0, 1.0}, big = {inf, inf};
   const LaneMask below = (x < lo - ftol) & (lo > -big), above = (x > up + ftol) & (up < big);
   const Lanes delta = below ? lo - x : (above ? x - up : zero);
