@@ -23,7 +23,43 @@ kxtest::DenseLp residue_model(double ybound) {
               "EL", {0, -ybound, 0}, {1, ybound, 1});
 }
 
+// max 6 x0 - 6 x2 - 7 x3 + kW y over integers x0 in [0, 2], x1, x2 binary, x3 in [-2, 2]
+// and y >= 0; y follows x in the equality row.  The integer-row pass divides the first
+// row by 0.05 and later tries a scale on y that it takes back: y's entry in that row must
+// come back as 200000, with the division counted once.
+const double kW = 8.7706336649032294872;
+kxtest::DenseLp divided_row_model(double yCap) {
+  return make(KX_MAX, {6, 0, -6, -7, kW},
+              {{0, 0, -17500, 0.15000000000000002, 10000},
+               {-10000, -175, -125000, 0, 1750000},
+               {-0.125, -1250, 17.5, 0.0015, -0.125},
+               {0, 0, 0, 0, 1}},
+              {-1000, -300, -100, yCap}, "LELL", {0, 0, 0, -2, 0}, {2, 1, 1, 2, 1e30});
+}
+
 }  // namespace
+
+TEST(ApiMipPresolveIntRows, ScaleTakenBackInADividedRowKeepsItsOptimum) {
+  // Enumeration over the integers (y from the equality): x = (2, 1, 1, -2),
+  // y = 144875 / 1750000.
+  const double best = 12 - 6 + 14 + kW * 144875.0 / 1750000.0;
+  const std::vector<Case> table = {
+      {"y capped by a row", divided_row_model(1e4), "IIIIC", best},
+      {"y capped far away", divided_row_model(1e6), "IIIIC", best},
+  };
+  for (const Case &c : table) {
+    // 2 the simple passes alone, 34 with the duplicate passes, -1 the default level.
+    for (int level : {-1, 2, 34, 1022}) {
+      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
+      const Result r = solve_at(c.lp, c.types, level, false);
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      if (r.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, c.optimum, 1e-6);
+      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
+    }
+  }
+}
 
 TEST(ApiMipPresolveIntRows, RowMadeIntegralUpToAResidueKeepsItsOptimum) {
   // Closed form: x = 1, y = (kA + kB) / 1000, z = 1.

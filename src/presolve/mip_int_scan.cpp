@@ -29,6 +29,7 @@ struct RowScan {
     double lb, ub, cost;
     std::vector<double> values;  // the column's entries before the scale
     std::vector<int> classes;    // the classes of their rows before the scale
+    std::vector<size_t> divAt;   // per entry: divisions its row had had before the scale
     bool pinned;                 // shifted after the scale: kept
     bool counts;                 // a kept scale reports the model changed
   };
@@ -145,10 +146,11 @@ int RowScan::prepare_row(int r) {
 }
 
 int RowScan::scale_tentatively(int c, double f, bool counts) {
-  Tentative t{c, static_cast<size_t>(ctx->record->realTop), ctx->lb[c], ctx->ub[c], ctx->cost[c], {}, {}, false, counts};
+  Tentative t{c, static_cast<size_t>(ctx->record->realTop), ctx->lb[c], ctx->ub[c], ctx->cost[c], {}, {}, {}, false, counts};
   for (const MpreEntry &e : ctx->lp->colMatrix[c]) {
     t.values.push_back(e.value);
     t.classes.push_back(ctx->lp->rowClass[e.index]);
+    t.divAt.push_back(rowDivisors[static_cast<size_t>(e.index)].size());
   }
   if (pre_scale_shift_col(ctx, c, 0.0, f) != 0) return MPRE_NO_MEMORY;
   tentative.push_back(std::move(t));
@@ -156,7 +158,7 @@ int RowScan::scale_tentatively(int c, double f, bool counts) {
 }
 
 // Unmarked columns get their entries, bounds and cost back as they would stand without
-// the scale (the row divisions since replayed on the entries), and their scale record
+// the scale (the row divisions made since the scale replayed on the entries), and their scale record
 // becomes the identity.
 int RowScan::revert_unmarked() {
   int kept = 0;
@@ -176,8 +178,10 @@ int RowScan::revert_unmarked() {
       MpreEntry &e = col[k];
       if (!keptRow[static_cast<size_t>(e.index)]) ctx->lp->rowClass[e.index] = t.classes[k];
       if (e.value == 0.0 || mpre_row_removed(ctx, e.index)) continue;
+      // The saved value already carries the row's earlier divisions; replay the later ones.
       double v = t.values[k];
-      for (double d : rowDivisors[static_cast<size_t>(e.index)]) v /= d;
+      const std::vector<double> &div = rowDivisors[static_cast<size_t>(e.index)];
+      for (size_t q = t.divAt[k]; q < div.size(); ++q) v /= div[q];
       e.value = v;
       for (MpreEntry &re : ctx->lp->rowMatrix[e.index])
         if (re.index == t.col && re.value != 0.0) {
