@@ -53,6 +53,14 @@ int mip_status(KXenv env, kxtest::DenseLp lp, const std::vector<double> &l,
   return status;
 }
 
+// The bound search of method 1 under norm 2, without the sensitivity filter, silent.
+void use_method1_norm2(KXmodel m) {
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 1), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, 2), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
+  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+}
+
 TEST(IisMip, ResultSurvivesTheMipSolveEditingTheModel) {
   EnvModel em;
   KXmodel m = em.model;
@@ -62,10 +70,7 @@ TEST(IisMip, ResultSurvivesTheMipSolveEditingTheModel) {
   int status = -1;
   ASSERT_EQ(KXsolveMIP(m, &status), 0);
   ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 1), 0);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, 2), 0);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
-  ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(use_method1_norm2(m));
   // Necessary bounds only: every row stays, the bounds are filtered.
   ASSERT_EQ(KXfindIIS(m, 2), 0);
   const Iis iis = get_iis(m);
@@ -280,10 +285,7 @@ TEST(IisMip, RunStoppedByALimitKeepsTheBoundsItProved) {
     int status = -1;
     ASSERT_EQ(KXsolveMIP(m, &status), 0);
     ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_METHOD, 1), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_INFEAS_NORM, 2), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_USE_SFILTER, 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(use_method1_norm2(m));
     if (c.isDouble)
       ASSERT_EQ(KXsetModelDouParameter(m, c.id, c.value), 0);
     else

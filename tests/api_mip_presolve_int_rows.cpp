@@ -37,6 +37,21 @@ kxtest::DenseLp divided_row_model(double yCap) {
               {-1000, -300, -100, yCap}, "LELL", {0, 0, 0, -2, 0}, {2, 1, 1, 2, 1e30});
 }
 
+// Each case at each presolve level: optimal at its optimum, with a point that meets
+// the model as loaded.
+void expect_optima_at_levels(const std::vector<Case> &table, std::initializer_list<int> levels) {
+  for (const Case &c : table)
+    for (int level : levels) {
+      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
+      const Result r = solve_at(c.lp, c.types, level, false);
+      EXPECT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      if (r.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, c.optimum, 1e-6);
+      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
+    }
+}
+
 }  // namespace
 
 TEST(ApiMipPresolveIntRows, ScaleTakenBackInADividedRowKeepsItsOptimum) {
@@ -47,18 +62,8 @@ TEST(ApiMipPresolveIntRows, ScaleTakenBackInADividedRowKeepsItsOptimum) {
       {"y capped by a row", divided_row_model(1e4), "IIIIC", best},
       {"y capped far away", divided_row_model(1e6), "IIIIC", best},
   };
-  for (const Case &c : table) {
-    // 2 the simple passes alone, 34 with the duplicate passes, -1 the default level.
-    for (int level : {-1, 2, 34, 1022}) {
-      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
-      const Result r = solve_at(c.lp, c.types, level, false);
-      EXPECT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-      if (r.status != KX_STATUS_OPTIMAL) continue;
-      EXPECT_NEAR(r.obj, c.optimum, 1e-6);
-      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
-    }
-  }
+  // 2 the simple passes alone, 34 with the duplicate passes, -1 the default level.
+  expect_optima_at_levels(table, {-1, 2, 34, 1022});
 }
 
 TEST(ApiMipPresolveIntRows, RowMadeIntegralUpToAResidueKeepsItsOptimum) {
@@ -68,17 +73,7 @@ TEST(ApiMipPresolveIntRows, RowMadeIntegralUpToAResidueKeepsItsOptimum) {
       {"y free", residue_model(1e30), "ICI", best},
       {"y in [-1e4, 1e4]", residue_model(1e4), "ICI", best},
   };
-  for (const Case &c : table) {
-    // 134 and 138: the simple passes with probing or the coefficient passes, and the
-    // conflict-graph passes; -1 the default level.
-    for (int level : {-1, 134, 138, 1022}) {
-      SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
-      const Result r = solve_at(c.lp, c.types, level, false);
-      EXPECT_EQ(r.rc, 0);
-      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-      if (r.status != KX_STATUS_OPTIMAL) continue;
-      EXPECT_NEAR(r.obj, c.optimum, 1e-6);
-      EXPECT_TRUE(feasible(c.lp, c.types, r.x));
-    }
-  }
+  // 134 and 138: the simple passes with probing or the coefficient passes, and the
+  // conflict-graph passes; -1 the default level.
+  expect_optima_at_levels(table, {-1, 134, 138, 1022});
 }
