@@ -209,7 +209,10 @@ int RowPass::treat(int r) {
     bmin = first ? b : std::min(bmin, b);
     first = false;
     const double ratio = std::fabs(e.value / p);
-    if (ratiosIntegral && integral(ratio, tolZ)) {
+    // Only a whole multiple of at least 1 lets q take up the entry's steps: a ratio
+    // that rounds to 0 (1 beside 1.665e10) says the entry is small beside p, and its
+    // unit steps move q by fractions.
+    if (ratiosIntegral && ratio >= 0.5 && integral(ratio, tolZ)) {
       const long long n = static_cast<long long>(std::floor(ratio + 0.5));
       g = g == 0 ? n : knap_gcd_int(g, n);
     } else {

@@ -4,6 +4,7 @@
 // column's rows imply are gathered; when they pin the column it is fixed instead and
 // the rows left with one entry become bounds.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "presolve/mip/eli.h"
@@ -265,7 +266,12 @@ int mprb_eli_choose_pivot_row(EliPass *P, int j, int rowLenMax, int fillBound, i
     if (L > -BB_ACT_INF) L = L - P->itol > std::floor(L) ? std::floor(L) + 1 : std::floor(L);
   }
   // Rows pin j to one value: it is fixed, and its rows left with one entry become bounds.
-  if ((gotL || gotU) && std::fabs(U - L) < P->ztol) {
+  // A continuous j counts as pinned only where the width its rows leave, with the
+  // rounding of the pinned value, moves none of their terms by more than the feasibility
+  // tolerance: a width of 3e-12 beside a coefficient of 1.6e12 still holds whole units of
+  // the row's other columns, which a fixed j would settle by rounding.
+  const double pinSpread = isInt ? 0.0 : amax * (std::fabs(U - L) + 4.0 * DBL_EPSILON * std::max(1.0, std::fabs(L)));
+  if ((gotL || gotU) && std::fabs(U - L) < P->ztol && pinSpread <= P->ftol) {
     mprb_eli_index_A(P, false);
     if (L > ub + P->ftol || U < lb - P->ftol) {
       P->infeasible = 1;
