@@ -76,8 +76,14 @@ int lin_emit_secant_row(CodeBlock *block, NumberTable *table, double widthTol, i
   if (!block || !table) return KXERR_ILLEGAL_NULL_POINTER;
   if (!(std::fabs(fl) <= kValueLimit) || !(std::fabs(fu) <= kValueLimit)) return 0;
   if (!(std::fabs(u - l) > widthTol)) return 0;
-  const double s = (fu - fl) / (u - l), c = (fl * u - fu * l) / (u - l);
+  const double s = (fu - fl) / (u - l);
   if (!(std::fabs(s) <= kSecantLimit)) return 0;
+  // The intercept is taken through one end, c = f(p) - s p, not as (fl u - fu l) / (u - l):
+  // on a narrow box far from 0 that difference cancels, and its error divided by u - l
+  // can move the line past the graph.  Through the end nearer 0 the constant is off by a
+  // few roundings of its two terms only, and the line still meets both ends to rounding.
+  const bool atLower = std::fabs(l) <= std::fabs(u);
+  const double p = atLower ? l : u, c = (atLower ? fl : fu) - s * p;
   Out o{block, table};
   o.var(w), o.num(s), o.var(x), o.op(EP_MULTIPLY), o.op(EP_MINUS), o.num(c), o.op(EP_MINUS);
   return o.close(side);
