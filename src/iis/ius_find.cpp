@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "driver/info/items.h"
 #include "iis/iis_model_kind.h"
 #include "iis/ius_find.h"
 #include "model/solution.h"
@@ -95,6 +96,12 @@ void log_text(KXmodel model, const char *text) {
   if (print >= 1 && model->pfLogRelay) model->pfLogRelay(model, text, model->pvLogData);
 }
 
+// Methods 0 and 5 take the candidates of the simplex's ray on a linear model without
+// integers (model class 10); every other case runs the column deletion filter.
+bool candidates_by_simplex_ray(int method, int modelClass) {
+  return (method == 0 || method == 5) && modelClass == 10;
+}
+
 // Whether the model with integers is still unbounded when every column outside the
 // set that its relaxation gave is fixed at zero.  Fixing them can leave no integer
 // point (3 y = 5 once the continuous x0 of that row is fixed), so the relaxation's set
@@ -160,8 +167,8 @@ int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) 
   if (code) return code;
   int method = 0, modelType = 0;
   (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_METHOD, &method);
-  (void)KXgetInfo(model, 2002, &modelType);
-  const bool byRay = (method == 0 || method == 5) && modelType == 10;
+  (void)KXgetInfo(model, KX_IINFO_MODEL_TYPE, &modelType);
+  const bool byRay = candidates_by_simplex_ray(method, modelType);
   int status = lpStatus;
   if (status != KX_STATUS_UNBOUNDED) {
     log_text(model, "\nSolving the LP relaxation ... ");
@@ -264,11 +271,11 @@ int ius_run_analysis(KXmodel model, int nLevel) {
     iis_add_iterations(r, model->pSolution);
   int code = KXgetModelIntParameter(model, KX_IPARAM_IIS_PRINT_LEVEL, &w.print_level);
   int modelType = 0, method = 0;
-  if (!code) code = KXgetInfo(model, 2002, &modelType);
+  if (!code) code = KXgetInfo(model, KX_IINFO_MODEL_TYPE, &modelType);
   if (!code) code = KXgetModelIntParameter(model, KX_IPARAM_IIS_METHOD, &method);
   if (code) return code;
 
-  if ((method == 0 || method == 5) && modelType == 10)
+  if (candidates_by_simplex_ray(method, modelType))
     code = ius_from_simplex_ray(model, &r->nSufCols, &r->nIusCols, r->paiCols, nullptr);
   else
     code = ius_deletion_filter(model, &w, &r->nSufCols, &r->nIusCols, r->paiCols);
