@@ -55,11 +55,8 @@ InstModel model_of(const std::vector<LinearRow> &rows, const std::string &varTyp
   return im;
 }
 
-std::vector<int> iis_rows(KXmodel m) {
-  int suf = -1, iis = -1, sc = 0, ic = 0;
-  std::vector<int> rows(16, -1), cols(16), bnds(16);
-  EXPECT_EQ(KXgetIIS(m, &suf, &iis, rows.data(), &sc, &ic, cols.data(), bnds.data()), 0);
-  rows.resize(static_cast<size_t>(std::max(0, suf + iis)));
+std::vector<int> sorted_iis_rows(KXmodel m) {
+  std::vector<int> rows = kxreform::iis_rows(m);
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -125,6 +122,6 @@ TEST(ModelReductionIis, TighteningRowsBelongToTheConflict) {
     e.keep(red);
     EXPECT_EQ(red, nullptr);
     ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
-    EXPECT_EQ(iis_rows(m), c.iis);
+    EXPECT_EQ(sorted_iis_rows(m), c.iis);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "api_instruct_support.h"
@@ -40,5 +41,15 @@ struct Env {
     return m;
   }
 };
+
+// The rows of the IIS left in the model, suffix and irreducible part, in the order
+// KXgetIIS gives them.
+inline std::vector<int> iis_rows(KXmodel m) {
+  int suf = -1, iis = -1, sc = 0, ic = 0;
+  std::vector<int> rows(16, -1), cols(16), bnds(16);
+  EXPECT_EQ(KXgetIIS(m, &suf, &iis, rows.data(), &sc, &ic, cols.data(), bnds.data()), 0);
+  rows.resize(static_cast<size_t>(std::max(0, suf + iis)));
+  return rows;
+}
 
 }  // namespace kxreform

@@ -22,6 +22,7 @@ using kxinst::InstModel;
 namespace {
 
 using kxreform::Env;
+using kxreform::iis_rows;
 
 // Code of function i of a block as a vector.
 std::vector<int> words(const CodeBlock *b, int i) {
@@ -43,14 +44,6 @@ InstModel fixing_chain() {
   im.lower = {-10, -10, -2};
   im.upper = {10, 10, 2};
   return im;
-}
-
-std::vector<int> iis_rows(KXmodel m) {
-  int suf = -1, iis = -1, sc = 0, ic = 0;
-  std::vector<int> rows(16, -1), cols(16), bnds(16);
-  EXPECT_EQ(KXgetIIS(m, &suf, &iis, rows.data(), &sc, &ic, cols.data(), bnds.data()), 0);
-  rows.resize(static_cast<size_t>(std::max(0, suf + iis)));
-  return rows;
 }
 
 TEST(ModelReduction, SingletonRowsFixAndPropagate) {
