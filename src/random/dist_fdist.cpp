@@ -15,7 +15,13 @@ namespace {
 
 struct FDist {
   double d1, d2, lnB;
-  double mode() const { return ((d1 - 2.0) * d2) / ((d2 + 2.0) * d1); }
+  // ((d1 - 2) d2) / ((d2 + 2) d1); where a product overflows (both near 1e300 gave
+  // inf / inf, a NaN limit) as the product of the two ratios.
+  double mode() const {
+    const double num = (d1 - 2.0) * d2, den = (d2 + 2.0) * d1;
+    if (std::isfinite(num) && std::isfinite(den)) return num / den;
+    return ((d1 - 2.0) / d1) * (d2 / (d2 + 2.0));
+  }
 };
 
 // ln B(d1/2, d2/2).  Below the smallest normal double, halving a degree of freedom

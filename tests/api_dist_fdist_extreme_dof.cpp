@@ -1,9 +1,9 @@
-// The F density at degrees of freedom below the smallest normal double (down to the
-// smallest denormal, whose half rounds to 0): values against the closed form evaluated
-// by mpmath at 50 digits.  Before, ln B(d1/2, d2/2) came out NaN for the smallest
-// denormal, and d1 x underflowed to 0 for a denormal d1, so that the density was NaN
-// or 0 with the mass of the distribution next to 0.  Also a v = d2 + d1 x that
-// overflows (huge d1 and x), where ln u - ln v was inf - inf.
+// The F distribution at extreme degrees of freedom.  The density below the smallest
+// normal double (down to the smallest denormal, whose half rounds to 0), against the
+// closed form evaluated by mpmath at 50 digits: before, ln B(d1/2, d2/2) came out NaN
+// for the smallest denormal and d1 x underflowed to 0 for a denormal d1, so that the
+// density was NaN or 0 where it is large.  With huge degrees of freedom d1 x and the
+// products of the mode overflowed: the density and the upper limit were NaN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +30,7 @@ const TinyDof kTinyDof[] = {
     {0.3, 2.0, 10.0, 0.70496054043967658168},
 };
 
-TEST(DistFDistTinyDof, DensityMatchesTheClosedForm) {
+TEST(DistFDistExtremeDof, DensityMatchesTheClosedForm) {
   for (const TinyDof &c : kTinyDof) {
     double r = -1;
     const int rc = KXcalcPdfFDist(c.x, c.d1, c.d2, &r);
@@ -52,13 +52,29 @@ TEST(DistFDistTinyDof, DensityMatchesTheClosedForm) {
   }
 }
 
-// Far out with huge degrees of freedom the density is 0, not NaN.
-TEST(DistFDistTinyDof, OverflowingDenominatorGivesZero) {
+// Far out with huge degrees of freedom (d1 x overflows) the density is 0, cut at the
+// upper limit, not NaN.
+TEST(DistFDistExtremeDof, OverflowingDenominatorGivesZero) {
   for (double x : {1e300, static_cast<double>(INFINITY)}) {
     double r = -1;
-    const int rc = KXcalcPdfFDist(x, 1e300, 1e300, &r);
-    EXPECT_TRUE(rc == 0 || rc == 2353) << x << " " << rc;
+    EXPECT_EQ(KXcalcPdfFDist(x, 1e200, 1e200, &r), 2353) << x;
     EXPECT_EQ(r, 0.0) << x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The upper tail limit with both degrees of freedom huge: the mode ((d1 - 2) d2) / ((d2 +
+// 2) d1) overflowed to inf / inf and the limit came out NaN with status 0.  Now the
+// mode is 1 and the limit a point at or above it, or the search's cap 2349.
+TEST(DistFDistExtremeDof, UpperLimitWithHugeDegreesOfFreedom) {
+  for (double d : {1e160, 1e200, 1e250, 1e300}) {
+    double r = -1;
+    const int rc = KXcalcLimitingXFDist(d, d, 1, &r);
+    ASSERT_TRUE(rc == 0 || rc == 2349) << d << " " << rc;
+    EXPECT_TRUE(std::isfinite(r) && r >= 1.0) << d << " " << r;
   }
 }
 
