@@ -15,10 +15,40 @@ namespace {
 
 struct FDist {
   double d1, d2, lnB;
-  double mode() const { return ((d1 - 2.0) * d2) / ((d2 + 2.0) * d1); }
+  // ((d1 - 2) d2) / ((d2 + 2) d1); where a product overflows (both near 1e300 gave
+  // inf / inf, a NaN limit) as the product of the two ratios.
+  double mode() const {
+    const double num = (d1 - 2.0) * d2, den = (d2 + 2.0) * d1;
+    if (std::isfinite(num) && std::isfinite(den)) return num / den;
+    return ((d1 - 2.0) / d1) * (d2 / (d2 + 2.0));
+  }
 };
 
-FDist make(double d1, double d2) { return FDist{d1, d2, dist_log_beta(d1 / 2.0, d2 / 2.0)}; }
+// ln B(d1/2, d2/2).  Below the smallest normal double, halving a degree of freedom
+// loses its digits (the smallest denormal halves to 0, and ln Gamma(0) made ln B NaN),
+// so there B(a, b) = (a + b) / (a b) * Gamma(1 + a) Gamma(1 + b) / Gamma(1 + a + b) is
+// taken in logarithms of d1 and d2; the Gamma quotient differs from 1 by O(a ln b),
+// under the rounding of ln B for such an a.
+double log_beta_halves(double d1, double d2) {
+  if (d1 >= DBL_MIN && d2 >= DBL_MIN) return dist_log_beta(d1 / 2.0, d2 / 2.0);
+  const double ln2 = std::log(2.0);
+  const double la = std::log(d1) - ln2, lb = std::log(d2) - ln2;
+  const double hi = la > lb ? la : lb, lo = la > lb ? lb : la;
+  return hi + std::log1p(std::exp(lo - hi)) - la - lb;
+}
+
+FDist make(double d1, double d2) { return FDist{d1, d2, log_beta_halves(d1, d2)}; }
+
+// The density with u = d1 x and v = d2 + u held as logarithms, for a u that underflows
+// (a denormal d1 or x) or a v that overflows, where ln u - ln v came out as -inf or
+// NaN (inf - inf).  0 at x = inf.
+double density_logs(double x, const FDist &f) {
+  if (std::isinf(x)) return 0.0;
+  const double lx = std::log(x), lu = std::log(f.d1) + lx, ld2 = std::log(f.d2);
+  const double hi = lu > ld2 ? lu : ld2, lo = lu > ld2 ? ld2 : lu;
+  const double lv = hi + std::log1p(std::exp(lo - hi));
+  return std::exp(((lu - lv) * f.d1 + (ld2 - lv) * f.d2) * 0.5 - lx - f.lnB);
+}
 
 // Density without checks.  It has no value at x = 0 (ln 0 twice, opposite signs), which
 // the lower-limit search relies on.  For a large d2, ln d2 - ln v is a small difference
@@ -26,6 +56,7 @@ FDist make(double d1, double d2) { return FDist{d1, d2, dist_log_beta(d1 / 2.0, 
 double density(double x, const FDist &f) {
   const double u = f.d1 * x;
   const double v = f.d2 + u;
+  if (!(u >= DBL_MIN) || std::isinf(v)) return density_logs(x, f);
   const double lq = f.d2 >= 1e5 ? -std::log1p(u / f.d2) : std::log(f.d2) - std::log(v);
   return std::exp(((std::log(u) - std::log(v)) * f.d1 + lq * f.d2) * 0.5 - std::log(x) - f.lnB);
 }

@@ -18,14 +18,84 @@ bool p_ok(double p) { return p > 0 && p < 1 && 1.0 - p != 1.0; }
 
 double pdf(int k, double p) { return -std::pow(p, k) / (k * std::log(1.0 - p)); }
 
+// E1(z) for z > 0: the series -gamma - ln z + Ein(z) up to 1, the continued fraction
+// beyond.  ein(z) is the entire part, sum over n >= 1 of (-1)^(n+1) z^n / (n n!).
+double ein(double z) {
+  double term = 1.0, s = 0.0;
+  for (int n = 1; n < 60; ++n) {
+    term *= -z / n;
+    const double add = -term / n;
+    s += add;
+    if (std::fabs(add) <= 1e-18 * std::fabs(s)) break;
+  }
+  return s;
+}
+
+constexpr double kEulerGamma = 0.57721566490153286;
+
+double expint_e1(double z) {
+  if (z <= 1.0) return -kEulerGamma - std::log(z) + ein(z);
+  double b = z + 1.0, c = 1e300, d = 1.0 / b, h = d;
+  for (int i = 1; i < 1000; ++i) {
+    const double an = -static_cast<double>(i) * i;
+    b += 2.0;
+    d = 1.0 / (an * d + b);
+    c = b + an / c;
+    const double del = c * d;
+    h *= del;
+    if (std::fabs(del - 1.0) <= 1e-16) break;
+  }
+  return h * std::exp(-z);
+}
+
+// The sum of e^(-a i) / i over i = m .. k (0 < a, 1 << m <= k) by the Euler-Maclaurin
+// formula: the integral E1(a m) - E1(a k), the mean of the end terms and three
+// derivative corrections.  The sum only reaches here when its terms still count after
+// m of them, so a m stays below some 40 and the corrections fall off like (a / 2 pi)^2
+// and 1 / m^2 per order; at m = 2^20 the third is far below the rounding of the sum.
+double em_sum(double a, double m, double k) {
+  double integral;
+  if (a * k <= 1.0)
+    integral = std::log(k) - std::log(m) + ein(a * m) - ein(a * k);
+  else
+    integral = expint_e1(a * m) - expint_e1(a * k);
+  // Odd derivatives of f(x) = e^(-a x) / x: f^(n) = (-1)^n e^(-a x) sum_j C(n, j)
+  // a^(n-j) j! / x^(j+1).
+  auto deriv = [a](int n, double x) {
+    double s = 0.0, binom = 1.0, fact = 1.0;
+    for (int j = 0; j <= n; ++j) {
+      if (j > 0) {
+        binom = binom * (n - j + 1) / j;
+        fact *= j;
+      }
+      s += binom * std::pow(a, n - j) * fact / std::pow(x, j + 1);
+    }
+    return -std::exp(-a * x) * s;  // n is odd
+  };
+  const double fm = std::exp(-a * m) / m, fk = std::exp(-a * k) / k;
+  return integral + 0.5 * (fm + fk) + (deriv(1, k) - deriv(1, m)) / 12.0 -
+         (deriv(3, k) - deriv(3, m)) / 720.0 + (deriv(5, k) - deriv(5, m)) / 30240.0;
+}
+
+// Terms summed one by one before the rest of a long sum goes to em_sum.
+constexpr int kDirectTerms = 1 << 20;
+
 // P(X <= k) for k >= 1 as the sum of p^i / i in increasing i.  The terms decrease, so
 // once one lies below half a unit in the last place of the sum, no later one changes it.
+// For p next to 1 the terms fall like 1 / i and the sum ran over all k terms (at k =
+// INT_MAX the counter overflowed and the loop never ended; below, the rounding of the
+// long sum reached some 5e-13); after 2^20 terms the rest is summed in closed form
+// instead.  For p <= 0.9999 every sum ends before that.
 double cdf_sum(int k, double p) {
   const double lp = std::log(p);
   double s = 0;
   for (int i = 1; i <= k; ++i) {
     const double t = std::exp(i * lp - std::log(static_cast<double>(i)));
     if (t < s * 0x1p-54) break;
+    if (i == kDirectTerms) {
+      s += em_sum(-lp, i, k);
+      break;
+    }
     s += t;
   }
   return -s / std::log(1.0 - p);

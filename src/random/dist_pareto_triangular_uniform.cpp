@@ -126,6 +126,15 @@ double root_of_product(double u, double v, double w) {
   return std::isnormal(q) ? std::sqrt(q) : std::sqrt(u) * std::sqrt(v) * std::sqrt(w);
 }
 
+// A support wider than the largest double (a < 0 < b, both beyond some 9e307): b - a
+// is inf, and the formulas gave NaN, inf or 0 for every point.  The functions then
+// evaluate the distribution of X / 2 over [a/2, b/2], whose widths are finite (halving
+// such numbers is exact), and rescale: the CDF is the same, the density half, its
+// derivative a quarter, the quantile twice.
+bool too_wide(double a, double b) {
+  return std::isinf(b - a) && std::isfinite(a) && std::isfinite(b);
+}
+
 }  // namespace
 
 KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double *pdResult) {
@@ -134,6 +143,11 @@ KXAPI int KXcalcPdfTriangular(double dX, double dA, double dB, double dC, double
   if (dA == dB) {
     *pdResult = dX == dC ? DIST_SPIKE : 0.0;
     return 0;
+  }
+  if (too_wide(dA, dB)) {
+    const int rc = KXcalcPdfTriangular(dX / 2, dA / 2, dB / 2, dC / 2, pdResult);
+    *pdResult /= 2;
+    return rc;
   }
   if (dX > dA && dX <= dC)
     *pdResult = twice_over(dX - dA, dB - dA, dC - dA);
@@ -151,6 +165,7 @@ KXAPI int KXcalcCdfTriangular(double dX, double dA, double dB, double dC, double
     *pdResult = dX >= dA ? 1.0 : 0.0;
     return 0;
   }
+  if (too_wide(dA, dB)) return KXcalcCdfTriangular(dX / 2, dA / 2, dB / 2, dC / 2, pdResult);
   if (dX <= dA)
     *pdResult = 0.0;
   else if (dX <= dC)
@@ -171,6 +186,11 @@ KXAPI int KXcalcCdfInverseTriangular(double dP, double dA, double dB, double dC,
     *pdResult = dC;
     return 0;
   }
+  if (too_wide(dA, dB)) {
+    const int rc = KXcalcCdfInverseTriangular(dP, dA / 2, dB / 2, dC / 2, pdResult);
+    *pdResult *= 2;
+    return rc;
+  }
   if (dP < (dC - dA) / (dB - dA))
     *pdResult = dA + root_of_product(dP, dB - dA, dC - dA);
   else
@@ -186,6 +206,11 @@ KXAPI int KXcalcFirstPdfDerivativeTriangular(double dX, double dA, double dB, do
   if (dX == dC) {
     *pdResult = 0.0;
     return KXERR_DERIVATIVE_UNAVAILABLE;
+  }
+  if (too_wide(dA, dB)) {
+    const int rc = KXcalcFirstPdfDerivativeTriangular(dX / 2, dA / 2, dB / 2, dC / 2, pdResult);
+    *pdResult /= 4;
+    return rc;
   }
   if (dA == dB)
     *pdResult = 0.0;
@@ -203,6 +228,8 @@ KXAPI int KXcalcPdfUniform(double dX, double dA, double dB, double *pdResult) {
   if (!uniform_ok(dA, dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (dA == dB)
     *pdResult = dX == dA ? DIST_SPIKE : 0.0;
+  else if (too_wide(dA, dB))
+    *pdResult = dX >= dA && dX <= dB ? 0.5 / (dB / 2 - dA / 2) : 0.0;
   else
     *pdResult = dX >= dA && dX <= dB ? 1.0 / (dB - dA) : 0.0;
   return 0;
@@ -216,7 +243,7 @@ KXAPI int KXcalcCdfUniform(double dX, double dA, double dB, double *pdResult) {
   else if (dX <= dA)
     *pdResult = 0.0;
   else if (dX < dB)
-    *pdResult = (dX - dA) / (dB - dA);
+    *pdResult = too_wide(dA, dB) ? (dX / 2 - dA / 2) / (dB / 2 - dA / 2) : (dX - dA) / (dB - dA);
   else
     *pdResult = 1.0;
   return 0;
@@ -226,6 +253,12 @@ KXAPI int KXcalcCdfInverseUniform(double dP, double dA, double dB, double *pdRes
   if (!pdResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (!uniform_ok(dA, dB)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
+  if (too_wide(dA, dB)) {
+    // Each partial sum lies between a and b.
+    const double h = dB / 2 - dA / 2;
+    *pdResult = (dA + dP * h) + dP * h;
+    return 0;
+  }
   *pdResult = dA + dP * (dB - dA);
   return 0;
 }

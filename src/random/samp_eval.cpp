@@ -33,22 +33,35 @@ int point_int(double x) {
 int geometric_quantile(double u, double p, int *result) {
   if (!(p > 0 && p <= 1)) return KXERR_INVALID_DISTRIBUTION_PARAMETERS;
   if (!(u >= 0 && u <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
-  auto cdf = [p](long long x) { return 1.0 - std::pow(1.0 - p, static_cast<double>(x) + 1.0); };
+  // The family's CDF itself, so that the points agree with the sample's CDF.
+  auto cdf = [p](long long x) {
+    double v = 0;
+    KXcalcCdfGeometric(static_cast<int>(x), p, &v);
+    return v;
+  };
   if (u <= p) {  // F(0) = p
     *result = 0;
     return 0;
   }
   const double q = std::log1p(-u) / std::log1p(-p);  // F(x) >= u when x + 1 >= q
-  if (!(q < static_cast<double>(INT_MAX))) {
+  // Level 1 has no finite quantile: the largest int, as the family's own quantile
+  // gives it.  A finite quantile beyond the int range (p 1e-10 at the median, some
+  // 6.9e9) is cut to the largest int with 2353: it came back as that int with status
+  // 0, and a sample of such a p became a point mass at 2147483647.
+  if (u == 1.0) {
     *result = INT_MAX;
     return 0;
+  }
+  if (!(q < static_cast<double>(INT_MAX))) {
+    *result = INT_MAX;
+    return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
   }
   long long x = static_cast<long long>(std::ceil(q)) - 1;
   if (x < 0) x = 0;
   while (x < INT_MAX && cdf(x) < u) ++x;
   while (x > 0 && cdf(x - 1) >= u) --x;
   *result = static_cast<int>(x);
-  return 0;
+  return x == INT_MAX && cdf(x) < u ? KXERR_DISTRIBUTION_VALUE_TRUNCATED : 0;
 }
 
 int discrete(const KXsampRec *s, int kind, double x, double *result) {

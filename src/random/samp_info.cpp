@@ -13,14 +13,58 @@
 
 namespace {
 
+// The sum of ((x_i - m) / c)^k over the points.
+double scaled_moment(int n, const double *x, double m, double c, int k) {
+  double s = 0;
+  for (int i = 0; i < n; ++i) s += std::pow((x[i] - m) / c, k);
+  return s;
+}
+
+// The largest |x_i - m|, the scale that keeps the powers of the deviations finite.
+double spread(int n, const double *x, double m) {
+  double c = 0;
+  for (int i = 0; i < n; ++i) c = std::max(c, std::fabs(x[i] - m));
+  return c;
+}
+
+// Mean and standard deviation.  Points beyond some 1e154 (an exponential of rate
+// 1e-300, say) overflowed the squared deviations, or beyond 1e308 / n the sum, and
+// the deviation came out inf for a finite spread: such samples are summed scaled by
+// their largest point, respectively their largest deviation.
 void mean_and_sd(KXsampRec *s) {
   if (s->stat_flags & SAMP_STAT_MEAN_SD) return;
   const int n = s->npoints;
-  s->mean = stat_mean(n, s->points);
+  const double *x = s->points;
+  s->mean = stat_mean(n, x);
+  if (!std::isfinite(s->mean)) {
+    const double c = spread(n, x, 0.0);
+    if (std::isfinite(c) && c > 0) s->mean = c * (scaled_moment(n, x, 0.0, c, 1) / n);
+  }
   double ss = 0;
-  for (int i = 0; i < n; ++i) ss += (s->points[i] - s->mean) * (s->points[i] - s->mean);
+  for (int i = 0; i < n; ++i) ss += (x[i] - s->mean) * (x[i] - s->mean);
   s->sd = n >= 2 ? std::sqrt(ss / (n - 1)) : 0.0;
+  if (n >= 2 && !std::isfinite(s->sd)) {
+    const double c = spread(n, x, s->mean);
+    if (std::isfinite(c) && c > 0) s->sd = c * std::sqrt(scaled_moment(n, x, s->mean, c, 2) / (n - 1));
+  }
   s->stat_flags |= SAMP_STAT_MEAN_SD;
+}
+
+// Skewness (k = 3) or excess kurtosis (k = 4) of a sample with spread: the library's
+// formulas, and where the variance or the powers of the deviations overflow the same
+// ratios on deviations scaled by the largest one, in which the scale cancels.
+double shape_stat(KXsampRec *s, int k) {
+  const int n = s->npoints;
+  const double *x = s->points;
+  const double v = s->sd * s->sd;
+  const double direct = k == 3 ? stat_skewness(n, x, s->mean, v) : stat_kurtosis(n, x, s->mean, v);
+  if (std::isfinite(direct) && std::isfinite(v)) return direct;
+  const double c = spread(n, x, s->mean);
+  if (!(std::isfinite(c) && c > 0)) return direct;
+  const double w = (s->sd / c) * (s->sd / c);
+  const double m = scaled_moment(n, x, s->mean, c, k);
+  if (k == 3) return m * std::sqrt(static_cast<double>(n)) / std::pow(n * w, 1.5);
+  return m / (n * w * w) - 3.0;
 }
 
 // The median of the table's values (sorted unless they are known to be), unweighted.
@@ -69,7 +113,7 @@ int info(KXsampRec *s, int code, void *result) {
       if (!(s->stat_flags & SAMP_STAT_SKEWNESS)) {
         mean_and_sd(s);
         // A sample without spread has no skewness: 0.
-        s->skewness = s->sd > 0 ? stat_skewness(n, s->points, s->mean, s->sd * s->sd) : 0.0;
+        s->skewness = s->sd > 0 ? shape_stat(s, 3) : 0.0;
         s->stat_flags |= SAMP_STAT_SKEWNESS;
       }
       *dr = s->skewness;
@@ -77,7 +121,7 @@ int info(KXsampRec *s, int code, void *result) {
     case KX_DINFO_SAMP_KURTOSIS:
       if (!(s->stat_flags & SAMP_STAT_KURTOSIS)) {
         mean_and_sd(s);
-        s->kurtosis = s->sd > 0 ? stat_kurtosis(n, s->points, s->mean, s->sd * s->sd) : 0.0;
+        s->kurtosis = s->sd > 0 ? shape_stat(s, 4) : 0.0;
         s->stat_flags |= SAMP_STAT_KURTOSIS;
       }
       *dr = s->kurtosis;
