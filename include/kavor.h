@@ -2559,8 +2559,9 @@ KXAPI int KXwriteDeteqKAVORFile(KXmodel pModel, const char *pszFname, int nType)
    asking for the maximum gives 2029 (the method minimises).  As in KXreadMPSFile, later
    RHS and bound sets and repeated entries of a column are skipped.  The result goes to
    the binary file pszSolFile, which KXreadSolutionFileLP reads.  *pnStatus receives the
-   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written), *pnCons and *pnVars the
-   file's row and column counts; on an error they keep what they held.  *pnErrorLine
+   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written: a file an earlier run
+   left at pszSolFile is removed), *pnCons and *pnVars the file's row and column
+   counts; on an error they keep what they held.  *pnErrorLine
    receives -1, or the zero-based line of a syntax error (2581 to 2593, and 2029).
    Progress lines go to the model's log function.  Every output pointer may be null. */
 KXAPI int KXsolveFileLP(KXmodel pModel, const char *pszMpsFile, const char *pszSolFile,
