@@ -98,10 +98,12 @@ MpsWriteNames mps_write_names(KXmodel m, bool free, bool readFree) {
   w.title = title && title[0] && std::strlen(title) <= kFreeNameMax && !std::strpbrk(title, "\r\n")
                 ? title
                 : "NO_TITLE";
-  // The objective is a row of the file too: its name must differ from the rows'.
+  // The objective is a row of the file too: its name must differ from the rows', and
+  // its cost entries would read as marker lines under the name "'MARKER'".
   std::string key;
   const char *obj = m->pszObjName;
-  if (obj && obj[0] && read_back_key(obj, free, readFree, &key) && !rowKeys.count(key)) {
+  if (obj && obj[0] && read_back_key(obj, free, readFree, &key) && !rowKeys.count(key) &&
+      key != "'MARKER'") {
     w.objective = obj;
     w.generatedObjective = false;
   } else {
