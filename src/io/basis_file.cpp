@@ -81,7 +81,10 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   char nb[3][MPS_NUMBER_TEXT], num[2][MPS_NUMBER_TEXT];
   const char *obj = nm.kinds.objective;
-  auto row = [&](int slot, int i) { return std::strcpy(nb[slot], nm.row(i)); };
+  auto row = [&](int slot, int i) {
+    std::snprintf(nb[slot], sizeof nb[slot], "%s", nm.row(i));
+    return nb[slot];
+  };
   std::fprintf(fp, "NAME          %8s\n", nm.kinds.title);
   std::fputs("ROWS\n", fp);
   std::fprintf(fp, " N  %8s\n", obj);
@@ -97,7 +100,8 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
   std::fputs("COLUMNS\n", fp);
   for (int j = 0; j < m->nVars; ++j) {
     if (s->panCstatus[j] < 0) continue;
-    const char *name = std::strcpy(nb[0], nm.col(j));
+    std::snprintf(nb[0], sizeof nb[0], "%s", nm.col(j));
+    const char *name = nb[0];
     const int beg = m->paiAcols[j], len = m->panAcols[j];
     const double c = m->padC[j];
     if (c == 0.0 && len == 0) std::fprintf(fp, "    %8s\n", name);
