@@ -1163,10 +1163,10 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
                           int nKeepFreeRows);
-/* Formats 0 and 2 write the free form, others the fixed form; a model with cones is
-   written in the free form only (the fixed form gives KXERR_FEATURE_NOT_YET_SUPPORTED
-   and creates no file).  A model holding a NaN number gives
-   KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
+/* Formats 0 and 2 write the free form, others the fixed form.  Cone sections are read
+   in the free form only: a fixed-form file with cones uses names that read back the
+   same in the free form, and is read back with format 0 (or 2 for format 3).  A model
+   holding a NaN number gives KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 /* The explicit dual of a linear model, in the fixed form when nFixed is set; its costs
    are negated for nObjSense KX_MIN. */
