@@ -1163,10 +1163,10 @@ KXAPI int KXgetParamDescription(void *pHandle, int nParameter, char *pachDescrip
 KXAPI int KXreadMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 KXAPI int KXreadMPSFileFR(KXmodel pModel, const char *pszFname, int nFormat, int nObjOrdinal,
                           int nKeepFreeRows);
-/* Formats 0 and 2 write the free form, others the fixed form; a model with cones is
-   written in the free form only (the fixed form gives KXERR_FEATURE_NOT_YET_SUPPORTED
-   and creates no file).  A model holding a NaN number gives
-   KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
+/* Formats 0 and 2 write the free form, others the fixed form.  Cone sections are read
+   in the free form only: a fixed-form file with cones uses names that read back the
+   same in the free form, and is read back with format 0 (or 2 for format 3).  A model
+   holding a NaN number gives KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE and creates no file. */
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat);
 /* The explicit dual of a linear model, in the fixed form when nFixed is set; its costs
    are negated for nObjSense KX_MIN. */
@@ -2559,8 +2559,9 @@ KXAPI int KXwriteDeteqKAVORFile(KXmodel pModel, const char *pszFname, int nType)
    asking for the maximum gives 2029 (the method minimises).  As in KXreadMPSFile, later
    RHS and bound sets and repeated entries of a column are skipped.  The result goes to
    the binary file pszSolFile, which KXreadSolutionFileLP reads.  *pnStatus receives the
-   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written), *pnCons and *pnVars the
-   file's row and column counts; on an error they keep what they held.  *pnErrorLine
+   status (1 or 2, or KX_STATUS_INFEASIBLE with no file written: a file an earlier run
+   left at pszSolFile is removed), *pnCons and *pnVars the file's row and column
+   counts; on an error they keep what they held.  *pnErrorLine
    receives -1, or the zero-based line of a syntax error (2581 to 2593, and 2029).
    Progress lines go to the model's log function.  Every output pointer may be null. */
 KXAPI int KXsolveFileLP(KXmodel pModel, const char *pszMpsFile, const char *pszSolFile,

@@ -146,6 +146,46 @@ TEST(FileLp, FeasibleStartAndInfeasibleModels) {
   EXPECT_EQ(-1, file_size(sol));
 }
 
+// A run that writes no solution file leaves none under its name: the file of an
+// earlier, optimal run to the same path read back as optimal after an infeasible run.
+TEST(FileLp, RunWithoutSolutionLeavesNoOlderFile) {
+  TempDir dir;
+  const std::string sol = dir.file("x.sol");
+  // min x + y with x + y >= 2: optimum 2.
+  const std::string feasible = dir.write(
+      "ok.mps", small_file(" G R1\n", " X OBJ 1 R1 1\n Y OBJ 1 R1 1\n", " RHS R1 2\n"));
+  const struct {
+    const char *what, *rows, *cols, *rhs, *bounds;
+  } cases[] = {
+      {"rows that contradict", " L R1\n G R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ 1 R1 1\n Y R2 1\n",
+       " RHS R1 1 R2 3\n", ""},
+      {"crossed bounds", " L R1\n", " X OBJ -1 R1 1\n Y OBJ 1 R1 1\n", " RHS R1 4\n",
+       " LO BND X 5\n UP BND X 3\n"},
+      {"a row no column reaches", " G R1\n L R2\n", " X OBJ 1 R2 1\n", " RHS R1 1 R2 4\n", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FileRun r = solve_file(feasible, sol);
+    ASSERT_EQ(0, r.rc) << r.log;
+    double obj = NAN;
+    ASSERT_EQ(0, KXreadSolutionFileLP(sol.c_str(), 0, 0, 1, nullptr, &obj, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, std::vector<double>(2).data(),
+                                      std::vector<double>(1).data()));
+    EXPECT_NEAR(2.0, obj, 1e-9);
+    const std::string mps = dir.write("inf.mps", small_file(c.rows, c.cols, c.rhs, c.bounds));
+    r = solve_file(mps, sol);
+    ASSERT_EQ(0, r.rc) << r.log;
+    EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    EXPECT_EQ(-1, file_size(sol));
+    int status = -7;
+    EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE,
+              KXreadSolutionFileLP(sol.c_str(), 0, 0, 0, &status, &obj, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, std::vector<double>(2).data(),
+                                   std::vector<double>(2).data()));
+    EXPECT_EQ(-7, status);
+  }
+}
+
 // Rows of size 1e4 with upper bounds on the columns: the Phase I solves end optimal with
 // artificial values of rounding size (about 2e-13), which must count as zero; a zero test
 // tighter than the solver's feasibility tolerance called the model infeasible.

@@ -186,6 +186,51 @@ TEST(MpsBasis, BasisMatrixFile) {
   EXPECT_EQ(KXERR_MODEL_DATA_INCONSISTENT, KXwriteBasis(em2.model, f.c_str(), 2));
 }
 
+// The basis-matrix file is read in the fixed form: names that its 8-character fields
+// cannot hold, or a column named like the slack column of a basic row, are replaced
+// by generated ones, so the file reads back as the basis matrix.
+TEST(MpsBasis, BasisMatrixFileNamesReadBack) {
+  const struct {
+    const char *what;
+    std::vector<const char *> rows, cols;
+    std::vector<std::string> wantCols;  // names of the basis-matrix columns read back
+    std::string wantRow1;
+  } cases[] = {
+      {"short names", {"ROW1", "ROW2"}, {"X", "Y", "Z"}, {"       Y", "A0000001"}, "    ROW2"},
+      {"a row name of nine characters", {"ROW1", "ROW000002"}, {"X", "Y", "Z"},
+       {"       Y", "A0000001"}, "R0000001"},
+      {"a column name of twelve characters", {"ROW1", "ROW2"}, {"X", "YYYYYYYYYYYY", "Z"},
+       {"C0000001", "A0000001"}, "    ROW2"},
+      {"a column named like the slack", {"ROW1", "ROW2"}, {"X", "A0000001", "Z"},
+       {"C0000001", "A0000001"}, "    ROW2"},
+  };
+  for (const auto &c : cases) [&] {
+    SCOPED_TRACE(c.what);
+    EnvModel em;
+    load_small(em.model);
+    std::vector<char *> rn, cn;
+    for (const char *r : c.rows) rn.push_back(const_cast<char *>(r));
+    for (const char *x : c.cols) cn.push_back(const_cast<char *>(x));
+    ASSERT_EQ(0, KXloadNameData(em.model, nullptr, nullptr, nullptr, nullptr, nullptr, rn.data(),
+                                cn.data(), nullptr));
+    const int cs[3] = {-1, 0, -1}, rs[2] = {-1, 1};
+    ASSERT_EQ(0, KXloadBasis(em.model, cs, rs));
+    TempFile f("basis_names.mps");
+    ASSERT_EQ(0, KXwriteBasis(em.model, f.c_str(), 2));
+    KXmodel back = em.fresh();
+    ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), 1)) << f.read();
+    Snapshot s = take(back);
+    ASSERT_EQ(2, s.m);
+    EXPECT_EQ(c.wantRow1, s.rowNames[1]);
+    EXPECT_EQ(c.wantCols, s.colNames);
+    // Column Y: cost 2 and coefficient 3 in row 0; the slack of row 1: 1 in row 1.
+    EXPECT_EQ((std::vector<double>{2, 0}), s.c);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), s.starts);
+    EXPECT_EQ((std::vector<int>{0, 1}), s.rows);
+    EXPECT_EQ((std::vector<double>{3, 1}), s.coef);
+  }();
+}
+
 TEST(MpsBasis, StartPointFile) {
   EnvModel em;
   ASSERT_EQ(0, KXreadMPSFile(em.model, data_path("mps_free_all.mps").c_str(), 0));

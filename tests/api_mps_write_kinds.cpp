@@ -1,11 +1,13 @@
 // MPS files written for columns and cones that the plain bound lines do not carry:
 // binary columns whose bounds were tightened inside [0, 1], semicontinuous binaries and
 // lower bounds, upper bounds of -infinity, general integers under the binary-default
-// formats, and cones, whose sections only the free form reads.  Whatever the writer returns 0 for must read back into the
-// same model; what the form cannot hold is refused before a file is created.
+// formats, and cones, whose sections only the free form reads.  Whatever the writer
+// returns 0 for must read back into the same model; what the form cannot hold is
+// refused before a file is created.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -299,36 +301,91 @@ void load_cones(KXmodel m) {
   ASSERT_EQ(0, KXloadConeData(m, 2, "QR", coneBeg, coneCols));
 }
 
-TEST(MpsWriteKinds, ConesAreWrittenInTheFreeFormOnly) {
-  EnvModel em;
-  load_cones(em.model);
-  const Snapshot before = take(em.model);
-  ASSERT_EQ(2, before.cones);
+// Names of the cone model: none, short ones (the fixed form right-aligns them), and
+// ones with an inner blank, which only the fixed reader would take whole.
+struct ConeNames {
+  const char *what;
+  std::vector<const char *> rows, cols, cones;
+  bool genCols, genCones;  // the names of that kind are written as generated ones
+};
 
-  // The fixed form cannot carry cone sections: refused, and no file is left behind.
-  for (int format : {1, 3, 7}) {
-    TempFile f("cones_fixed.mps");
-    EXPECT_EQ(KXERR_FEATURE_NOT_YET_SUPPORTED, KXwriteMPSFile(em.model, f.c_str(), format))
-        << "format " << format;
-    struct stat st;
-    EXPECT_NE(0, stat(f.c_str(), &st)) << "format " << format << " left a file";
+void load_cone_names(KXmodel m, const ConeNames &nm) {
+  if (nm.rows.empty()) return;
+  std::vector<char *> r, c, k;
+  for (const char *s : nm.rows) r.push_back(const_cast<char *>(s));
+  for (const char *s : nm.cols) c.push_back(const_cast<char *>(s));
+  for (const char *s : nm.cones) k.push_back(const_cast<char *>(s));
+  ASSERT_EQ(0, KXloadNameData(m, "CONES", "COST", "RHS", "RNG", "BND", r.data(), c.data(),
+                              k.data()));
+}
+
+// A fixed-form file carries the cone sections too.  Only the free-form reader takes
+// them (the fixed reader refuses a CSECTION line), so the names are chosen to read back
+// the same there, and the file then reads back into the same model.
+TEST(MpsWriteKinds, ConesAreWrittenInBothForms) {
+  const ConeNames names[] = {
+      {"no names", {}, {}, {}, true, true},
+      {"short names", {"R"}, {"T", "X1", "X2", "U", "V", "W"}, {"K1", "K2"}, false, false},
+      {"eight-character names", {"ROW45678"}, {"T2345678", "XX1", "XX2", "UU", "VV", "WW"},
+       {"CONEA", "CONEB678"}, false, false},
+      {"a blank inside a column name", {"R"}, {"T", "X 1", "X2", "U", "V", "W"}, {"K1", "K2"},
+       true, false},
+      {"a blank inside a cone name", {"R"}, {"T", "X1", "X2", "U", "V", "W"}, {"K 1", "K2"},
+       false, true},
+  };
+  // Fixed-form write format and the free-form read format of the same marker convention.
+  const int formats[][2] = {{1, 0}, {3, 2}, {7, 0}, {0, 0}, {2, 2}};
+  for (const ConeNames &nm : names) {
+    for (const auto &f : formats) [&] {
+      SCOPED_TRACE(std::string(nm.what) + ", format " + std::to_string(f[0]));
+      EnvModel em;
+      load_cones(em.model);
+      load_cone_names(em.model, nm);
+      const Snapshot before = take(em.model);
+      ASSERT_EQ(2, before.cones);
+      TempFile file("cones.mps");
+      ASSERT_EQ(0, KXwriteMPSFile(em.model, file.c_str(), f[0]));
+      if (f[0] != f[1]) {
+        KXmodel fixedBack = em.fresh();
+        EXPECT_EQ(KXERR_ERROR_IN_MPS_FILE, KXreadMPSFile(fixedBack, file.c_str(), f[0]));
+      }
+      KXmodel back = em.fresh();
+      ASSERT_EQ(0, KXreadMPSFile(back, file.c_str(), f[1]));
+      Snapshot got = take(back);
+      EXPECT_EQ(before.n, got.n);
+      EXPECT_EQ(before.m, got.m);
+      EXPECT_EQ(before.c, got.c);
+      EXPECT_EQ(before.b, got.b);
+      EXPECT_EQ(before.l, got.l);
+      EXPECT_EQ(before.u, got.u);
+      EXPECT_EQ(before.starts, got.starts);
+      EXPECT_EQ(before.rows, got.rows);
+      EXPECT_EQ(before.coef, got.coef);
+      EXPECT_EQ(before.coneTypes, got.coneTypes);
+      EXPECT_EQ(before.coneMembers, got.coneMembers);
+      ASSERT_EQ(1u, got.rowNames.size());
+      EXPECT_EQ(nm.rows.empty() ? std::string("R0000000") : std::string(nm.rows[0]), got.rowNames[0]);
+      ASSERT_EQ(6u, got.colNames.size());
+      ASSERT_EQ(2u, got.coneNames.size());
+      for (int j = 0; j < 6; ++j) {
+        char gen[16];
+        std::snprintf(gen, sizeof gen, "C%07d", j);
+        EXPECT_EQ(nm.genCols ? std::string(gen) : std::string(nm.cols[j]), got.colNames[j]);
+      }
+      for (int k = 0; k < 2; ++k) {
+        char gen[16];
+        std::snprintf(gen, sizeof gen, "CONE%04d", k);
+        EXPECT_EQ(nm.genCones ? std::string(gen) : std::string(nm.cones[k]), got.coneNames[k]);
+      }
+    }();
   }
 
-  for (int format : {0, 2}) {
-    int rc = -1;
-    const Snapshot back = write_and_read(em, em.model, format, &rc);
-    ASSERT_EQ(0, rc) << "format " << format;
-    EXPECT_EQ(before.coneTypes, back.coneTypes);
-    EXPECT_EQ(before.coneMembers, back.coneMembers);
-    EXPECT_EQ(before.l, back.l);
-    EXPECT_EQ(before.u, back.u);
-  }
-
-  // A linear model still writes the fixed form.
+  // A linear model still writes the fixed form and reads it back there.
   EnvModel lp;
   load_binaries(lp.model, {0.0}, {1.0});
   TempFile f("linear_fixed.mps");
   EXPECT_EQ(0, KXwriteMPSFile(lp.model, f.c_str(), 1));
+  EXPECT_EQ(0, KXreadMPSFile(lp.fresh(), f.c_str(), 1));
 }
 
 }  // namespace

@@ -183,4 +183,28 @@ TEST(MpsWriteNames, RowNamedLikeTheMarkerWordKeepsItsEntries) {
   }
 }
 
+// The objective's cost entries are data lines with the objective's name in the row
+// field: under the name 'MARKER' they read as marker lines and every cost was lost (an
+// integer marker line even turned the columns after it integer).  Such an objective
+// is written under the generated name OBJ.
+TEST(MpsWriteNames, ObjectiveNamedLikeTheMarkerWordKeepsItsCosts) {
+  for (int format : {0, 1, 2, 3}) [&] {
+    SCOPED_TRACE(format);
+    EnvModel e;
+    const std::string lp = "max 3 x + 2 y - z\nst\nc1: x + y + z <= 4\nc2: x - y >= -1\nend\n";
+    ASSERT_EQ(read_source(e.model, kLp, lp), 0);
+    ASSERT_EQ(KXloadNameData(e.model, nullptr, "'MARKER'", nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr),
+              0);
+    const Snapshot before = mpstest::take(e.model);
+    TempFile out("marker_objective.mps");
+    ASSERT_EQ(KXwriteMPSFile(e.model, out.c_str(), format), 0);
+    KXmodel back = e.fresh();
+    ASSERT_EQ(KXreadMPSFile(back, out.c_str(), format), 0) << out.read();
+    const Snapshot after = mpstest::take(back);
+    expect_same_data(before, after);
+    EXPECT_EQ("OBJ", mpstest::rtrim(after.obj.substr(after.obj.find_first_not_of(' '))));
+  }();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "driver/info/size.h"
@@ -12,8 +13,6 @@
 #include "model/solution.h"
 
 namespace {
-
-bool has_text(const char *s) { return s && s[0]; }
 
 const char *status_token(int status) {
   switch (status) {
@@ -37,40 +36,83 @@ int close_checked(std::FILE *fp, int rc) {
 
 }  // namespace
 
-int mps_write_basis_matrix(KXmodel m, const char *fileName) {
-  if (!m || !fileName) return KXERR_ILLEGAL_NULL_POINTER;
+namespace {
+
+// The names of the basis-matrix file: the model's where the fixed form can carry them
+// (as the MPS writer decides), else generated ones; a column is also not named like a
+// slack column of a basic row, which would make one name come back in COLUMNS.
+struct BasisMatrixNames {
+  MpsWriteNames kinds;
+  KXmodel m;
+  char buf[MPS_NUMBER_TEXT];
+  const char *row(int i) {
+    if (kinds.rows) return mps_row_name(m, i, buf);
+    std::snprintf(buf, sizeof buf, "R%07d", i);
+    return buf;
+  }
+  const char *col(int j) {
+    if (kinds.cols) return mps_col_name(m, j, buf);
+    std::snprintf(buf, sizeof buf, "C%07d", j);
+    return buf;
+  }
+};
+
+void choose_names(KXmodel m, const LpNlpSolution *s, BasisMatrixNames *nm) {
+  nm->m = m;
+  nm->kinds = mps_write_names(m, false, false);
+  if (!nm->kinds.cols || !has_basis(s) || (m->nCons > 0 && !s->panRstatus)) return;
+  char slack[MPS_NUMBER_TEXT];
+  for (int j = 0; j < m->nVars && nm->kinds.cols; ++j) {
+    if (s->panCstatus[j] < 0) continue;
+    const char *name = nm->col(j);
+    int i = -1;
+    char tail = 0;
+    if (std::sscanf(name, "A%7d%c", &i, &tail) != 1 || i < 0 || i >= m->nCons) continue;
+    std::snprintf(slack, sizeof slack, "A%07d", i);
+    if (std::strcmp(slack, name) == 0 && s->panRstatus[i] >= 0) nm->kinds.cols = false;
+  }
+}
+
+int write_basis_matrix(KXmodel m, const char *fileName) {
+  const LpNlpSolution *s = m->pSolution;
+  BasisMatrixNames nm;
+  choose_names(m, s, &nm);
   std::FILE *fp = std::fopen(fileName, "w");
   if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
   char nb[3][MPS_NUMBER_TEXT], num[2][MPS_NUMBER_TEXT];
-  const char *obj = has_text(m->pszObjName) ? m->pszObjName : "OBJ";
-  std::fprintf(fp, "NAME          %8s\n", has_text(m->pszTitle) ? m->pszTitle : "NO_TITLE");
+  const char *obj = nm.kinds.objective;
+  auto row = [&](int slot, int i) {
+    std::snprintf(nb[slot], sizeof nb[slot], "%s", nm.row(i));
+    return nb[slot];
+  };
+  std::fprintf(fp, "NAME          %8s\n", nm.kinds.title);
   std::fputs("ROWS\n", fp);
   std::fprintf(fp, " N  %8s\n", obj);
   for (int i = 0; i < m->nCons; ++i) {
     const char t = m->pachConTypes[i];
     if (t != 'E' && t != 'G' && t != 'L' && t != 'R')
       return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
-    std::fprintf(fp, " E  %8s\n", mps_row_name(m, i, nb[0]));
+    std::fprintf(fp, " E  %8s\n", row(0, i));
   }
-  const LpNlpSolution *s = m->pSolution;
   if (!has_basis(s) || (m->nCons > 0 && !s->panRstatus))
     return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
 
   std::fputs("COLUMNS\n", fp);
   for (int j = 0; j < m->nVars; ++j) {
     if (s->panCstatus[j] < 0) continue;
-    const char *name = mps_col_name(m, j, nb[0]);
+    std::snprintf(nb[0], sizeof nb[0], "%s", nm.col(j));
+    const char *name = nb[0];
     const int beg = m->paiAcols[j], len = m->panAcols[j];
     const double c = m->padC[j];
     if (c == 0.0 && len == 0) std::fprintf(fp, "    %8s\n", name);
     if (c != 0.0)
       std::fprintf(fp, "    %8s  %8s  %12s\n", name, obj, mps_format_fixed_number(c, num[0]));
     for (int p = 0; p < len; ++p) {
-      const char *r1 = mps_row_name(m, m->paiArows[beg + p], nb[1]);
+      const char *r1 = row(1, m->paiArows[beg + p]);
       const char *v1 = mps_format_fixed_number(m->padAcoef[beg + p], num[0]);
       if (p + 1 < len) {
         std::fprintf(fp, "    %8s  %8s  %12s   %8s  %12s\n", name, r1, v1,
-                     mps_row_name(m, m->paiArows[beg + p + 1], nb[2]),
+                     row(2, m->paiArows[beg + p + 1]),
                      mps_format_fixed_number(m->padAcoef[beg + p + 1], num[1]));
         ++p;
       } else {
@@ -82,14 +124,14 @@ int mps_write_basis_matrix(KXmodel m, const char *fileName) {
   for (int i = 0; i < m->nCons; ++i) {
     if (s->panRstatus[i] < 0) continue;
     std::snprintf(slack, sizeof slack, "A%07d", i);
-    std::fprintf(fp, "    %8s  %8s  %12s\n", slack, mps_row_name(m, i, nb[1]),
+    std::fprintf(fp, "    %8s  %8s  %12s\n", slack, row(1, i),
                  mps_format_fixed_number(1.0, num[0]));
   }
   std::fputs("RHS\n", fp);
   std::fputs("BOUNDS\n", fp);
   // Names keep the "%8s" of COLUMNS, so that each bound names the column it frees.
   for (int j = 0; j < m->nVars; ++j)
-    if (s->panCstatus[j] >= 0) std::fprintf(fp, " FR BND1      %8s\n", mps_col_name(m, j, nb[0]));
+    if (s->panCstatus[j] >= 0) std::fprintf(fp, " FR BND1      %8s\n", nm.col(j));
   for (int i = 0; i < m->nCons; ++i)
     if (s->panRstatus[i] >= 0) {
       std::snprintf(slack, sizeof slack, "A%07d", i);
@@ -97,6 +139,17 @@ int mps_write_basis_matrix(KXmodel m, const char *fileName) {
     }
   std::fputs("ENDATA\n", fp);
   return close_checked(fp, 0);
+}
+
+}  // namespace
+
+int mps_write_basis_matrix(KXmodel m, const char *fileName) {
+  if (!m || !fileName) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    return write_basis_matrix(m, fileName);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
 }
 
 int io_write_basis_file(KXmodel m, const char *fileName) {

@@ -84,9 +84,12 @@ struct MpsWriteNames {
   const char *objective = "OBJ";
   bool generatedObjective = true;
 };
-MpsWriteNames mps_write_names(KXmodel model, bool free);
-// True when a RHS, range or bound set name can be written in the form.
-bool mps_set_name_fits(const char *name, bool free);
+// With readFree (a fixed-form file holding cone sections, which only the free form
+// reads) the names must also read back whole and distinct in the free form.
+MpsWriteNames mps_write_names(KXmodel model, bool free, bool readFree);
+// True when a RHS, range or bound set name can be written in the form (with readFree,
+// also read back in the free form).
+bool mps_set_name_fits(const char *name, bool free, bool readFree);
 
 // Writes the basis matrix of the model's current basis as a fixed-form MPS file: one
 // equality row per model row, one free column per basic structural column and one

@@ -3,8 +3,9 @@
 // The writer only reads the model.  Sections follow the reader's order: NAME, an
 // optional remark block with OBJSENSE for maximisation models, ROWS, COLUMNS (with
 // integer and set markers), RHS, RANGES, BOUNDS, the quadratic blocks, the cones and
-// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form; a
-// model with cones is written in the free form only.
+// ENDATA.  Format values 0 and 2 write the free form, all others the fixed form.  The
+// reader takes cone sections in the free form only, so a fixed-form file with cones is
+// written with names that read back the same in both forms.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@ struct Writer {
   char num[2][MPS_NUMBER_TEXT];
   char nameBuf[3][MPS_NUMBER_TEXT];
   MpsWriteNames names;  // which of the model's names this form can carry
+  bool readFree = false;  // a fixed-form file with cones: names must suit the free form too
 
   // Text of a number in this form.
   const char *n(int slot, double v) {
@@ -240,8 +242,8 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
 // where the set name is required, so it counts as no set name there.
 const char *set_name(const Writer &w, const char *set) {
   if (!has_text(set)) return nullptr;
-  if (w.free && set[std::strspn(set, " \t")] == '\0') return nullptr;
-  return mps_set_name_fits(set, w.free) ? set : nullptr;
+  if ((w.free || w.readFree) && set[std::strspn(set, " \t")] == '\0') return nullptr;
+  return mps_set_name_fits(set, w.free, w.readFree) ? set : nullptr;
 }
 
 // One RHS or RANGES line: set name (or RHS1), row name, value.
@@ -416,9 +418,6 @@ int write_mps(KXmodel model, const char *fileName, int format) {
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
   const bool freeForm = format == 0 || format == 2;
-  // Cone sections are read in the free form only: a fixed-form file with cones could
-  // not be read back, so it is not written at all.
-  if (!freeForm && has_cone_members(model)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   if (io_model_data_has_nan(model)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   const bool binaryDefault = format == 2 || format == 3;
   std::vector<int> order, setOf;
@@ -435,10 +434,11 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
   w.binaryDefault = binaryDefault;
+  w.readFree = !freeForm && has_cone_members(model);
 
   int rc = 0;
   try {
-    w.names = mps_write_names(model, w.free);
+    w.names = mps_write_names(model, w.free, w.readFree);
     std::fprintf(fp, w.free ? "NAME          %s\n" : "NAME          %8s\n", w.names.title);
     if (model->nObjSense == KX_MAX) write_remark(w, style);
     int ranged = 0;

@@ -22,8 +22,14 @@ constexpr std::size_t kFreeNameMax = 100;
 constexpr std::size_t kFixedNameWidth = 8;
 
 // The name as the reader of the form sees it, or false when it cannot be written.
-bool read_back_key(const char *name, bool free, std::string *key) {
+// With readFree a fixed-form name must also read back whole when the file is read in
+// the free form (the form that reads cone sections); the key is then the free one.
+bool read_back_key(const char *name, bool free, bool readFree, std::string *key) {
   if (!name) return false;
+  if (readFree && !free) {
+    std::string fixedKey;
+    return read_back_key(name, false, false, &fixedKey) && read_back_key(name, true, false, key);
+  }
   const std::size_t len = std::strlen(name);
   if (std::strpbrk(name, "\r\n")) return false;
   if (free) {
@@ -48,33 +54,38 @@ bool read_back_key(const char *name, bool free, std::string *key) {
 // True when every name of the kind can be written and all read back distinct; the
 // keys of the names read back are added to *keys.
 template <class NameOf>
-bool kind_fits(int count, bool free, NameOf name_of, std::set<std::string> *keys) {
+bool kind_fits(int count, bool free, bool readFree, NameOf name_of, std::set<std::string> *keys) {
   std::string key;
   for (int k = 0; k < count; ++k) {
-    if (!read_back_key(name_of(k), free, &key) || !keys->insert(key).second) return false;
+    if (!read_back_key(name_of(k), free, readFree, &key) || !keys->insert(key).second)
+      return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool mps_set_name_fits(const char *name, bool free) {
+bool mps_set_name_fits(const char *name, bool free, bool readFree) {
   std::string key;
+  if (readFree && !free)
+    return mps_set_name_fits(name, false, false) && read_back_key(name, true, false, &key);
   if (!free && name && std::strlen(name) <= kFixedNameWidth && !std::strpbrk(name, "\t\r\n"))
     return true;  // a blank set field is a valid fixed-form set name
-  return read_back_key(name, free, &key);
+  return read_back_key(name, free, false, &key);
 }
 
-MpsWriteNames mps_write_names(KXmodel m, bool free) {
+MpsWriteNames mps_write_names(KXmodel m, bool free, bool readFree) {
   MpsWriteNames w;
   char buf[MPS_NUMBER_TEXT];
   std::set<std::string> rowKeys, colKeys, coneKeys;
   // An entry line whose row field reads "'MARKER'" is a marker line to the reader: a row
   // of that name would lose its entries.
-  w.rows = kind_fits(m->nCons, free, [&](int i) { return mps_row_name(m, i, buf); }, &rowKeys) &&
-           !rowKeys.count("'MARKER'");
-  w.cols = kind_fits(m->nVars, free, [&](int j) { return mps_col_name(m, j, buf); }, &colKeys);
-  w.cones = kind_fits(m->nCones, free, [&](int k) { return mps_cone_name(m, k, buf); }, &coneKeys);
+  const auto row = [&](int i) { return mps_row_name(m, i, buf); };
+  const auto col = [&](int j) { return mps_col_name(m, j, buf); };
+  const auto cone = [&](int k) { return mps_cone_name(m, k, buf); };
+  w.rows = kind_fits(m->nCons, free, readFree, row, &rowKeys) && !rowKeys.count("'MARKER'");
+  w.cols = kind_fits(m->nVars, free, readFree, col, &colKeys);
+  w.cones = kind_fits(m->nCones, free, readFree, cone, &coneKeys);
   if (!w.rows) {
     rowKeys.clear();
     for (int i = 0; i < m->nCons; ++i) {
@@ -87,16 +98,18 @@ MpsWriteNames mps_write_names(KXmodel m, bool free) {
   w.title = title && title[0] && std::strlen(title) <= kFreeNameMax && !std::strpbrk(title, "\r\n")
                 ? title
                 : "NO_TITLE";
-  // The objective is a row of the file too: its name must differ from the rows'.
+  // The objective is a row of the file too: its name must differ from the rows', and
+  // its cost entries would read as marker lines under the name "'MARKER'".
   std::string key;
   const char *obj = m->pszObjName;
-  if (obj && obj[0] && read_back_key(obj, free, &key) && !rowKeys.count(key)) {
+  if (obj && obj[0] && read_back_key(obj, free, readFree, &key) && !rowKeys.count(key) &&
+      key != "'MARKER'") {
     w.objective = obj;
     w.generatedObjective = false;
   } else {
     w.objective = "OBJ";
     w.generatedObjective = true;
-    if (rowKeys.count(free ? "OBJ" : "     OBJ")) w.rows = false;
+    if (rowKeys.count(free || readFree ? "OBJ" : "     OBJ")) w.rows = false;
   }
   return w;
 }

@@ -207,7 +207,7 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
   int s0 = KX_STATUS_UNKNOWN;
   if (!rc) rc = first_solve(run, &s0);
   if (!rc) rc = sprint_set_create(&run->work);
-  bool infeasible = false;
+  bool infeasible = false, wroteFile = false;
   if (!rc) {
     sprint_print(model, "\nStarting Phase I\n");
     rc = run_phase1(run);
@@ -228,8 +228,12 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
       run->record->passes = run->pass;
       run->record->seconds = elapsed(start);
       rc = sprint_write_solution(solFile, 0, run->columnCount, run->record);
+      wroteFile = true;
     }
   }
+  // A run that ends without a solution file must not leave the file of an earlier
+  // run under its name: the host would read that run's point as this run's result.
+  if (!rc && !wroteFile) rc = sprint_remove_old_solution(solFile);
   if (!rc) {
     if (pnStatus) *pnStatus = infeasible ? KX_STATUS_INFEASIBLE : s0;
     if (pnCons) *pnCons = run->rowCount;

@@ -2,6 +2,7 @@
 // read back in part by KXreadSolutionFileLP.
 #include "sprint/sprint_solution_file.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -110,6 +111,13 @@ int sprint_write_solution(const char *path, int leading, std::int64_t n, const S
   }
   if (std::fclose(f) != 0) ok = false;
   return ok ? 0 : KXERR_COULD_NOT_WRITE_BINARY_SOLUTION_FILE;
+}
+
+int sprint_remove_old_solution(const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (std::remove(path) == 0) return 0;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? KXERR_COULD_NOT_OPEN_FILE : 0;
 }
 
 KXAPI int KXreadSolutionFileLP(const char *pszSolFile, int, int64_t jFirst, int64_t jLast,

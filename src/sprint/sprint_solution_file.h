@@ -33,3 +33,7 @@ void sprint_solution_free(SprintSolution **record);
 // Writes the file: 0, 2002 when it cannot be created, 2595 for a short write.
 int sprint_write_solution(const char *path, int leading, std::int64_t columnCount,
                           const SprintSolution *record);
+
+// Removes the file at path when it is a regular file (the solution file of an earlier
+// run): 0 when none is left, 2002 when one stays.
+int sprint_remove_old_solution(const char *path);
