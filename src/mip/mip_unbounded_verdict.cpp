@@ -9,7 +9,6 @@
 
 #include "env/options/mip_options.h"
 #include "mip/mip_fix_point.h"
-#include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
 #include "model/solution.h"
 
@@ -76,7 +75,9 @@ int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start) {
   MipSolution *s = model ? model->pMipSolution : nullptr;
   if (!s || g_judging) return 0;
   if (s->nMipStatus != KX_STATUS_UNBOUNDED && s->nMipStatus != KX_STATUS_INFORUNB) return 0;
-  if (!mip_model_is_linear(model) || prop_count_integers(model) <= 0) return 0;
+  // Without integer columns the question is the same: a feasible point and the
+  // improving direction make the model unbounded, no feasible point makes it infeasible.
+  if (!mip_model_is_linear(model)) return 0;
   double timeLimit = model->pMipOptions ? model->pMipOptions->dTimeLimit : -1.0;
   double timeLeft = -1.0;
   if (timeLimit > 0.0) {

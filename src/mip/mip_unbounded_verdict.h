@@ -11,6 +11,6 @@
 // branches.  A point there proves the model unbounded (status 4: a feasible integer
 // point and an improving ray of the relaxation give integer points without limit); a
 // proof that none exists makes the model infeasible (status 3); otherwise the status is
-// 6.  Linear models with integer columns only; other models keep their status.  Returns
-// an error code (2001).
+// 6.  Linear models only, with or without integer columns; other models keep their
+// status.  Returns an error code (2001).
 int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start);

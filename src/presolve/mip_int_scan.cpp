@@ -59,7 +59,10 @@ struct RowScan {
     for (const MpreEntry &e : ctx->lp->rowMatrix[r]) {
       if (e.index == c || e.value == 0.0 || ctx->colCount[e.index] < 0) continue;
       if (!integral(std::fabs(e.value), tolZ)) return 0;
-      if (!integral(std::fabs(e.value) / pa, tolZ)) ratios = false;
+      // A ratio that rounds to 0 (1 beside 3.578e10) is no whole multiple: each unit
+      // step of that column moves c by a fraction.
+      const double ratio = std::fabs(e.value) / pa;
+      if (ratio < 0.5 || !integral(ratio, tolZ)) ratios = false;
     }
     return std::fabs(pa - 1.0) <= tolZ || ratios ? 2 : 1;
   }
