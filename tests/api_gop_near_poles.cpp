@@ -1,6 +1,7 @@
-// Global solves of one-variable models whose box ends at the double next to a pole of
-// the tangent.  1.5707963267948966 lies just below pi/2 (its tangent is +1.6e16), so a
-// box from it to 1.6 spans the pole and the tangent takes every real value on it.
+// Global solves of one-variable models at the poles of their terms: boxes that end at
+// the double next to a pole of the tangent (1.5707963267948966 lies just below pi/2,
+// its tangent is +1.6e16, so a box from it to 1.6 spans the pole and the tangent takes
+// every real value on it), and logarithms over ranges from 0, which fall without bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +73,33 @@ TEST(GopNearPoles, TangentBoxFromTheDoubleBelowAPole) {
       // a box that ends at the double below the pole lies on one branch: tan 1.5 at 1.5
       {"min tan x left of the pole", KX_MIN, Code().var(0).op(EP_TAN), {}, "", {}, {1.5}, {kBelowPole},
        KX_STATUS_OPTIMAL, std::tan(1.5)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    double obj = 0.0;
+    const int status = solve(c, &obj);
+    EXPECT_EQ(status, c.status);
+    if (c.status == KX_STATUS_OPTIMAL) {
+      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
+    }
+  }
+}
+
+TEST(GopNearPoles, LogarithmOverARangeFromZero) {
+  // numbers: 0: the coefficient c of the linear term c x
+  const Code lnx = Code().var(0).op(EP_LN).num(0).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const Code log10x = Code().var(0).op(EP_LOG).num(0).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const std::vector<Case> cases = {
+      // ln x and log10 x fall without bound towards 0: no finite minimum
+      {"min log10 x - x over [0, 1]", KX_MIN, log10x, {}, "", {-1}, {0}, {1}, KX_STATUS_UNBOUNDED, 0},
+      {"min ln x - x over [0, 1e-3]", KX_MIN, lnx, {}, "", {-1}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      {"min log10 x + x over [0, 1e-3]", KX_MIN, log10x, {}, "", {1}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      {"min ln x over [0, 1e-3]", KX_MIN, lnx, {}, "", {0}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      // bounded models of the same shape: ln x - x has its maximum -1 at x = 1, and a
+      // range from 1e-12 (below the float tolerance) keeps its end
+      {"max ln x - x over [0, 1]", KX_MAX, lnx, {}, "", {-1}, {0}, {1}, KX_STATUS_OPTIMAL, -1},
+      {"min ln x - x over [1e-12, 1e-3]", KX_MIN, lnx, {}, "", {-1}, {1e-12}, {1e-3}, KX_STATUS_OPTIMAL,
+       std::log(1e-12) - 1e-12},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
