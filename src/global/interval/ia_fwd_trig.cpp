@@ -7,13 +7,13 @@
 
 #include "global/interval/ia_ends.h"
 #include "global/interval/interval.h"
+#include "global/interval/tan_branch.h"
 #include "nlp/special/special.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
 
 // The range of a function with minima at the points lowOffset + 2k pi and maxima at
 // highOffset + 2k pi (offsets in units of pi, as the sine and cosine use them).
@@ -33,13 +33,6 @@ void periodic(double (*f)(double), double lowPos, double lowNeg, double highPos,
 
 double sine(double v) { return std::sin(v); }
 double cosine(double v) { return std::cos(v); }
-
-double branch(double v) {
-  double k = ia_whole(v / kPi);
-  if (v >= 0 && v >= k * kPi + kHalfPi) k += 1.0;
-  if (v < 0 && v < k * kPi - kHalfPi) k -= 1.0;
-  return k;
-}
 
 // An end of a function defined on [-1, 1]: below gives `below`, above gives `above`.
 double unit_end(double (*f)(double), double v, double below, double above) {
@@ -65,11 +58,10 @@ void ia_cos(double l, double u, double *lo, double *up) {
 }
 
 void ia_tan(double l, double u, double *lo, double *up) {
-  if (u - l >= kPi || std::fabs(branch(u) - branch(l)) >= 1e-6) return ia_put(-1e30, 1e30, lo, up);
-  // The branch test places a pole at the double nearest to it, which lies a little off
-  // the true pole: an end at that double gets the next branch's index while its tangent
-  // still belongs to the branch below.  Within one branch the tangent increases, so a
-  // decrease from the lower to the upper end shows that the range spans a pole.
+  if (u - l >= kPi || std::fabs(tan_branch(u) - tan_branch(l)) >= 1e-6)
+    return ia_put(-1e30, 1e30, lo, up);
+  // Within one branch the tangent increases; a decrease from the lower to the upper end
+  // would show a range across a pole, so it too gets the whole line.
   const double tl = std::tan(l), tu = std::tan(u);
   if (tl > tu) return ia_put(-1e30, 1e30, lo, up);
   ia_finish(tl, tu, lo, up);

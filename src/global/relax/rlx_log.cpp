@@ -19,11 +19,15 @@ double box_tol(KXmodel m) { return m->pGopOptions ? m->pGopOptions->dBoxTol : 1e
 // An operand range reaching 0 or below starts at the float tolerance: the operators
 // fail at 0 (x ln x is held the same way).  A range that starts above 0 keeps its
 // lower end, however small: the operator is defined there, and raising the end would
-// cut off the graph between it and the tolerance (ln x below ln 1e-10).
+// cut off the graph between it and the tolerance (ln x below ln 1e-10).  For the same
+// reason a logarithm's range reaching 0 starts at 0: the logarithm falls without bound
+// towards 0, and a range raised to the tolerance would give a finite bound (ln 1e-10)
+// to a term that takes every value below it.
 void raise_to_flt(RlxFrame &f) {
   if (f.op == EP_SQRT || f.lo > 0.0) return;
   const double t = flt_tol(f.model);
-  if (f.lo < t && t <= f.hi) f.lo = t;
+  if (!(f.lo < t && t <= f.hi)) return;
+  f.lo = f.op == EP_LN || f.op == EP_LOG ? 0.0 : t;
 }
 
 int own_fold(RlxFrame &f, bool *finished) {

@@ -6,6 +6,7 @@
 // Tangent is relaxed only within one branch between two poles.
 #include <cmath>
 
+#include "global/interval/tan_branch.h"
 #include "global/relax/relax.h"
 #include "model/model.h"
 #include "env/options/gop_options.h"
@@ -204,18 +205,9 @@ int periodic_cuts(RlxFrame &f, bool sine) {
 int sin_cuts(RlxFrame &f) { return periodic_cuts(f, true); }
 int cos_cuts(RlxFrame &f) { return periodic_cuts(f, false); }
 
-// The branch of tan that holds v: v lies in [k·π - π/2, k·π + π/2).
-double branch(double v) {
-  double t = 0.0;
-  std::modf(v / kPi, &t);
-  if (v >= 0 && v >= t * kPi + kHalfPi) return t + 1;
-  if (v < 0 && v < t * kPi - kHalfPi) return t - 1;
-  return t;
-}
-
 int tan_cuts(RlxFrame &f) {
   if (rlx_level(f.mode) == 3 || f.x < 0) return 0;
-  const double kl = branch(f.lo), ku = branch(f.hi);
+  const double kl = tan_branch(f.lo), ku = tan_branch(f.hi);
   if (std::fabs(ku - kl) >= 1e-6) return 0;
   // Within a branch tan is concave below its inflection point k·π and convex above; a
   // range on one side of it gets the envelope of that side (the convex-concave builder

@@ -4,6 +4,7 @@
 // right side of the curve over the whole range.
 #include <cmath>
 
+#include "global/interval/tan_branch.h"
 #include "global/relax/tgc.h"
 #include "model/model.h"
 #include "nlp/reform/cuts.h"
@@ -134,14 +135,6 @@ int periodic(TgcCall &c, bool sine) {
   return 0;
 }
 
-// The branch of tan around v: branch n covers (n·pi - pi/2, n·pi + pi/2).
-double branch(double v) {
-  double n = std::trunc(v / kPi);
-  if (v >= 0 && v >= n * kPi + kPi / 2) n += 1;
-  if (v < 0 && v < n * kPi - kPi / 2) n -= 1;
-  return n;
-}
-
 }  // namespace
 
 int tgc_cut_sin(TgcCall &c) { return periodic(c, true); }
@@ -151,7 +144,7 @@ int tgc_cut_tan(TgcCall &c) {
   Trig t{c, 0, -1, -1, 0.0, 0.0};
   int rc = 0;
   if (!prepare(c, &t, &rc)) return rc;
-  const double nl = branch(t.lo), nh = branch(t.hi);
+  const double nl = tan_branch(t.lo), nh = tan_branch(t.hi);
   if (!(std::fabs(nh - nl) < 1e-6)) return 0;
   const double cpt = nl * kPi;
   int side = -1;

@@ -83,7 +83,20 @@ int lin_emit_secant_row(CodeBlock *block, NumberTable *table, double widthTol, i
   // can move the line past the graph.  Through the end nearer 0 the constant is off by a
   // few roundings of its two terms only, and the line still meets both ends to rounding.
   const bool atLower = std::fabs(l) <= std::fabs(u);
-  const double p = atLower ? l : u, c = (atLower ? fl : fu) - s * p;
+  const double p = atLower ? l : u, fp = atLower ? fl : fu;
+  // With s·p far above f(p) (a steep line through an end where the function is small,
+  // as exp over [-13, 30]) those roundings are as large as f(p) itself, and a bounding
+  // line that they move inward cuts the graph off at that end.  The rounding errors of
+  // the product and of the difference are found exactly (fma and the two-sum), and when
+  // they leave the constant on the inner side it is moved out past the exact value.  A
+  // constant computed without error stays as it is.
+  const double sp = s * p, c0 = fp - sp;
+  const double e1 = std::fma(s, p, -sp);  // s·p = sp + e1
+  const double z = c0 - fp, e2 = (fp - (c0 - z)) + (-sp - z);  // fp - sp = c0 + e2
+  const double err = e2 - e1;  // fp - s·p = c0 + err
+  double c = c0;
+  if (side == 'L' && err > 0.0) c = std::nextafter(c0 + err, HUGE_VAL);
+  if (side == 'G' && err < 0.0) c = std::nextafter(c0 + err, -HUGE_VAL);
   Out o{block, table};
   o.var(w), o.num(s), o.var(x), o.op(EP_MULTIPLY), o.op(EP_MINUS), o.num(c), o.op(EP_MINUS);
   return o.close(side);

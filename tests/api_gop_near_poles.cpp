@@ -1,0 +1,113 @@
+// Global solves of one-variable models at the poles of their terms: boxes that end at
+// the double next to a pole of the tangent (1.5707963267948966 lies just below pi/2,
+// its tangent is +1.6e16, so a box from it to 1.6 spans the pole and the tangent takes
+// every real value on it), and logarithms over ranges from 0, which fall without bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_instruct_support.h"
+#include "api_support.h"
+#include "kavor.h"
+
+using kxinst::Code;
+using kxinst::dinfo;
+using kxinst::InstModel;
+
+namespace {
+
+constexpr double kBelowPole = 1.5707963267948966;  // the double nearest to pi/2, below it
+
+struct Case {
+  const char *name;
+  int sense;
+  Code objective;
+  std::vector<Code> rows;
+  std::string rowTypes;
+  std::vector<double> numbers, lower, upper;
+  int status;      // expected status
+  double optimum;  // expected objective when the status is optimal
+};
+
+int solve(const Case &c, double *obj) {
+  EnvModel e;
+  EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0), 0);
+  // A guard only: every case ends well within it.
+  EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 10), 0);
+  InstModel im;
+  im.sense = c.sense;
+  im.nVars = static_cast<int>(c.lower.size());
+  im.objective = c.objective;
+  im.rows = c.rows;
+  im.rowTypes = c.rowTypes;
+  im.numbers = c.numbers;
+  im.lower = c.lower;
+  im.upper = c.upper;
+  for (size_t j = 0; j < c.lower.size(); ++j) im.start.push_back(0.5 * (c.lower[j] + c.upper[j]));
+  EXPECT_EQ(im.load(e.model), 0);
+  int status = -1;
+  EXPECT_EQ(KXsolveGOP(e.model, &status), 0);
+  if (status == KX_STATUS_OPTIMAL) *obj = dinfo(e.model, KX_DINFO_GOP_OBJ);
+  return status;
+}
+
+}  // namespace
+
+TEST(GopNearPoles, TangentBoxFromTheDoubleBelowAPole) {
+  const double tan16 = std::tan(1.6);  // -34.2325327...
+  const std::vector<Case> cases = {
+      // tan rises without limit towards pi/2 from the left end: no finite optimum
+      {"min -tan x", KX_MIN, Code().var(0).op(EP_TAN).op(EP_NEGATE), {}, "", {}, {kBelowPole}, {1.6},
+       KX_STATUS_UNBOUNDED, 0},
+      {"max tan x", KX_MAX, Code().var(0).op(EP_TAN), {}, "", {}, {kBelowPole}, {1.6},
+       KX_STATUS_UNBOUNDED, 0},
+      // and falls without limit right of pi/2
+      {"min tan x", KX_MIN, Code().var(0).op(EP_TAN), {}, "", {}, {kBelowPole}, {1.6},
+       KX_STATUS_UNBOUNDED, 0},
+      // tan x <= 10 leaves only (pi/2, 1.6], where -tan x falls to -tan 1.6 at 1.6
+      {"min -tan x, tan x <= 10", KX_MIN, Code().var(0).op(EP_TAN).op(EP_NEGATE),
+       {Code().var(0).op(EP_TAN).num(0).op(EP_MINUS)}, "L", {10}, {kBelowPole}, {1.6},
+       KX_STATUS_OPTIMAL, -tan16},
+      // a box that ends at the double below the pole lies on one branch: tan 1.5 at 1.5
+      {"min tan x left of the pole", KX_MIN, Code().var(0).op(EP_TAN), {}, "", {}, {1.5}, {kBelowPole},
+       KX_STATUS_OPTIMAL, std::tan(1.5)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    double obj = 0.0;
+    const int status = solve(c, &obj);
+    EXPECT_EQ(status, c.status);
+    if (c.status == KX_STATUS_OPTIMAL) {
+      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
+    }
+  }
+}
+
+TEST(GopNearPoles, LogarithmOverARangeFromZero) {
+  // numbers: 0: the coefficient c of the linear term c x
+  const Code lnx = Code().var(0).op(EP_LN).num(0).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const Code log10x = Code().var(0).op(EP_LOG).num(0).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const std::vector<Case> cases = {
+      // ln x and log10 x fall without bound towards 0: no finite minimum
+      {"min log10 x - x over [0, 1]", KX_MIN, log10x, {}, "", {-1}, {0}, {1}, KX_STATUS_UNBOUNDED, 0},
+      {"min ln x - x over [0, 1e-3]", KX_MIN, lnx, {}, "", {-1}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      {"min log10 x + x over [0, 1e-3]", KX_MIN, log10x, {}, "", {1}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      {"min ln x over [0, 1e-3]", KX_MIN, lnx, {}, "", {0}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      // bounded models of the same shape: ln x - x has its maximum -1 at x = 1, and a
+      // range from 1e-12 (below the float tolerance) keeps its end
+      {"max ln x - x over [0, 1]", KX_MAX, lnx, {}, "", {-1}, {0}, {1}, KX_STATUS_OPTIMAL, -1},
+      {"min ln x - x over [1e-12, 1e-3]", KX_MIN, lnx, {}, "", {-1}, {1e-12}, {1e-3}, KX_STATUS_OPTIMAL,
+       std::log(1e-12) - 1e-12},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    double obj = 0.0;
+    const int status = solve(c, &obj);
+    EXPECT_EQ(status, c.status);
+    if (c.status == KX_STATUS_OPTIMAL) {
+      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
+    }
+  }
+}
