@@ -6,8 +6,9 @@
 // run out along that path and end without a verdict.  With the cone written as the
 // bounds it stands for, such a problem has the plain certificate of its linear part,
 // or of a member whose own bounds cross the ones the cone asks.  The barrier's entry
-// point solves every problem as given first; only a solve that ends without an answer
-// is followed by the one with those cones written as bounds, whose verdict then stands.
+// point (entry.cpp) solves every problem as given first; only a solve that ends without
+// an answer is followed by the one with those cones written as bounds, whose verdict
+// then stands.
 #include "platform/msk/engine/zero_head.h"
 
 #include <algorithm>
@@ -127,10 +128,7 @@ void restore_zero_head_duals(const Problem &prob, const Problem &reduced, Result
   }
 }
 
-int solve(const Problem &prob, const Options &opt, Result &res) {
-  const double t0 = now_seconds();
-  int rc = solve_far_bounds_first(prob, opt, res);
-  if (rc != 0 || res.status != kNumericalFailure || prob.linear()) return rc;
+int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Result &res) {
   try {
     Problem reduced;
     int crossing = -1;
@@ -157,7 +155,7 @@ int solve(const Problem &prob, const Options &opt, Result &res) {
       Options o = opt;
       if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
       Result again;
-      if ((rc = solve_far_bounds_first(reduced, o, again)) != 0) return rc;
+      if (int rc = solve_far_bounds_first(reduced, o, again)) return rc;
       // Only a verdict replaces the first answer.
       if (again.status != kOptimal && again.status != kPrimalInfeasible &&
           again.status != kDualInfeasible)

@@ -17,4 +17,9 @@ bool drop_zero_head_cones(const Problem &prob, Problem &reduced, int *crossing, 
 // the dropped cones stood for, not to the columns' own bounds, back to the cone duals.
 void restore_zero_head_duals(const Problem &prob, const Problem &reduced, Result &res);
 
+// After a solve of prob that ended without an answer (res): solves it once more with
+// those cones written as bounds, and keeps that solve's result when it is a verdict.
+// t0 is the start of the first solve; 0 or 2001.
+int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Result &res);
+
 }  // namespace ipm
