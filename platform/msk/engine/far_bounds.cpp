@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/far_bounds.h"
 
 namespace ipm {
 
@@ -184,7 +185,7 @@ bool pinned_answer_stands(const Problem &prob, const Problem &pinned, const std:
 
 }  // namespace
 
-int solve(const Problem &prob, const Options &opt, Result &res) {
+int solve_far_bounds_first(const Problem &prob, const Options &opt, Result &res) {
   const bool lp = prob.linear();
   const char *why = nullptr;
   if (lp || validate(prob, &why) != 0) return solve_as_given(prob, opt, res);

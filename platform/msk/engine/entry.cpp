@@ -1,0 +1,25 @@
+// The barrier's entry point: every problem is solved as given first (with far column
+// bounds left out for a first try, far_bounds.cpp).  A conic or quadratic solve that
+// ends without an answer, or only near optimal, is followed by a solve of the same
+// problem in a form the iterations handle better, when the problem has one: rotated
+// cones with a leading member held at 0 written as bounds (zero_head.cpp), equality
+// rows that repeat others freed (repeated_rows.cpp).
+#include "platform/msk/engine/conic.h"
+#include "platform/msk/engine/far_bounds.h"
+#include "platform/msk/engine/repeated_rows.h"
+#include "platform/msk/engine/zero_head.h"
+
+namespace ipm {
+
+int solve(const Problem &prob, const Options &opt, Result &res) {
+  const double t0 = now_seconds();
+  int rc = solve_far_bounds_first(prob, opt, res);
+  if (rc != 0 || prob.linear()) return rc;
+  if (res.status == kNumericalFailure && (rc = retry_zero_head_cones(prob, opt, t0, res)) != 0)
+    return rc;
+  if (res.status == kNearOptimal || res.status == kNumericalFailure)
+    rc = retry_without_repeated_rows(prob, opt, t0, res);
+  return rc;
+}
+
+}  // namespace ipm
