@@ -3,7 +3,8 @@
 // below the coefficient zero tolerance left out) over the columns that may enter,
 // with 1 at the leaving column.  Sparse and dense models reach the sparse form
 // and the dense form of the row-wise product; every row is then computed once
-// more from the same rho held dense, which the product by columns serves.
+// more from the same rho held dense, which the product by columns serves, and in
+// mode 3, which keeps only the entries above the tolerance.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -97,6 +98,38 @@ TEST_P(DualPivotRow, EveryRowMatchesItsDefinition) {
       }
     }
   };
+  // The mode 3 row against the mode 2 row just computed from the same packed rho:
+  // the same magnitudes, and an entry listed exactly when its magnitude is above
+  // the tolerance of the call.
+  constexpr double kMode3Tol = 0.05;
+  int droppedMode3 = 0;
+  std::vector<double> mode2(static_cast<size_t>(nm), 0.0);
+  std::vector<char> listed2(static_cast<size_t>(nm), 0);
+  auto keepMode2 = [&]() {
+    std::fill(mode2.begin(), mode2.end(), 0.0);
+    std::fill(listed2.begin(), listed2.end(), 0);
+    const SpxVector &row = w->vecPivRow;
+    for (int k = 0; k < row.count; ++k) {
+      mode2[row.indices[k]] = row.values[k];
+      listed2[row.indices[k]] = 1;
+    }
+  };
+  auto checkMode3 = [&](int pos) {
+    const SpxVector &row = w->vecPivRow;
+    std::vector<char> listed3(static_cast<size_t>(nm), 0);
+    for (int k = 0; k < row.count; ++k) {
+      const int j = row.indices[k];
+      listed3[j] = 1;
+      EXPECT_TRUE(listed2[j]) << "position " << pos << ", column " << j;
+      EXPECT_EQ(std::fabs(row.values[k]), std::fabs(mode2[j])) << "position " << pos;
+    }
+    for (int j = 0; j < nm; ++j)
+      if (listed2[j]) {
+        droppedMode3 += !listed3[j];
+        EXPECT_EQ(listed3[j] != 0, std::fabs(mode2[j]) > kMode3Tol)
+            << "position " << pos << ", column " << j << " value " << mode2[j];
+      }
+  };
   for (int pos = 0; pos < m; ++pos) {
     w->pivi = pos;
     int nfl = -1;
@@ -105,6 +138,15 @@ TEST_P(DualPivotRow, EveryRowMatchesItsDefinition) {
     bool denseForm = w->vecPivRow.nDenseSolves > dense0;
     ++reached[denseForm ? 1 : 0];
     check(pos, nfl, denseForm);
+    keepMode2();
+    // Mode 3 keeps the same entries up to sign, only those above the tolerance;
+    // a tolerance raised for the call leaves many of them at or below it.
+    w->nDphase = 3;
+    w->dAijZeroTol = kMode3Tol;
+    spx_dual_row_product(w, &nfl);
+    w->dAijZeroTol = tol;
+    w->nDphase = 2;
+    checkMode3(pos);
     // The same row of the inverse held dense, as a dense solve leaves it.
     SpxVector &b = w->vecBinvi;
     if (b.count >= 0) {
@@ -119,6 +161,7 @@ TEST_P(DualPivotRow, EveryRowMatchesItsDefinition) {
     EXPECT_TRUE(denseForm);
     check(pos, nfl, denseForm);
   }
+  EXPECT_GT(droppedMode3, 0);
   EXPECT_GT(reached[c.needs], 0) << "sparse, dense: " << reached[0] << " " << reached[1];
 }
 

@@ -15,6 +15,8 @@
 // solve, and adding them in another order would change the last bits and with
 // them the path of the method.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "simplex/dual_internal.h"
 
@@ -25,6 +27,14 @@ constexpr double kColumnWiseShare = 0.3;
 
 bool in_active_part(int status) {
   return status == SPX_ATLO || status == SPX_ATUP || status == SPX_FREE;
+}
+
+// The bits of |v| as an unsigned integer.  For numbers that are not NaN the order of
+// these integers is the order of the magnitudes.
+inline std::uint64_t magnitude_bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b & 0x7fffffffffffffffULL;
 }
 
 struct PivotRowScope {
@@ -182,12 +192,17 @@ void spx_dual_row_product(SimplexWork *w, int *nFixedLogicals) {
       double *val = row.values;
       const double above = scope.keepAbove;
       if (touched > nm / 2) {
+        // v is kept when bits(above) < bits(|v|) <= bits(infinity), the same as
+        // v != 0 and |v| > above (a NaN is dropped by both): one unsigned range test
+        // on the bits.
+        const std::uint64_t low = magnitude_bits(above) + 1;
+        const std::uint64_t span = 0x7ff0000000000000ULL - magnitude_bits(above);
         for (int j = 0; j < nm; ++j) {
           const double v = acc[j];
           acc[j] = 0.0;
           pat[kept] = j;
           val[kept] = v;
-          kept += (v != 0.0) & (std::fabs(v) > above);
+          kept += magnitude_bits(v) - low < span;
         }
       } else {
         for (int j = 0; j < nm; ++j) {
