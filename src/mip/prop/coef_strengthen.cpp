@@ -99,6 +99,30 @@ Candidate candidate(const BbLpData &lp, int r, double a, int phase, int L, int U
   return c;
 }
 
+// The acceptance tests on a candidate: the new coefficient to write, or false when the row is
+// left alone.
+bool accepted(const Candidate &c, double a, int rowClass, double zeroTol, double t10, double t100,
+              double t1000, double *out) {
+  double a2 = c.a2;
+  const double A = std::fabs(a);
+  double A2 = std::fabs(a2);
+  if (!(A2 < 1e8 || 10.0 * A2 < A)) return false;
+  if (!(std::fabs(A - A2) > t1000 * (A2 + 1.0) ||
+        (rowClass == ROWCLASS_VARBOUND && std::fabs(A - A2) > t100 * (A2 + 1.0))))
+    return false;
+  if (a * a2 >= 0.0 && std::fabs(a2 - a) > 1e6 && A2 < 1000.0 && A2 < A) {
+    a2 = a <= 0.0 ? a + 1e6 : a - 1e6;
+    A2 = std::fabs(a2);
+  }
+  if (A2 <= zeroTol) {
+    a2 = 0.0;
+  } else if (A2 < t10 || std::fabs(a2 - a) < (A + 1.0) * 1e-5) {
+    return false;
+  }
+  *out = a2;
+  return true;
+}
+
 BbEntry *row_entry(BbLpData &lp, int r, int j) {
   for (BbEntry &e : lp.rowMatrix[r])
     if (e.index == j) return &e;
@@ -185,24 +209,21 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
         if (!rebuilt && ((lp.rowFlags[r] & ROWF_DELICATE) || T < 20) && !(lp.rowFlags[r] & ROWF_INTEGRAL) &&
             !confirm_exempt(lp.rowClass[r])) {
           prop_activity_row_recompute(ctx->work_model, &lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, r);
+          rebuilt = true;
           c = candidate(lp, r, a, phase, L, U, Lf, Uf);
           if (!c.ok) continue;
         }
-        double a2 = c.a2;
-        const double A = std::fabs(a);
-        double A2 = std::fabs(a2);
-        if (!(A2 < 1e8 || 10.0 * A2 < A)) continue;
-        if (!(std::fabs(A - A2) > t1000 * (A2 + 1.0) ||
-              (lp.rowClass[r] == ROWCLASS_VARBOUND && std::fabs(A - A2) > t100 * (A2 + 1.0))))
-          continue;
-        if (a * a2 >= 0.0 && std::fabs(a2 - a) > 1e6 && A2 < 1000.0 && A2 < A) {
-          a2 = a <= 0.0 ? a + 1e6 : a - 1e6;
-          A2 = std::fabs(a2);
-        }
-        if (A2 <= ctx->zero_tol) {
-          a2 = 0.0;
-        } else if (A2 < t10 || std::fabs(a2 - a) < (A + 1.0) * 1e-5) {
-          continue;
+        double a2 = 0.0;
+        if (!accepted(c, a, lp.rowClass[r], ctx->zero_tol, t10, t100, t1000, &a2)) continue;
+        // The kept residuals are running sums: a bound that moved from far away (a
+        // general integer tightened from +-1e5 to +-1, say) leaves rounding in them
+        // that a small new coefficient and its right-hand side would carry into the row
+        // for good, cutting off the very point the row is tight at.  The change is made
+        // from the row summed afresh over the current bounds.
+        if (!rebuilt) {
+          prop_activity_row_recompute(ctx->work_model, &lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, r);
+          c = candidate(lp, r, a, phase, L, U, Lf, Uf);
+          if (!c.ok || !accepted(c, a, lp.rowClass[r], ctx->zero_tol, t10, t100, t1000, &a2)) continue;
         }
         prop_clear_row_duals(ctx, r);
         if (list.size() >= cap) break;
