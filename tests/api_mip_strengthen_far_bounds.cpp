@@ -154,6 +154,35 @@ Case two_links_max() {
   return c;
 }
 
+// A binary's big-M coefficient (11668) in a row with a fractional fixed column: the new
+// right-hand side comes out of a step that cancels numbers of that size.
+Case big_step_rhs() {
+  const double x0 = -0.29778193864728336, x1 = 2.5562153589646225e-06, l2 = -0.99999718189317099;
+  Case c{"big_step_rhs", KX_MIN,
+         {{2 * x0, 0.0, 'C', 1.0, x0},
+          {0.0, 2 * x1, 'C', 0.0, x1},
+          {l2, -0.47087347297306803, 'C', 0.0, NAN},
+          {-1e4, 1e4, 'I', 2.0, NAN},
+          {-1e5, 1e5, 'I', 1.0, NAN},
+          {0, 1, 'B', -1.0, NAN},
+          {0, 1, 'B', 0.0, NAN}},
+         {{{{1, -1}, {3, 1}}, 'G', -0.99},
+          {{{1, -1}, {3, 1}}, 'L', 0.99},
+          {{{0, -1}, {4, 1}}, 'G', -0.9999},
+          {{{0, -1}, {4, 1}}, 'L', 0.9999},
+          {{{5, 1}, {6, 1}}, 'E', 1},
+          {{{5, 1}, {6, 1}}, 'E', 1},
+          {{{3, 1}, {5, 2573144}}, 'G', 0},
+          {{{1, -1}, {3, 1}, {5, -1670041.5075798167}}, 'L', 0},
+          {{{3, 1}, {6, -67584}}, 'L', 0},
+          {{{1, -1}, {3, 1}, {6, 46372}}, 'G', 0},
+          {{{1, -1}, {3, 1}, {5, -11668}}, 'G', -11666},
+          {{{0, -1}, {2, 1}, {4, 1}, {6, 188862}}, 'G', 2}},
+         x0 - 1.0,
+         {x0, x1, l2, 0, -1, 0, 1}};
+  return c;
+}
+
 // Largest violation of the rows, bounds and integrality at point x.
 double miss(const Case &c, const std::vector<double> &x) {
   double worst = 0.0;
@@ -175,7 +204,7 @@ double miss(const Case &c, const std::vector<double> &x) {
 TEST(MipStrengthenFarBounds, FixedLinkModelsReachTheirOptimum) {
   const std::vector<Case> cases = {trunc_case("trunc_4.07e-5", 4.0728916856988301e-05),
                                    trunc_case("trunc_1e-5", 1e-5), trunc_case("trunc_2.5e-5", 2.5e-5),
-                                   two_links_min(), two_links_max()};
+                                   two_links_min(), two_links_max(), big_step_rhs()};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     // The known optimal point meets every row.

@@ -123,6 +123,59 @@ bool accepted(const Candidate &c, double a, int rowClass, double zeroTol, double
   return true;
 }
 
+// The new right-hand side of row r when column x's coefficient a becomes a2 with the
+// reference bound beta (phase 1: beta = L, the other bound U; phase 2: beta = U, the
+// other L).  The step (a2 - a) * beta cancels large terms (a big-M coefficient against a
+// fractional right-hand side), and a2 itself comes from rounded sums; the result is then
+// checked where the new row has to give way: at x = beta it must allow what the old row
+// allowed, and at the integer next to beta and at the other bound, where the old row is
+// slack for every value of the other columns, it must hold with them at their extreme.
+// A miss found there (in extended precision) moves the right-hand side outward by it.
+double new_rhs(const BbLpData &lp, const BbIpData &ip, const double *lb, const double *ub, int r, int x,
+               double rhs, double a, double a2, int phase, int L, int U, bool Lf, bool Uf) {
+  const int sense = lp.rowSense[r];
+  const double beta = phase == 1 ? L : U;
+  double out = rhs + (a2 - a) * beta;
+  // The other columns at the extreme that works against the row.
+  long double rest = 0.0L;
+  for (const BbEntry &e : lp.rowMatrix[r]) {
+    if (e.index == x || e.value == 0.0) continue;
+    const int k = ip.colToInt ? ip.colToInt[e.index] : -1;
+    double l = lb[e.index], u = ub[e.index];
+    if (k >= 0) {
+      l = ip.intLower[k] >= -2147483645 ? ip.intLower[k] : -BB_INF;
+      u = ip.intUpper[k] < kIntUpInf ? ip.intUpper[k] : BB_INF;
+    }
+    const double v = (sense == BB_SENSE_G) == (e.value > 0.0) ? l : u;
+    if (!(std::fabs(v) < BB_ACT_INF)) return out;
+    rest += static_cast<long double>(e.value) * v;
+  }
+  const double step = phase == 1 ? 1.0 : -1.0;
+  const double other = phase == 1 ? U : L;
+  const bool otherFinite = phase == 1 ? Uf : Lf;
+  // Amount by which the row with right-hand side b is tighter than allowed ('G': b too
+  // high, 'L': b too low); positive is a miss.
+  const auto miss = [&](double b) {
+    const long double sg = sense == BB_SENSE_G ? 1.0L : -1.0L;
+    const long double eq = sg * ((static_cast<long double>(b) - static_cast<long double>(a2) * beta) -
+                                 (static_cast<long double>(rhs) - static_cast<long double>(a) * beta));
+    long double worst = eq;
+    const auto at = [&](double v) {
+      worst = std::max(worst, sg * ((static_cast<long double>(b) - static_cast<long double>(a2) * v) - rest));
+    };
+    at(beta + step);
+    if (otherFinite) at(other);
+    return worst;
+  };
+  const double toward = sense == BB_SENSE_G ? -BB_INF : BB_INF;
+  long double m = miss(out);
+  for (int t = 0; t < 4 && m > 0.0L; ++t) {
+    out = std::nextafter(static_cast<double>(out - (sense == BB_SENSE_G ? m : -m)), toward);
+    m = miss(out);
+  }
+  return out;
+}
+
 BbEntry *row_entry(BbLpData &lp, int r, int j) {
   for (BbEntry &e : lp.rowMatrix[r])
     if (e.index == j) return &e;
@@ -185,7 +238,6 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
     const bool Lf = L >= -2147483645, Uf = U < kIntUpInf;
     for (int phase = 1; phase <= 2 && !err; ++phase) {
       if ((phase == 1 && !Lf) || (phase == 2 && !Uf)) continue;
-      const double beta = phase == 1 ? L : U;
       prop_col_terms(&lp, x, &rows, &coefs);
       for (size_t t = 0; t < rows.size(); ++t) {
         const int r = rows[t];
@@ -228,9 +280,9 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
         prop_clear_row_duals(ctx, r);
         if (list.size() >= cap) break;
         list.push_back(Change{r, a2});
-        const double delta = (a2 - a) * beta;
-        if (delta != 0.0) {
-          rhs[r] += delta;
+        const double b2 = new_rhs(lp, ip, lb, ub, r, x, rhs[r], a, a2, phase, L, U, Lf, Uf);
+        if (b2 != rhs[r]) {
+          rhs[r] = b2;
           if (const int e = prop_edit_code(KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r]))) err = e;
         }
         if (a2 == 0.0) {
