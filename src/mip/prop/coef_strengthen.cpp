@@ -139,9 +139,10 @@ double new_rhs(const BbLpData &lp, const BbIpData &ip, const double *lb, const d
   // The other columns at the extreme that works against the row.
   long double rest = 0.0L;
   for (const BbEntry &e : lp.rowMatrix[r]) {
-    if (e.index == x || e.value == 0.0) continue;
-    const int k = ip.colToInt ? ip.colToInt[e.index] : -1;
-    double l = lb[e.index], u = ub[e.index];
+    const int j = e.index >= 0 ? e.index : -1 - e.index;  // entries may carry a mark
+    if (j == x || e.value == 0.0) continue;
+    const int k = ip.colToInt ? ip.colToInt[j] : -1;
+    double l = lb[j], u = ub[j];
     if (k >= 0) {
       l = ip.intLower[k] >= -2147483645 ? ip.intLower[k] : -BB_INF;
       u = ip.intUpper[k] < kIntUpInf ? ip.intUpper[k] : BB_INF;
