@@ -99,6 +99,84 @@ Candidate candidate(const BbLpData &lp, int r, double a, int phase, int L, int U
   return c;
 }
 
+// The acceptance tests on a candidate: the new coefficient to write, or false when the row is
+// left alone.
+bool accepted(const Candidate &c, double a, int rowClass, double zeroTol, double t10, double t100,
+              double t1000, double *out) {
+  double a2 = c.a2;
+  const double A = std::fabs(a);
+  double A2 = std::fabs(a2);
+  if (!(A2 < 1e8 || 10.0 * A2 < A)) return false;
+  if (!(std::fabs(A - A2) > t1000 * (A2 + 1.0) ||
+        (rowClass == ROWCLASS_VARBOUND && std::fabs(A - A2) > t100 * (A2 + 1.0))))
+    return false;
+  if (a * a2 >= 0.0 && std::fabs(a2 - a) > 1e6 && A2 < 1000.0 && A2 < A) {
+    a2 = a <= 0.0 ? a + 1e6 : a - 1e6;
+    A2 = std::fabs(a2);
+  }
+  if (A2 <= zeroTol) {
+    a2 = 0.0;
+  } else if (A2 < t10 || std::fabs(a2 - a) < (A + 1.0) * 1e-5) {
+    return false;
+  }
+  *out = a2;
+  return true;
+}
+
+// The new right-hand side of row r when column x's coefficient a becomes a2 with the
+// reference bound beta (phase 1: beta = L, the other bound U; phase 2: beta = U, the
+// other L).  The step (a2 - a) * beta cancels large terms (a big-M coefficient against a
+// fractional right-hand side), and a2 itself comes from rounded sums; the result is then
+// checked where the new row has to give way: at x = beta it must allow what the old row
+// allowed, and at the integer next to beta and at the other bound, where the old row is
+// slack for every value of the other columns, it must hold with them at their extreme.
+// A miss found there (in extended precision) moves the right-hand side outward by it.
+double new_rhs(const BbLpData &lp, const BbIpData &ip, const double *lb, const double *ub, int r, int x,
+               double rhs, double a, double a2, int phase, int L, int U, bool Lf, bool Uf) {
+  const int sense = lp.rowSense[r];
+  const double beta = phase == 1 ? L : U;
+  double out = rhs + (a2 - a) * beta;
+  // The other columns at the extreme that works against the row.
+  long double rest = 0.0L;
+  for (const BbEntry &e : lp.rowMatrix[r]) {
+    const int j = e.index >= 0 ? e.index : -1 - e.index;  // entries may carry a mark
+    if (j == x || e.value == 0.0) continue;
+    const int k = ip.colToInt ? ip.colToInt[j] : -1;
+    double l = lb[j], u = ub[j];
+    if (k >= 0) {
+      l = ip.intLower[k] >= -2147483645 ? ip.intLower[k] : -BB_INF;
+      u = ip.intUpper[k] < kIntUpInf ? ip.intUpper[k] : BB_INF;
+    }
+    const double v = (sense == BB_SENSE_G) == (e.value > 0.0) ? l : u;
+    if (!(std::fabs(v) < BB_ACT_INF)) return out;
+    rest += static_cast<long double>(e.value) * v;
+  }
+  const double step = phase == 1 ? 1.0 : -1.0;
+  const double other = phase == 1 ? U : L;
+  const bool otherFinite = phase == 1 ? Uf : Lf;
+  // Amount by which the row with right-hand side b is tighter than allowed ('G': b too
+  // high, 'L': b too low); positive is a miss.
+  const auto miss = [&](double b) {
+    const long double sg = sense == BB_SENSE_G ? 1.0L : -1.0L;
+    const long double eq = sg * ((static_cast<long double>(b) - static_cast<long double>(a2) * beta) -
+                                 (static_cast<long double>(rhs) - static_cast<long double>(a) * beta));
+    long double worst = eq;
+    const auto at = [&](double v) {
+      worst = std::max(worst, sg * ((static_cast<long double>(b) - static_cast<long double>(a2) * v) - rest));
+    };
+    at(beta + step);
+    if (otherFinite) at(other);
+    return worst;
+  };
+  const double toward = sense == BB_SENSE_G ? -BB_INF : BB_INF;
+  long double m = miss(out);
+  for (int t = 0; t < 4 && m > 0.0L; ++t) {
+    out = std::nextafter(static_cast<double>(out - (sense == BB_SENSE_G ? m : -m)), toward);
+    m = miss(out);
+  }
+  return out;
+}
+
 BbEntry *row_entry(BbLpData &lp, int r, int j) {
   for (BbEntry &e : lp.rowMatrix[r])
     if (e.index == j) return &e;
@@ -161,7 +239,6 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
     const bool Lf = L >= -2147483645, Uf = U < kIntUpInf;
     for (int phase = 1; phase <= 2 && !err; ++phase) {
       if ((phase == 1 && !Lf) || (phase == 2 && !Uf)) continue;
-      const double beta = phase == 1 ? L : U;
       prop_col_terms(&lp, x, &rows, &coefs);
       for (size_t t = 0; t < rows.size(); ++t) {
         const int r = rows[t];
@@ -185,31 +262,28 @@ int prop_coef_strengthen(BnbContext *ctx, double *lb, double *ub, double *rhs, i
         if (!rebuilt && ((lp.rowFlags[r] & ROWF_DELICATE) || T < 20) && !(lp.rowFlags[r] & ROWF_INTEGRAL) &&
             !confirm_exempt(lp.rowClass[r])) {
           prop_activity_row_recompute(ctx->work_model, &lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, r);
+          rebuilt = true;
           c = candidate(lp, r, a, phase, L, U, Lf, Uf);
           if (!c.ok) continue;
         }
-        double a2 = c.a2;
-        const double A = std::fabs(a);
-        double A2 = std::fabs(a2);
-        if (!(A2 < 1e8 || 10.0 * A2 < A)) continue;
-        if (!(std::fabs(A - A2) > t1000 * (A2 + 1.0) ||
-              (lp.rowClass[r] == ROWCLASS_VARBOUND && std::fabs(A - A2) > t100 * (A2 + 1.0))))
-          continue;
-        if (a * a2 >= 0.0 && std::fabs(a2 - a) > 1e6 && A2 < 1000.0 && A2 < A) {
-          a2 = a <= 0.0 ? a + 1e6 : a - 1e6;
-          A2 = std::fabs(a2);
-        }
-        if (A2 <= ctx->zero_tol) {
-          a2 = 0.0;
-        } else if (A2 < t10 || std::fabs(a2 - a) < (A + 1.0) * 1e-5) {
-          continue;
+        double a2 = 0.0;
+        if (!accepted(c, a, lp.rowClass[r], ctx->zero_tol, t10, t100, t1000, &a2)) continue;
+        // The kept residuals are running sums: a bound that moved from far away (a
+        // general integer tightened from +-1e5 to +-1, say) leaves rounding in them
+        // that a small new coefficient and its right-hand side would carry into the row
+        // for good, cutting off the very point the row is tight at.  The change is made
+        // from the row summed afresh over the current bounds.
+        if (!rebuilt) {
+          prop_activity_row_recompute(ctx->work_model, &lp, lb, ub, rhs, ip.colToInt, ip.intLower, ip.intUpper, r);
+          c = candidate(lp, r, a, phase, L, U, Lf, Uf);
+          if (!c.ok || !accepted(c, a, lp.rowClass[r], ctx->zero_tol, t10, t100, t1000, &a2)) continue;
         }
         prop_clear_row_duals(ctx, r);
         if (list.size() >= cap) break;
         list.push_back(Change{r, a2});
-        const double delta = (a2 - a) * beta;
-        if (delta != 0.0) {
-          rhs[r] += delta;
+        const double b2 = new_rhs(lp, ip, lb, ub, r, x, rhs[r], a, a2, phase, L, U, Lf, Uf);
+        if (b2 != rhs[r]) {
+          rhs[r] = b2;
           if (const int e = prop_edit_code(KXmodifyRHS(ctx->work_model, 1, &r, &rhs[r]))) err = e;
         }
         if (a2 == 0.0) {
