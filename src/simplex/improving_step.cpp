@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "simplex/scratch_solve.h"
@@ -117,6 +118,7 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
 
   double best = 0.0;
   int priced = 0, pricedAgreed = 0;
+  SpxUnendedStep agreedUnended;
   for (int j = 0; j < nm && priced < kMaxPriced; ++j) {
     const int st = w->panStatus[j];
     if (st >= 0 || st == SPX_FIXED) continue;
@@ -189,9 +191,10 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
     }
     // A step without end adds no gain: it is either a ray, which the caller proves on
     // the model's data, or a sign that the basis is no optimum.
+    // A clear column's direction comes first: the agreed ones stand in only without it.
     if (!std::isfinite(theta)) {
-      if (unended && !unended->found)
-        unended->found = model_direction(w, j, dir, s.out, &unended->dir);
+      SpxUnendedStep *into = clear ? unended : &agreedUnended;
+      if (unended && !into->found) into->found = model_direction(w, j, dir, s.out, &into->dir);
       continue;
     }
     const double gain = std::fabs(dd) * theta / w->dCostScale;
@@ -200,5 +203,6 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
       if (taken) *taken = SpxGainStep{j, dir, leave, leaveUp, gain};
     }
   }
+  if (unended && !unended->found && agreedUnended.found) *unended = std::move(agreedUnended);
   return best;
 }
