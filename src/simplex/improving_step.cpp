@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "simplex/scratch_solve.h"
@@ -20,6 +21,14 @@ namespace {
 
 // A reduced cost below this share of the terms it is summed from is rounding.
 constexpr double kRoundingShare = 1e-9;
+// Below kRoundingShare but above this share a reduced cost counts when its two
+// computations agree: from the duals (one solve with B') and from the transformed
+// column (one solve with B).  Their errors are those of two different solves, and a
+// reduced cost that both give to within kAgreement is no rounding of either: beside
+// rows of entries 2.6e9 a dual of 4.2e-9 makes a reduced cost of -4.2e-9 against terms
+// of 6, exact to the last digits, that leaves 352 of an optimum of 584.5 on the table.
+constexpr double kAgreedShare = 1e-13;
+constexpr double kAgreement = 1e-3;
 // Columns priced at most: the check is one solve each.
 constexpr int kMaxPriced = 200;
 
@@ -108,7 +117,8 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
   for (int i = 0; i < m; ++i) y[i] = s.out[i];
 
   double best = 0.0;
-  int priced = 0;
+  int priced = 0, pricedAgreed = 0;
+  SpxUnendedStep agreedUnended;
   for (int j = 0; j < nm && priced < kMaxPriced; ++j) {
     const int st = w->panStatus[j];
     if (st >= 0 || st == SPX_FIXED) continue;
@@ -129,8 +139,12 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
       dir = d < 0.0 ? 1.0 : -1.0;
     else
       continue;
-    if (!(std::fabs(d) > kRoundingShare * terms)) continue;
-    ++priced;
+    const bool clear = std::fabs(d) > kRoundingShare * terms;
+    if (!clear && !(std::fabs(d) > kAgreedShare * terms)) continue;
+    // The columns that need the agreement have a budget of their own, so that they
+    // take no solve from the clear ones.
+    if (!clear && ++pricedAgreed > kMaxPriced) continue;
+    if (clear) ++priced;
 
     std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
     for (int q = beg; q < end; ++q) s.rhs[w->paiColIndex[q]] += w->padColValue[q];
@@ -143,7 +157,11 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
       dd -= t;
       ddTerms += std::fabs(t);
     }
-    if (!(dd * d > 0.0) || !(std::fabs(dd) > kRoundingShare * ddTerms)) continue;
+    if (!(dd * d > 0.0)) continue;
+    if (clear ? !(std::fabs(dd) > kRoundingShare * ddTerms)
+              : !(std::fabs(dd) > kAgreedShare * ddTerms) ||
+                    !(std::fabs(dd - d) <= kAgreement * std::fabs(d)))
+      continue;
 
     // Ratio test: the column's own range, then every basic value that moves.
     // The step may be longer than the infinity value where scaled bounds lie beyond it.
@@ -173,9 +191,10 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
     }
     // A step without end adds no gain: it is either a ray, which the caller proves on
     // the model's data, or a sign that the basis is no optimum.
+    // A clear column's direction comes first: the agreed ones stand in only without it.
     if (!std::isfinite(theta)) {
-      if (unended && !unended->found)
-        unended->found = model_direction(w, j, dir, s.out, &unended->dir);
+      SpxUnendedStep *into = clear ? unended : &agreedUnended;
+      if (unended && !into->found) into->found = model_direction(w, j, dir, s.out, &into->dir);
       continue;
     }
     const double gain = std::fabs(dd) * theta / w->dCostScale;
@@ -184,5 +203,6 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
       if (taken) *taken = SpxGainStep{j, dir, leave, leaveUp, gain};
     }
   }
+  if (unended && !unended->found && agreedUnended.found) *unended = std::move(agreedUnended);
   return best;
 }

@@ -456,7 +456,11 @@ int spx_primal_price(SimplexWork *w) {
     // optimum).  That is no verdict, and the basis goes to the dual method, unless
     // the reach comes only from duals at the rounding of the largest one and the
     // edges of the columns they price end before the infeasibility is gone.
-    if (!infeasibility_proven(w, kDualRoundingRel)) {
+    // One row of the basis may still prove it by itself, judged at the run's own
+    // tolerance: the raised tolerance of rows of 1e14 would hide a miss of 0.5 on a row
+    // of terms of 6.
+    if (!infeasibility_proven(w, kDualRoundingRel) &&
+        !spx_primal_row_infeasibility_proven(w, std::min(w->dFeasTol, w->dDeltaFeasible))) {
       w->nStat = SPX_STAT_NUMERIC;
       ++w->nSwitch;
     }

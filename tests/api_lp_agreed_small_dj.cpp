@@ -1,0 +1,53 @@
+// LPs whose optimal-looking basis keeps a reduced cost of about -4e-9 beside rows of
+// entries 1e9 to 4e10: the reduced cost is exact, its column may move by 1e10, and the
+// objective keeps 220 to 352 of the optimum.  The check of one more step from the final
+// basis once took any reduced cost below 1e-9 of its terms for rounding, so the dual
+// simplex ended "optimal" at -232.5 or -364.5.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "api_support.h"
+
+namespace {
+
+struct Case {
+  const char *file;
+  int method;
+  int presolve;  // -1: the default level
+};
+
+// Exact rational optimum of all three models (min form of a maximisation): -584.5.
+constexpr double kOptimum = -584.5;
+
+const Case kCases[] = {
+    {"lp_agreed_small_dj.mps", KX_METHOD_DUAL_SIMPLEX, -1},
+    {"lp_agreed_small_dj.mps", KX_METHOD_DUAL_SIMPLEX, 0},
+    {"lp_agreed_small_dj.mps", KX_METHOD_PRIMAL_SIMPLEX, -1},
+    {"lp_agreed_small_dj_2.mps", KX_METHOD_DUAL_SIMPLEX, -1},
+    {"lp_agreed_small_dj_2.mps", KX_METHOD_DUAL_SIMPLEX, 0},
+    {"lp_agreed_small_dj_2.mps", KX_METHOD_PRIMAL_SIMPLEX, -1},
+    {"lp_agreed_small_dj_3.mps", KX_METHOD_DUAL_SIMPLEX, -1},
+    {"lp_agreed_small_dj_3.mps", KX_METHOD_DUAL_SIMPLEX, 0},
+    {"lp_agreed_small_dj_3.mps", KX_METHOD_PRIMAL_SIMPLEX, -1},
+};
+
+}  // namespace
+
+TEST(LpAgreedSmallDj, OptimumBeyondTinyReducedCost) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method) + " presolve " +
+                 std::to_string(c.presolve));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
+    if (c.presolve >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, c.presolve), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+  }
+}
