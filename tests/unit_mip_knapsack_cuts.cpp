@@ -325,3 +325,58 @@ TEST(UnitMipKnapsackCuts, SingleSwapImprovesTheCover) {
   }
   EXPECT_NEAR(1.0, cand.c.rhs, 1e-12);
 }
+
+// The divisor rounding cut on rows whose fractional coefficient lies just beside a
+// multiple of the divisor 200000 (2600000.32 = 13 d + 0.32): the cut holds at every
+// integer point of the row with the continuous column y at either end of the range the
+// row leaves it.  Rounding 2600000.32 to 2600000 in the '>=' form made the cut cut off
+// x = (1, 1, 0), y = 89155.68, a point on the row's bound.
+TEST(UnitMipKnapsackCuts, DivisorRoundingCutHoldsBesideAMultiple) {
+  Bench b("IIIC", {3, 1, 1, 1e7});
+  struct Case {
+    std::vector<double> a;
+    double rhs;
+    int dir;
+  } cases[] = {
+      {{2.6e6, 2600000.32, 4e5, 1.0}, 5289156.0, -1},
+      // The same row read as '<=' with negated data.
+      {{-2.6e6, -2600000.32, -4e5, -1.0}, -5289156.0, 1},
+      // A negative coefficient just above a multiple in the '>=' form.
+      {{5.4e6, -2599999.68, 4e5, 1.0}, 2889156.0, -1},
+  };
+  const std::vector<double> x = {0.5, 0.5, 0.3, 1000.0};
+  int cuts = 0;
+  for (const Case &k : cases) {
+    std::vector<double> a = k.a, out(4, 0.0), ranges = b.ub, work1(64), work2(64);
+    std::vector<int> idx = {0, 1, 2, 3};
+    double cutRhs = 0.0;
+    int sense = 0;
+    TabChainRow row{k.dir, a.data(), work1.data(), x.data(), nullptr, k.rhs, 4, idx.data(), out.data(),
+                    ranges.data(), work2.data(), 64, 64, 0.01, 1e-6, 4, nullptr, -1, 0, &b.work, &cutRhs, &sense};
+    tab_gcd_cut(b.t.ctx, &row);
+    EXPECT_EQ(k.a, a) << "the row comes back as it went in";
+    if (sense == 0) continue;
+    ++cuts;
+    // Row and cut as '>=' rows.
+    const double rs = k.dir < 0 ? 1.0 : -1.0, cs = sense < 0 ? 1.0 : -1.0;
+    for (int x0 = 0; x0 <= 3; ++x0)
+      for (int x1 = 0; x1 <= 1; ++x1)
+        for (int x2 = 0; x2 <= 1; ++x2) {
+          const double v[3] = {double(x0), double(x1), double(x2)};
+          double act = 0.0, cut = 0.0;
+          for (int q = 0; q < 3; ++q) act += rs * k.a[q] * v[q], cut += cs * out[q] * v[q];
+          // The row needs rs * a_y * y >= rs * rhs - act.
+          const double ay = rs * k.a[3], need = rs * k.rhs - act;
+          double ylo = 0.0, yhi = b.ub[3];
+          if (ay > 0.0) ylo = std::max(ylo, need / ay);
+          if (ay < 0.0) yhi = std::min(yhi, need / ay);
+          if (ylo > yhi) continue;
+          for (double y : {ylo, yhi}) {
+            const double lhs = cut + cs * out[3] * y;
+            EXPECT_GE(lhs, cs * cutRhs - 1e-6)
+                << "row " << k.rhs << " cuts off (" << x0 << ", " << x1 << ", " << x2 << ", " << y << ")";
+          }
+        }
+  }
+  EXPECT_EQ(cuts, 3);
+}

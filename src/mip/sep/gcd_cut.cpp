@@ -25,6 +25,17 @@ double ceil_tol(double q) {
 
 bool near_integer(double a, double tol) { return std::fabs(a - std::floor(a + 0.5)) <= tol; }
 
+// The smallest multiple of d that is not below a.  The tolerant ceiling alone would
+// take a coefficient just above a multiple down to that multiple; in the '>=' form a
+// smaller coefficient on a nonnegative variable makes the row tighter, and the cut
+// would cut off points of the row (a point at the row's bound, for one).
+double multiple_at_least(double a, double d) {
+  double r = ceil_tol(a / d) * d;
+  if (r < a) r = std::ceil(a / d) * d;
+  if (r < a) r += d;
+  return r;
+}
+
 }  // namespace
 
 namespace {
@@ -107,7 +118,7 @@ int run_gcd_cut(BnbContext *ctx, TabChainRow *row) {
           finish_continuous(alpha);
           for (int k = 0; k < len; ++k) {
             if (!intv[k] || c[k] == 0.0 || (status[k] != 2 && status[k] != 3)) continue;
-            const double r = ceil_tol(c[k] / d) * d;
+            const double r = multiple_at_least(c[k], static_cast<double>(d));
             c[k] = c[k] > 0.0 ? std::fmin(r, alpha * c[k]) : r;
           }
           cutRhs = rTop * d;
