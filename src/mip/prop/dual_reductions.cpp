@@ -121,26 +121,73 @@ void dominated_in_row(Dual &D, int j, int r, double a) {
   }
 }
 
-// The value at which row r stops resisting a move of column j (coefficient a) in
-// direction dir (-1 down, +1 up), with every other term at its worst; false when some
-// other term is unbounded.
-bool stop_value(const Dual &D, int r, int j, double a, double *v) {
+// Sum of the magnitudes of the terms that make up row r's residual on one side with
+// column j left out (the right-hand side and each other term at the bound that side
+// reads), and the number of those terms: the rounding error of the residual is at
+// most a small multiple of the first times the second.
+double residual_scale(const Dual &D, int r, int j, bool maxSide, int *terms) {
+  const BbLpData &d = D.lp();
+  const BbIpData &I = D.ip();
+  const double *rhs = D.rhs ? D.rhs : D.ctx->row_rhs;
+  const double *lo = D.lb ? D.lb : D.ctx->col_lb, *up = D.ub ? D.ub : D.ctx->col_ub;
+  double sum = std::fabs(rhs[r]);
+  int n = 1;
+  for (const BbEntry &e : d.rowMatrix[r]) {
+    const int k = decode(e.index);
+    if (k == j || e.value == 0.0) continue;
+    const int q = I.colToInt[k];
+    double l = lo[k], u = up[k];
+    if (q >= 0) {
+      l = lo_finite(I.intLower[q]) ? I.intLower[q] : -BB_ACT_INF;
+      u = up_finite(I.intUpper[q]) ? I.intUpper[q] : BB_ACT_INF;
+    }
+    const double b = (e.value > 0.0) == maxSide ? u : l;
+    if (std::fabs(b) < BB_ACT_INF) sum += std::fabs(e.value * b);
+    ++n;
+  }
+  *terms = n;
+  return sum;
+}
+
+// The value at which row r stops resisting a move of column j (coefficient a), with
+// every other term at its worst, rounded outward (up for an upper bound of j, down
+// for a lower bound) by the rounding error of the residual and of the division when
+// that error could cost the row more than a small fraction of the feasibility
+// tolerance: a bound a hair inside the exact value would cut off the points the row
+// allows once its terms are large.  False when some other term is unbounded or the
+// row's residual is too large (1e8 or more) to be read at all.
+bool stop_value(const Dual &D, int r, int j, double a, bool upperBound, double *v) {
   const BbLpData &d = D.lp();
   const BbIpData &I = D.ip();
   if (r >= static_cast<int>(d.rowMatrix.size())) return false;
   int T, Cmax, Cmin;
   double Rmax, Rmin, skip;
-  prop_row_activity_scan(&d, D.rhs ? D.rhs : D.ctx->row_rhs, D.lb ? D.lb : D.ctx->col_lb,
-                         D.ub ? D.ub : D.ctx->col_ub, I.colToInt, I.intLower, I.intUpper, r, nullptr, j, &T,
-                         &Cmax, &Cmin, &Rmax, &Rmin, &skip);
+  const double *lo = D.lb ? D.lb : D.ctx->col_lb, *up = D.ub ? D.ub : D.ctx->col_ub;
+  prop_row_activity_scan(&d, D.rhs ? D.rhs : D.ctx->row_rhs, lo, up, I.colToInt, I.intLower, I.intUpper, r,
+                         nullptr, j, &T, &Cmax, &Cmin, &Rmax, &Rmin, &skip);
   // 'L': a x + rest <= b holds for every rest once a x <= b - max(rest); 'G' mirrors it.
   // The slack's term is infinite on exactly that side.
-  if (d.rowSense[r] == BB_SENSE_L) {
-    if (Cmax != T - 1) return false;
-    *v = Rmax / a;
-  } else {
-    if (Cmin != T - 1) return false;
-    *v = Rmin / a;
+  const bool maxSide = d.rowSense[r] == BB_SENSE_L;
+  if ((maxSide ? Cmax : Cmin) != T - 1) return false;
+  const double R = maxSide ? Rmax : Rmin;
+  // The residual with j's own term at the bound that side reads.
+  double lj = lo[j], uj = up[j];
+  const int q = I.colToInt[j];
+  if (q >= 0) {
+    lj = lo_finite(I.intLower[q]) ? I.intLower[q] : -BB_ACT_INF;
+    uj = up_finite(I.intUpper[q]) ? I.intUpper[q] : BB_ACT_INF;
+  }
+  const double bj = (a > 0.0) == maxSide ? uj : lj;
+  const double full = std::fabs(bj) < BB_ACT_INF ? R - a * bj : R;
+  if (!(std::fabs(full) < 1e8)) return false;
+  *v = R / a;
+  int n = 0;
+  const double scale = residual_scale(D, r, j, maxSide, &n);
+  const double eps = 2.220446049250313e-16;
+  const double miss = (n + 2) * eps * scale + 2 * eps * std::fabs(R);
+  if (miss > 1e-3 * D.ctx->feas_tol) {
+    const double w = miss / std::fabs(a) + 2 * eps * std::fabs(*v);
+    *v += upperBound ? w : -w;
   }
   return true;
 }
@@ -170,7 +217,7 @@ bool blocking_bound(const Dual &D, int j, bool *pullDown, double *v) {
     const double sa = d.rowSense[r] * a;
     if (*pullDown ? sa >= 0 : sa <= 0) return;
     double x;
-    if (!stop_value(D, r, j, a, &x)) {
+    if (!stop_value(D, r, j, a, *pullDown, &x)) {
       ok = false;
       return;
     }
