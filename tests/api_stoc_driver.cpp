@@ -1,6 +1,7 @@
 // The stochastic solve driver through the public interface: the value of information
 // for either objective sense and in every solve of a program, and its absence without a
-// wait-and-see value, a solve that ends at the wait-and-see pass, the debug copies of
+// wait-and-see value, the expected result of a benchmark's first stage only when the
+// benchmark left one, a solve that ends at the wait-and-see pass, the debug copies of
 // the program, the stage grouping of nested Benders, and a scenario that is unbounded
 // on its own in a bounded program.
 #include <gtest/gtest.h>
@@ -184,6 +185,53 @@ TEST(StocDriver, NoInformationValueWhenAScenarioIsInfeasibleAlone) {
       EXPECT_NEAR(v, c.evpi, 1e-9);
     } else {
       EXPECT_EQ(rc, KXERR_INFORMATION_NOT_AVAILABLE) << v;
+    }
+  }
+}
+
+// min x + 2 z with, in stage 1, y = d (y integer) and x + z >= d; d = 1, 2 at 0.3, 0.7.
+// The program orders x = 2 (2), the wait-and-see value is 1.7 (EVPI 0.3).  The average
+// model (d = 1.5) has no integer y, so there is no expected result of its first stage
+// (no EV, no EVMU); the median model and the root scenario (d = 1) order x = 1, which
+// costs 0.3 + 0.7 x 3 = 2.4 (EVMU 0.4).  Maximising the negated costs flips the signs.
+TEST(StocDriver, ExpectedValueOnlyFromABenchmarkSolution) {
+  struct Case {
+    int sense, bench;
+    bool haveEv;
+    double ev;
+  };
+  const Case cases[] = {{KX_MIN, -2, false, 0}, {KX_MIN, -3, true, 2.4}, {KX_MIN, -1, true, 2.4},
+                        {KX_MAX, -2, false, 0}, {KX_MAX, -3, true, 2.4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "sense " << c.sense << " benchmark " << c.bench);
+    EnvModel em;
+    const double c0[] = {1.0 * c.sense, 0, 2.0 * c.sense}, b[] = {1, 1}, lb[] = {0, 0, 0}, ub[] = {10, 10, 1e30};
+    const int starts[] = {0, 1, 2, 3}, rows[] = {1, 0, 1};
+    const double a[] = {1, 1, 1};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 3, c.sense, 0.0, c0, b, "EG", 3, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "CIC"), 0);
+    const int rs[] = {1, 1}, cs[] = {0, 1, 1};
+    ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.3, 0.7}, d[] = {1, 2};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 0, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, c.bench), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), c.sense * 2.0, 1e-9);
+    EXPECT_NEAR(info(em.model, 2288), c.sense * 1.7, 1e-9);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 0.3, 1e-9);
+    double evmu = 0.0;
+    const int rc = KXgetStocInfo(em.model, 2287, -1, &evmu);
+    if (c.haveEv) {
+      EXPECT_NEAR(info(em.model, 2289), c.sense * c.ev, 1e-9);
+      EXPECT_EQ(rc, 0);
+      EXPECT_NEAR(evmu, c.ev - 2.0, 1e-9);
+    } else {
+      EXPECT_EQ(info(em.model, 2289), c.sense * 1e30);
+      EXPECT_EQ(rc, KXERR_INFORMATION_NOT_AVAILABLE) << evmu;
     }
   }
 }
