@@ -1,7 +1,9 @@
 // The stochastic solve driver through the public interface: the value of information
-// for either objective sense and in every solve of a program, a solve that ends at the
-// wait-and-see pass, the debug copies of the program, the stage grouping of nested
-// Benders, and a scenario that is unbounded on its own in a bounded program.
+// for either objective sense and in every solve of a program, and its absence without a
+// wait-and-see value, the expected result of a benchmark's first stage only when the
+// benchmark left one, a solve that ends at the wait-and-see pass, the debug copies of
+// the program, the stage grouping of nested Benders, and a scenario that is unbounded
+// on its own in a bounded program.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,11 +59,13 @@ TEST(StocDriver, InformationValueOfEitherSense) {
 // wait-and-see value is E[d] = 3, so EVPI is 3.4.  Keeping the benchmark's order in
 // every scenario costs 7.2 for the average model (x = 3), 6.4 for the median model (x =
 // 2) and 7 for the root scenario (x = 1): EVMU 0.8, 0 and 0.6.
-void load_newsvendor(KXmodel m, int method) {
-  const double c[] = {1, 3, 0.5}, b[] = {10, 1}, lb[] = {0, 0, 0}, ub[] = {1e30, 1e30, 1e30};
+// Maximised (sense KX_MAX) the costs are negated and every value changes sign.
+void load_newsvendor(KXmodel m, int method, int sense = KX_MIN) {
+  const double c[] = {1.0 * sense, 3.0 * sense, 0.5 * sense}, b[] = {10, 1}, lb[] = {0, 0, 0},
+               ub[] = {1e30, 1e30, 1e30};
   const int starts[] = {0, 2, 3, 4}, rows[] = {0, 1, 1, 1};
   const double a[] = {1, 1, 1, -1};
-  ASSERT_EQ(KXloadLPData(m, 2, 3, KX_MIN, 0.0, c, b, "LE", 4, starts, nullptr, a, rows, lb, ub), 0);
+  ASSERT_EQ(KXloadLPData(m, 2, 3, sense, 0.0, c, b, "LE", 4, starts, nullptr, a, rows, lb, ub), 0);
   const int rs[] = {0, 1}, cs[] = {0, 1, 1};
   ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
   ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
@@ -116,6 +120,118 @@ TEST(StocDriver, BenchmarkChangedBetweenSolves) {
       SCOPED_TRACE(bc.code);
       ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, bc.code), 0);
       ASSERT_NO_FATAL_FAILURE(expect_newsvendor_values(em.model, bc));
+    }
+  }
+}
+
+// Without the wait-and-see pass there is no value of perfect information: EVPI and EVMU
+// are not available, while the program's own optimum (6.4, or -6.4 maximised as the
+// negated costs) is.  A later solve with the pass gives EVPI 3.4 again.
+TEST(StocDriver, NoInformationValueWithoutWaitAndSee) {
+  struct Case {
+    int sense, method, deteq;
+  };
+  const Case cases[] = {{KX_MIN, 0, 0}, {KX_MIN, 0, 1}, {KX_MIN, 1, 0},
+                        {KX_MAX, 0, 0}, {KX_MAX, 0, 1}, {KX_MAX, 1, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "sense " << c.sense << " method " << c.method << " deteq " << c.deteq);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load_newsvendor(em.model, c.method, c.sense));
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, c.deteq), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_CALC_EVPI, 0), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), c.sense * 6.4, 1e-9);
+    double v = 0.0;
+    EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVPI, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE) << v;
+    EXPECT_EQ(KXgetStocInfo(em.model, 2287, -1, &v), KXERR_INFORMATION_NOT_AVAILABLE) << v;
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_CALC_EVPI, 1), 0);
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 3.4, 1e-9);
+    EXPECT_NEAR(info(em.model, 2288), c.sense * 3.0, 1e-9);
+  }
+}
+
+// The cover program with x + y >= d to hold with probability 0.75: x = 2 serves d = 1
+// and 2 (0.8).  With x <= 10 every scenario alone is served (wait-and-see 1.7, EVPI
+// 0.3); with x <= 2.5 scenario 2 (d = 3) is infeasible alone, the wait-and-see pass
+// stops there and there is no EVPI, though the program itself is solved.
+TEST(StocDriver, NoInformationValueWhenAScenarioIsInfeasibleAlone) {
+  struct Case {
+    double xmax;
+    bool haveEvpi;
+    double evpi;
+    int stopScen;
+  };
+  const Case cases[] = {{10.0, true, 0.3, -5}, {2.5, false, 0.0, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.xmax);
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load_cover_program(em.model, KX_MIN, c.xmax));
+    const int cc[] = {0};
+    ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 1, cc, 0.75, 0), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), 2.0, 1e-9);
+    int stop = 0;
+    ASSERT_EQ(KXgetStocInfo(em.model, 2286, -1, &stop), 0);
+    EXPECT_EQ(stop, c.stopScen);
+    double v = 0.0;
+    const int rc = KXgetStocInfo(em.model, KX_DINFO_STOC_EVPI, -1, &v);
+    if (c.haveEvpi) {
+      EXPECT_EQ(rc, 0);
+      EXPECT_NEAR(v, c.evpi, 1e-9);
+    } else {
+      EXPECT_EQ(rc, KXERR_INFORMATION_NOT_AVAILABLE) << v;
+    }
+  }
+}
+
+// min x + 2 z with, in stage 1, y = d (y integer) and x + z >= d; d = 1, 2 at 0.3, 0.7.
+// The program orders x = 2 (2), the wait-and-see value is 1.7 (EVPI 0.3).  The average
+// model (d = 1.5) has no integer y, so there is no expected result of its first stage
+// (no EV, no EVMU); the median model and the root scenario (d = 1) order x = 1, which
+// costs 0.3 + 0.7 x 3 = 2.4 (EVMU 0.4).  Maximising the negated costs flips the signs.
+TEST(StocDriver, ExpectedValueOnlyFromABenchmarkSolution) {
+  struct Case {
+    int sense, bench;
+    bool haveEv;
+    double ev;
+  };
+  const Case cases[] = {{KX_MIN, -2, false, 0}, {KX_MIN, -3, true, 2.4}, {KX_MIN, -1, true, 2.4},
+                        {KX_MAX, -2, false, 0}, {KX_MAX, -3, true, 2.4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "sense " << c.sense << " benchmark " << c.bench);
+    EnvModel em;
+    const double c0[] = {1.0 * c.sense, 0, 2.0 * c.sense}, b[] = {1, 1}, lb[] = {0, 0, 0}, ub[] = {10, 10, 1e30};
+    const int starts[] = {0, 1, 2, 3}, rows[] = {1, 0, 1};
+    const double a[] = {1, 1, 1};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 3, c.sense, 0.0, c0, b, "EG", 3, starts, nullptr, a, rows, lb, ub), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "CIC"), 0);
+    const int rs[] = {1, 1}, cs[] = {0, 1, 1};
+    ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(em.model, nullptr, nullptr), 0);
+    const double p[] = {0.3, 0.7}, d[] = {1, 2};
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 0, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 2, p, d, KX_REPLACE), 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_BENCHMARK_SCEN, c.bench), 0);
+    int status = 0;
+    ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), c.sense * 2.0, 1e-9);
+    EXPECT_NEAR(info(em.model, 2288), c.sense * 1.7, 1e-9);
+    EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVPI), 0.3, 1e-9);
+    double evmu = 0.0;
+    const int rc = KXgetStocInfo(em.model, 2287, -1, &evmu);
+    if (c.haveEv) {
+      EXPECT_NEAR(info(em.model, 2289), c.sense * c.ev, 1e-9);
+      EXPECT_EQ(rc, 0);
+      EXPECT_NEAR(evmu, c.ev - 2.0, 1e-9);
+    } else {
+      EXPECT_EQ(info(em.model, 2289), c.sense * 1e30);
+      EXPECT_EQ(rc, KXERR_INFORMATION_NOT_AVAILABLE) << evmu;
     }
   }
 }
@@ -193,6 +309,11 @@ TEST(StocDriver, UnboundedScenarioLeavesTheVerdictToTheMethod) {
       ASSERT_EQ(KXsolveSP(em.model, &status), 0);
       EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
       EXPECT_NEAR(info(em.model, KX_DINFO_STOC_EVOBJ), -11.0 * s, 1e-7);
+      // The wait-and-see value is unbounded: there is no finite value of information,
+      // as there is no EVMU.
+      double evpi = 0.0;
+      EXPECT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVPI, -1, &evpi), KXERR_INFORMATION_NOT_AVAILABLE) << evpi;
+      EXPECT_EQ(KXgetStocInfo(em.model, 2287, -1, &evpi), KXERR_INFORMATION_NOT_AVAILABLE) << evpi;
       for (int j = 0; j < 2; ++j) {
         std::vector<double> x(2, -1.0);
         double obj = 0.0;

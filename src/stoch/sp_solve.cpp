@@ -156,7 +156,9 @@ int spc_solve_main(StocData *s, int *status) {
   r.read_status = rc;
   const int sense = sense_of(s);
   if (solved(local)) {
-    r.evpi = (r.obj - r.ws_obj) * sense;
+    // Without a finite wait-and-see value (the pass was not asked for, or a scenario
+    // infeasible, unbounded or undetermined on its own stopped it) there is no EVPI.
+    r.evpi = std::fabs(r.ws_obj) < 1e30 ? (r.obj - r.ws_obj) * sense : 1e30;
     // Without a benchmark solution there is no expected result of using it.
     r.evmu = (s->flags & 0x01) ? sense * (r.ev_obj - r.obj) : 1e30;
   } else {

@@ -139,7 +139,7 @@ int answer(StocData *s, int code, int k, void *r) {
       put_dbl(r, solved_or_unbounded(res.status) ? res.obj : objsense(s) * 1e30);
       return solved_or_unbounded(res.status) ? 0 : KXERR_INFORMATION_NOT_AVAILABLE;
     case 2202:
-      if (!solved(res.status)) return KXERR_INFORMATION_NOT_AVAILABLE;
+      if (!(res.evpi < 1e30 && res.evpi > -1e30) || !solved(res.status)) return KXERR_INFORMATION_NOT_AVAILABLE;
       put_dbl(r, res.evpi);
       return 0;
     case 2203: case 2204:

@@ -20,7 +20,7 @@ int spc_report_evpi(StocData *s) {
   double evobj = 0.0, evpi = 0.0, evmu = 0.0, pinf = 0.0, dinf = 0.0, since = 0.0;
   int sim = 0, bar = 0, nlp = 0, lpNodes = 0, mipLp = 0, mipSolves = 0;
   rc = sp_get_info(s, 2201, -1, &evobj);
-  if (!rc) rc = sp_get_info(s, 2202, -1, &evpi);
+  if (!rc && sp_get_info(s, 2202, -1, &evpi)) evpi = 0.0;
   if (!rc && sp_get_info(s, 2287, -1, &evmu)) evmu = 0.0;
   if (!rc) rc = sp_get_info(s, 2203, -1, &pinf);
   if (!rc) rc = sp_get_info(s, 2204, -1, &dinf);

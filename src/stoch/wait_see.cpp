@@ -113,7 +113,9 @@ int run_pass(StocData *s, PassState &ps, KXmodel *workSlot, bool lpCore) {
   s->ws_work = recs;
   s->ws_count = S;
   res.ws_obj = 0.0;
-  res.ev_obj = 0.0;
+  // The expected result of the benchmark's first stage is summed only when the benchmark
+  // left one; otherwise it stays "none" (objsense x 1e30) rather than a sum of nothing.
+  res.ev_obj = ps.fixed ? 0.0 : (res.objsense ? res.objsense : 1) * 1e30;
   for (int j = 0; j < S; ++j) {
     double p = 1.0;
     rc = spc_make_scenario_model(s, workSlot, j, &p);
