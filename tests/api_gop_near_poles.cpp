@@ -53,6 +53,19 @@ int solve(const Case &c, double *obj) {
   return status;
 }
 
+// Each case's status, and its objective where the status is optimal.
+void expect_cases(const std::vector<Case> &cases) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    double obj = 0.0;
+    const int status = solve(c, &obj);
+    EXPECT_EQ(status, c.status);
+    if (c.status == KX_STATUS_OPTIMAL) {
+      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
+    }
+  }
+}
+
 }  // namespace
 
 TEST(GopNearPoles, TangentBoxFromTheDoubleBelowAPole) {
@@ -74,15 +87,7 @@ TEST(GopNearPoles, TangentBoxFromTheDoubleBelowAPole) {
       {"min tan x left of the pole", KX_MIN, Code().var(0).op(EP_TAN), {}, "", {}, {1.5}, {kBelowPole},
        KX_STATUS_OPTIMAL, std::tan(1.5)},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    double obj = 0.0;
-    const int status = solve(c, &obj);
-    EXPECT_EQ(status, c.status);
-    if (c.status == KX_STATUS_OPTIMAL) {
-      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
-    }
-  }
+  expect_cases(cases);
 }
 
 TEST(GopNearPoles, LogarithmOverARangeFromZero) {
@@ -101,13 +106,5 @@ TEST(GopNearPoles, LogarithmOverARangeFromZero) {
       {"min ln x - x over [1e-12, 1e-3]", KX_MIN, lnx, {}, "", {-1}, {1e-12}, {1e-3}, KX_STATUS_OPTIMAL,
        std::log(1e-12) - 1e-12},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    double obj = 0.0;
-    const int status = solve(c, &obj);
-    EXPECT_EQ(status, c.status);
-    if (c.status == KX_STATUS_OPTIMAL) {
-      EXPECT_NEAR(obj, c.optimum, 1e-6 * (1 + std::fabs(c.optimum)));
-    }
-  }
+  expect_cases(cases);
 }

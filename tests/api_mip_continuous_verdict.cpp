@@ -21,15 +21,8 @@ struct Case {
 kxtest::DenseLp make(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
                      std::vector<double> b, const char *types, std::vector<double> l,
                      std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.sense = sense;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = types;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
+  return kxtest::dense_lp(sense, std::move(c), std::move(a), std::move(b), types, std::move(l),
+                         std::move(u));
 }
 
 // min -x0 + x1 over x0 >= 0 in no row, and x1 - x2 >= 1, x2 - x3 >= 1, x3 - x1 >= 1 with

@@ -137,15 +137,8 @@ struct Hand {
 inline kxtest::DenseLp make(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
                      std::vector<double> b, const char *rt, std::vector<double> l,
                      std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.sense = sense;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = rt;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
+  return kxtest::dense_lp(sense, std::move(c), std::move(a), std::move(b), rt, std::move(l),
+                         std::move(u));
 }
 
 // A small deterministic generator (the family is the same on every run).

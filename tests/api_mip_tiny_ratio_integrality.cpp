@@ -25,15 +25,8 @@ struct Case {
 kxtest::DenseLp make(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
                      std::vector<double> b, const char *types, std::vector<double> l,
                      std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.sense = sense;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = types;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
+  return kxtest::dense_lp(sense, std::move(c), std::move(a), std::move(b), types, std::move(l),
+                         std::move(u));
 }
 
 std::vector<Case> cases() {

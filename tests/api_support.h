@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kavor.h"
@@ -107,6 +108,22 @@ struct DenseLp {
   int rows() const { return static_cast<int>(b.size()); }
   int cols() const { return static_cast<int>(c.size()); }
 };
+
+// A dense model from its parts: sense, costs, matrix rows, right-hand sides, row types
+// and column bounds.
+inline DenseLp dense_lp(int sense, std::vector<double> c, std::vector<std::vector<double>> a,
+                        std::vector<double> b, const char *types, std::vector<double> l,
+                        std::vector<double> u) {
+  DenseLp lp;
+  lp.sense = sense;
+  lp.c = std::move(c);
+  lp.a = std::move(a);
+  lp.b = std::move(b);
+  lp.types = types;
+  lp.l = std::move(l);
+  lp.u = std::move(u);
+  return lp;
+}
 
 // A model of `rows` 'L' rows (right-hand side 1) and `cols` columns in [0, 1] with cost 1
 // and no entries: with one of the two counts 0, a model without rows or without columns.

@@ -56,14 +56,8 @@ struct Work {
 
 inline kxtest::DenseLp make(std::vector<double> c, std::vector<std::vector<double>> a, std::vector<double> b,
                      const char *rt, std::vector<double> l, std::vector<double> u) {
-  kxtest::DenseLp lp;
-  lp.c = std::move(c);
-  lp.a = std::move(a);
-  lp.b = std::move(b);
-  lp.types = rt;
-  lp.l = std::move(l);
-  lp.u = std::move(u);
-  return lp;
+  return kxtest::dense_lp(KX_MIN, std::move(c), std::move(a), std::move(b), rt, std::move(l),
+                         std::move(u));
 }
 
 // Row classes, locks and variable-bound rows of the working copy from its rows; 1 when

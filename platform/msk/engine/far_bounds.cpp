@@ -245,4 +245,14 @@ int solve_far_bounds_first(const Problem &prob, const Options &opt, Result &res)
   }
 }
 
+int solve_reformed(const Problem &reformed, const Options &opt, double t0, Result &again,
+                   bool *verdict) {
+  Options o = opt;
+  if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
+  const int rc = solve_far_bounds_first(reformed, o, again);
+  *verdict = rc == 0 && (again.status == kOptimal || again.status == kPrimalInfeasible ||
+                         again.status == kDualInfeasible);
+  return rc;
+}
+
 }  // namespace ipm

@@ -79,13 +79,10 @@ int retry_without_repeated_rows(const Problem &prob, const Options &opt, double 
     if (!free_repeated_equalities(prob, reduced)) return 0;
     if (opt.log && opt.verbosity >= 1)
       opt.log("Barrier: no optimum; solving again without the repeated equality rows.", opt.logUser);
-    Options o = opt;
-    if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
     Result again;
-    if (int rc = solve_far_bounds_first(reduced, o, again)) return rc;
-    if (again.status != kOptimal && again.status != kPrimalInfeasible &&
-        again.status != kDualInfeasible)
-      return 0;
+    bool verdict = false;
+    if (int rc = solve_reformed(reduced, opt, t0, again, &verdict)) return rc;
+    if (!verdict) return 0;
     again.iterations += res.iterations;
     again.time = now_seconds() - t0;
     res = std::move(again);

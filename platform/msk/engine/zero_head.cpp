@@ -152,14 +152,10 @@ int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Re
       if (opt.log && opt.verbosity >= 1)
         opt.log("Barrier: no answer; rotated cones with a leading member at 0 written as bounds.",
                 opt.logUser);
-      Options o = opt;
-      if (opt.maxTime >= 0.0) o.maxTime = std::max(0.0, opt.maxTime - (now_seconds() - t0));
       Result again;
-      if (int rc = solve_far_bounds_first(reduced, o, again)) return rc;
-      // Only a verdict replaces the first answer.
-      if (again.status != kOptimal && again.status != kPrimalInfeasible &&
-          again.status != kDualInfeasible)
-        return 0;
+      bool verdict = false;
+      if (int rc = solve_reformed(reduced, opt, t0, again, &verdict)) return rc;
+      if (!verdict) return 0;
       restore_zero_head_duals(prob, reduced, again);
       res = std::move(again);
     }
