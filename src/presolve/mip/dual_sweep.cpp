@@ -83,6 +83,18 @@ int remove_recorded_rows(MpreDualSweep *S, int j, bool raise) {
   return 0;
 }
 
+// Slack in column units with which an integer threshold may be rounded to the stronger
+// side: a threshold a rounding error past an integer still lands on it, but only while
+// every row of j misses by at most 1e-9 there.  A big coefficient turns a gap far below
+// the integrality tolerance in j's units into a miss of whole feasibility tolerances.
+double int_round_slack(const MipPresolveCtx *ctx, int j, double T) {
+  double maxA = 0.0;
+  for (const MpreEntry &e : ctx->lp->colMatrix[j])
+    if (!mpre_row_removed(ctx, e.index)) maxA = std::max(maxA, std::fabs(e.value));
+  const double slack = 1e-9 * (1.0 + std::fabs(T));
+  return maxA > 0.0 ? std::min(slack, 1e-9 / maxA) : slack;
+}
+
 // One-sided columns: every live row locks j in the direction its cost prefers, so it
 // moves that way up to the threshold where its rows stop mattering.  Where it does
 // not move, the rows that hold at its preferred end go.
@@ -93,7 +105,7 @@ int one_sided(MpreDualSweep *S, int j, bool raise) {
   if (raise) {
     double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), false);
     if (!(T > l + S->ftol) || std::fabs(T) >= 1e5) return remove_recorded_rows(S, j, raise);
-    if (isInt) T = std::floor(T + 1e-9 * (1.0 + std::fabs(T)));
+    if (isInt) T = std::floor(T + int_round_slack(ctx, j, T));
     else T -= 1e-9 * (1.0 + std::fabs(T));
     T = std::min(T, u);
     if (!(T > l + S->ftol)) return remove_recorded_rows(S, j, raise);
@@ -102,7 +114,7 @@ int one_sided(MpreDualSweep *S, int j, bool raise) {
   } else {
     double T = mpre_dual_threshold_raw(ctx, j, S->partner.data(), true);
     if (!(T < u - S->ftol) || std::fabs(T) >= 1e5) return remove_recorded_rows(S, j, raise);
-    if (isInt) T = std::ceil(T - 1e-9 * (1.0 + std::fabs(T)));
+    if (isInt) T = std::ceil(T - int_round_slack(ctx, j, T));
     else T += 1e-9 * (1.0 + std::fabs(T));
     T = std::max(T, l);
     if (!(T < u - S->ftol)) return remove_recorded_rows(S, j, raise);
