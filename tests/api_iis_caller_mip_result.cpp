@@ -8,6 +8,8 @@
 // fixed, so the columns of the model itself are tested: fixing x0 leaves 3 x1 = 5
 // without integer solution, fixing x2 bounds the model, fixing x1 leaves x0 = 5 and
 // the ray; the IUS is {x0, x2}.
+// Model without rows: max x0 + x1, x0 integer >= 0, x1 in [0, 3]; its relaxation's
+// simplex ray gives the IUS {x0}.
 // IIS model: min x0 + x1 with r0: 2 x0 + 2 x1 = 3, r1: x0 - x1 <= 4, x0, x1 integer
 // in [0, 5].  r0 alone has no integer point (its left side is even); the IIS is {r0}
 // and no bound.
@@ -32,6 +34,15 @@ kxtest::DenseLp unbounded_mip() {
   lp.b = {5};
   lp.types = "E";
   lp.a = {{1, 3, 0}};
+  return lp;
+}
+
+kxtest::DenseLp rowless_mip() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MAX;
+  lp.c = {1, 1};
+  lp.l = {0, 0};
+  lp.u = {kInf, 3};
   return lp;
 }
 
@@ -66,9 +77,11 @@ MipAnswer read_answer(KXmodel m, int n) {
   return a;
 }
 
+enum class Kind { Unbounded, Rowless, Infeasible };
+
 struct Case {
   const char *name;
-  bool ius;      // KXfindIUS on the unbounded model, else KXfindIIS on the infeasible one
+  Kind kind;     // KXfindIUS on the two unbounded models, KXfindIIS on the infeasible one
   int method;    // KX_IPARAM_IIS_METHOD
   int level;
   int expectedStatus;  // MIP status of the model's own solve
@@ -79,10 +92,14 @@ class CallerMipResult : public ::testing::TestWithParam<Case> {};
 TEST_P(CallerMipResult, ReadsAsBeforeTheRun) {
   const Case &c = GetParam();
   EnvModel em;
-  const kxtest::DenseLp lp = c.ius ? unbounded_mip() : infeasible_mip();
+  const bool ius = c.kind != Kind::Infeasible;
+  const kxtest::DenseLp lp = c.kind == Kind::Unbounded ? unbounded_mip()
+                             : c.kind == Kind::Rowless ? rowless_mip()
+                                                       : infeasible_mip();
+  const std::string types = c.kind == Kind::Unbounded ? "CIC" : c.kind == Kind::Rowless ? "IC" : "II";
   const int n = lp.cols();
   ASSERT_EQ(kxtest::load(em.model, lp), 0);
-  ASSERT_EQ(KXloadVarType(em.model, c.ius ? "CIC" : "II"), 0);
+  ASSERT_EQ(KXloadVarType(em.model, types.c_str()), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
   int status = -1;
   ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
@@ -92,14 +109,14 @@ TEST_P(CallerMipResult, ReadsAsBeforeTheRun) {
   ASSERT_EQ(before.status, c.expectedStatus);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, c.method), 0);
 
-  if (c.ius) {
+  if (ius) {
     ASSERT_EQ(KXfindIUS(em.model, c.level), 0);
     int suf = -1, count = -1;
     std::vector<int> cols(n + 1, -1);
     ASSERT_EQ(KXgetIUS(em.model, &suf, &count, cols.data()), 0);
     cols.resize(count);
     std::sort(cols.begin(), cols.end());
-    EXPECT_EQ(cols, std::vector<int>({0, 2}));
+    EXPECT_EQ(cols, c.kind == Kind::Unbounded ? std::vector<int>({0, 2}) : std::vector<int>({0}));
   } else {
     ASSERT_EQ(KXfindIIS(em.model, c.level), 0);
     const Iis s = get_iis(em.model);
@@ -114,9 +131,9 @@ TEST_P(CallerMipResult, ReadsAsBeforeTheRun) {
   const kxtest::DenseLp back = read_lp(em.model);
   EXPECT_TRUE(back.c == lp.c && back.l == lp.l && back.u == lp.u && back.b == lp.b &&
               back.types == lp.types && back.a == lp.a);
-  char types[4] = {0, 0, 0, 0};
-  ASSERT_EQ(KXgetVarType(em.model, types), 0);
-  EXPECT_EQ(std::string(types), c.ius ? "CIC" : "II");
+  char typesAfter[4] = {0, 0, 0, 0};
+  ASSERT_EQ(KXgetVarType(em.model, typesAfter), 0);
+  EXPECT_EQ(std::string(typesAfter), types);
   // The model solves to its own verdict again.
   ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
   EXPECT_EQ(status, c.expectedStatus);
@@ -124,15 +141,17 @@ TEST_P(CallerMipResult, ReadsAsBeforeTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     IisIus, CallerMipResult,
-    ::testing::Values(Case{"ius_deletion", true, 1, 2, KX_STATUS_UNBOUNDED},
-                      Case{"ius_deletion_level8", true, 1, 8, KX_STATUS_UNBOUNDED},
-                      Case{"ius_method3", true, 3, 15, KX_STATUS_UNBOUNDED},
-                      Case{"ius_method4", true, 4, 1, KX_STATUS_UNBOUNDED},
-                      Case{"ius_method6", true, 6, 2, KX_STATUS_UNBOUNDED},
-                      Case{"iis_deletion", false, 1, 1, KX_STATUS_INFEASIBLE},
-                      Case{"iis_method3", false, 3, 1, KX_STATUS_INFEASIBLE},
-                      Case{"iis_method4", false, 4, 1, KX_STATUS_INFEASIBLE},
-                      Case{"iis_method6", false, 6, 1, KX_STATUS_INFEASIBLE}),
+    ::testing::Values(Case{"ius_deletion", Kind::Unbounded, 1, 2, KX_STATUS_UNBOUNDED},
+                      Case{"ius_deletion_level8", Kind::Unbounded, 1, 8, KX_STATUS_UNBOUNDED},
+                      Case{"ius_method3", Kind::Unbounded, 3, 15, KX_STATUS_UNBOUNDED},
+                      Case{"ius_method4", Kind::Unbounded, 4, 1, KX_STATUS_UNBOUNDED},
+                      Case{"ius_method6", Kind::Unbounded, 6, 2, KX_STATUS_UNBOUNDED},
+                      Case{"ius_rowless_ray", Kind::Rowless, 0, 2, KX_STATUS_UNBOUNDED},
+                      Case{"ius_rowless_ray_level8", Kind::Rowless, 5, 8, KX_STATUS_UNBOUNDED},
+                      Case{"iis_deletion", Kind::Infeasible, 1, 1, KX_STATUS_INFEASIBLE},
+                      Case{"iis_method3", Kind::Infeasible, 3, 1, KX_STATUS_INFEASIBLE},
+                      Case{"iis_method4", Kind::Infeasible, 4, 1, KX_STATUS_INFEASIBLE},
+                      Case{"iis_method6", Kind::Infeasible, 6, 1, KX_STATUS_INFEASIBLE}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 }  // namespace
