@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "driver/info/items.h"
+#include "iis/iis_caller_mip.h"
 #include "iis/iis_model_kind.h"
 #include "iis/iis_pending.h"
 #include "iis/iis_relay.h"
@@ -226,6 +227,10 @@ int find_iis(KXmodel model, int nLevel) {
   if (rc) return rc;
   mdl_free_iis_record(&model->pIisResult);
   if (mdl_alloc_iis_record(model)) return KXERR_NOT_ENOUGH_MEMORY;
+  // The model answers with its own integer result after the run, not with that of the
+  // last sub-solve (or none, once the working model's columns were deleted).
+  CallerMipResult callerMip(model);
+  if (callerMip.keep()) return KXERR_NOT_ENOUGH_MEMORY;
   return run(model, nLevel, kind);
 }
 

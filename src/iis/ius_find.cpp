@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/info/items.h"
+#include "iis/iis_caller_mip.h"
 #include "iis/iis_model_kind.h"
 #include "iis/ius_find.h"
 #include "model/solution.h"
@@ -226,6 +227,10 @@ int find_ius(KXmodel model, int nLevel) {
   code = settings.override_int(KX_IPARAM_SOLVER_IUSOL, 1, true);
   if (!code) code = settings.override_int(KX_IPARAM_ALLOW_CNTRLBREAK, 1, true);
   if (!code) code = KXsetModelIntParameter(model, KX_IPARAM_IUS_ANALYZE_LEVEL, nLevel);
+  // The model answers with its own integer result after the run, not with that of the
+  // last sub-solve.
+  CallerMipResult callerMip(model);
+  if (!code) code = callerMip.keep();
   if (code) return code;
 
   // The record stays marked running until the end, so that the edits of the run
