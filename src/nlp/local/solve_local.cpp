@@ -72,6 +72,17 @@ void best_point_rule(KXmodel m, Best &b, const LpNlpSolution *s, double tol) {
   if (s->dPinfeas <= tol && b.infeas <= tol && better) take_point(b, s, n, s->nPrimalStatus);
 }
 
+// Whether a pass that ended at a feasible point fell back from the kept point: both meet
+// the tolerance, the kept one is a feasible point too, and its objective is better in the
+// model's sense.  A restart from a point next to a bound where the objective has a pole
+// (ln x at 1e-12) can stop at a tiny step a little farther from the bound than the pass
+// it restarted from, at an objective 5e-6 worse; that point is no answer to prefer.
+bool feasible_and_worse(KXmodel m, const Best &b, const LpNlpSolution *s, double tol) {
+  if (!b.exists() || b.infeas > tol || s->dPinfeas > tol || b.status != KX_STATUS_FEASIBLE)
+    return false;
+  return m->nObjSense == KX_MAX ? b.obj > s->dPobj : b.obj < s->dPobj;
+}
+
 }  // namespace
 
 int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErrorRow) {
@@ -129,7 +140,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
 
   const double passes = std::max(1.0, o->max_local_passes);
   int improvements = 0, useSaved = 0, ready = 0, r = 0;
-  bool ran = false;
+  bool ran = false, fellBack = false;
   for (int p = 0; p < passes; ++p) {
     *verdict = p;
     ran = true;
@@ -191,6 +202,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
       case KX_STATUS_FEASIBLE:
         if (improvements != 0 || *verdict == 1) {
           stop = true;
+          fellBack = improvements != 0 && feasible_and_worse(m, best, s, tol);
         } else {
           best_point_rule(m, best, s, tol);
           ++improvements;
@@ -204,7 +216,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
 
   const int ms = s->nModelStatus;
   if (ran && best.exists() &&
-      (ms == KX_STATUS_NUMERICAL_ERROR ||
+      (ms == KX_STATUS_NUMERICAL_ERROR || (ms == KX_STATUS_FEASIBLE && fellBack) ||
        ((ms == KX_STATUS_UNKNOWN || ms == KX_STATUS_LOADED) && best.infeas < tol))) {
     // The best point of the passes is put back.
     std::memcpy(s->padX, best.x, sizeof(double) * static_cast<size_t>(n));
