@@ -41,6 +41,8 @@ struct Best {
   // The duals and reduced costs of the pass that found the point: a point put back
   // with that pass's status carries its multipliers, not those of a later pass.
   std::vector<double> y, d;
+  // Whether a pass's final point was taken (the first kept point is the start point).
+  bool fromPass = false;
   bool exists() const { return infeas >= 0.0; }
 };
 
@@ -49,6 +51,7 @@ void take_point(Best &b, const LpNlpSolution *s, int n, int status) {
   b.infeas = s->dPinfeas;
   b.obj = s->dPobj;
   b.status = status;
+  b.fromPass = true;
   if (s->padY) std::copy(s->padY, s->padY + b.y.size(), b.y.begin());
   if (s->padDj) std::copy(s->padDj, s->padDj + b.d.size(), b.d.begin());
 }
@@ -73,12 +76,14 @@ void best_point_rule(KXmodel m, Best &b, const LpNlpSolution *s, double tol) {
 }
 
 // Whether a pass that ended at a feasible point fell back from the kept point: both meet
-// the tolerance, the kept one is a feasible point too, and its objective is better in the
-// model's sense.  A restart from a point next to a bound where the objective has a pole
+// the tolerance, the kept one is the feasible final point of an earlier pass (not the
+// start point, whose objective may be that of a pole), and its objective is better in
+// the model's sense.  A restart from a point next to a bound where the objective has a pole
 // (ln x at 1e-12) can stop at a tiny step a little farther from the bound than the pass
 // it restarted from, at an objective 5e-6 worse; that point is no answer to prefer.
 bool feasible_and_worse(KXmodel m, const Best &b, const LpNlpSolution *s, double tol) {
-  if (!b.exists() || b.infeas > tol || s->dPinfeas > tol || b.status != KX_STATUS_FEASIBLE)
+  if (!b.exists() || !b.fromPass || b.infeas > tol || s->dPinfeas > tol ||
+      b.status != KX_STATUS_FEASIBLE || !std::isfinite(b.obj))
     return false;
   return m->nObjSense == KX_MAX ? b.obj > s->dPobj : b.obj < s->dPobj;
 }
