@@ -2,8 +2,9 @@
 // slope grows without end: ln x and log10 x at x = 1e-11, tan x just left of pi/2.  The
 // solver scales the objective by its gradient at the start; scaled at the pole itself
 // (a slope of 1e11) the objective vanished behind the barrier term and the local solve
-// drifted to x = 0.4 and stayed there for its whole iteration limit.  Each optimum lies
-// at the bound, so the known value is the function there.
+// drifted to x = 0.4 and stayed there for its whole iteration limit.  A restart that ends
+// at a worse feasible point than the pass before it gives that pass's point back.  Each
+// optimum lies at the bound, so the known value is the function there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,10 @@ const Case kLocal[] = {
      25.328436022934504},
     {"max tan x from its upper bound left of pi/2", EP_TAN, false, KX_MAX, 1, kHalfPiLeft,
      kHalfPiLeft, kHalfPiLeft, 37320539.634354815},
+    // The first pass ends 5e-8 (relative) from the bound; the restart from there stopped
+    // 4e-5 from it, and its point was the answer, 4e-5 worse in the objective.
+    {"min ln x over [1e-12, 1] from its upper bound", EP_LN, false, KX_MIN, 1e-12, 1, 1, 1e-12,
+     -27.631021115928547},
 };
 
 void expect_optimum(const Case &c, double x, double obj) {
