@@ -3,6 +3,7 @@
 #include <IpIpoptApplication.hpp>
 
 #include "platform/coi/coi_options.h"
+#include "platform/coi/coi_push.h"
 
 void coi_set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiControl &c,
                      double inf) {
@@ -41,6 +42,9 @@ void coi_set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiC
   // the feasibility tolerance, and the point put back within the column bounds
   // afterwards could violate rows whose values the solver had reported as met.
   o->SetNumericValue("bound_relax_factor", 0.0);
+  // The start point comes already moved inside its bounds by these shares (coi_push.cpp).
+  o->SetNumericValue("bound_push", kCoiBoundPush);
+  o->SetNumericValue("bound_frac", kCoiBoundFrac);
   // Weight of the solver's damping of columns with a bound on one side only.  Along a
   // direction on which the objective is flat (a convex quadratic whose optimal face has
   // no end) the barrier of the lone bound pushes the iterates away from it, and only the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/coi/coi_internal.h"
+#include "platform/coi/coi_push.h"
 
 namespace coi_tnlp {
 
@@ -125,8 +126,13 @@ class CoiNlp : public Ipopt::TNLP {
   bool get_starting_point(Index n, bool initX, Number *x, bool, Number *, Number *, Index, bool,
                           Number *) override {
     if (!initX) return true;
-    for (Index j = 0; j < M.n(); ++j)
-      x[j] = std::min(std::max(startAt.empty() ? M.start(j) : startAt[j], M.lower(j)), M.upper(j));
+    // Clamped into the bounds, then moved inside them as the solver would (coi_push.cpp):
+    // the solver scales the objective and rows by their gradients at this point.
+    for (Index j = 0; j < M.n(); ++j) {
+      const double v =
+          std::min(std::max(startAt.empty() ? M.start(j) : startAt[j], M.lower(j)), M.upper(j));
+      x[j] = coi_pushed_start(v, M.lower(j), M.upper(j), M.settings().infBound);
+    }
     for (Index j = M.n(); j < n; ++j) x[j] = 0.5;
     startPoint.assign(x, x + n);
     return true;

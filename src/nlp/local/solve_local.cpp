@@ -41,6 +41,8 @@ struct Best {
   // The duals and reduced costs of the pass that found the point: a point put back
   // with that pass's status carries its multipliers, not those of a later pass.
   std::vector<double> y, d;
+  // Whether a pass's final point was taken (the first kept point is the start point).
+  bool fromPass = false;
   bool exists() const { return infeas >= 0.0; }
 };
 
@@ -49,6 +51,7 @@ void take_point(Best &b, const LpNlpSolution *s, int n, int status) {
   b.infeas = s->dPinfeas;
   b.obj = s->dPobj;
   b.status = status;
+  b.fromPass = true;
   if (s->padY) std::copy(s->padY, s->padY + b.y.size(), b.y.begin());
   if (s->padDj) std::copy(s->padDj, s->padDj + b.d.size(), b.d.begin());
 }
@@ -70,6 +73,19 @@ void best_point_rule(KXmodel m, Best &b, const LpNlpSolution *s, double tol) {
   }
   const bool better = m->nObjSense == KX_MAX ? s->dPobj > b.obj : s->dPobj < b.obj;
   if (s->dPinfeas <= tol && b.infeas <= tol && better) take_point(b, s, n, s->nPrimalStatus);
+}
+
+// Whether a pass that ended at a feasible point fell back from the kept point: both meet
+// the tolerance, the kept one is the feasible final point of an earlier pass (not the
+// start point, whose objective may be that of a pole), and its objective is better in
+// the model's sense.  A restart from a point next to a bound where the objective has a pole
+// (ln x at 1e-12) can stop at a tiny step a little farther from the bound than the pass
+// it restarted from, at an objective 5e-6 worse; that point is no answer to prefer.
+bool feasible_and_worse(KXmodel m, const Best &b, const LpNlpSolution *s, double tol) {
+  if (!b.exists() || !b.fromPass || b.infeas > tol || s->dPinfeas > tol ||
+      b.status != KX_STATUS_FEASIBLE || !std::isfinite(b.obj))
+    return false;
+  return m->nObjSense == KX_MAX ? b.obj > s->dPobj : b.obj < s->dPobj;
 }
 
 }  // namespace
@@ -129,7 +145,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
 
   const double passes = std::max(1.0, o->max_local_passes);
   int improvements = 0, useSaved = 0, ready = 0, r = 0;
-  bool ran = false;
+  bool ran = false, fellBack = false;
   for (int p = 0; p < passes; ++p) {
     *verdict = p;
     ran = true;
@@ -191,6 +207,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
       case KX_STATUS_FEASIBLE:
         if (improvements != 0 || *verdict == 1) {
           stop = true;
+          fellBack = improvements != 0 && feasible_and_worse(m, best, s, tol);
         } else {
           best_point_rule(m, best, s, tol);
           ++improvements;
@@ -204,7 +221,7 @@ int nlp_solve_local(KXmodel m, int, int, int *pStatus, int *pVerdict, int *pErro
 
   const int ms = s->nModelStatus;
   if (ran && best.exists() &&
-      (ms == KX_STATUS_NUMERICAL_ERROR ||
+      (ms == KX_STATUS_NUMERICAL_ERROR || (ms == KX_STATUS_FEASIBLE && fellBack) ||
        ((ms == KX_STATUS_UNKNOWN || ms == KX_STATUS_LOADED) && best.infeas < tol))) {
     // The best point of the passes is put back.
     std::memcpy(s->padX, best.x, sizeof(double) * static_cast<size_t>(n));
