@@ -258,6 +258,16 @@ int check(KXmodel m, int r, char *text) {
          ppfeas);
     return SPX_ACT_NOT_PRIMAL_FEAS;
   }
+  // A ray proves unboundedness only from a feasible point: the scaled primal ends
+  // "unbounded" from a point that meets its scaled rows, but whose descaled point misses
+  // a row by 3.2e-4 (entries of 9e4 beside 1), on a model that has no feasible point.
+  if (ps == KX_STATUS_UNBOUNDED && ppfeas > 10.0 * ftol) {
+    warn(m, text,
+         "\nWarning: descaled unbounded solution is not primal feasible (ppfeas=%12.6e),\n"
+         "Warning: optimizing unscaled model...\n",
+         ppfeas);
+    return SPX_ACT_NOT_PRIMAL_FEAS;
+  }
   if (ps == KX_STATUS_BASIC_OPTIMAL && dualMiss) {
     warn(m, text,
          "\nWarning: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
