@@ -493,6 +493,14 @@ int passes(KXmodel m, int r) {
       if (r == KXERR_NOT_ENOUGH_MEMORY) return r;
     }
     a = check(m, r, text);
+    // A pass's optimum that one more step still improves takes those steps as the first
+    // run's does: the next pass of the ladder starts from elsewhere and may come back to
+    // the same end (an unscaled re-solve stopped 1040 short of the optimum of a row of
+    // 3.2e12 through a free column, and the passes ran out on it).
+    if (a == SPX_ACT_IMPROVING_STEP && !far_data(m)) {
+      r = take_gaining_steps(m, r);
+      a = check(m, r, text);
+    }
     // A failed run whose simplex work was released leaves the check no figures to read,
     // but its numerical instability still calls for the next remedy, so that the
     // remaining passes run instead of ending with the failure.
