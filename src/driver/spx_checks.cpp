@@ -258,6 +258,16 @@ int check(KXmodel m, int r, char *text) {
          ppfeas);
     return SPX_ACT_NOT_PRIMAL_FEAS;
   }
+  // A ray proves unboundedness only from a feasible point: the scaled primal ends
+  // "unbounded" from a point that meets its scaled rows, but whose descaled point misses
+  // a row by 3.2e-4 (entries of 9e4 beside 1), on a model that has no feasible point.
+  if (ps == KX_STATUS_UNBOUNDED && ppfeas > 10.0 * ftol) {
+    warn(m, text,
+         "\nWarning: descaled unbounded solution is not primal feasible (ppfeas=%12.6e),\n"
+         "Warning: optimizing unscaled model...\n",
+         ppfeas);
+    return SPX_ACT_NOT_PRIMAL_FEAS;
+  }
   if (ps == KX_STATUS_BASIC_OPTIMAL && dualMiss) {
     warn(m, text,
          "\nWarning: descaled solution is not dual feasible (ddfeas=%12.6e),\nWarning: "
@@ -483,6 +493,14 @@ int passes(KXmodel m, int r) {
       if (r == KXERR_NOT_ENOUGH_MEMORY) return r;
     }
     a = check(m, r, text);
+    // A pass's optimum that one more step still improves takes those steps as the first
+    // run's does: the next pass of the ladder starts from elsewhere and may come back to
+    // the same end (an unscaled re-solve stopped 1040 short of the optimum of a row of
+    // 3.2e12 through a free column, and the passes ran out on it).
+    if (a == SPX_ACT_IMPROVING_STEP && !far_data(m)) {
+      r = take_gaining_steps(m, r);
+      a = check(m, r, text);
+    }
     // A failed run whose simplex work was released leaves the check no figures to read,
     // but its numerical instability still calls for the next remedy, so that the
     // remaining passes run instead of ending with the failure.
