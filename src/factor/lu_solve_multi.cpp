@@ -129,9 +129,11 @@ inline int u_emit(double xv, double eps, int col, int *idx, double *val, int &cn
 // The joint U sweep works on the K vectors interleaved by row (entry K i + v is row i
 // of vector v), so that the entries of one row of all of them share a cache line.
 // w[v] is moved into the buffer over its pattern list[v][0 .. count[v]) and left zero;
-// the sweep leaves the buffer zero again.
+// the sweep leaves the buffer zero again.  Its start is held on a 64-byte boundary: the
+// sweep is memory-bound on long bases (fit2p), and where its loops fell against the
+// fetch boundaries moved with unrelated code elsewhere in the library, by 10 % in time.
 template <int K>
-void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const int *count,
+__attribute__((aligned(64))) void u_sweep(LuCore *c, double eps, double *const *w, int *const *list, const int *count,
              int *const *out_idx, double *const *out_val, int *n) {
   const int *prow = c->prow.data(), *pcol = c->pcol.data();
   const double *dinv = c->dinv.data();
