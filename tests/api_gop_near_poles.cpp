@@ -34,8 +34,9 @@ struct Case {
 int solve(const Case &c, double *obj) {
   EnvModel e;
   EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0), 0);
-  // A guard only: every case ends well within it.
-  EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 10), 0);
+  // A guard only: every case ends well within it (about 2 s for all of them; a
+  // sanitizer build takes five times as long).
+  EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 60), 0);
   InstModel im;
   im.sense = c.sense;
   im.nVars = static_cast<int>(c.lower.size());
