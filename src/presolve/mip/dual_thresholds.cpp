@@ -194,5 +194,20 @@ int mpre_row_binds_within_bounds(MipPresolveCtx *ctx, int j, int r) {
   // a x = b - rest for rest in [min, max]: x in [rmax / a, rmin / a] when a > 0.
   const double lo = a > 0 ? act.rmax / a : act.rmin / a;
   const double hi = a > 0 ? act.rmin / a : act.rmax / a;
-  return ctx->lb[j] <= lo + e && hi - e <= ctx->ub[j] ? 1 : 0;
+  if (!(ctx->lb[j] <= lo + e && hi - e <= ctx->ub[j])) return 0;
+  // The tolerance lets j stop a little outside its bounds.  Once the row is an
+  // equality, that miss (|a| times the overshoot) falls on the other columns instead,
+  // and a column with a coefficient much smaller than |a| then has to move far in its
+  // own units: a binary with coefficient 5e-5 is pushed to 2e-5 by a miss of 1e-9 and
+  // rounded up to 1.  Accept the miss only while every other movable column takes it
+  // within the feasibility tolerance in its own units.
+  const double shiftTol = std::max(e, mpre_feas_tol(ctx));
+  const double miss = std::max({0.0, ctx->lb[j] - lo, hi - ctx->ub[j]}) * std::fabs(a);
+  if (miss == 0.0) return 1;
+  for (const MpreEntry &en : ctx->lp->rowMatrix[r]) {
+    const int k = en.index;
+    if (k == j || en.value == 0.0 || ctx->colCount[k] < 0 || !(ctx->ub[k] > ctx->lb[k])) continue;
+    if (miss > shiftTol * std::fabs(en.value)) return 0;
+  }
+  return 1;
 }
