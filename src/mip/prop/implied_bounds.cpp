@@ -4,6 +4,7 @@
 // by the objective range.  The winning bounds are rechecked against an exact scan of
 // their row where the cached residuals may have drifted.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +72,14 @@ void candidates(const RowFig &f, double a, int full, bool *lv, double *Lc, bool 
   }
 }
 
+// Pushes the candidates outward by the rounding error of sums of magnitude mag divided by
+// the coefficient a, where that error is not negligible beside the candidate.
+void widen_by_rounding(double mag, double a, bool lv, double *Lc, bool uv, double *Uc) {
+  const double err = 8.0 * DBL_EPSILON * mag / std::fabs(a);
+  if (lv && err > 1e-9 * (1.0 + std::fabs(*Lc))) *Lc -= err;
+  if (uv && err > 1e-9 * (1.0 + std::fabs(*Uc))) *Uc += err;
+}
+
 bool objective_usable(const BbLpData *d) {
   return d->nonlinearObjTerms == 0 || (d->convex && d->nQuadTerms != 0);
 }
@@ -126,6 +135,14 @@ void implied_core(bool isInt, int j, BbLpData *d, const double *lower, const dou
     bool lv, uv;
     double Lc, Uc;
     candidates(f, a, f.T - 1, &lv, &Lc, &uv, &Uc);
+    // A candidate read from sums far larger than itself carries their rounding error
+    // (x1 = x0 + x2 with x2 up to 5e14 gives x1 on the 0.0625 grid of those sums): the
+    // bound is pushed outward by that error so that it never cuts off a point the row
+    // allows.
+    double mag = std::max(std::fabs(d->minResidual[i]), std::fabs(d->maxResidual[i]));
+    if (lbFinite) mag = std::max(mag, std::fabs(a * lb));
+    if (ubFinite) mag = std::max(mag, std::fabs(a * ub));
+    widen_by_rounding(mag, a, lv, &Lc, uv, &Uc);
     offer(i, a, lv, Lc, uv, Uc);
   }
 }
@@ -295,6 +312,7 @@ void prop_implied_bound_verify(BbLpData *d, const double *lower, const double *u
     bool lv, uv;
     double Lx, Ux;
     candidates(f, a, f.T, &lv, &Lx, &uv, &Ux);
+    if (r >= 0) widen_by_rounding(std::max(std::fabs(f.Rmin), std::fabs(f.Rmax)), a, lv, &Lx, uv, &Ux);
     const double cached = low ? *L : *U, exact = low ? Lx : Ux;
     unsigned &flags = r >= 0 ? d->rowFlags[r] : d->objFlags;
     if (std::fabs(cached - exact) > 1e-9) flags |= BB_ROW_INEXACT;
