@@ -251,21 +251,14 @@ int check(KXmodel m, int r, char *text) {
          "unscaled model...");
     return SPX_ACT_NOT_DUAL_FEAS;
   }
-  if (ps == KX_STATUS_BASIC_OPTIMAL && ppfeas > 10.0 * ftol) {
-    warn(m, text,
-         "\nWarning: descaled solution is not primal feasible (ppfeas=%12.6e),\nWarning: "
-         "optimizing unscaled model...\n",
-         ppfeas);
-    return SPX_ACT_NOT_PRIMAL_FEAS;
-  }
-  // A ray proves unboundedness only from a feasible point: the scaled primal ends
+  // An optimum, and a ray, stand only on a feasible point: the scaled primal ends
   // "unbounded" from a point that meets its scaled rows, but whose descaled point misses
   // a row by 3.2e-4 (entries of 9e4 beside 1), on a model that has no feasible point.
-  if (ps == KX_STATUS_UNBOUNDED && ppfeas > 10.0 * ftol) {
+  if ((ps == KX_STATUS_BASIC_OPTIMAL || ps == KX_STATUS_UNBOUNDED) && ppfeas > 10.0 * ftol) {
     warn(m, text,
-         "\nWarning: descaled unbounded solution is not primal feasible (ppfeas=%12.6e),\n"
-         "Warning: optimizing unscaled model...\n",
-         ppfeas);
+         "\nWarning: descaled %ssolution is not primal feasible (ppfeas=%12.6e),\nWarning: "
+         "optimizing unscaled model...\n",
+         ps == KX_STATUS_UNBOUNDED ? "unbounded " : "", ppfeas);
     return SPX_ACT_NOT_PRIMAL_FEAS;
   }
   if (ps == KX_STATUS_BASIC_OPTIMAL && dualMiss) {
