@@ -286,11 +286,7 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
 // sizing divides by the rows and the entries, and the runs ended with 2025.
 TEST(FileLp, ModelsWithoutEntriesOrRows) {
   TempDir dir;
-  const struct {
-    const char *what;
-    std::string text;
-    double optimum;  // NAN: infeasible
-  } cases[] = {
+  const std::vector<FileCase> cases = {
       {"no constraint row",
        "NAME S\nROWS\n N OBJ\nCOLUMNS\n X OBJ 1\n Y OBJ -1\nRHS\n RHS OBJ 4\nBOUNDS\n UP BND Y 3\n"
        " LO BND X -2\nENDATA\n",
@@ -304,11 +300,8 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
       {"a row without entries that cannot hold",
        small_file(" L R1\n", " X OBJ 1\n", " RHS R1 -5\n"), NAN},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    // The plain simplex method on the whole file agrees.
-    expect_file_case(dir.write("empty.mps", c.text), c.optimum, 1e-12, dir);
-  }
+  // The plain simplex method on the whole file agrees.
+  expect_file_cases(cases, "empty.mps", 1e-12, dir);
   // No column at all: the objective is the constant.
   const std::string sol = dir.file("x.sol");
   const std::string nocols = dir.write("nocols.mps", small_file(" L R1\n", "", " RHS R1 5 OBJ -2\n"));
@@ -333,11 +326,7 @@ TEST(FileLp, ModelsWithoutEntriesOrRows) {
 // without entries.  Those runs ended with 2594 on a bounded or an infeasible model.
 TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   TempDir dir;
-  const struct {
-    const char *what;
-    std::string text;
-    double optimum;  // NAN: infeasible
-  } cases[] = {
+  const std::vector<FileCase> cases = {
       {"one row, found nothing in pass 1",
        small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n"), 1000.0},
       {"a second row, found nothing in pass 2",
@@ -351,10 +340,7 @@ TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
       {"the same row with a bound that makes it infeasible",
        small_file(" G R1\n", " X OBJ 1 R1 0.001\n", " RHS R1 1\n", " UP BND X 999\n"), NAN},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    expect_file_case(dir.write("large.mps", c.text), c.optimum, 1e-9, dir);
-  }
+  expect_file_cases(cases, "large.mps", 1e-9, dir);
 }
 
 // A column whose lower bound lies above its upper bound has no value: the model is

@@ -15,11 +15,7 @@ namespace {
 // solve of the whole file does (4/3, -1.5 and 1 in these cases).
 TEST(FileLp, RowNamedTwiceInAColumnKeepsItsFirstEntry) {
   TempDir dir;
-  const struct {
-    const char *what;
-    std::string text;
-    double optimum;
-  } cases[] = {
+  const std::vector<FileCase> cases = {
       // min x with 2x >= 4.
       {"on two lines", small_file(" G R1\n", " X OBJ 1 R1 2\n X R1 1\n", " RHS R1 4\n"), 2.0},
       // min -y with y <= 6.
@@ -30,10 +26,7 @@ TEST(FileLp, RowNamedTwiceInAColumnKeepsItsFirstEntry) {
                   " RHS R1 3 R2 1\n"),
        3.0},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    expect_file_case(dir.write("twice.mps", c.text), c.optimum, 1e-9, dir);
-  }
+  expect_file_cases(cases, "twice.mps", 1e-9, dir);
 }
 
 // A file may hold several right-hand-side and bound sets; only the first of each counts,
@@ -44,11 +37,7 @@ TEST(FileLp, OnlyTheFirstRhsAndBoundSetsCount) {
   TempDir dir;
   const std::string rows = " G R1\n G R2\n";
   const std::string cols = " X OBJ 1 R1 1\n Y OBJ 1 R2 1\n";
-  const struct {
-    const char *what;
-    std::string text;
-    double optimum;
-  } cases[] = {
+  const std::vector<FileCase> cases = {
       // min x + y - 2 with x >= 4, y >= 1.
       {"two RHS sets",
        small_file(rows, cols, " RHS1 R1 4 OBJ 2\n RHS2 R1 7 R2 5\n RHS2 OBJ 9\n RHS1 R2 1\n"), 3.0},
@@ -61,10 +50,7 @@ TEST(FileLp, OnlyTheFirstRhsAndBoundSetsCount) {
                   " UP B1 X 10\n UP B2 X 2\n UP B1 Y 10\n"),
        5.0},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    expect_file_case(dir.write("sets.mps", c.text), c.optimum, 1e-9, dir);
-  }
+  expect_file_cases(cases, "sets.mps", 1e-9, dir);
 }
 
 // An upper bound above 1e28 is no bound, as the library's MPS reader reads it: taken as

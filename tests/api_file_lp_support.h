@@ -154,6 +154,21 @@ inline void expect_file_case(const std::string &mps, double optimum, double tol,
   std::remove(dir.file("x.sol").c_str());
 }
 
+// A table of files and their cases (see expect_file_case), each written under name.
+struct FileCase {
+  const char *what;
+  std::string text;
+  double optimum;  // NAN: infeasible
+};
+
+inline void expect_file_cases(const std::vector<FileCase> &cases, const char *name, double tol,
+                              const TempDir &dir) {
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_file_case(dir.write(name, c.text), c.optimum, tol, dir);
+  }
+}
+
 // A small file in the method's format: rows, COLUMNS lines, RHS lines and BOUNDS lines.
 inline std::string small_file(const std::string &rows, const std::string &columns,
                        const std::string &rhs, const std::string &bounds = "") {

@@ -28,9 +28,6 @@ constexpr double kAgreement = 1e-4;
 
 typedef std::vector<std::pair<int, double>> SparseRow;
 
-bool finite_lower(BoundType t) { return t == kLower || t == kRanged || t == kFixed; }
-bool finite_upper(BoundType t) { return t == kUpper || t == kRanged || t == kFixed; }
-
 // Rows of A (the user's rows) as sparse rows.
 std::vector<SparseRow> rows_of_a(const Problem &p) {
   std::vector<SparseRow> r(static_cast<size_t>(p.m));

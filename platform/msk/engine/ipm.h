@@ -44,6 +44,10 @@ enum BoundType : int {
   kFixed = 4    // v == lo (== up)
 };
 
+// Whether a bound type has a finite lower (upper) bound.
+inline bool finite_lower(BoundType t) { return t == kLower || t == kRanged || t == kFixed; }
+inline bool finite_upper(BoundType t) { return t == kUpper || t == kRanged || t == kFixed; }
+
 // Sparse matrix stored by columns (compressed sparse column).
 struct CscMatrix {
   int rows = 0, cols = 0;

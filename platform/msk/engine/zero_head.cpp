@@ -25,13 +25,10 @@ namespace {
 
 constexpr double kLendLimit = 1e6;
 
-bool has_lower(BoundType t) { return t == kLower || t == kRanged || t == kFixed; }
-bool has_upper(BoundType t) { return t == kUpper || t == kRanged || t == kFixed; }
-
-double lower_of(const Problem &p, int j) { return has_lower(p.colType[j]) ? p.blx[j] : -HUGE_VAL; }
+double lower_of(const Problem &p, int j) { return finite_lower(p.colType[j]) ? p.blx[j] : -HUGE_VAL; }
 double upper_of(const Problem &p, int j) {
   const BoundType t = p.colType[j];
-  return t == kFixed ? p.blx[j] : has_upper(t) ? p.bux[j] : HUGE_VAL;
+  return t == kFixed ? p.blx[j] : finite_upper(t) ? p.bux[j] : HUGE_VAL;
 }
 
 // Sets column j's bounds to [lo, up] (lo may be -inf, up +inf), with the type they give.

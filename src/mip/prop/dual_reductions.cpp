@@ -5,6 +5,7 @@
 // Each reduction keeps at least one optimal solution of the node; none proves
 // infeasibility.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -183,7 +184,7 @@ bool stop_value(const Dual &D, int r, int j, double a, bool upperBound, double *
   *v = R / a;
   int n = 0;
   const double scale = residual_scale(D, r, j, maxSide, &n);
-  const double eps = 2.220446049250313e-16;
+  const double eps = DBL_EPSILON;
   const double miss = (n + 2) * eps * scale + 2 * eps * std::fabs(R);
   if (miss > 1e-3 * D.ctx->feas_tol) {
     const double w = miss / std::fabs(a) + 2 * eps * std::fabs(*v);
