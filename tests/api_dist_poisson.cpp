@@ -90,6 +90,19 @@ TEST(DistPoisson, CappedWalkEnds) {
     int q = 0;
     ASSERT_EQ(KXcalcCdfInversePoisson(0.5, l, &q), 0) << l;
     EXPECT_NEAR(q, l, 1) << l;
+    // The quantile reuses the walk's last pass for its bisection: it must still be the
+    // smallest point whose CDF reaches the level over the whole range.
+    int lo = 0, hi = 0;
+    ASSERT_EQ(KXcalcLimitingXPoisson(l, 0, &lo), 0);
+    ASSERT_EQ(KXcalcLimitingXPoisson(l, 1, &hi), 0);
+    kxdist::CheckQuantileAgainstCdf(
+        lo, hi,
+        [&](int x) {
+          double f = 0;
+          EXPECT_EQ(KXcalcCdfPoisson(x, l, &f), 0);
+          return f;
+        },
+        [&](double p, int *k) { return KXcalcCdfInversePoisson(p, l, k); }, false);
   }
 }
 

@@ -101,6 +101,40 @@ int poisson_cdf(int x, double lambda, double *result) {
   return 0;
 }
 
+// The final pass of a walk, kept so that the quantile's bisection can evaluate F with
+// that one pass instead of repeating every pass of the walk for each point.  A point
+// outside the range of some earlier pass would be reported truncated by the full walk,
+// so such points still take it.
+struct FinalPass {
+  double s = 1.0;
+  long long klow = 0, khigh = 0;               // the final pass's range
+  long long lowest_high = 0, highest_low = 0;  // the intersection of all passes' ranges
+};
+
+void poisson_final_pass(double lambda, FinalPass *f) {
+  Walk w;
+  double s = 1.0;
+  for (int pass = 1;; ++pass) {
+    const double S = walk_pass(lambda, s, false, 0, &w);
+    if (pass == 1 || w.khigh < f->lowest_high) f->lowest_high = w.khigh;
+    if (pass == 1 || w.klow > f->highest_low) f->highest_low = w.klow;
+    if ((S >= kSumLow && S <= kSumHigh) || pass == kMaxPasses) break;
+    s /= S;
+  }
+  f->s = s;
+  f->klow = w.klow;
+  f->khigh = w.khigh;
+}
+
+// F(x) from the kept final pass: the same sums as the full walk gives.
+int poisson_cdf_final(const FinalPass &f, int x, double lambda, double *result) {
+  if (x < f.highest_low || x > f.lowest_high) return poisson_cdf(x, lambda, result);
+  Walk w;
+  walk_pass(lambda, f.s, true, x, &w);
+  *result = w.cdf;
+  return 0;
+}
+
 }  // namespace
 
 int dist_poisson_check(double lambda, double least) {
@@ -155,9 +189,9 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
   if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = dist_poisson_check(dLambda, 0.01)) return rc;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
-  Walk w;
-  poisson_walk(dLambda, false, 0, &w);
-  const int klow = static_cast<int>(w.klow), khigh = static_cast<int>(w.khigh);
+  FinalPass fp;
+  poisson_final_pass(dLambda, &fp);
+  const int klow = static_cast<int>(fp.klow), khigh = static_cast<int>(fp.khigh);
   if (dP == 0 || dP == 1) {
     *pnResult = dP == 0 ? klow : khigh;
     return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
@@ -165,7 +199,7 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
   int lo, hi;
   double flo = 0, fhi = 0;
   if (dP <= 0.5) {
-    if (const int rc = poisson_cdf(klow, dLambda, &flo)) return rc;
+    if (const int rc = poisson_cdf_final(fp, klow, dLambda, &flo)) return rc;
     if (flo > dP) {
       // Below the walk's range only when that range starts above 0; at 0 the bottom of
       // the support is the exact answer.
@@ -174,16 +208,16 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
     }
     lo = klow;
     hi = static_cast<int>(std::ceil(dLambda));
-    if (const int rc = poisson_cdf(hi, dLambda, &fhi)) return rc;
+    if (const int rc = poisson_cdf_final(fp, hi, dLambda, &fhi)) return rc;
   } else {
-    if (const int rc = poisson_cdf(khigh, dLambda, &fhi)) return rc;
+    if (const int rc = poisson_cdf_final(fp, khigh, dLambda, &fhi)) return rc;
     if (fhi < dP) {
       *pnResult = khigh;
       return KXERR_DISTRIBUTION_VALUE_TRUNCATED;
     }
     lo = static_cast<int>(std::floor(dLambda));
     hi = khigh;
-    if (const int rc = poisson_cdf(lo, dLambda, &flo)) return rc;
+    if (const int rc = poisson_cdf_final(fp, lo, dLambda, &flo)) return rc;
   }
   const int lo0 = lo, hi0 = hi;
   for (;;) {
@@ -201,18 +235,18 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
     }
     double f = 0;
     if (hi == lo + 1) {
-      if (const int rc = poisson_cdf(lo, dLambda, &f)) return rc;
+      if (const int rc = poisson_cdf_final(fp, lo, dLambda, &f)) return rc;
       *pnResult = f >= dP ? lo : hi;
       return 0;
     }
     const int mid = lo + (hi - lo) / 2;
     double fm1 = 0;
-    if (const int rc = poisson_cdf(mid - 1, dLambda, &fm1)) return rc;
+    if (const int rc = poisson_cdf_final(fp, mid - 1, dLambda, &fm1)) return rc;
     if (fm1 >= dP) {
       hi = mid - 1;
       continue;
     }
-    if (const int rc = poisson_cdf(mid, dLambda, &f)) return rc;
+    if (const int rc = poisson_cdf_final(fp, mid, dLambda, &f)) return rc;
     if (dP <= f) {
       *pnResult = mid;
       return 0;
