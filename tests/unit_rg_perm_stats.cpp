@@ -48,6 +48,9 @@ TEST(SampleStatistics, MeanMedianSkewnessKurtosis) {
   EXPECT_EQ(stat_median(3, unsorted3, 1), 2);
   EXPECT_EQ(stat_median(3, unsorted3, 0), 1);
   EXPECT_EQ(unsorted3[0], 3);  // the caller's array is left alone
+  const double huge[] = {1.7e308, 1.75e308, -1.7e308, -1.75e308};
+  EXPECT_EQ(stat_median(2, huge, 0), 1.725e308);  // the two-value sum overflows
+  EXPECT_EQ(stat_median(2, huge + 2, 0), -1.725e308);
   const double sym[] = {-2, -1, 0, 1, 2};
   EXPECT_EQ(stat_skewness(5, sym, 0, 2), 0);
   const double pm1[] = {-1, 1};

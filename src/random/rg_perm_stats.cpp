@@ -48,7 +48,11 @@ double stat_median(int n, const double *x, int sort) {
   std::copy(x, x + n, copy);
   if (sort) std::sort(copy, copy + n);
   const int h = n / 2;
-  const double m = n % 2 ? copy[h] : (copy[h] + copy[h - 1]) * 0.5;
+  double m = n % 2 ? copy[h] : (copy[h] + copy[h - 1]) * 0.5;
+  // Two finite middle values near the largest double overflow their sum; halving each
+  // first keeps their mean finite.
+  if (!std::isfinite(m) && std::isfinite(copy[h]) && std::isfinite(copy[h - 1]))
+    m = copy[h] * 0.5 + copy[h - 1] * 0.5;
   mem_free(&copy);
   return m;
 }
