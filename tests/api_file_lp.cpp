@@ -147,7 +147,9 @@ TEST(FileLp, FeasibleStartAndInfeasibleModels) {
 }
 
 // A run that writes no solution file leaves none under its name: the file of an
-// earlier, optimal run to the same path read back as optimal after an infeasible run.
+// earlier, optimal run to the same path read back as optimal after an infeasible run,
+// and it stayed after a run that ended on an error (an unbounded model, a file that
+// cannot be read), so the host found the old point under the new run's name.
 TEST(FileLp, RunWithoutSolutionLeavesNoOlderFile) {
   TempDir dir;
   const std::string sol = dir.file("x.sol");
@@ -156,12 +158,16 @@ TEST(FileLp, RunWithoutSolutionLeavesNoOlderFile) {
       "ok.mps", small_file(" G R1\n", " X OBJ 1 R1 1\n Y OBJ 1 R1 1\n", " RHS R1 2\n"));
   const struct {
     const char *what, *rows, *cols, *rhs, *bounds;
+    int rc;  // 0: the run ends infeasible
   } cases[] = {
       {"rows that contradict", " L R1\n G R2\n", " X OBJ 1 R1 1\n X R2 1\n Y OBJ 1 R1 1\n Y R2 1\n",
-       " RHS R1 1 R2 3\n", ""},
+       " RHS R1 1 R2 3\n", "", 0},
       {"crossed bounds", " L R1\n", " X OBJ -1 R1 1\n Y OBJ 1 R1 1\n", " RHS R1 4\n",
-       " LO BND X 5\n UP BND X 3\n"},
-      {"a row no column reaches", " G R1\n L R2\n", " X OBJ 1 R2 1\n", " RHS R1 1 R2 4\n", ""},
+       " LO BND X 5\n UP BND X 3\n", 0},
+      {"a row no column reaches", " G R1\n L R2\n", " X OBJ 1 R2 1\n", " RHS R1 1 R2 4\n", "", 0},
+      {"unbounded: min -x, x >= 1", " G R1\n", " X OBJ -1 R1 1\n", " RHS R1 1\n", "",
+       KXERR_COULD_NOT_SOLVE_SUBPROBLEM},
+      {"no such file", nullptr, nullptr, nullptr, nullptr, KXERR_COULD_NOT_OPEN_FILE},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,10 +178,13 @@ TEST(FileLp, RunWithoutSolutionLeavesNoOlderFile) {
                                       nullptr, nullptr, nullptr, std::vector<double>(2).data(),
                                       std::vector<double>(1).data()));
     EXPECT_NEAR(2.0, obj, 1e-9);
-    const std::string mps = dir.write("inf.mps", small_file(c.rows, c.cols, c.rhs, c.bounds));
+    const std::string mps = c.rows ? dir.write("inf.mps", small_file(c.rows, c.cols, c.rhs, c.bounds))
+                                   : dir.file("none.mps");
     r = solve_file(mps, sol);
-    ASSERT_EQ(0, r.rc) << r.log;
-    EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    ASSERT_EQ(c.rc, r.rc) << r.log;
+    if (!c.rc) {
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, r.status);
+    }
     EXPECT_EQ(-1, file_size(sol));
     int status = -7;
     EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE,
@@ -184,6 +193,11 @@ TEST(FileLp, RunWithoutSolutionLeavesNoOlderFile) {
                                    std::vector<double>(2).data()));
     EXPECT_EQ(-7, status);
   }
+  // A solution path that names the model file itself: the failed run keeps the model.
+  const std::string mps = dir.write("u.mps", small_file(" G R1\n", " X OBJ -1 R1 1\n", " RHS R1 1\n"));
+  const long size = file_size(mps);
+  EXPECT_EQ(KXERR_COULD_NOT_SOLVE_SUBPROBLEM, solve_file(mps, mps).rc);
+  EXPECT_EQ(size, file_size(mps));
 }
 
 // Rows of size 1e4 with upper bounds on the columns: the Phase I solves end optimal with

@@ -202,6 +202,9 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
     // A selection count of 0 would let a pass take only the columns that their
     // bounds force in, and Phase I would then call a feasible model infeasible.
     rc = KXERR_PARAMETER_OUT_OF_RANGE;
+  // From here on the call is a run: whatever ends it, the solution path afterwards
+  // holds this run's file or none.
+  const bool started = rc == 0;
   if (!rc) rc = read_setup(run, &res, basketSize, selectCount, start);
   if (!rc) rc = load_artificial_model(run, &res);
   int s0 = KX_STATUS_UNKNOWN;
@@ -231,9 +234,13 @@ int solve_file_lp(SprintRun *run, const char *solFile, int basketSize, int selec
       wroteFile = true;
     }
   }
-  // A run that ends without a solution file must not leave the file of an earlier
+  // A run that ends without a solution file, infeasible or on an error (an unbounded
+  // working model, a bad line, a short write), must not leave the file of an earlier
   // run under its name: the host would read that run's point as this run's result.
-  if (!rc && !wroteFile) rc = sprint_remove_old_solution(solFile);
+  if (started && (!wroteFile || rc)) {
+    const int removed = sprint_remove_old_solution(solFile, run->path);
+    if (!rc) rc = removed;
+  }
   if (!rc) {
     if (pnStatus) *pnStatus = infeasible ? KX_STATUS_INFEASIBLE : s0;
     if (pnCons) *pnCons = run->rowCount;

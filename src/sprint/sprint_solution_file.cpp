@@ -113,9 +113,13 @@ int sprint_write_solution(const char *path, int leading, std::int64_t n, const S
   return ok ? 0 : KXERR_COULD_NOT_WRITE_BINARY_SOLUTION_FILE;
 }
 
-int sprint_remove_old_solution(const char *path) {
-  struct stat st;
+int sprint_remove_old_solution(const char *path, const char *inputPath) {
+  struct stat st, in;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // A solution path that names the input file itself keeps it: the run read its model
+  // from there, and removing the host's model is no way to withdraw an answer.
+  if (inputPath && stat(inputPath, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+    return 0;
   if (std::remove(path) == 0) return 0;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? KXERR_COULD_NOT_OPEN_FILE : 0;
 }

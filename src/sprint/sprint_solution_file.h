@@ -35,5 +35,5 @@ int sprint_write_solution(const char *path, int leading, std::int64_t columnCoun
                           const SprintSolution *record);
 
 // Removes the file at path when it is a regular file (the solution file of an earlier
-// run): 0 when none is left, 2002 when one stays.
-int sprint_remove_old_solution(const char *path);
+// run) other than the file at inputPath: 0 when none is left, 2002 when one stays.
+int sprint_remove_old_solution(const char *path, const char *inputPath);

@@ -1,5 +1,8 @@
-// Chance-constraint information of the solved chance-constrained equivalent: whether
-// a chance constraint holds in a scenario, and in how many scenarios it holds.
+// Chance-constraint information of the solved chance-constrained equivalent: the value
+// of a chance constraint's indicator in a scenario (1253), and in how many scenarios
+// that indicator is at 1 (2311).  An indicator at 1 switches the rows of its
+// realization off by the big M: it marks the scenarios in which the constraint is
+// relaxed, not those in which it holds.
 #include <cmath>
 #include <vector>
 
@@ -10,7 +13,9 @@
 
 namespace {
 
-int holds_in_scenario(StocData *s, int i, int j, double *out) {
+// The indicator of chance constraint j in scenario i; 1.0 as well when the equivalent
+// was found infeasible.
+int indicator_in_scenario(StocData *s, int i, int j, double *out) {
   KXmodel cc = s->tree.deteqc_model;
   int status = 0, S = 0, K = 0;
   int rc = cc ? KXgetInfo(cc, KX_IINFO_MIP_STATUS, &status) : KXERR_INFORMATION_NOT_AVAILABLE;
@@ -40,17 +45,19 @@ int holds_in_scenario(StocData *s, int i, int j, double *out) {
 int sp_ccp_info(StocData *s, int code, int i, int j, void *result) {
   if (!s) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!result) return KXERR_ILLEGAL_NULL_POINTER;
-  if (code == 1253) return holds_in_scenario(s, i, j, static_cast<double *>(result));
+  if (code == 1253) return indicator_in_scenario(s, i, j, static_cast<double *>(result));
   if (code != 2311) return KXERR_INFORMATION_NOT_AVAILABLE;
   int S = 0;
   int rc = sp_get_info(s, 2220, -1, &S);
   if (rc) return rc;
   double tol = 1e-6;
   KXgetModelDouParameter(s->model, KX_DPARAM_MIP_INTTOL, &tol);
+  // The scenarios whose indicator is at 1 within the integer tolerance: those in which
+  // the constraint's rows are relaxed.
   int count = 0;
   for (int q = 0; q < S; ++q) {
     double v = 0.0;
-    rc = holds_in_scenario(s, q, j, &v);
+    rc = indicator_in_scenario(s, q, j, &v);
     if (rc) return rc;
     if (std::fabs(v - 1.0) <= tol) ++count;
   }
