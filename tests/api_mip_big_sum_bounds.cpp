@@ -32,3 +32,26 @@ TEST(ApiMipBigSumBounds, AbsoluteValueWithHugeBigMKeepsItsOptimum) {
     EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
   }
 }
+
+// The same model where the bound is the objective's (x3 >= the root bound 73383.349 read
+// from the objective's sums, which hold x3's upper bound 5e14), or where the bound is
+// huge itself (x2 >= 2.1e11 from x0 - x1 + x2 = 0): the rounding error of 5e14 sums is
+// tiny beside such a bound but far above the tolerance the rows are judged with.
+TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
+  const double fixedValues[] = {73383.349063792819,  61806.734814993193,  -211050840175.67828,
+                                27417550856.909451,  1309204568.8662446,  -117520383557075.61,
+                                -1961975555659.6025, -15221378471589.477};
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/abs_bigm.mpi";
+  for (double x0 : fixedValues) {
+    SCOPED_TRACE(x0);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
+    int j = 0;
+    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &x0), 0);
+    ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x0), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
+  }
+}
