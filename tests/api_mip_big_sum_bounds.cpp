@@ -62,7 +62,7 @@ TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
     ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x0), 0);
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
   }
 }

@@ -48,7 +48,7 @@ TEST(ApiMipDualStopFloor, NegativeStopValueGivesTheFloor) {
     }
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
-    ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(r.obj, c.optimum, 1e-6 * std::max(1.0, std::fabs(c.optimum)));
   }
 }
