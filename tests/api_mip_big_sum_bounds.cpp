@@ -32,3 +32,37 @@ TEST(ApiMipBigSumBounds, AbsoluteValueWithHugeBigMKeepsItsOptimum) {
     EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
   }
 }
+
+// The same model where the bound is the objective's (x3 >= the root bound 73383.349 read
+// from the objective's sums, which hold x3's upper bound 5e14), or where the bound is
+// huge itself (x2 >= 2.1e11 from x0 - x1 + x2 = 0): the rounding error of 5e14 sums is
+// tiny beside such a bound but far above the tolerance the rows are judged with.  With a
+// big-M of 1e9 the bounds pushed outward by that error leave x2 and x3 ranges a few 1e-6
+// wide, which must not be fixed at midpoints that break x3 = x1 + x2.
+TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
+  struct AbsCase {
+    const char *file;
+    double x0;
+  };
+  const AbsCase cases[] = {
+      {"abs_bigm.mpi", 73383.349063792819},      {"abs_bigm.mpi", 61806.734814993193},
+      {"abs_bigm.mpi", -211050840175.67828},     {"abs_bigm.mpi", 27417550856.909451},
+      {"abs_bigm.mpi", 1309204568.8662446},      {"abs_bigm.mpi", -117520383557075.61},
+      {"abs_bigm.mpi", -1961975555659.6025},     {"abs_bigm.mpi", -15221378471589.477},
+      {"abs_bigm_1e9.mpi", -7479127.8811636949}, {"abs_bigm_1e9.mpi", -72160215.010622784},
+  };
+  for (const AbsCase &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.x0));
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
+    EnvModel em;
+    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
+    int j = 0;
+    double x0 = c.x0;
+    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &x0), 0);
+    ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x0), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
+  }
+}

@@ -252,7 +252,10 @@ void int_blocking_bounds(Dual &D, int j) {
     }
   } else {
     if (!(v < 1000 && v > -1e6 && (!lo_finite(L) || v > L + ft))) return;
-    double t = std::trunc(v + 1e-5);
+    // The largest integer not above v.  Rounding toward zero would give ceil(v) for a
+    // v just below a negative integer (v = -1.0000035 gave -1, past the row's limit),
+    // one step more than the single correction below takes back.
+    double t = std::floor(v + 1e-5);
     if (t > v + zt) t -= 1;
     int nl = static_cast<int>(t);
     if (up_finite(U)) nl = std::min(nl, U);

@@ -73,11 +73,14 @@ void candidates(const RowFig &f, double a, int full, bool *lv, double *Lc, bool 
 }
 
 // Pushes the candidates outward by the rounding error of sums of magnitude mag divided by
-// the coefficient a, where that error is not negligible beside the candidate.
+// the coefficient a, where that error is not negligible beside the candidate.  Negligible
+// means both small beside the candidate and far below the feasibility tolerance: the rows
+// are judged with an absolute tolerance, so an error of 0.01 on a bound of 2e11 (tiny
+// relative to the bound) still makes a row that holds look violated.
 void widen_by_rounding(double mag, double a, bool lv, double *Lc, bool uv, double *Uc) {
   const double err = 8.0 * DBL_EPSILON * mag / std::fabs(a);
-  if (lv && err > 1e-9 * (1.0 + std::fabs(*Lc))) *Lc -= err;
-  if (uv && err > 1e-9 * (1.0 + std::fabs(*Uc))) *Uc += err;
+  if (lv && err > std::min(1e-9 * (1.0 + std::fabs(*Lc)), 1e-8)) *Lc -= err;
+  if (uv && err > std::min(1e-9 * (1.0 + std::fabs(*Uc)), 1e-8)) *Uc += err;
 }
 
 bool objective_usable(const BbLpData *d) {
@@ -115,6 +118,13 @@ void implied_core(bool isInt, int j, BbLpData *d, const double *lower, const dou
     bool lv, uv;
     double Lc, Uc;
     candidates(f, c, f.T - 1, &lv, &Lc, &uv, &Uc);
+    // The objective's sums carry the same rounding error as a row's (min x3 with x3 up
+    // to 5e14 and a limit of 73383.349 gives x3 >= 73383.375 on the 0.0625 grid).
+    double mag = std::max({std::fabs(d->objMinResidual), std::fabs(d->objMaxResidual), std::fabs(f.Rmin),
+                           std::fabs(f.Rmax)});
+    if (lbFinite) mag = std::max(mag, std::fabs(c * lb));
+    if (ubFinite) mag = std::max(mag, std::fabs(c * ub));
+    widen_by_rounding(mag, c, lv, &Lc, uv, &Uc);
     offer(-1, c, lv, Lc, uv, Uc);
   }
   static const std::vector<int> noMask;
@@ -312,7 +322,7 @@ void prop_implied_bound_verify(BbLpData *d, const double *lower, const double *u
     bool lv, uv;
     double Lx, Ux;
     candidates(f, a, f.T, &lv, &Lx, &uv, &Ux);
-    if (r >= 0) widen_by_rounding(std::max(std::fabs(f.Rmin), std::fabs(f.Rmax)), a, lv, &Lx, uv, &Ux);
+    widen_by_rounding(std::max(std::fabs(f.Rmin), std::fabs(f.Rmax)), a, lv, &Lx, uv, &Ux);
     const double cached = low ? *L : *U, exact = low ? Lx : Ux;
     unsigned &flags = r >= 0 ? d->rowFlags[r] : d->objFlags;
     if (std::fabs(cached - exact) > 1e-9) flags |= BB_ROW_INEXACT;

@@ -287,8 +287,12 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
     if (lb[j] == 0.0 && std::fabs(c) > 1e8 && ub[j] < std::min(1e-7, ctx->feas_tol)) {
       prop_ub_changed(&lp, j, ub[j], 0.0);
       ub[j] = 0.0;
-    } else if (std::fabs(ub[j] - lb[j]) <= (std::fabs(ub[j]) + 1.0) * tolB && std::fabs(ub[j] - lb[j]) <= 1e-5 &&
-               std::fabs(c) < 1e8 && lb[j] != ub[j]) {
+    } else if (std::fabs(ub[j] - lb[j]) <= (std::fabs(ub[j]) + 1.0) * tolB &&
+               std::fabs(ub[j] - lb[j]) <= std::min(1e-5, ctx->feas_tol) && std::fabs(c) < 1e8 && lb[j] != ub[j]) {
+      // A narrow range is fixed at its midpoint only when it is within the feasibility
+      // tolerance: bounds pushed outward by the rounding error of large sums leave ranges
+      // of a few 1e-6 around 7.5e6, and the midpoints of two such columns tied by an
+      // equality (x3 = x2) differ by more than the rows allow.
       const double mid = 0.5 * (lb[j] + ub[j]);
       prop_lb_changed(&lp, j, lb[j], mid);
       prop_ub_changed(&lp, j, ub[j], mid);
