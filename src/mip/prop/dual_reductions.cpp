@@ -252,8 +252,10 @@ void int_blocking_bounds(Dual &D, int j) {
     }
   } else {
     if (!(v < 1000 && v > -1e6 && (!lo_finite(L) || v > L + ft))) return;
-    double t = std::trunc(v + 1e-5);
-    if (t > v + zt) t -= 1;
+    // The largest integer the row still allows.  Rounding a negative v a hair below an
+    // integer towards zero after the shift (trunc(-1.000002 + 1e-5) = 0, minus one is
+    // -1) would give a bound the row cannot meet, and the node would read infeasible.
+    const double t = std::floor(v + zt);
     int nl = static_cast<int>(t);
     if (up_finite(U)) nl = std::min(nl, U);
     if (nl > L) {
