@@ -57,20 +57,7 @@ bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_I
 // 5e-14 on a row of 5e27, leaves the whole objective.
 constexpr double kImprovingGainShare = 1e-6;
 
-// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
-// default): only there is a step long enough that a reduced cost below the tolerance
-// still moves the objective by a visible share.  Elsewhere the tolerance's verdict
-// stands as it is (a MIP node LP of moderate data, 1.5e-3 short of its optimum through
-// a reduced cost of -2e-8, is left to its tree).
-bool far_data(KXmodel m) {
-  const double far = m->pLpOptions->dBoundInf;
-  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
-  for (int i = 0; m->padB && i < m->nCons; ++i)
-    if (is_far(m->padB[i])) return true;
-  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
-    if (is_far(m->padL[j]) || is_far(m->padU[j])) return true;
-  return false;
-}
+bool far_data(KXmodel m) { return opt_lp_far_data(m) != 0; }
 
 // Share of a row's (or the objective's) terms that is rounding of a direction formed
 // from the factor.
@@ -521,6 +508,22 @@ int passes(KXmodel m, int r) {
 }
 
 }  // namespace
+
+// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
+// default): only there is a step long enough that a reduced cost below the tolerance
+// still moves the objective by a visible share.  Elsewhere the tolerance's verdict
+// stands as it is (a MIP node LP of moderate data, 1.5e-3 short of its optimum through
+// a reduced cost of -2e-8, is left to its tree).
+int opt_lp_far_data(KXmodel m) {
+  if (!m || !m->pLpOptions) return 0;
+  const double far = m->pLpOptions->dBoundInf;
+  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
+  for (int i = 0; m->padB && i < m->nCons; ++i)
+    if (is_far(m->padB[i])) return 1;
+  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
+    if (is_far(m->padL[j]) || is_far(m->padU[j])) return 1;
+  return 0;
+}
 
 int opt_check_lp_result(KXmodel model, int r, char *text) {
   char scratch[SPX_CHECK_TEXT_LEN];
