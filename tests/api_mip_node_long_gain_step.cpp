@@ -24,6 +24,10 @@ struct Case {
 const Case kCases[] = {
     {"mip_node_long_gain_step.mps", -214.5},
     {"mip_node_long_gain_step_2.mps", -607.0 / 3.0},
+    // An LP with one integer column in no row: its optimum is the LP's exact rational
+    // optimum.  The search once ended "optimal" at -232.5 on a node LP one step of a
+    // reduced cost of -4.2e-9 short, that step gaining 0.11.
+    {"mip_node_gain_share.mps", -584.5},
 };
 
 }  // namespace

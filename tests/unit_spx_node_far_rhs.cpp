@@ -3,7 +3,10 @@
 // rounding of those right-hand sides (up to 3.5e14) for its feasibility tolerance, so
 // it passed a point that missed a small row by 7.8e-4 (or 0.17) as feasible; the
 // recovery runs in branch-and-bound mode could not mend that, and the solve ended with
-// 2019 instead of the optimum or the infeasible verdict.
+// 2019 instead of the optimum or the infeasible verdict.  Beside a right-hand side of
+// 1e15 the optimum check judges a node optimum by the plain share of the objective, and
+// the primal method must then be let take the long step of a reduced cost inside the
+// tolerance that the check asks for, or every recovery run stops where the first did.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +34,12 @@ const Case kCases[] = {
     {"lp_node_far_rhs_infeasible.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
     {"lp_node_far_rhs_infeasible_2.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
     {"lp_node_far_rhs_infeasible_2.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_INFEASIBLE, 0.0},
+    // Exact rational optima of the generated data; the runs once stopped at -1470 and
+    // -23103, one step of a reduced cost inside the tolerance short, and ended in 2019.
+    {"lp_node_far_gain.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -3000.0},
+    {"lp_node_far_gain.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -3000.0},
+    {"lp_node_far_gain_2.mps", KX_METHOD_PRIMAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -30003.0},
+    {"lp_node_far_gain_2.mps", KX_METHOD_DUAL_SIMPLEX, KX_STATUS_BASIC_OPTIMAL, -30003.0},
 };
 
 }  // namespace

@@ -57,20 +57,7 @@ bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_I
 // 5e-14 on a row of 5e27, leaves the whole objective.
 constexpr double kImprovingGainShare = 1e-6;
 
-// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
-// default): only there is a step long enough that a reduced cost below the tolerance
-// still moves the objective by a visible share.  Elsewhere the tolerance's verdict
-// stands as it is (a MIP node LP of moderate data, 1.5e-3 short of its optimum through
-// a reduced cost of -2e-8, is left to its tree).
-bool far_data(KXmodel m) {
-  const double far = m->pLpOptions->dBoundInf;
-  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
-  for (int i = 0; m->padB && i < m->nCons; ++i)
-    if (is_far(m->padB[i])) return true;
-  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
-    if (is_far(m->padL[j]) || is_far(m->padU[j])) return true;
-  return false;
-}
+bool far_data(KXmodel m) { return opt_lp_far_data(m) != 0; }
 
 // Share of a row's (or the objective's) terms that is rounding of a direction formed
 // from the factor.
@@ -118,14 +105,17 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
   return fall < -minFall && -fall > tiny * terms;
 }
 
-// The node solves of a branch and bound keep the shortfalls their tolerance gives: a
-// node LP of moderate data, 1.5e-3 short of its optimum of 7.6 through a reduced cost
-// of -2e-8, is left to its tree.  A step that gains a thousandth of the objective or
-// more is no such shortfall: beside a row of 2.7e11 x >= 1.8e13 a row dual of 7e-12
-// passes the tolerance and leaves 70 of an optimum of -214.5, and the tree prunes by
-// that bound.  Beside far data the plain share judges them.
+// The node solves of a branch and bound keep the shortfalls their tolerance gives
+// while one more step gains less than a ten-thousandth of the objective.  A step that
+// gains more is no such shortfall: beside a row of 2.7e11 x >= 1.8e13 a row dual of
+// 7e-12 passes the tolerance and leaves 70 of an optimum of -214.5, and a reduced cost
+// of -4.2e-9 on a column that may move by 1e10 ends a node LP at -232.5, one step
+// gaining 0.11, where the optimum is -584.5; the tree prunes by such bounds and took
+// the latter for the optimum of a MIP whose integers change nothing.  One step shows
+// only a part of the shortfall (0.6 of 1400 on another such model).  Beside far data
+// the plain share judges them.
 bool node_solve(KXmodel m) { return m->pLpOptions->nBnbMode != 0; }
-constexpr double kNodeGainShare = 1e-3;
+constexpr double kNodeGainShare = 1e-4;
 
 // The gain above which one more step disproves the optimum of objective obj.
 double gain_allowed(KXmodel m, double obj) {
@@ -521,6 +511,21 @@ int passes(KXmodel m, int r) {
 }
 
 }  // namespace
+
+// A right-hand side or a finite bound at or beyond the truncation bound (1e15 by
+// default): only there is a step long enough that a reduced cost below the tolerance
+// still moves the objective by a visible share of the plain allowance; elsewhere node
+// solves are judged against the larger share of kNodeGainShare.
+int opt_lp_far_data(KXmodel m) {
+  if (!m || !m->pLpOptions) return 0;
+  const double far = m->pLpOptions->dBoundInf;
+  const auto is_far = [far](double v) { return std::fabs(v) >= far && std::fabs(v) < 1e30; };
+  for (int i = 0; m->padB && i < m->nCons; ++i)
+    if (is_far(m->padB[i])) return 1;
+  for (int j = 0; m->padL && m->padU && j < m->nVars; ++j)
+    if (is_far(m->padL[j]) || is_far(m->padU[j])) return 1;
+  return 0;
+}
 
 int opt_check_lp_result(KXmodel model, int r, char *text) {
   char scratch[SPX_CHECK_TEXT_LEN];

@@ -24,6 +24,11 @@ enum { SPX_CHECK_TEXT_LEN = 512 };
 // bytes) receives the warning when KX_IPARAM_LP_PRINTLEVEL > 0, else the empty text.
 int opt_check_lp_result(KXmodel model, int r, char *text);
 
+// 1 when a right-hand side or a finite bound of the model lies at or beyond the bound
+// truncation (KX_DPARAM_LP_BNDINF): the data on which a reduced cost inside the
+// tolerance can still leave a visible share of the objective; else 0.
+int opt_lp_far_data(KXmodel model);
+
 // 1 when the solution record's basis matches the kept simplex work's basis header (or
 // the model keeps no work), else 0.
 int opt_basis_agrees(KXmodel model);

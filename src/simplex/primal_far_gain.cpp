@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/spx_checks.h"
 #include "model/model.h"
 #include "simplex/primal.h"
 #include "simplex/scratch_solve.h"
@@ -115,8 +116,14 @@ bool ends_without_optimum(int stat) {
 bool spx_primal_admit_far_gain(SimplexWork *w) {
   if (!w || w->m <= 0 || w->nPinfCount != 0 || !w->padY) return false;
   if (w->nFarGainAdmits >= kMaxFarGainAdmits) return false;
-  // The node solves of a branch and bound keep the verdicts their tolerance gives.
-  if (w->pModel && w->pModel->pLpOptions && w->pModel->pLpOptions->nBnbMode != 0) return false;
+  // The node solves of a branch and bound keep the verdicts their tolerance gives, except
+  // beside far data: there the driver's check of the optimum judges node solves by the
+  // plain share as well, and a node run that may not admit the step it asks for ends
+  // every recovery pass at the same optimum (-1470 against -3000 beside a right-hand
+  // side of 1e15 and entries of 2e12) and the solve in 2019.
+  if (w->pModel && w->pModel->pLpOptions && w->pModel->pLpOptions->nBnbMode != 0 &&
+      !opt_lp_far_data(w->pModel))
+    return false;
   try {
     if (!admit(w)) return false;
     ++w->nFarGainAdmits;

@@ -461,6 +461,16 @@ int spx_primal_price(SimplexWork *w) {
     // of terms of 6.
     if (!infeasibility_proven(w, kDualRoundingRel) &&
         !spx_primal_row_infeasibility_proven(w, std::min(w->dFeasTol, w->dDeltaFeasible))) {
+      // The duals the costs give through the basis may outweigh the penalty even
+      // where the largest cost does not (duals of 26 beside costs of 1 and a penalty
+      // of 1e9 whose phase-1 rates are 1e-9): a larger penalty lets the columns that
+      // still remove infeasibility enter, as the weak-penalty rule does, before the
+      // basis goes to the dual method.
+      if (w->dBigM < 1e15) {
+        w->dBigM = 100.0 * w->dBigM;
+        w->nStat = SPX_STAT_UNBOUNDED;
+        return 0;
+      }
       w->nStat = SPX_STAT_NUMERIC;
       ++w->nSwitch;
     }
