@@ -13,8 +13,9 @@ namespace ipm {
 // objective becomes beta times that of the same problem in x', whose optimal x' is
 // x / beta and whose duals are those of the original problem.
 //
-// Returns beta, the largest finite bound magnitude, when it is below kSmallData and
-// above zero (the problem is then worth solving in x'), otherwise 1.
+// Returns beta, the largest size of x that a finite bound implies (a column's bound, a
+// row's bound over its largest coefficient), when it is below kSmallData and above
+// zero (the problem is then worth solving in x'), otherwise 1.
 double small_data_factor(const Problem &prob);
 constexpr double kSmallData = 1e-2;
 
