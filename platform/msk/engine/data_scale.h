@@ -16,6 +16,7 @@ namespace ipm {
 // Returns beta, the largest size of x that a finite bound implies (a column's bound, a
 // row's bound over its largest coefficient), when it is below kSmallData and above
 // zero (the problem is then worth solving in x'), otherwise 1.
+// prob must be valid (validate()).
 double small_data_factor(const Problem &prob);
 constexpr double kSmallData = 1e-2;
 

@@ -31,9 +31,12 @@ int solve_in_place(const Problem &prob, const Options &opt, Result &res) {
 }  // namespace
 
 int solve(const Problem &prob, const Options &opt, Result &res) {
-  const double beta = prob.linear() ? 1.0 : small_data_factor(prob);
-  if (beta == 1.0) return solve_in_place(prob, opt, res);
   try {
+    // Malformed input goes the ordinary way, which reports it.
+    const char *why = nullptr;
+    const double beta =
+        prob.linear() || validate(prob, &why) != 0 ? 1.0 : small_data_factor(prob);
+    if (beta == 1.0) return solve_in_place(prob, opt, res);
     const int rc = solve_in_place(scale_to_unit(prob, beta), opt, res);
     unscale_from_unit(beta, res);
     return rc;
