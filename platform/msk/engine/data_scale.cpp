@@ -1,5 +1,5 @@
 // Problems whose right-hand sides and bounds are all far below one, solved in units of
-// their largest bound (see data_scale.h).
+// the largest size of x their bounds imply (see data_scale.h).
 #include "platform/msk/engine/data_scale.h"
 
 #include <algorithm>

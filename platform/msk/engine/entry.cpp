@@ -4,7 +4,7 @@
 // problem in a form the iterations handle better, when the problem has one: rotated
 // cones with a leading member held at 0 written as bounds (zero_head.cpp), equality
 // rows that repeat others freed (repeated_rows.cpp).  A conic or quadratic problem whose
-// bounds are all tiny is solved in units of its largest bound (data_scale.h).
+// bounds all imply a tiny x is solved in units of that size (data_scale.h).
 #include <new>
 
 #include "platform/msk/engine/conic.h"
