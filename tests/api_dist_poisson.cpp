@@ -21,6 +21,21 @@ namespace {
 // P(X = x) in logarithms, for comparison far from the mode.
 double LogPoisson(int x, double l) { return std::exp(x * std::log(l) - l - std::lgamma(x + 1.0)); }
 
+// The single-form quantile of mean l against its own CDF over the walk's range, which
+// it returns in lo and hi.
+void CheckQuantileOverTheWalk(double l, int *lo, int *hi) {
+  ASSERT_EQ(KXcalcLimitingXPoisson(l, 0, lo), 0);
+  ASSERT_EQ(KXcalcLimitingXPoisson(l, 1, hi), 0);
+  kxdist::CheckQuantileAgainstCdf(
+      *lo, *hi,
+      [&](int x) {
+        double f = 0;
+        EXPECT_EQ(KXcalcCdfPoisson(x, l, &f), 0);
+        return f;
+      },
+      [&](double q, int *k) { return KXcalcCdfInversePoisson(q, l, k); }, *lo == 0);
+}
+
 TEST(DistPoisson, ReferenceValues) {
   double r = 0;
   ASSERT_EQ(KXcalcPdfPoisson(2, 3, &r), 0);
@@ -93,16 +108,7 @@ TEST(DistPoisson, CappedWalkEnds) {
     // The quantile reuses the walk's last pass for its bisection: it must still be the
     // smallest point whose CDF reaches the level over the whole range.
     int lo = 0, hi = 0;
-    ASSERT_EQ(KXcalcLimitingXPoisson(l, 0, &lo), 0);
-    ASSERT_EQ(KXcalcLimitingXPoisson(l, 1, &hi), 0);
-    kxdist::CheckQuantileAgainstCdf(
-        lo, hi,
-        [&](int x) {
-          double f = 0;
-          EXPECT_EQ(KXcalcCdfPoisson(x, l, &f), 0);
-          return f;
-        },
-        [&](double p, int *k) { return KXcalcCdfInversePoisson(p, l, k); }, false);
+    CheckQuantileOverTheWalk(l, &lo, &hi);
   }
 }
 
@@ -154,18 +160,8 @@ TEST(DistPoisson, QuantileReferenceAndRoundTrips) {
     EXPECT_EQ(k, c.k) << c.p;
   }
   for (double l : {0.5, 3.0, 47.5}) {
-    // The single form against its own CDF over the walk's range.
     int lo = 0, hi = 0;
-    ASSERT_EQ(KXcalcLimitingXPoisson(l, 0, &lo), 0);
-    ASSERT_EQ(KXcalcLimitingXPoisson(l, 1, &hi), 0);
-    kxdist::CheckQuantileAgainstCdf(
-        lo, hi,
-        [&](int x) {
-          double f = 0;
-          EXPECT_EQ(KXcalcCdfPoisson(x, l, &f), 0);
-          return f;
-        },
-        [&](double q, int *k) { return KXcalcCdfInversePoisson(q, l, k); }, lo == 0);
+    CheckQuantileOverTheWalk(l, &lo, &hi);
     if (lo > 0) {  // a level below the walk's range is truncated to its lowest point
       double f = 0;
       int k = -1;
