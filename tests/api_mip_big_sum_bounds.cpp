@@ -18,14 +18,10 @@ using namespace mipapi;
 TEST(ApiMipBigSumBounds, AbsoluteValueWithHugeBigMKeepsItsOptimum) {
   const double fixedValues[] = {20924544.786862869, 5726813.8544638818, 20059818.919167627,
                                 257719707.22280452};
-  const std::string path = std::string(KAVOR_TEST_DATA) + "/abs_bigm.mpi";
   for (double x0 : fixedValues) {
     SCOPED_TRACE(x0);
     EnvModel em;
-    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
-    int j = 0;
-    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &x0), 0);
-    ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x0), 0);
+    ASSERT_NO_FATAL_FAILURE(read_mpi_fixed(em.model, "abs_bigm.mpi", {{0, x0}}));
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
@@ -53,16 +49,11 @@ TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
   };
   for (const AbsCase &c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.x0));
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
     EnvModel em;
-    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
-    int j = 0;
-    double x0 = c.x0;
-    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &x0), 0);
-    ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x0), 0);
+    ASSERT_NO_FATAL_FAILURE(read_mpi_fixed(em.model, c.file, {{0, c.x0}}));
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
-    EXPECT_NEAR(r.obj, std::fabs(x0), 1e-6 * std::max(1.0, std::fabs(x0)));
+    EXPECT_NEAR(r.obj, std::fabs(c.x0), 1e-6 * std::max(1.0, std::fabs(c.x0)));
   }
 }

@@ -23,15 +23,10 @@ TEST(ApiMipBlockingRowFloor, PulledUpIntegerKeepsTheLargestReachableValue) {
       {-2.0000011633013735, -2}, {-3.000005, -3}, {-2.0000000005, -2},  // just below an integer
       {-1.5, -1}, {0.5000004, 1}, {-10.000009, -10},                       // away from one
   };
-  const std::string path = std::string(KAVOR_TEST_DATA) + "/blocking_row_floor.mpi";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.x);
     EnvModel em;
-    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
-    int j = 0;
-    double x = c.x;
-    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &x), 0);
-    ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &x), 0);
+    ASSERT_NO_FATAL_FAILURE(read_mpi_fixed(em.model, "blocking_row_floor.mpi", {{0, c.x}}));
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);

@@ -38,14 +38,7 @@ TEST(ApiMipDualStopFloor, NegativeStopValueGivesTheFloor) {
   for (const FloorCase &c : cases) {
     SCOPED_TRACE(c.file);
     EnvModel em;
-    const std::string path = std::string(KAVOR_TEST_DATA) + "/" + c.file;
-    ASSERT_EQ(KXreadMPIFile(em.model, path.c_str()), 0);
-    for (const auto &f : c.fixed) {
-      int j = f.first;
-      double v = f.second;
-      ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &v), 0);
-      ASSERT_EQ(KXmodifyUpperBounds(em.model, 1, &j, &v), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(read_mpi_fixed(em.model, c.file, c.fixed));
     const Result r = solve(em.model);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);

@@ -48,6 +48,20 @@ inline Result solve(KXmodel m) {
   return r;
 }
 
+// Reads the MPI file `file` of the test data folder into m and fixes each listed
+// column at its value (both bounds).
+inline void read_mpi_fixed(KXmodel m, const std::string &file,
+                           const std::vector<std::pair<int, double>> &fixed) {
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  ASSERT_EQ(KXreadMPIFile(m, path.c_str()), 0) << file;
+  for (const auto &f : fixed) {
+    int j = f.first;
+    double v = f.second;
+    ASSERT_EQ(KXmodifyLowerBounds(m, 1, &j, &v), 0);
+    ASSERT_EQ(KXmodifyUpperBounds(m, 1, &j, &v), 0);
+  }
+}
+
 // Expects the point x to meet every bounded row of lp to 1e-6 (absolute).
 inline void expect_rows_met(const kxtest::DenseLp &lp, const std::vector<double> &x,
                             const std::string &where) {
