@@ -2,8 +2,9 @@
 // step still improves by far.  Rows of 1.42e12 x4 + x3 >= 8.4e13 and 2.84e12 x4 + x3 >=
 // 1.7e14 beside a column x3 without upper bound give x3 a reduced cost of -2e-12 at its
 // lower bound: inside the optimality tolerance, while the step it allows is 2e14 long.
-// With the start point's objective -3 as cutoff the dual method stopped at 174 and the
-// root was pruned, so the search reported -3 "optimal".
+// With a first incumbent of -3 as cutoff the dual method stopped at 174 and the
+// root was pruned, so the search reported -3 "optimal"; with no incumbent the root
+// ended "optimal" at 174, its first step gaining only 0.06, and so did the search.
 //
 // The optimum in closed form: row 0 gives x4 >= -5 - x0 - 3 x1, x3 is free to meet the
 // other rows, so the objective 2 x0 - x2 + 3 x4 is at least -15 - x0 - 9 x1 - x2, which
@@ -25,7 +26,7 @@ struct RootCase {
   int sense;     // KX_MIN or KX_MAX (the costs are negated for KX_MAX)
   int preLevel;  // MIP presolve level, -1 keeps the default
   int cutLevel;  // cut level at the root and in the tree, -1 keeps the default
-  int heuLevel;  // heuristic level, -1 keeps the default (its start point gives the cutoff)
+  int heuLevel;  // heuristic level, -1 keeps the default (its first incumbent gives a cutoff)
 };
 
 class MipRootCutoffGain : public ::testing::TestWithParam<RootCase> {};
