@@ -88,13 +88,18 @@ int settle_infeasible_or_unbounded(BnbContext *ctx, int *rc, double timeLimit) {
 
 // Marks the working model's solves as the top relaxation's while the call runs, so that
 // the optimiser judges their optimum as that of a plain LP.
+// The options block is looked up at each end, not kept, in case a solve replaces it;
+// the mark found at entry comes back at exit, so that a nested call leaves its caller's.
 struct TopRelaxMark {
-  LpOptions *lp;
-  TopRelaxMark(KXmodel w, int mode) : lp(w->pLpOptions) {
-    if (lp) lp->nTopRelax = mode == 2 ? 1 : 0;
+  KXmodel w;
+  int kept = 0;
+  TopRelaxMark(KXmodel model, int mode) : w(model) {
+    if (!w->pLpOptions) return;
+    kept = w->pLpOptions->nTopRelax;
+    w->pLpOptions->nTopRelax = mode == 2 ? 1 : 0;
   }
   ~TopRelaxMark() {
-    if (lp) lp->nTopRelax = 0;
+    if (w->pLpOptions) w->pLpOptions->nTopRelax = kept;
   }
   TopRelaxMark(const TopRelaxMark &) = delete;
   TopRelaxMark &operator=(const TopRelaxMark &) = delete;
