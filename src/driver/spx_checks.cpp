@@ -113,8 +113,13 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
 // gaining 0.11, where the optimum is -584.5; the tree prunes by such bounds and took
 // the latter for the optimum of a MIP whose integers change nothing.  One step shows
 // only a part of the shortfall (0.6 of 1400 on another such model).  Beside far data
-// the plain share judges them.
-bool node_solve(KXmodel m) { return m->pLpOptions->nBnbMode != 0; }
+// the plain share judges them, and so it does the top relaxation, whose optimum is the
+// search's first bound and, when integral, its answer: a root ended at 174 from which
+// the first step gains only 0.06 (3e-4 of it), and the steps after it reach the
+// optimum -30.
+bool node_solve(KXmodel m) {
+  return m->pLpOptions->nBnbMode != 0 && m->pLpOptions->nTopRelax == 0;
+}
 constexpr double kNodeGainShare = 1e-4;
 
 // The gain above which one more step disproves the optimum of objective obj.
@@ -129,17 +134,23 @@ double gain_allowed(KXmodel m, double obj) {
 // bounds give such steps too: a dual of 1.3e-13 on a row whose basic columns may move by
 // 2.6e19 leaves 3.3e6 on the table against an optimum of -3.8e6.  *ray tells whether a
 // step without end from the basis is a ray of the data of a model with far data.
+// A cutoff met at a basis without primal infeasibilities is such an optimum too, with
+// its objective beyond the cutoff: beside rows of 1.4e12 x >= 8.4e13 a reduced cost of
+// -2e-12 on a column without upper bound passes the tolerance, and a branch and bound
+// root cut off at 174 has its optimum at -30, below the cutoff of -3.
 bool improving_step(KXmodel m, double *gain, bool *ray) {
   *gain = 0.0;
   *ray = false;
   const LpNlpSolution *s = m->pSolution;
-  if (!s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL || !m->pSimplexWork) return false;
+  if (!s || !m->pSimplexWork) return false;
+  const bool cutoff = s->nPrimalStatus == KX_STATUS_CUTOFF;
+  if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && !cutoff) return false;
   const bool far = far_data(m);
   SpxUnendedStep step;
   *gain = spx_improving_step_gain(m->pSimplexWork, &step);
   // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the
-  // optimum as the tolerance accepts it.
-  *ray = far && step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
+  // optimum as the tolerance accepts it.  A cutoff end takes no ray verdict here.
+  *ray = !cutoff && far && step.found && proven_ray(m, step.dir, m->pLpOptions->dOptTol);
   return *gain > gain_allowed(m, s->dPobj);
 }
 
@@ -403,12 +414,17 @@ constexpr int kMaxGainSteps = 8;
 // step of the largest gain is taken on the kept basis and the primal method
 // re-optimises from the basis it gives, while such a step is left.  A step through an
 // entry below the pivot tolerance is one that no ratio test of the methods takes, so
-// a fresh run only comes back to the same basis.  Returns the last run's result.
+// a fresh run only comes back to the same basis.  The first step may start from a
+// cutoff met at a feasible basis; the primal method that follows has no cutoff.
+// Returns the last run's result.
 int take_gaining_steps(KXmodel m, int r) {
   for (int k = 0; k < kMaxGainSteps; ++k) {
     SimplexWork *w = m->pSimplexWork;
     const LpNlpSolution *s = m->pSolution;
-    if (r != 0 || !w || !s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return r;
+    if (r != 0 || !w || !s) return r;
+    if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL &&
+        !(k == 0 && s->nPrimalStatus == KX_STATUS_CUTOFF))
+      return r;
     SpxGainStep step;
     const double gain = spx_improving_step_gain(w, nullptr, &step);
     if (step.j < 0 || !(gain > gain_allowed(m, s->dPobj))) return r;

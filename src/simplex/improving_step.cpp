@@ -71,9 +71,12 @@ bool model_direction(const SimplexWork *w, int j, double dir, const std::vector<
 double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainStep *taken) {
   if (taken) *taken = SpxGainStep{};
   if (!w || !w->pLu || !w->paiHead || !w->panStatus || !w->padCost) return 0.0;
-  // The factor must fit the final basis: the solves below price against it.
+  // The factor must fit the final basis: the solves below price against it.  A cutoff
+  // met at a basis without primal infeasibilities is an optimum of the tolerances whose
+  // objective lies beyond the cutoff, and is priced as one.
+  const bool feasibleCutoff = w->nStat == SPX_STAT_CUTOFF && w->nPinfCount == 0;
   if ((w->nStat != SPX_STAT_OPTIMAL && w->nStat != SPX_STAT_UNBOUNDED &&
-       w->nStat != SPX_STAT_INF_OR_UNB) ||
+       w->nStat != SPX_STAT_INF_OR_UNB && !feasibleCutoff) ||
       w->nFactorStale != 0)
     return 0.0;
   const int n = w->n, m = w->m, nm = n + m;

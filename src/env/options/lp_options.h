@@ -110,6 +110,7 @@ struct LpOptions {
   int nDualSolveMode;          // set while the model is solved through its explicit dual
   int nRandSeeded;             // 1 while a solve that seeded the random generator runs
   int nCutRowsInLp;            // the cut pool's rows are part of the model's LP
+  int nTopRelax;               // set while a branch and bound solves its top relaxation
 };
 
 // Allocates an LpOptions block with every default and stores it in *pOptions.

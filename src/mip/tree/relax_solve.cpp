@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "env/options/lp_options.h"
 #include "mip/bnb.h"
 #include "mip/tree/mip_counters.h"
 #include "mip/tree/relax_budget.h"
@@ -85,12 +86,32 @@ int settle_infeasible_or_unbounded(BnbContext *ctx, int *rc, double timeLimit) {
   return r == 0 ? relax_status(w) : 13;
 }
 
+// Marks the working model's solves as the top relaxation's while the call runs, so that
+// the optimiser judges their optimum as that of a plain LP.
+// The options block is looked up at each end, not kept, in case a solve replaces it;
+// the mark found at entry comes back at exit, so that a nested call leaves its caller's.
+struct TopRelaxMark {
+  KXmodel w;
+  int kept = 0;
+  TopRelaxMark(KXmodel model, int mode) : w(model) {
+    if (!w->pLpOptions) return;
+    kept = w->pLpOptions->nTopRelax;
+    w->pLpOptions->nTopRelax = mode == 2 ? 1 : 0;
+  }
+  ~TopRelaxMark() {
+    if (w->pLpOptions) w->pLpOptions->nTopRelax = kept;
+  }
+  TopRelaxMark(const TopRelaxMark &) = delete;
+  TopRelaxMark &operator=(const TopRelaxMark &) = delete;
+};
+
 }  // namespace
 
 void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lpIterLimit,
                           int mode, double *work, int inexactLevel, int *boundViolated,
                           int checkBound, double refBound, int useCutoff, int) {
   KXmodel w = ctx->work_model;
+  const TopRelaxMark topMark(w, mode);
   const BbLpData &lp = ctx->lpdata;
   const double s = lp.objSign;
   *boundViolated = 0;
