@@ -239,3 +239,30 @@ TEST(ApiMipStart, FixingsOfContinuousColumnsReachTheNodeRelaxation) {
     EXPECT_NEAR(3 * x[0] + 3 * x[3] + x[4], -3, 1e-6);
   }
 }
+
+// A column whose lower bound was edited above its upper bound leaves the model
+// infeasible, whatever start point the host offers: min x + y with x + y >= 0, x in
+// [2, 1] after the edit, y binary.  A start point at x = 2 was once clamped to x = 1,
+// whose rows hold, and taken for the optimum 1.
+TEST(ApiMipStart, StartPointInCrossedBoundsLeavesTheModelInfeasible) {
+  for (int form = 0; form < 3; ++form) {
+    SCOPED_TRACE(form);
+    EnvModel em;
+    double c[2] = {1, 1}, b[1] = {0}, l[2] = {0, 0}, u[2] = {1, 1}, a[2] = {1, 1};
+    int beg[3] = {0, 1, 2}, rows[2] = {0, 0};
+    ASSERT_EQ(KXloadLPData(em.model, 1, 2, 1, 0.0, c, b, "G", 2, beg, nullptr, a, rows, l, u), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "CB"), 0);
+    int j = 0;
+    double two = 2.0;
+    ASSERT_EQ(KXmodifyLowerBounds(em.model, 1, &j, &two), 0);
+    double x0[2] = {2.0, 0.0};
+    if (form == 1) {
+      ASSERT_EQ(KXloadVarStartPoint(em.model, x0), 0);
+    } else if (form == 2) {
+      ASSERT_EQ(KXloadMIPVarStartPoint(em.model, x0), 0);
+    }
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+  }
+}

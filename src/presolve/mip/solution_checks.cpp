@@ -185,7 +185,12 @@ int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *ner
     }
     const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
     const double zeroTol = m->pMipOptions ? m->pMipOptions->dZeroTol : 1e-10;
-    const double copyWorst = worst_row(m, copySlack);
+    // The copy's own bound misses count too: clamping into crossed bounds (a lower
+    // bound edited above the upper) leaves the copy at the upper bound, below the lower.
+    double copyWorst = worst_row(m, copySlack);
+    for (int j = 0; j < n; ++j)
+      copyWorst = std::max({copyWorst, m->padL[j] - copy[static_cast<size_t>(j)],
+                            copy[static_cast<size_t>(j)] - m->padU[j]});
     if (copyWorst <= worst && sense * copyObj < sense * obj + zeroTol * std::fabs(obj)) {
       std::copy(copy.begin(), copy.end(), x);
       s->dMipObj = copyObj;
