@@ -51,4 +51,54 @@ TEST(QpEliminatedDuals, EqualityRowDualHoldsForTheModel) {
   }
 }
 
+// A slack column (one entry in an equality row, no cost, one bound at zero) leaves the
+// sub-model, which turns its row into an inequality; where that row is tight the model's
+// duals hold the row's multiplier on the row and the slack's reduced cost, even where
+// the sub-model, seeing a row of one entry, put the multiplier on the bound that row
+// implies for the free column x.  min x^2 - 4x with x free and one row x + a s = b, the
+// slack on either side of zero; the maximisation of the negated objective turns every
+// sign.
+TEST(QpEliminatedDuals, SlackRowDualAndSlackReducedCostHoldForTheModel) {
+  const struct {
+    const char *name;
+    double a, b, sl, su;                // slack entry, right-hand side, slack bounds
+    double obj, x, s, y, dx, ds;       // the minimisation's optimum
+  } cases[] = {
+      {"x + s = 1, s >= 0 (tight)", 1, 1, 0, 1e30, -3, 1, 0, -2, 0, 2},
+      {"x - s = 1, s <= 0 (tight)", -1, 1, -1e30, 0, -3, 1, 0, -2, 0, -2},
+      {"x + s = 3, s <= 0 (tight from below)", 1, 3, -1e30, 0, -3, 3, 0, 2, 0, -2},
+      {"x + 2s = 5, s >= 0 (loose)", 2, 5, 0, 1e30, -4, 2, 1.5, 0, 0, 0},
+  };
+  for (const auto &t : cases)
+    for (int sense : {KX_MIN, KX_MAX})
+      for (bool global : {false, true}) {
+        SCOPED_TRACE(std::string(t.name) + (sense == KX_MIN ? " min" : " max") +
+                     (global ? " global" : " qp"));
+        const double sg = sense == KX_MIN ? 1.0 : -1.0;
+        EnvModel em;
+        const int beg[] = {0, 1, 2}, idx[] = {0, 0}, qr[] = {-1}, qc[] = {0};
+        const double val[] = {1, t.a}, c[] = {-4 * sg, 0}, b[] = {t.b}, l[] = {-1e30, t.sl},
+                     u[] = {1e30, t.su}, qv[] = {2 * sg};
+        ASSERT_EQ(
+            KXloadLPData(em.model, 1, 2, sense, 0.0, c, b, "E", 2, beg, nullptr, val, idx, l, u),
+            0);
+        ASSERT_EQ(KXloadQCData(em.model, 1, qr, qc, qc, qv), 0);
+        int status = -1;
+        kxtest::solve_qp_or_global_shortcut(em.model, global, &status);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL);
+        double obj = 0.0, y = 0.0, x[2] = {0, 0}, dj[2] = {0, 0};
+        ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+        ASSERT_EQ(KXgetDualSolution(em.model, &y), 0);
+        ASSERT_EQ(KXgetReducedCosts(em.model, dj), 0);
+        EXPECT_NEAR(obj, t.obj * sg, 1e-6);
+        EXPECT_NEAR(x[0], t.x, 1e-6);
+        EXPECT_NEAR(x[1], t.s, 1e-6);
+        EXPECT_NEAR(y, t.y * sg, 1e-6);
+        EXPECT_NEAR(dj[0], t.dx * sg, 1e-6) << "the free column";
+        EXPECT_NEAR(dj[1], t.ds * sg, 1e-6) << "the slack";
+      }
+}
+
 }  // namespace

@@ -232,7 +232,17 @@ int gop_qsub_recover_eliminated(KXmodel, KXmodel m, double *x) {
   return 0;
 }
 
-int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, const double *dj) {
+bool gop_qsub_elim_is_slack(KXmodel m, int j) {
+  return col_len(m, j) == 1 && m->padC[j] == 0.0 &&
+         ((m->padL[j] == 0.0 && m->padU[j] >= kInf) || (m->padL[j] <= -kInf && m->padU[j] == 0.0));
+}
+
+char gop_qsub_slack_row_type(KXmodel m, int j) {
+  const double a = m->padAcoef[m->paiAcols[j]];
+  return (m->padL[j] == 0.0) == (a > 0) ? 'L' : 'G';
+}
+
+int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, double *dj) {
   if (!m || !x || !y || !dj || m->nQsubElim <= 0) return 0;
   try {
     // Gradient of the objective at x (costs and the quadratic terms of row -1), and the
@@ -253,20 +263,28 @@ int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, const double *
     // equality row's dual is the one that makes that reduced cost hold in the model:
     // the sub-model's dual of that row belongs to the row as the reduction rewrote it.
     // Slack columns (one entry, no cost, a bound at zero) leave their row's dual as it is.
+    std::vector<int> slacks;
     for (int k = 0; k < m->nQsubElim; ++k) {
       const int r = m->paiQsubElimRow[k], j = m->paiQsubElimCol[k];
       if (r < 0 || r >= m->nCons || j < 0 || j >= m->nVars) continue;
       const int e0 = m->paiAcols[j], len = col_len(m, j);
-      const bool slack = len == 1 && m->padC[j] == 0.0 &&
-                         ((m->padL[j] == 0.0 && m->padU[j] >= kInf) ||
-                          (m->padL[j] <= -kInf && m->padU[j] == 0.0));
-      if (slack) continue;
+      if (gop_qsub_elim_is_slack(m, j)) {
+        slacks.push_back(j);
+        continue;
+      }
       double a = 0.0, v = grad[j] - dj[j];
       for (int e = e0; e < e0 + len; ++e) {
         if (m->paiArows[e] == r) a += m->padAcoef[e];
         else v -= m->padAcoef[e] * y[m->paiArows[e]];
       }
       if (a != 0.0) y[r] = v / a;
+    }
+    // The sub-model held each slack at 0 outside its row, so its reduced cost there is
+    // its cost alone; in the model the slack stands in its row, and its reduced cost is
+    // its gradient less its entry times the row's dual (nonzero where the row is tight).
+    for (int j : slacks) {
+      const int e = m->paiAcols[j];
+      dj[j] = grad[j] - m->padAcoef[e] * y[m->paiArows[e]];
     }
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
