@@ -7,11 +7,14 @@
 // the negated objective has the same point with both signs turned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "api_support.h"
 #include "kavor.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -98,6 +101,70 @@ TEST(QpEliminatedDuals, SlackRowDualAndSlackReducedCostHoldForTheModel) {
         EXPECT_NEAR(y, t.y * sg, 1e-6);
         EXPECT_NEAR(dj[0], t.dx * sg, 1e-6) << "the free column";
         EXPECT_NEAR(dj[1], t.ds * sg, 1e-6) << "the slack";
+      }
+}
+
+// Maros-Meszaros QPs (copies in tests/data, optima from the collection) whose
+// classification eliminates columns: the duals and reduced costs that KXoptimizeQP and
+// the global shortcut report, with presolve and without, meet the model's stationarity,
+// c + Qx - A'y - d = 0, at the reported point.  QSC205 eliminates slacks of tight rows;
+// in QADLITTL a column of three equality rows is taken out through one of them while a
+// later elimination takes another, so the rows' duals depend on each other.
+TEST(QpEliminatedDuals, PublishedModelsMeetStationarity) {
+  const struct {
+    const char *name;
+    double optimum;
+  } cases[] = {{"QADLITTL", 4.8031886e+05}, {"QSC205", -5.8139518e-03}, {"QAFIRO", -1.5907818e+00},
+               {"QPCBLEND", -7.8425409e-03}, {"HS21", -9.9960000e+01}};
+  for (const auto &t : cases)
+    for (int presolve : {1, 0})
+      for (bool global : {false, true}) {
+        SCOPED_TRACE(std::string(t.name) + (global ? " global" : " qp") +
+                     (presolve ? "" : " without presolve"));
+        EnvModel em;
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps";
+        ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+        if (!presolve) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+        }
+        int status = -1;
+        kxtest::solve_qp_or_global_shortcut(em.model, global, &status);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL);
+        int n = 0, m = 0, nz = 0, nq = 0;
+        ASSERT_EQ(KXgetDimensions(em.model, &n, &m, nullptr, &nz, &nq, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr),
+                  0);
+        std::vector<double> c(n), a(nz + 1), x(n), y(m), d(n), qv(nq + 1);
+        std::vector<int> beg(n + 1), len(n), row(nz + 1), qr(nq + 1), q1(nq + 1), q2(nq + 1);
+        ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, c.data(), nullptr, nullptr, beg.data(),
+                              len.data(), a.data(), row.data(), nullptr, nullptr),
+                  0);
+        ASSERT_EQ(KXgetQCData(em.model, qr.data(), q1.data(), q2.data(), qv.data()), 0);
+        double obj = 0.0;
+        ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+        ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+        ASSERT_EQ(KXgetDualSolution(em.model, y.data()), 0);
+        ASSERT_EQ(KXgetReducedCosts(em.model, d.data()), 0);
+        EXPECT_NEAR(obj, t.optimum, 1e-6 * std::max(1.0, std::fabs(t.optimum)));
+        std::vector<double> g(c);
+        for (int k = 0; k < nq; ++k) {
+          if (qr[k] != -1) continue;
+          g[q1[k]] += qv[k] * x[q2[k]];
+          if (q1[k] != q2[k]) g[q2[k]] += qv[k] * x[q1[k]];
+        }
+        double worst = 0.0;
+        int worstCol = -1;
+        for (int j = 0; j < n; ++j) {
+          double r = g[j] - d[j];
+          for (int p = beg[j]; p < beg[j] + len[j]; ++p) r -= a[p] * y[row[p]];
+          const double rel = std::fabs(r) / std::max(1.0, std::fabs(g[j]));
+          if (rel > worst) {
+            worst = rel;
+            worstCol = j;
+          }
+        }
+        EXPECT_LE(worst, 1e-6) << "column " << worstCol;
       }
 }
 
