@@ -104,25 +104,29 @@ TEST(QpEliminatedDuals, SlackRowDualAndSlackReducedCostHoldForTheModel) {
       }
 }
 
-// Maros-Meszaros QPs (copies in tests/data, optima from the collection) whose
-// classification eliminates columns: the duals and reduced costs that KXoptimizeQP and
-// the global shortcut report, with presolve and without, meet the model's stationarity,
+// QPs whose classification eliminates columns or turns rows into bounds (Maros-Meszaros
+// copies in tests/data with the collection's optima, and one model built from its
+// optimality conditions): the duals and reduced costs that KXoptimizeQP and the global
+// shortcut report, with presolve and without, meet the model's stationarity,
 // c + Qx - A'y - d = 0, at the reported point.  QSC205 eliminates slacks of tight rows;
 // in QADLITTL a column of three equality rows is taken out through one of them while a
-// later elimination takes another, so the rows' duals depend on each other.
-TEST(QpEliminatedDuals, PublishedModelsMeetStationarity) {
+// later elimination takes another, so the rows' duals depend on each other; in the
+// last model the barrier's point stands 1.4e-7 off the bound that a row of one entry
+// implies for a free column, and the row's multiplier belongs to the row.
+TEST(QpEliminatedDuals, ModelsWithEliminationsMeetStationarity) {
   const struct {
     const char *name;
     double optimum;
-  } cases[] = {{"QADLITTL", 4.8031886e+05}, {"QSC205", -5.8139518e-03}, {"QAFIRO", -1.5907818e+00},
-               {"QPCBLEND", -7.8425409e-03}, {"HS21", -9.9960000e+01}};
+  } cases[] = {{"QADLITTL.qps", 4.8031886e+05},  {"QSC205.qps", -5.8139518e-03},
+               {"QAFIRO.qps", -1.5907818e+00},   {"QPCBLEND.qps", -7.8425409e-03},
+               {"HS21.qps", -9.9960000e+01},     {"qp_singleton_row_near_bound.mps", -333.375}};
   for (const auto &t : cases)
     for (int presolve : {1, 0})
       for (bool global : {false, true}) {
         SCOPED_TRACE(std::string(t.name) + (global ? " global" : " qp") +
                      (presolve ? "" : " without presolve"));
         EnvModel em;
-        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + t.name + ".qps";
+        const std::string path = std::string(KAVOR_TEST_DATA) + "/" + t.name;
         ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
         if (!presolve) {
           ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
@@ -135,10 +139,10 @@ TEST(QpEliminatedDuals, PublishedModelsMeetStationarity) {
         ASSERT_EQ(KXgetDimensions(em.model, &n, &m, nullptr, &nz, &nq, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr),
                   0);
-        std::vector<double> c(n), a(nz + 1), x(n), y(m), d(n), qv(nq + 1);
+        std::vector<double> c(n), a(nz + 1), x(n), y(m), d(n), qv(nq + 1), l(n), u(n);
         std::vector<int> beg(n + 1), len(n), row(nz + 1), qr(nq + 1), q1(nq + 1), q2(nq + 1);
         ASSERT_EQ(KXgetLPData(em.model, nullptr, nullptr, c.data(), nullptr, nullptr, beg.data(),
-                              len.data(), a.data(), row.data(), nullptr, nullptr),
+                              len.data(), a.data(), row.data(), l.data(), u.data()),
                   0);
         ASSERT_EQ(KXgetQCData(em.model, qr.data(), q1.data(), q2.data(), qv.data()), 0);
         double obj = 0.0;
@@ -153,18 +157,26 @@ TEST(QpEliminatedDuals, PublishedModelsMeetStationarity) {
           g[q1[k]] += qv[k] * x[q2[k]];
           if (q1[k] != q2[k]) g[q2[k]] += qv[k] * x[q1[k]];
         }
-        double worst = 0.0;
-        int worstCol = -1;
+        // Stationarity, and no reduced cost on a column away from both its bounds.
+        double worst = 0.0, worstOff = 0.0;
+        int worstCol = -1, worstOffCol = -1;
         for (int j = 0; j < n; ++j) {
           double r = g[j] - d[j];
           for (int p = beg[j]; p < beg[j] + len[j]; ++p) r -= a[p] * y[row[p]];
-          const double rel = std::fabs(r) / std::max(1.0, std::fabs(g[j]));
-          if (rel > worst) {
-            worst = rel;
+          const double scale = std::max(1.0, std::fabs(g[j]));
+          if (std::fabs(r) / scale > worst) {
+            worst = std::fabs(r) / scale;
             worstCol = j;
+          }
+          const bool off = x[j] - l[j] > 1e-5 * std::max(1.0, std::fabs(l[j])) &&
+                           u[j] - x[j] > 1e-5 * std::max(1.0, std::fabs(u[j]));
+          if (off && std::fabs(d[j]) / scale > worstOff) {
+            worstOff = std::fabs(d[j]) / scale;
+            worstOffCol = j;
           }
         }
         EXPECT_LE(worst, 1e-6) << "column " << worstCol;
+        EXPECT_LE(worstOff, 1e-6) << "reduced cost off the bounds, column " << worstOffCol;
       }
 }
 

@@ -102,7 +102,11 @@ int gop_qsub_singleton_row_duals(KXmodel m, const double *x, double *y, double *
       if (m->paiQCrows[t] >= 0 && m->paiQCrows[t] < rows) count[m->paiQCrows[t]] = 0;
     // Reduced costs are those of a minimisation after this sign.
     const double sg = m->nObjSense == KX_MAX ? -1.0 : 1.0;
-    auto at = [](double v, double b) { return std::fabs(v - b) <= 1e-7 * std::max(1.0, std::fabs(b)); };
+    // A point of the barrier sits up to some 1e-7 of its size off the bounds it holds
+    // (a column 1.4e-7 from the bound its row implies kept the row's multiplier).
+    auto at = [](double v, double b) {
+      return std::fabs(v - b) <= 1e-6 * std::max(1.0, std::fabs(b));
+    };
     for (int r = 0; r < rows; ++r) {
       const int j = col[r];
       const double a = coef[r];
