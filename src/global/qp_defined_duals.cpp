@@ -74,9 +74,21 @@ int gop_qsub_singleton_row_duals(KXmodel m, const double *x, double *y, double *
   if (!m || !x || !y || !dj || m->nCons <= 0) return 0;
   try {
     const int n = m->nVars, rows = m->nCons;
+    // An equality row whose slack the sub-model eliminated is there an inequality of its
+    // other entries ('L' or 'G' by the slack's bound and sign), so the slack does not
+    // count among its entries.
+    std::vector<char> type(m->pachConTypes, m->pachConTypes + rows);
+    std::vector<char> slack(static_cast<size_t>(n), 0);
+    for (int k = 0; k < m->nQsubElim; ++k) {
+      const int r = m->paiQsubElimRow[k], j = m->paiQsubElimCol[k];
+      if (r < 0 || r >= rows || j < 0 || j >= n || !gop_qsub_elim_is_slack(m, j)) continue;
+      type[r] = gop_qsub_slack_row_type(m, j);
+      slack[j] = 1;
+    }
     std::vector<int> count(static_cast<size_t>(rows), 0), col(static_cast<size_t>(rows), -1);
     std::vector<double> coef(static_cast<size_t>(rows), 0.0);
     for (int j = 0; j < n; ++j) {
+      if (slack[j]) continue;
       const int beg = m->paiAcols[j], len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - beg;
       for (int k = beg; k < beg + len; ++k) {
         const int r = m->paiArows[k];
@@ -90,12 +102,16 @@ int gop_qsub_singleton_row_duals(KXmodel m, const double *x, double *y, double *
       if (m->paiQCrows[t] >= 0 && m->paiQCrows[t] < rows) count[m->paiQCrows[t]] = 0;
     // Reduced costs are those of a minimisation after this sign.
     const double sg = m->nObjSense == KX_MAX ? -1.0 : 1.0;
-    auto at = [](double v, double b) { return std::fabs(v - b) <= 1e-7 * std::max(1.0, std::fabs(b)); };
+    // A point of the barrier sits up to some 1e-7 of its size off the bounds it holds
+    // (a column 1.4e-7 from the bound its row implies kept the row's multiplier).
+    auto at = [](double v, double b) {
+      return std::fabs(v - b) <= 1e-6 * std::max(1.0, std::fabs(b));
+    };
     for (int r = 0; r < rows; ++r) {
       const int j = col[r];
       const double a = coef[r];
       if (count[r] != 1 || a == 0.0 || dj[j] == 0.0) continue;
-      const char t = m->pachConTypes[r];
+      const char t = type[r];
       if (!at(x[j], m->padB[r] / a)) continue;
       // A positive reduced cost (minimising) holds the column from below.
       const bool fromBelow = sg * dj[j] > 0.0;

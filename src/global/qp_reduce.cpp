@@ -1,8 +1,10 @@
 // Linear reductions of the quadratic sub-model and the recovery of the columns they
 // eliminate.  The reductions work on copies: the model's data is never changed, only
 // its eliminated-column list is replaced.
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "global/gop.h"
 #include "global/qp_sub.h"
@@ -31,6 +33,42 @@ void remove_from(std::vector<Pair> &list, int k) {
       list.erase(list.begin() + static_cast<long>(p));
       return;
     }
+}
+
+
+// The most eliminated columns whose rows' duals are solved for together.
+constexpr int kMaxJointDuals = 400;
+
+// Solves the square system (row-major, k x k) in place by Gaussian elimination with
+// partial pivoting; false when a pivot is negligible beside the matrix's largest entry.
+bool solve_dense(std::vector<double> &M, std::vector<double> &v, int k) {
+  double big = 0.0;
+  for (double e : M) big = std::max(big, std::fabs(e));
+  if (big == 0.0) return false;
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    for (int r = c + 1; r < k; ++r)
+      if (std::fabs(M[(size_t)r * k + c]) > std::fabs(M[(size_t)p * k + c])) p = r;
+    if (std::fabs(M[(size_t)p * k + c]) <= 1e-12 * big) return false;
+    if (p != c) {
+      for (int t = 0; t < k; ++t) std::swap(M[(size_t)p * k + t], M[(size_t)c * k + t]);
+      std::swap(v[p], v[c]);
+    }
+    for (int r = c + 1; r < k; ++r) {
+      const double f = M[(size_t)r * k + c] / M[(size_t)c * k + c];
+      if (f == 0.0) continue;
+      for (int t = c; t < k; ++t) M[(size_t)r * k + t] -= f * M[(size_t)c * k + t];
+      v[r] -= f * v[c];
+    }
+  }
+  for (int c = k - 1; c >= 0; --c) {
+    double t = v[c];
+    for (int q = c + 1; q < k; ++q) t -= M[(size_t)c * k + q] * v[q];
+    v[c] = t / M[(size_t)c * k + c];
+  }
+  for (double e : v)
+    if (!std::isfinite(e)) return false;
+  return true;
 }
 
 }  // namespace
@@ -232,7 +270,17 @@ int gop_qsub_recover_eliminated(KXmodel, KXmodel m, double *x) {
   return 0;
 }
 
-int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, const double *dj) {
+bool gop_qsub_elim_is_slack(KXmodel m, int j) {
+  return col_len(m, j) == 1 && m->padC[j] == 0.0 &&
+         ((m->padL[j] == 0.0 && m->padU[j] >= kInf) || (m->padL[j] <= -kInf && m->padU[j] == 0.0));
+}
+
+char gop_qsub_slack_row_type(KXmodel m, int j) {
+  const double a = m->padAcoef[m->paiAcols[j]];
+  return (m->padL[j] == 0.0) == (a > 0) ? 'L' : 'G';
+}
+
+int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, double *dj) {
   if (!m || !x || !y || !dj || m->nQsubElim <= 0) return 0;
   try {
     // Gradient of the objective at x (costs and the quadratic terms of row -1), and the
@@ -253,20 +301,52 @@ int gop_qsub_recover_duals(KXmodel m, const double *x, double *y, const double *
     // equality row's dual is the one that makes that reduced cost hold in the model:
     // the sub-model's dual of that row belongs to the row as the reduction rewrote it.
     // Slack columns (one entry, no cost, a bound at zero) leave their row's dual as it is.
+    std::vector<int> slacks, elimRow, elimCol;
     for (int k = 0; k < m->nQsubElim; ++k) {
       const int r = m->paiQsubElimRow[k], j = m->paiQsubElimCol[k];
       if (r < 0 || r >= m->nCons || j < 0 || j >= m->nVars) continue;
       const int e0 = m->paiAcols[j], len = col_len(m, j);
-      const bool slack = len == 1 && m->padC[j] == 0.0 &&
-                         ((m->padL[j] == 0.0 && m->padU[j] >= kInf) ||
-                          (m->padL[j] <= -kInf && m->padU[j] == 0.0));
-      if (slack) continue;
+      if (gop_qsub_elim_is_slack(m, j)) {
+        slacks.push_back(j);
+        continue;
+      }
+      elimRow.push_back(r);
+      elimCol.push_back(j);
       double a = 0.0, v = grad[j] - dj[j];
       for (int e = e0; e < e0 + len; ++e) {
         if (m->paiArows[e] == r) a += m->padAcoef[e];
         else v -= m->padAcoef[e] * y[m->paiArows[e]];
       }
       if (a != 0.0) y[r] = v / a;
+    }
+    // One column after the other is exact only when no eliminated column also lies in
+    // the row of a column eliminated after it, and the reduction can leave such an
+    // entry (a column of two equality rows taken out through one of them while a third
+    // row's substitution runs): the duals of the eliminated rows then solve the square
+    // system of their columns' conditions together.
+    const int K = static_cast<int>(elimRow.size());
+    if (K > 1 && K <= kMaxJointDuals) {
+      std::vector<int> at(static_cast<size_t>(m->nCons), -1);
+      for (int k = 0; k < K; ++k) at[elimRow[k]] = k;
+      std::vector<double> M(static_cast<size_t>(K) * K, 0.0), v(static_cast<size_t>(K), 0.0);
+      for (int k = 0; k < K; ++k) {
+        const int j = elimCol[k], e0 = m->paiAcols[j], len = col_len(m, j);
+        v[k] = grad[j] - dj[j];
+        for (int e = e0; e < e0 + len; ++e) {
+          const int r = m->paiArows[e];
+          if (at[r] >= 0) M[(size_t)k * K + at[r]] += m->padAcoef[e];
+          else v[k] -= m->padAcoef[e] * y[r];
+        }
+      }
+      if (solve_dense(M, v, K))
+        for (int k = 0; k < K; ++k) y[elimRow[k]] = v[k];
+    }
+    // The sub-model held each slack at 0 outside its row, so its reduced cost there is
+    // its cost alone; in the model the slack stands in its row, and its reduced cost is
+    // its gradient less its entry times the row's dual (nonzero where the row is tight).
+    for (int j : slacks) {
+      const int e = m->paiAcols[j];
+      dj[j] = grad[j] - m->padAcoef[e] * y[m->paiArows[e]];
     }
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;

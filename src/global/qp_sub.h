@@ -116,8 +116,15 @@ int gopquadsub(KXmodel *sub, KXmodel model, int *cls);
 int gop_qsub_recover_eliminated(KXmodel sub, KXmodel model, double *x);
 // Recomputes, at the model's point x, the duals y of the equality rows through which
 // the classification eliminated columns, from each eliminated column's reduced cost dj
-// (all three arrays of the model's size).  0 or 2001.
-int gop_qsub_recover_duals(KXmodel model, const double *x, double *y, const double *dj);
+// (all three arrays of the model's size); an eliminated slack, which the sub-model held
+// at 0 outside every row, gets its reduced cost from its row's dual.  0 or 2001.
+int gop_qsub_recover_duals(KXmodel model, const double *x, double *y, double *dj);
+// The row type that an eliminated slack column j (gop_qsub_elim_is_slack) gave its
+// equality row in the sub-model: 'L' or 'G'.
+char gop_qsub_slack_row_type(KXmodel model, int j);
+// Whether column j of the model, eliminated through its equality row, is a slack of
+// that row: one entry, no cost, one bound at zero and none on the other side.
+bool gop_qsub_elim_is_slack(KXmodel model, int j);
 // Adds to dj (the model's n reduced costs, copied from the sub-model's solution) the
 // reduced costs that the sub-model's columns defined by its appended equality rows
 // (rows m and beyond) carry on their implied bounds, folded back through those rows.
