@@ -3,7 +3,10 @@
 // as x / 1e-4, and its bound takes a multiplier near 1e4.  The solver's scaled optimality
 // error divides the complementarity of every bound by the size of the multipliers, so
 // products of 5e-5 left at the other active bounds passed as converged and the run
-// stopped as locally optimal 1e-4 of the objective short.  The optima were computed
+// stopped as locally optimal 1e-4 of the objective short.  A start moved inside a bound by
+// many units of such a column's scale can make the objective's slope there so large that
+// the solver scales the objective down for the whole run and stops as optimal with its
+// slope far from zero; the run goes on from that point unscaled.  The optima were computed
 // independently by an interior-point solve with exact second derivatives at tolerance
 // 1e-11 (no bound relaxation); each model is convex, so that optimum is the only one.
 #include <gtest/gtest.h>
@@ -185,6 +188,35 @@ std::vector<Case> cases() {
                   {kLin, 4, 4, 0.18189360401593557, 0, 0}},
                  -0.26608029895757546}},
                "LEE", -19.9627099677});
+  // The start is moved 0.01 inside the upper bound of x4, which is 100 units of its
+  // scale: there the objective's slope is 1e10 and the solver scales the objective by
+  // 1e-8 for the whole run.  The run stopped as optimal at 8.13 with the free column x7
+  // (scale 1e4) left near 0 and a slope of 0.36 in the objective unscaled.
+  t.push_back({"a pushed start that scales the objective down by 1e-8", KX_MIN,
+               {1, 1, 1, 1, 0.0001, 1, 1, 10000, 1},
+               {0.0010485706105227341, 0.73721493298270913, 0.0032730197874092106,
+                -0.74590776285587079, -kInf, -0.28404515240005423, 0.012016459143669432, -kInf,
+                0.020266221317914144},
+               {1.5985117791094845, 4.5633570681263285, 3.0004978468125327, 2.9470780719172698,
+                -0.00016096688872986926, 0.41454137657946399, 2.7424770340048892, kInf,
+                2.7519421238042474},
+               {0.0010485706105227341, 2.6502860005545186, 1.5018854332999709,
+                1.1005851545306995, -0.00026096688872986927, 0.065248112089704879,
+                0.012016459143669432, 0, 0.020266221317914144},
+               {{{kXlnx, 8, 6, 2.7586172333906216, 0, 0},
+                 {kLin, 3, 2, 1.4652711514954575, 0, 0},
+                 {kPow4, 0, 3, 0.53692091214817839, 1.8868832334867318, 0},
+                 {kNegLn, 6, 5, 2.9867697014846342, 0, 0},
+                 {kSqr, 2, 5, 2.4382363112573473, 0.94811296544194423, 0},
+                 {kSqr, 7, 5, 0.60881661557777544, 0.06185623285080899, 0},
+                 {kXlnx, 0, 8, 1.0120291013176961, 0, 0},
+                 {kPow4, 4, 2, 0.26757089489192221, -1.4312878942509442, 0},
+                 {kNegLn, 2, 4, 2.6744859404404431, 0, 0},
+                 {kSqr, 7, 2, 2.4965855012455145, 1.4306333753640219, 0},
+                 {kSqr, 2, 4, 2.3738122723701824, -0.63537120273790171, 0},
+                 {kPow4, 4, 3, 1.9730288563836396, -0.8529538446540581, 0}},
+                1.8968602582245824},
+               {}, "", 3.93358143594});
   return t;
 }
 
@@ -212,8 +244,8 @@ TEST(NlpScaledColumnBounds, LocalOptimumReachesTheOptimum) {
         EXPECT_LE(g, 1e-6) << "row " << i;
       }
     }
-    // A local optimum of a convex model is its optimum: within 2e-6 of it (the stop
-    // before was 1e-4 of the objective short on the first model, 5e-6 on the second).
+    // A local optimum of a convex model is its optimum: within 2e-6 of it (the stops
+    // before were 1e-4, 5e-6 and 1.07 of the objective short).
     const double f = fn_value(c.obj, c, x.data());
     EXPECT_NEAR(f, c.optimum, 2e-6 * std::fabs(c.optimum));
   }
