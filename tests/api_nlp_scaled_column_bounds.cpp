@@ -20,11 +20,12 @@
 
 namespace {
 
-enum Kind { kExp, kXlnx, kSqr, kPow4, kLse, kLin, kNegLn };
+enum Kind { kExp, kXlnx, kSqr, kPow4, kLse, kLin, kNegLn, kRosen };
 
 // c * f(...) of the columns' scaled values z = x / scale:
 // exp: c e^(a z_i + b); xlnx: c z_i ln z_i; sqr: c (z_i - a)^2; pow4: c (z_i - a)^4;
-// lse: c ln(e^z_i + e^z_k); lin: c z_i; negln: -c ln z_i.
+// lse: c ln(e^z_i + e^z_k); lin: c z_i; negln: -c ln z_i;
+// rosen: c (100 (z_k - z_i^2)^2 + (1 - z_i)^2).
 struct Term {
   Kind kind;
   int i, k;
@@ -44,6 +45,7 @@ struct Case {
   std::vector<Fn> rows;
   std::string rowTypes;
   double optimum;
+  double tol = 2e-6;  // relative
 };
 
 const double kInf = 1e30;
@@ -60,6 +62,11 @@ double fn_value(const Fn &f, const Case &c, const double *x) {
       case kLse: v += t.c * std::log(std::exp(z(t.i)) + std::exp(z(t.k))); break;
       case kLin: v += t.c * z(t.i); break;
       case kNegLn: v -= t.c * std::log(z(t.i)); break;
+      case kRosen: {
+        const double u = z(t.k) - z(t.i) * z(t.i), w = 1 - z(t.i);
+        v += t.c * (100 * u * u + w * w);
+        break;
+      }
     }
   }
   return v;
@@ -93,6 +100,10 @@ struct Coder {
       case kLse: var(t.i); op(EP_EXP); var(t.k); op(EP_EXP); op(EP_PLUS); op(EP_LN); break;
       case kLin: var(t.i); break;
       case kNegLn: var(t.i); op(EP_LN); break;
+      case kRosen:
+        num(100); var(t.k); var(t.i); op(EP_SQR); op(EP_MINUS); op(EP_SQR); op(EP_MULTIPLY);
+        num(1); var(t.i); op(EP_MINUS); op(EP_SQR); op(EP_PLUS);
+        break;
     }
     op(EP_MULTIPLY);
   }
@@ -217,6 +228,50 @@ std::vector<Case> cases() {
                  {kPow4, 4, 3, 1.9730288563836396, -0.8529538446540581, 0}},
                 1.8968602582245824},
                {}, "", 3.93358143594});
+  // The same with a slope of 3.5e-4 left (the objective scaled by 5e-5): the stop was
+  // 1.6e-2 of the objective short; going on ends within 2e-5 of the optimum.  x0 is
+  // fixed, so the Rosenbrock term is convex in x1.
+  t.push_back({"a slope of 3.5e-4 left at the optimal stop, two equality rows", KX_MIN,
+               {1, 0.0001, 1, 10000, 1, 1, 1, 1, 10000, 1},
+               {0.86476095962498478, -0.00017550150728681005, 0.29702971095371422, -kInf,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                0.61092597433328644, -kInf, 0.0059326853033270718},
+               {0.86476095962498478, 0.00010415193283608047, 1.5324105279636862, kInf,
+                1.7185666799687036, 3.2531983887219504, -1.570263766108309, 1.5832009655811077,
+                17431.620791939971, 0.67745201399096389},
+               {-0.38656329229967357, -3.5674787225364795e-05, 0.91472011945870024, 0,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                1.0970634699571971, 7431.6207919399703, 0.34169234964714545},
+               {{{kRosen, 0, 1, 1, 0, 0},
+                 {kSqr, 3, 1, 2.0917844267929753, -0.6645425038281092, 0},
+                 {kSqr, 3, 1, 0.91511410553510841, 1.4709165259750332, 0},
+                 {kExp, 0, 4, 2.2732879151240613, -1.0367138129509621, -0.24173883160293952},
+                 {kPow4, 9, 6, 1.9876729194514255, -0.98545457314957696, 0},
+                 {kPow4, 1, 8, 2.0318744019896529, -1.8051179474312364, 0},
+                 {kSqr, 0, 7, 0.701316235633618, 0.8473933590793159, 0},
+                 {kNegLn, 9, 2, 1.6060943817775681, 0, 0},
+                 {kSqr, 9, 5, 2.4269108747768104, -0.014454660036438804, 0},
+                 {kExp, 3, 2, 1.8466650598697785, 1.0455570584072835, 0.20327397332948838},
+                 {kSqr, 8, 0, 0.66456118074644865, -0.10297245501199592, 0},
+                 {kPow4, 4, 0, 2.8485689246727719, -0.72855303457848897, 0},
+                 {kXlnx, 2, 7, 1.2708169001163707, 0, 0}},
+                0.017532832436981227},
+               {{{{kLin, 0, 0, 706.29617616972814, 0, 0},
+                  {kLin, 1, 1, 1951.3712276446017, 0, 0},
+                  {kLin, 3, 3, 744.88875832611302, 0, 0},
+                  {kLin, 4, 4, 1909.7933549516649, 0, 0},
+                  {kLin, 7, 7, -1968.1960629156317, 0, 0},
+                  {kLin, 8, 8, 1242.4636120199978, 0, 0}},
+                 -3220.1303446716133},
+                {{{kLin, 1, 1, 0.31524666402917001, 0, 0},
+                  {kLin, 3, 3, 0.25597306808430087, 0, 0},
+                  {kLin, 4, 4, -1.8519036525881982, 0, 0},
+                  {kLin, 5, 5, 1.1271268629654476, 0, 0},
+                  {kLin, 7, 7, 1.0704291411704316, 0, 0},
+                  {kLin, 8, 8, -1.624560573885979, 0, 0},
+                  {kLin, 9, 9, -1.7619970901776112, 0, 0}},
+                 2.0177025649431974}},
+               "EE", 80.4856345412, 2e-5});
   return t;
 }
 
@@ -244,9 +299,9 @@ TEST(NlpScaledColumnBounds, LocalOptimumReachesTheOptimum) {
         EXPECT_LE(g, 1e-6) << "row " << i;
       }
     }
-    // A local optimum of a convex model is its optimum: within 2e-6 of it (the stops
-    // before were 1e-4, 5e-6 and 1.07 of the objective short).
+    // A local optimum of a convex model is its optimum (the stops before were 1e-4,
+    // 5e-6, 1.07 and 1.6e-2 of the objective short).
     const double f = fn_value(c.obj, c, x.data());
-    EXPECT_NEAR(f, c.optimum, 2e-6 * std::fabs(c.optimum));
+    EXPECT_NEAR(f, c.optimum, c.tol * std::fabs(c.optimum));
   }
 }
