@@ -30,12 +30,14 @@ void coi_set_options(Ipopt::IpoptApplication &app, const CoiModel &M, const CoiC
   // The scaled error divides the complementarity by the size of the multipliers: where
   // they grow to 1e8 (a row or bound whose multiplier the iterations drive up before the
   // barrier parameter falls) a product of 1e-4 (the solver's own bound on the products)
-  // passes as 5e-10, and the run stopped as optimal 2e-4 short of the optimum.  On
-  // exact-Hessian runs the products themselves must stay within ten times the
-  // reduced-gradient tolerance, which ended those runs within 2e-8 of the optimum; at the
-  // tolerance itself some runs with large multipliers never get there and end at the
-  // acceptable level instead.
-  if (M.hessianMode()) o->SetNumericValue("compl_inf_tol", 10.0 * s.optTol);
+  // passes as 5e-10, and the run stopped as optimal 2e-4 short of the optimum.  The
+  // products themselves must stay within ten times the reduced-gradient tolerance,
+  // which ended exact-Hessian runs within 2e-8 of the optimum; at the tolerance itself
+  // some runs with large multipliers never get there and end at the acceptable level
+  // instead.  Limited-memory runs need the bound as much: a column scaled by 1e-4 gives
+  // its bound a multiplier of 1e4, and the runs stopped as locally optimal with products
+  // of 5e-5 left at three other bounds, 1e-4 of the objective short.
+  o->SetNumericValue("compl_inf_tol", 10.0 * s.optTol);
   o->SetNumericValue("constr_viol_tol", s.feasTol);
   // No relaxation of bounds inside the solver: it moves each bound by a share of its
   // magnitude, so a row with a large right-hand side could end violated by more than

@@ -1,0 +1,307 @@
+// Smooth convex models (instruction lists, so the local solve runs with a limited-memory
+// Hessian) in which some columns carry a scale of 1e-4: such a column enters every term
+// as x / 1e-4, and its bound takes a multiplier near 1e4.  The solver's scaled optimality
+// error divides the complementarity of every bound by the size of the multipliers, so
+// products of 5e-5 left at the other active bounds passed as converged and the run
+// stopped as locally optimal 1e-4 of the objective short.  A start moved inside a bound by
+// many units of such a column's scale can make the objective's slope there so large that
+// the solver scales the objective down for the whole run and stops as optimal with its
+// slope far from zero; the run goes on from that point unscaled.  The optima were computed
+// independently by an interior-point solve with exact second derivatives at tolerance
+// 1e-11 (no bound relaxation); each model is convex, so that optimum is the only one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+#include "kavor.h"
+
+namespace {
+
+enum Kind { kExp, kXlnx, kSqr, kPow4, kLse, kLin, kNegLn, kRosen };
+
+// c * f(...) of the columns' scaled values z = x / scale:
+// exp: c e^(a z_i + b); xlnx: c z_i ln z_i; sqr: c (z_i - a)^2; pow4: c (z_i - a)^4;
+// lse: c ln(e^z_i + e^z_k); lin: c z_i; negln: -c ln z_i;
+// rosen: c (100 (z_k - z_i^2)^2 + (1 - z_i)^2).
+struct Term {
+  Kind kind;
+  int i, k;
+  double c, a, b;
+};
+
+struct Fn {
+  std::vector<Term> terms;
+  double constant;
+};
+
+struct Case {
+  const char *what;
+  int sense;
+  std::vector<double> scale, lo, up, start;
+  Fn obj;
+  std::vector<Fn> rows;
+  std::string rowTypes;
+  double optimum;
+  double tol = 2e-6;  // relative
+};
+
+const double kInf = 1e30;
+
+double fn_value(const Fn &f, const Case &c, const double *x) {
+  auto z = [&](int j) { return x[j] / c.scale[j]; };
+  double v = f.constant;
+  for (const Term &t : f.terms) {
+    switch (t.kind) {
+      case kExp: v += t.c * std::exp(t.a * z(t.i) + t.b); break;
+      case kXlnx: v += t.c * z(t.i) * std::log(z(t.i)); break;
+      case kSqr: v += t.c * (z(t.i) - t.a) * (z(t.i) - t.a); break;
+      case kPow4: v += t.c * std::pow(z(t.i) - t.a, 4); break;
+      case kLse: v += t.c * std::log(std::exp(z(t.i)) + std::exp(z(t.k))); break;
+      case kLin: v += t.c * z(t.i); break;
+      case kNegLn: v -= t.c * std::log(z(t.i)); break;
+      case kRosen: {
+        const double u = z(t.k) - z(t.i) * z(t.i), w = 1 - z(t.i);
+        v += t.c * (100 * u * u + w * w);
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+struct Coder {
+  const Case &c;
+  std::vector<int> code;
+  std::vector<double> nums;
+  void num(double v) {
+    code.push_back(EP_PUSH_NUM);
+    code.push_back(static_cast<int>(nums.size()));
+    nums.push_back(v);
+  }
+  void var(int j) {
+    code.push_back(EP_PUSH_VAR);
+    code.push_back(j);
+    if (c.scale[j] != 1.0) {
+      num(c.scale[j]);
+      code.push_back(EP_DIVIDE);
+    }
+  }
+  void op(int o) { code.push_back(o); }
+  void term(const Term &t) {
+    num(t.kind == kNegLn ? -t.c : t.c);
+    switch (t.kind) {
+      case kExp: num(t.a); var(t.i); op(EP_MULTIPLY); num(t.b); op(EP_PLUS); op(EP_EXP); break;
+      case kXlnx: var(t.i); var(t.i); op(EP_LN); op(EP_MULTIPLY); break;
+      case kSqr: var(t.i); num(t.a); op(EP_MINUS); op(EP_SQR); break;
+      case kPow4: var(t.i); num(t.a); op(EP_MINUS); num(4); op(EP_POWER); break;
+      case kLse: var(t.i); op(EP_EXP); var(t.k); op(EP_EXP); op(EP_PLUS); op(EP_LN); break;
+      case kLin: var(t.i); break;
+      case kNegLn: var(t.i); op(EP_LN); break;
+      case kRosen:
+        num(100); var(t.k); var(t.i); op(EP_SQR); op(EP_MINUS); op(EP_SQR); op(EP_MULTIPLY);
+        num(1); var(t.i); op(EP_MINUS); op(EP_SQR); op(EP_PLUS);
+        break;
+    }
+    op(EP_MULTIPLY);
+  }
+  void fn(const Fn &f) {
+    for (const Term &t : f.terms) {
+      const bool first = &t == &f.terms.front();
+      term(t);
+      if (!first) op(EP_PLUS);
+    }
+    num(f.constant);
+    op(EP_PLUS);
+  }
+};
+
+int load(KXmodel m, const Case &c) {
+  Coder k{c, {}, {}};
+  k.fn(c.obj);
+  int ob = 0, ol = static_cast<int>(k.code.size()), sense = c.sense;
+  std::vector<int> rb, rl;
+  for (const Fn &r : c.rows) {
+    rb.push_back(static_cast<int>(k.code.size()));
+    k.fn(r);
+    rl.push_back(static_cast<int>(k.code.size()) - rb.back());
+  }
+  const int n = static_cast<int>(c.lo.size()), nr = static_cast<int>(c.rows.size());
+  std::string vt(static_cast<size_t>(n), 'C'), rt = c.rowTypes;
+  std::vector<double> lo = c.lo, up = c.up, x0 = c.start;
+  return KXloadInstruct(m, nr, 1, n, static_cast<int>(k.nums.size()), &sense, &rt[0], &vt[0],
+                        k.code.data(), static_cast<int>(k.code.size()), nullptr, k.nums.data(),
+                        x0.data(), &ob, &ol, rb.data(), rl.data(), lo.data(), up.data());
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> t;
+  t.push_back({"eleven columns, four of them scaled, one equality row", KX_MIN,
+               {1000, 0.0001, 1, 1, 0.0001, 1, 0.0001, 1000, 1, 1, 100},
+               {-2829.422198746111, -0.00013714563900091531, -2.1677726532520012,
+                0.79960808549461548, 3.7775941410904056e-05, -kInf, -kInf, 27.763333106808822,
+                -1.8523026320018998, 0.52309200489829522, 0.11435920816373782},
+               {381.41513709722028, 5.0342282945859524e-06, 0.33674379456197379,
+                2.1254062625583772, kInf, kInf, 0.00010263969393870427, 2859.7812446964222,
+                0.076102294637325096, 1.7171680776517328, 217.78875022801648},
+               {-1224.0035308244455, -6.6055705353164674e-05, -0.9155144293450137,
+                0.79960808549461548, 0.00013777594141090407, 0, 2.6396939387042687e-06,
+                1443.7722889016156, -0.88810016868228736, 0.52309200489829522,
+                108.95155471809011},
+               {{{kSqr, 4, 2, 0.61054391703267274, 1.8010633761290382, 0},
+                 {kExp, 5, 1, 0.57649064240861336, -0.40049839919986863, -0.27217777192355752},
+                 {kNegLn, 10, 1, 2.2166779283200393, 0, 0},
+                 {kLin, 0, 5, -0.80972524383526734, 0, 0},
+                 {kLse, 9, 3, 1.9704697097941821, 0, 0},
+                 {kLin, 8, 2, 0.46635113538684214, 0, 0},
+                 {kPow4, 6, 1, 0.23041085568032885, 1.1799814338669816, 0},
+                 {kLin, 6, 4, 1.125364824504917, 0, 0},
+                 {kPow4, 5, 7, 2.8915066180660483, 0.69132691270940549, 0},
+                 {kXlnx, 7, 4, 0.53971179911392908, 0, 0},
+                 {kSqr, 2, 1, 2.7287586096881822, -1.1532951365620046, 0}},
+                1.684639515361698},
+               {{{{kLin, 0, 0, 0.36656790040021159, 0, 0},
+                  {kLin, 2, 2, -1.2068479085551305, 0, 0},
+                  {kLin, 3, 3, 0.34218152509240696, 0, 0},
+                  {kLin, 4, 4, 1.9530510643694616, 0, 0},
+                  {kLin, 6, 6, -0.65410475948811864, 0, 0},
+                  {kLin, 7, 7, -0.93270412814745818, 0, 0},
+                  {kLin, 8, 8, 0.15102874710153191, 0, 0}},
+                 -2.6552291659814751}},
+               "E", 2.46363436122});
+  t.push_back({"maximisation, two scaled columns, a convex row and two equalities", KX_MAX,
+               {1, 1, 0.0001, 1, 0.0001},
+               {-1.5236903809451119, 0.3744811527542331, -4.6655186359543424e-05, -kInf,
+                -0.0001138130512603919},
+               {kInf, 3.2967026408576983, 0.00020781744040106995, kInf, kInf},
+               {-0.52369038094511189, 1.8355918968059657, 8.0581127020763258e-05, 0,
+                -1.3813051260391896e-05},
+               {{{kLse, 2, 0, -1.0217115090736031, 0, 0},
+                 {kExp, 0, 1, -2.0972919217125598, -1.2975150748741264, 0.23121792367666516},
+                 {kExp, 1, 3, -2.2927326063542526, -0.40242272233868648, 0.31257695434535115},
+                 {kLse, 0, 1, -2.6690514487103498, 0, 0},
+                 {kLse, 1, 3, -0.79139875203903709, 0, 0},
+                 {kPow4, 0, 4, -2.6755442684773008, -1.1183315756007437, 0},
+                 {kPow4, 4, 1, -1.2564316631192138, -0.67874950824156244, 0},
+                 {kSqr, 4, 0, -1.1002562417832225, 1.9825570992867232, 0},
+                 {kSqr, 3, 1, -2.5981914135503845, -0.81076498586742596, 0}},
+                -0.67606232191388926},
+               {{{{kPow4, 0, 3, 0.014447539938466765, 0.77318352753215391, 0},
+                  {kLin, 0, 3, 0.0028779297038315742, 0, 0}},
+                 -0.014049175528423179},
+                {{{kLin, 2, 2, 0.017611700082828415, 0, 0},
+                  {kLin, 3, 3, 0.0054540394531341057, 0, 0},
+                  {kLin, 4, 4, 0.0091109497208194858, 0, 0}},
+                 -0.0093492796205870369},
+                {{{kLin, 3, 3, 0.64143786058063235, 0, 0},
+                  {kLin, 4, 4, 0.18189360401593557, 0, 0}},
+                 -0.26608029895757546}},
+               "LEE", -19.9627099677});
+  // The start is moved 0.01 inside the upper bound of x4, which is 100 units of its
+  // scale: there the objective's slope is 1e10 and the solver scales the objective by
+  // 1e-8 for the whole run.  The run stopped as optimal at 8.13 with the free column x7
+  // (scale 1e4) left near 0 and a slope of 0.36 in the objective unscaled.
+  t.push_back({"a pushed start that scales the objective down by 1e-8", KX_MIN,
+               {1, 1, 1, 1, 0.0001, 1, 1, 10000, 1},
+               {0.0010485706105227341, 0.73721493298270913, 0.0032730197874092106,
+                -0.74590776285587079, -kInf, -0.28404515240005423, 0.012016459143669432, -kInf,
+                0.020266221317914144},
+               {1.5985117791094845, 4.5633570681263285, 3.0004978468125327, 2.9470780719172698,
+                -0.00016096688872986926, 0.41454137657946399, 2.7424770340048892, kInf,
+                2.7519421238042474},
+               {0.0010485706105227341, 2.6502860005545186, 1.5018854332999709,
+                1.1005851545306995, -0.00026096688872986927, 0.065248112089704879,
+                0.012016459143669432, 0, 0.020266221317914144},
+               {{{kXlnx, 8, 6, 2.7586172333906216, 0, 0},
+                 {kLin, 3, 2, 1.4652711514954575, 0, 0},
+                 {kPow4, 0, 3, 0.53692091214817839, 1.8868832334867318, 0},
+                 {kNegLn, 6, 5, 2.9867697014846342, 0, 0},
+                 {kSqr, 2, 5, 2.4382363112573473, 0.94811296544194423, 0},
+                 {kSqr, 7, 5, 0.60881661557777544, 0.06185623285080899, 0},
+                 {kXlnx, 0, 8, 1.0120291013176961, 0, 0},
+                 {kPow4, 4, 2, 0.26757089489192221, -1.4312878942509442, 0},
+                 {kNegLn, 2, 4, 2.6744859404404431, 0, 0},
+                 {kSqr, 7, 2, 2.4965855012455145, 1.4306333753640219, 0},
+                 {kSqr, 2, 4, 2.3738122723701824, -0.63537120273790171, 0},
+                 {kPow4, 4, 3, 1.9730288563836396, -0.8529538446540581, 0}},
+                1.8968602582245824},
+               {}, "", 3.93358143594});
+  // The same with a slope of 3.5e-4 left (the objective scaled by 5e-5): the stop was
+  // 1.6e-2 of the objective short; going on ends within 2e-5 of the optimum.  x0 is
+  // fixed, so the Rosenbrock term is convex in x1.
+  t.push_back({"a slope of 3.5e-4 left at the optimal stop, two equality rows", KX_MIN,
+               {1, 0.0001, 1, 10000, 1, 1, 1, 1, 10000, 1},
+               {0.86476095962498478, -0.00017550150728681005, 0.29702971095371422, -kInf,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                0.61092597433328644, -kInf, 0.0059326853033270718},
+               {0.86476095962498478, 0.00010415193283608047, 1.5324105279636862, kInf,
+                1.7185666799687036, 3.2531983887219504, -1.570263766108309, 1.5832009655811077,
+                17431.620791939971, 0.67745201399096389},
+               {-0.38656329229967357, -3.5674787225364795e-05, 0.91472011945870024, 0,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                1.0970634699571971, 7431.6207919399703, 0.34169234964714545},
+               {{{kRosen, 0, 1, 1, 0, 0},
+                 {kSqr, 3, 1, 2.0917844267929753, -0.6645425038281092, 0},
+                 {kSqr, 3, 1, 0.91511410553510841, 1.4709165259750332, 0},
+                 {kExp, 0, 4, 2.2732879151240613, -1.0367138129509621, -0.24173883160293952},
+                 {kPow4, 9, 6, 1.9876729194514255, -0.98545457314957696, 0},
+                 {kPow4, 1, 8, 2.0318744019896529, -1.8051179474312364, 0},
+                 {kSqr, 0, 7, 0.701316235633618, 0.8473933590793159, 0},
+                 {kNegLn, 9, 2, 1.6060943817775681, 0, 0},
+                 {kSqr, 9, 5, 2.4269108747768104, -0.014454660036438804, 0},
+                 {kExp, 3, 2, 1.8466650598697785, 1.0455570584072835, 0.20327397332948838},
+                 {kSqr, 8, 0, 0.66456118074644865, -0.10297245501199592, 0},
+                 {kPow4, 4, 0, 2.8485689246727719, -0.72855303457848897, 0},
+                 {kXlnx, 2, 7, 1.2708169001163707, 0, 0}},
+                0.017532832436981227},
+               {{{{kLin, 0, 0, 706.29617616972814, 0, 0},
+                  {kLin, 1, 1, 1951.3712276446017, 0, 0},
+                  {kLin, 3, 3, 744.88875832611302, 0, 0},
+                  {kLin, 4, 4, 1909.7933549516649, 0, 0},
+                  {kLin, 7, 7, -1968.1960629156317, 0, 0},
+                  {kLin, 8, 8, 1242.4636120199978, 0, 0}},
+                 -3220.1303446716133},
+                {{{kLin, 1, 1, 0.31524666402917001, 0, 0},
+                  {kLin, 3, 3, 0.25597306808430087, 0, 0},
+                  {kLin, 4, 4, -1.8519036525881982, 0, 0},
+                  {kLin, 5, 5, 1.1271268629654476, 0, 0},
+                  {kLin, 7, 7, 1.0704291411704316, 0, 0},
+                  {kLin, 8, 8, -1.624560573885979, 0, 0},
+                  {kLin, 9, 9, -1.7619970901776112, 0, 0}},
+                 2.0177025649431974}},
+               "EE", 80.4856345412, 2e-5});
+  return t;
+}
+
+}  // namespace
+
+TEST(NlpScaledColumnBounds, LocalOptimumReachesTheOptimum) {
+  for (const Case &c : cases()) {
+    SCOPED_TRACE(c.what);
+    EnvModel em;
+    ASSERT_EQ(load(em.model, c), 0);
+    int st = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_NLP, &st), 0);
+    EXPECT_EQ(st, KX_STATUS_LOCAL_OPTIMAL);
+    std::vector<double> x(c.lo.size());
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    for (size_t j = 0; j < x.size(); ++j) {
+      EXPECT_GE(x[j], c.lo[j]) << "column " << j;
+      EXPECT_LE(x[j], c.up[j]) << "column " << j;
+    }
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      const double g = fn_value(c.rows[i], c, x.data());
+      if (c.rowTypes[i] == 'E') {
+        EXPECT_NEAR(g, 0.0, 1e-6) << "row " << i;
+      } else {
+        EXPECT_LE(g, 1e-6) << "row " << i;
+      }
+    }
+    // A local optimum of a convex model is its optimum (the stops before were 1e-4,
+    // 5e-6, 1.07 and 1.6e-2 of the objective short).
+    const double f = fn_value(c.obj, c, x.data());
+    EXPECT_NEAR(f, c.optimum, c.tol * std::fabs(c.optimum));
+  }
+}
