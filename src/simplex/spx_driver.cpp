@@ -81,7 +81,17 @@ int last_resort_two_phase(SimplexWork *w) {
   }
   w->nStat = SPX_STAT_RUNNING;
   w->nMethod = 0;
-  return spx_primal_two_phase(w);
+  int rc = spx_primal_two_phase(w);
+  if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) return rc;
+  // The step that removes the infeasibility may run through entries below the pivot
+  // tolerance (a row 26 short whose only way out is an entry of 1e-11 over a free
+  // column): one more try admits pivots a hundred times smaller.
+  const double pivTol = w->dPivTol;
+  w->dPivTol = pivTol / 100.0;
+  w->nStat = SPX_STAT_RUNNING;
+  rc = spx_primal_two_phase(w);
+  w->dPivTol = pivTol;
+  return rc;
 }
 
 }  // namespace
