@@ -1,11 +1,13 @@
-// Badly scaled LPs (entries from 1e-4 to 6e10) on which the composite primal raises its
-// penalty weight to the cap and still cannot outweigh the costs: the primal and the dual
-// then hand the same basis back and forth until the recovery passes run out, and the
-// solve used to end in "numerical instability".  A last primal solve that seeks
-// feasibility first and optimises afterwards reaches the optimum of the first model; the
-// second (optimum 5.9e14 with x0 near -1.25e12) leaves its last infeasible row only
-// through an entry below the pivot tolerance, which the retry with a smaller tolerance
-// admits.  The references are the exact rational optima of the models, rounded to double.
+// Badly scaled LPs (entries over ten and more orders of magnitude) on which the
+// composite primal raises its penalty weight to the cap and still cannot outweigh the
+// costs: the primal and the dual then hand the same basis back and forth until the
+// recovery passes run out, and the solve used to end in "numerical instability".  A last
+// primal solve that seeks feasibility first and optimises afterwards reaches the optimum
+// of the first model; the second (optimum 5.9e14 with x0 near -1.25e12) leaves its last
+// infeasible row only through an entry below the pivot tolerance, which the retry with a
+// smaller tolerance admits; the third needs pivots ten thousand times below the
+// tolerance.  The references are the exact rational optima of the models, rounded to
+// double.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +26,7 @@ struct Case {
 
 constexpr double kCapOpt = 2.7754314595668193e+24;
 constexpr double kTinyOpt = 594632739830805.9;
+constexpr double kSmallerOpt = 16031.4;
 
 class PenaltyCapTwoPhase : public ::testing::TestWithParam<Case> {};
 
@@ -55,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, PenaltyCapTwoPhase,
                                            Case{"lp_tiny_pivot_exit.mps", kTinyOpt, 1, 0},
                                            Case{"lp_tiny_pivot_exit.mps", kTinyOpt, 2, 0},
                                            Case{"lp_tiny_pivot_exit.mps", kTinyOpt, 1, 126},
-                                           Case{"lp_tiny_pivot_exit.mps", kTinyOpt, 2, 126}));
+                                           Case{"lp_tiny_pivot_exit.mps", kTinyOpt, 2, 126},
+                                           Case{"lp_smaller_pivot_exit.mps", kSmallerOpt, 1, 0},
+                                           Case{"lp_smaller_pivot_exit.mps", kSmallerOpt, 2, 0},
+                                           Case{"lp_smaller_pivot_exit.mps", kSmallerOpt, 1, 126},
+                                           Case{"lp_smaller_pivot_exit.mps", kSmallerOpt, 2, 126}));
 
 }  // namespace

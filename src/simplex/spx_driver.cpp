@@ -85,11 +85,14 @@ int last_resort_two_phase(SimplexWork *w) {
   if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) return rc;
   // The step that removes the infeasibility may run through entries below the pivot
   // tolerance (a row 26 short whose only way out is an entry of 1e-11 over a free
-  // column): one more try admits pivots a hundred times smaller.
+  // column): further tries admit pivots a hundred and then ten thousand times smaller.
   const double pivTol = w->dPivTol;
-  w->dPivTol = pivTol / 100.0;
-  w->nStat = SPX_STAT_RUNNING;
-  rc = spx_primal_two_phase(w);
+  for (double shrink : {100.0, 10000.0}) {
+    w->dPivTol = pivTol / shrink;
+    w->nStat = SPX_STAT_RUNNING;
+    rc = spx_primal_two_phase(w);
+    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) break;
+  }
   w->dPivTol = pivTol;
   return rc;
 }
