@@ -67,6 +67,36 @@ int run_method(SimplexWork *w, bool dual) {
   return spx_primal_simplex(w);
 }
 
+// When the recovery passes have run out with primal infeasibilities left, the
+// composite objective is the likely culprit: on badly scaled models the penalty weight
+// reaches its cap and still cannot outweigh the costs, so the primal and the dual hand
+// the same basis back and forth.  One primal solve that seeks feasibility alone first
+// (costs set aside) and then optimises from the feasible basis gets the verdict the
+// composite method could not; a run that still ends in numerical trouble fails as before.
+int last_resort_two_phase(SimplexWork *w) {
+  if (w->nPinfCount == 0) return SPX_RC_OK;
+  if (w->nTrace > 1) {
+    std::printf("\nRecovering from stat=%d by a feasibility-first primal", w->nStat);
+    std::fflush(stdout);
+  }
+  w->nStat = SPX_STAT_RUNNING;
+  w->nMethod = 0;
+  int rc = spx_primal_two_phase(w);
+  if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) return rc;
+  // The step that removes the infeasibility may run through entries below the pivot
+  // tolerance (a row 26 short whose only way out is an entry of 1e-11 over a free
+  // column): further tries admit pivots a hundred and then ten thousand times smaller.
+  const double pivTol = w->dPivTol;
+  for (double shrink : {100.0, 10000.0}) {
+    w->dPivTol = pivTol / shrink;
+    w->nStat = SPX_STAT_RUNNING;
+    rc = spx_primal_two_phase(w);
+    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) break;
+  }
+  w->dPivTol = pivTol;
+  return rc;
+}
+
 }  // namespace
 
 int spx_solve(KXmodel model, int method) {
@@ -111,6 +141,7 @@ int spx_solve(KXmodel model, int method) {
       }
       rc = run_method(w, lastDual);
     }
+    if (rc == SPX_RC_OK && w->nStat == SPX_STAT_NUMERIC) rc = last_resort_two_phase(w);
     if (rc == SPX_RC_OK) spx_settle_unproven_dual_inf(w);
     if (rc == SPX_RC_NOMEM)
       exitKind = MEMORY;

@@ -1,0 +1,30 @@
+NAME smaller_pivot_exit
+ROWS
+ N obj
+ L r0
+ L r1
+ L r2
+COLUMNS
+ x0 obj 0.4819
+ x0 r0 -42840000.0
+ x0 r1 22050000.0
+ x0 r2 15410000000.0
+ x1 obj -1.241
+ x1 r0 -79140000.0
+ x1 r1 17880000.0
+ x1 r2 8875000.0
+ x2 obj 284.4
+ x2 r1 -15860000.0
+ x3 obj 7791.0
+ x3 r0 -239800000000.0
+ x3 r2 -0.371
+RHS
+ rhs r0 -137.5
+ rhs r2 -0.7634
+BOUNDS
+ UP bnd x0 4972.0
+ UP bnd x1 104600000.0
+ LO bnd x2 -32470000.0
+ UP bnd x2 32470000.0
+ LO bnd x3 -175900000.0
+ENDATA
