@@ -11,9 +11,7 @@
 
 #include <string>
 
-#include "api_support.h"
-#include "env/options/lp_options.h"
-#include "model/model.h"
+#include "unit_spx_file_solve.h"
 
 namespace {
 
@@ -47,21 +45,13 @@ const Case kCases[] = {
 TEST(SpxNodeFarRhs, WorkingModelKeepsItsVerdict) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method));
-    EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    em.model->pLpOptions->nBnbMode = 1;
-    int status = -1;
-    const int rc = KXoptimize(em.model, c.method, &status);
-    double obj = 0.0;
-    const int info = KXgetInfo(em.model, KX_DINFO_POBJ, &obj);
-    em.model->pLpOptions->nBnbMode = 0;
-    EXPECT_EQ(rc, 0);
-    if (rc != 0) continue;
-    EXPECT_EQ(status, c.status);
+    const spxfile::Run r = spxfile::solve(c.file, c.method, 1);
+    EXPECT_EQ(r.rc, 0);
+    if (r.rc != 0) continue;
+    EXPECT_EQ(r.status, c.status);
     if (c.status == KX_STATUS_BASIC_OPTIMAL) {
-      EXPECT_EQ(info, 0);
-      EXPECT_NEAR(obj, c.optimum, 1e-6);
+      EXPECT_EQ(r.info, 0);
+      EXPECT_NEAR(r.obj, c.optimum, 1e-6);
     }
   }
 }

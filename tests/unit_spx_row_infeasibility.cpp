@@ -9,9 +9,7 @@
 
 #include <string>
 
-#include "api_support.h"
-#include "env/options/lp_options.h"
-#include "model/model.h"
+#include "unit_spx_file_solve.h"
 
 namespace {
 
@@ -40,14 +38,8 @@ TEST(SpxRowInfeasibility, OneRowProvesTheVerdict) {
   for (const Case &c : kCases) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method) + " bnb " +
                  std::to_string(c.bnbMode));
-    EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
-    em.model->pLpOptions->nBnbMode = c.bnbMode;
-    int status = -1;
-    const int rc = KXoptimize(em.model, c.method, &status);
-    em.model->pLpOptions->nBnbMode = 0;
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(status, KX_STATUS_INFEASIBLE);
+    const spxfile::Run r = spxfile::solve(c.file, c.method, c.bnbMode);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
   }
 }
