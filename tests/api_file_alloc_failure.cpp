@@ -33,12 +33,26 @@ int load_newsvendor(KXmodel m) {
   return rc;
 }
 
+// min ln(x) + x / 2 over [0.1, 6], as an instruction list.
+int load_log_line(KXmodel m) {
+  const int code[] = {EP_PUSH_VAR, 0, EP_LN, EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS};
+  const double nums[] = {0.5}, lo = 0.1, hi = 6, start = 3.05;
+  const int sense = KX_MIN, objBeg = 0, objLen = 9;
+  return KXloadInstruct(m, 0, 1, 1, 1, &sense, nullptr, "C", code, objLen, nullptr, nums, &start, &objBeg,
+                        &objLen, nullptr, nullptr, &lo, &hi);
+}
+
 int load_p0033(KXmodel m) { return KXreadMPSFile(m, mpstest::data_path("p0033.mps").c_str(), 1); }
 
-// The files of one call, for the comparison with the call that nothing disturbed.
+// The files of one call, for the comparison with the call that nothing disturbed (the
+// first line of an instruction-list file names the file, which differs from run to run).
 struct Files {
   TempFile a{"a"}, b{"b"}, c{"c"};
-  std::string text() const { return a.read() + "|" + b.read() + "|" + c.read(); }
+  static std::string body(std::string t) {
+    if (t.rfind("BEGINMODEL", 0) == 0) t.erase(0, t.find('\n'));
+    return t;
+  }
+  std::string text() const { return body(a.read()) + "|" + b.read() + "|" + c.read(); }
 };
 
 struct Case {
@@ -49,6 +63,7 @@ struct Case {
 
 int write_smps(KXmodel m, const Files &f) { return KXwriteSMPSFile(m, f.a.c_str(), f.b.c_str(), f.c.c_str(), 0); }
 int write_mps(KXmodel m, const Files &f) { return KXwriteMPSFile(m, f.a.c_str(), 0); }
+int write_mpi(KXmodel m, const Files &f) { return KXwriteMPIFile(m, f.a.c_str()); }
 // The reader's model, kept in plain ints while the heap is watched.
 int g_read[3];
 const std::string kAfiro = mpstest::data_path("lp/afiro.lp");
@@ -125,6 +140,7 @@ TEST_P(FileAllocFailure, AFailedAllocationGives2001AndLeavesNothingOnTheHeap) {
 INSTANTIATE_TEST_SUITE_P(Calls, FileAllocFailure,
                          ::testing::Values(Case{"write_smps", load_newsvendor, write_smps},
                                            Case{"write_mps", load_p0033, write_mps},
+                                           Case{"write_mpi", load_log_line, write_mpi},
                                            Case{"read_lp", nullptr, read_lp}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
