@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -36,11 +37,13 @@ void __libc_free(void *);
 
 namespace {
 
-// Counts one allocation; true when it is the one that fails.
+// Counts one allocation; true when it is the one that fails (with errno ENOMEM, as the
+// C library's allocator leaves it).
 bool fails_now() {
   if (g_counting) ++g_count;
   if (g_countdown > 0 && --g_countdown == 0) {
     g_fired = true;
+    errno = ENOMEM;
     return true;
   }
   return false;

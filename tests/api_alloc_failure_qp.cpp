@@ -90,6 +90,57 @@ TEST_P(QpAllocFailure, EveryFailedAllocationLeavesASolvableModel) {
   EXPECT_GT(failures, 0);
 }
 
+// Nothing a failed KXoptimizeQP took stays on the heap once its environment is deleted:
+// the conic barrier's normal-equation matrix and its supernodal analysis used to be lost
+// when memory ran out just after they were made.
+TEST(QpAllocFailureHeap, EveryFailedAllocationLeavesNothingBehind) {
+  if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
+  // One run in a fresh environment; k 0 counts the allocations of the solve.
+  auto run = [](long k, long *total, int *rc) {
+    kxtest::HeapBalance heap;
+    {
+      EnvModel ses;
+      *rc = -2;
+      if (ses.model && KXsetModelIntParameter(ses.model, KX_IPARAM_LP_PRINTLEVEL, 0) == 0 &&
+          KXreadMPSFile(ses.model, mpstest::data_path("HS21.qps").c_str(), 0) == 0) {
+        int status = -1;
+        if (k > 0) {
+          kxtest::AllocFailure fail(k, true);
+          *rc = KXoptimizeQP(ses.model, &status);
+        } else {
+          kxtest::AllocCount count(true);
+          *rc = KXoptimizeQP(ses.model, &status);
+          *total = kxtest::AllocCount::count();
+        }
+      }
+    }
+    return heap.bytes();
+  };
+  long total = 0;
+  int rc = -1;
+  // What the first solve of the process sets up once and keeps for its thread, the
+  // evaluators' scratch of the nonlinear method (a failure may lead the solve there).
+  {
+    EnvModel ses;
+    int status = -1;
+    ASSERT_EQ(KXreadMPSFile(ses.model, mpstest::data_path("HS21.qps").c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(ses.model, KX_IPARAM_NLP_PRINTLEVEL, 0), 0);
+    ASSERT_EQ(KXoptimize(ses.model, KX_METHOD_NLP, &status), 0);
+  }
+  (void)run(0, &total, &rc);
+  ASSERT_EQ(run(0, &total, &rc), 0);
+  ASSERT_EQ(rc, 0);
+  std::string left;
+  long failures = 0;
+  for (long k = 1; k <= total; ++k) {
+    const long bytes = run(k, &total, &rc);
+    if (rc != 0) ++failures;
+    if (bytes != 0) left += " k" + std::to_string(k) + ": " + std::to_string(bytes);
+  }
+  EXPECT_EQ(left, "") << total << " allocations";
+  EXPECT_GT(failures, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Calls, QpAllocFailure, ::testing::ValuesIn(kCalls),
                          [](const ::testing::TestParamInfo<Call> &i) {
                            return std::string(i.param.name);

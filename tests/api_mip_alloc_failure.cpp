@@ -63,13 +63,27 @@ int load_sos2(KXmodel m) {
   return rc;
 }
 
+// min x0^2 + x1^2 - 3x0 - 5x1 + x2, x0 + x1 + x2 <= 3.5, 2x0 - x2 <= 3, x0, x1 integer
+// in [0, 4], x2 in [0, 4]: x2 = 0 and the best integer pair (1, 2) give -8 (enumeration).
+int load_miqp(KXmodel m) {
+  const double c[] = {-3, -5, 1}, b[] = {3.5, 3}, l[] = {0, 0, 0}, u[] = {4, 4, 4};
+  const int beg[] = {0, 2, 3, 5}, rows[] = {0, 1, 0, 0, 1};
+  const double val[] = {1, 2, 1, 1, -1};
+  int rc = KXloadLPData(m, 2, 3, KX_MIN, 0, c, b, "LL", 5, beg, nullptr, val, rows, l, u);
+  if (!rc) rc = KXloadVarType(m, "IIC");
+  const int qr[] = {-1, -1}, q1[] = {0, 1}, q2[] = {0, 1};
+  const double qv[] = {2, 2};
+  if (!rc) rc = KXloadQCData(m, 2, qr, q1, q2, qv);
+  return rc;
+}
+
 int load_p0033(KXmodel m) { return KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/p0033.mps").c_str(), 1); }
 
 struct Case {
   const char *name;
   int (*load)(KXmodel);
   bool presolve;
-  double optimum;     // p0033: MIPLIB catalogue; mixed: enumeration
+  double optimum;     // p0033: MIPLIB catalogue; the others: enumeration
   long stride;        // every stride-th allocation of the solve fails in turn
   std::vector<long> extra;  // and these (where faults were found)
 };
@@ -159,7 +173,9 @@ TEST_P(MipAllocFailure, AFailedAllocationGives2001OrTheOptimumAndLeavesTheModelS
 // presolve, the pump's objective left on the model (1251), an auxiliary column of the
 // pump left in it (1827, 2100), a cut-pool array freed twice (2848), a matrix restore
 // that ran out of memory (7364); the set models, rows of the reformulation left in the
-// model (94, and the solve's last allocation), a conflict graph freed twice (2946).
+// model (94, and the solve's last allocation), a conflict graph freed twice (2946); the
+// quadratic model, presolve's read of the quadratic terms out of memory reported as 2015
+// (239, 1709).
 INSTANTIATE_TEST_SUITE_P(
     Models, MipAllocFailure,
     ::testing::Values(Case{"p0033", load_p0033, true, 3089, 397, {31229}},
@@ -167,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"mixed", load_mixed, true, 22, 23, {}},
                       Case{"mixed_no_presolve", load_mixed, false, 22, 23, {1251, 1827, 2100, 2848, 7364}},
                       Case{"sos1_sc", load_sos1_sc, true, 8, 11, {94}},
-                      Case{"sos2", load_sos2, true, 4, 11, {2946}}),
+                      Case{"sos2", load_sos2, true, 4, 11, {2946}},
+                      Case{"miqp", load_miqp, true, -8, 211, {239, 1709}}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -248,7 +248,7 @@ class CoiNlp : public Ipopt::TNLP {
     return failed();
   }
 
-  void finalize_solution(Ipopt::SolverReturn, Index, const Number *x, const Number *zL,
+  void finalize_solution(Ipopt::SolverReturn how, Index, const Number *x, const Number *zL,
                          const Number *zU, Index m, const Number *gv, const Number *lambda,
                          Number obj, const Ipopt::IpoptData *,
                          Ipopt::IpoptCalculatedQuantities *cq) override {
@@ -266,7 +266,11 @@ class CoiNlp : public Ipopt::TNLP {
     // an evaluation the model refuses (a failing function, a stop asked for), which the
     // solver raises as an exception: it must not leave this call, or the point above and
     // the solver's own buffers for this call are lost; the errors then stay unknown.
-    if (cq) {
+    // A run that ran out of memory may end with its quantities only partly built (the
+    // failed allocation was one of theirs): they are not asked then.
+    if (how == Ipopt::OUT_OF_MEMORY) {
+      finalDualInf = finalCompl = HUGE_VAL;
+    } else if (cq) {
       try {
         finalDualInf = cq->unscaled_curr_dual_infeasibility(Ipopt::NORM_MAX);
         finalCompl = cq->unscaled_curr_complementarity(0.0, Ipopt::NORM_MAX);

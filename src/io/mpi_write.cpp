@@ -4,6 +4,7 @@
 // strings.  The model is only read; a fault stops the writer at once and the file keeps
 // what was written so far.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -364,8 +365,9 @@ int write_mpi(KXmodel m, const char *name) {
   if (m->nLoadState != KX_STATUS_LOADED || m->nCbLocation < 0 || !m->nInstructLoaded || !il ||
       !il->pObjectives || !il->pRows || !il->pVars || !il->padConstants)
     return KXERR_INFORMATION_NOT_AVAILABLE;
+  errno = 0;
   std::FILE *f = std::fopen(name, "w");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  if (!f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
   int rc = 0;
   try {
     MpiWriter w(m, f);

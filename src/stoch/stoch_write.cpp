@@ -3,7 +3,9 @@
 // constraints, written so that reading the file back gives the stored data (the
 // modification rule in the section headers, a third distribution parameter, the
 // probabilistic-objective type of a chance constraint).
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -354,10 +356,18 @@ int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
+  errno = 0;
   std::FILE *f = std::fopen(name, "w");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
-  StocWriter w(s, f, negate_costs);
-  const int rc = w.run();
+  if (!f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
+  // Memory running out part-way is reported once the file is closed, so that the
+  // stream and its buffer do not stay behind.
+  int rc = 0;
+  try {
+    StocWriter w(s, f, negate_costs);
+    rc = w.run();
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   std::fclose(f);
   return rc;
 }

@@ -1,5 +1,6 @@
 // Writing SMPS and SMPI file sets: the time file, and the drivers that write the core,
 // time and stoch files of a set (and, for an SMPI set, the sampled copy's stoch file).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,8 +45,9 @@ int sp_write_time_file(KXmodel model, const char *name) {
   if (st.nstages == 0 || !st.stage_ncols) return KXERR_STAGE_NUMBER_NOT_SET;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   File out;
+  errno = 0;
   out.f = std::fopen(name, "w");
-  if (!out.f) return KXERR_COULD_NOT_OPEN_FILE;
+  if (!out.f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
   std::FILE *f = out.f;
   std::fprintf(f, "%s\n%s\n", kSmpsRuler1, kSmpsRuler2);
   std::fprintf(f, "TIME          %s\n", s->time_prob_name ? s->time_prob_name : "NEWTITLE");

@@ -130,13 +130,14 @@ int NormalEq::assemble_pattern(void **out) {
   termRowStart_.swap(rowStart);
   termRowCol_.swap(rowCol);
   termRowK_.swap(rowK);
+  // The work vector first: once M exists nothing below may fail and lose it.
+  work_.assign(nR_, 0.0);
   cholmod_sparse *M = cholmod_allocate_sparse(nR_, nR_, mi.size(), 1, 1, -1, CHOLMOD_REAL, c);
   if (!M) return c->status == CHOLMOD_OUT_OF_MEMORY ? 2001 : -1;
   std::copy(mp.begin(), mp.end(), static_cast<int *>(M->p));
   std::copy(mi.begin(), mi.end(), static_cast<int *>(M->i));
   std::fill(static_cast<double *>(M->x), static_cast<double *>(M->x) + mi.size(), 0.0);
   assembled_ = true;
-  work_.assign(nR_, 0.0);
   *out = M;
   return 0;
 }
@@ -234,7 +235,14 @@ int NormalEq::build(const std::vector<int> &dense) {
       c->method[0].ordering = CHOLMOD_GIVEN;
       c->postorder = 1;
       cholmod_factor *sup = cholmod_analyze_p(A, perm.data(), nullptr, 0, c);
-      if (sup && sn_.init(sup, nR_, static_cast<const int *>(A->p), static_cast<const int *>(A->i))) {
+      bool ready = false;
+      try {
+        ready = sup && sn_.init(sup, nR_, static_cast<const int *>(A->p), static_cast<const int *>(A->i));
+      } catch (const std::bad_alloc &) {
+        if (sup) cholmod_free_factor(&sup, c);  // not yet held by the object
+        throw;
+      }
+      if (ready) {
         cholmod_factor *old = F(L_);
         cholmod_free_factor(&old, c);
         L_ = sup;

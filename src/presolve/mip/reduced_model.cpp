@@ -131,7 +131,8 @@ int mpre_build_reduced_model(KXmodel *reduced, KXmodel model, MipPresolveCtx *ct
   MpreReducedCones cones;
   if (model->nQCnnz > 0) {
     QcTermList terms;
-    if (mdl_read_qc_terms(model, &terms) != 0) return KXERR_INTERNAL_ERROR;
+    if (const int e = mdl_read_qc_terms(model, &terms))
+      return e == KXERR_NOT_ENOUGH_MEMORY ? e : KXERR_INTERNAL_ERROR;
     const QuadTermList &extra = ctx->quadTerms;
     if (const int e = mpre_reduce_qterms(ctx, terms, rowMap, redIndex, &quad,
                                          extra.substituted.empty() ? nullptr : &extra.substituted))
