@@ -4,7 +4,6 @@
 // strings.  The model is only read; a fault stops the writer at once and the file keeps
 // what was written so far.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "nlp/loader/records.h"
 #include "stoch/stoc_data.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -365,10 +365,9 @@ int write_mpi(KXmodel m, const char *name) {
   if (m->nLoadState != KX_STATUS_LOADED || m->nCbLocation < 0 || !m->nInstructLoaded || !il ||
       !il->pObjectives || !il->pRows || !il->pVars || !il->padConstants)
     return KXERR_INFORMATION_NOT_AVAILABLE;
-  errno = 0;
-  std::FILE *f = std::fopen(name, "w");
-  if (!f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
   int rc = 0;
+  std::FILE *f = util_fopen(name, "w", &rc);
+  if (!f) return rc;
   try {
     MpiWriter w(m, f);
     rc = w.write(name);

@@ -6,7 +6,6 @@
 // ENDATA.  Format values 0 and 2 write the free form, all others the fixed form.  The
 // reader takes cone sections in the free form only, so a fixed-form file with cones is
 // written with names that read back the same in both forms.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "io/write_nan_check.h"
 #include "model/model.h"
 #include "env/options/lp_options.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -430,9 +430,9 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
-  errno = 0;
-  std::FILE *fp = std::fopen(fileName, "w");
-  if (!fp) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
+  int openRc = 0;
+  std::FILE *fp = util_fopen(fileName, "w", &openRc);
+  if (!fp) return openRc;
   const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
   w.binaryDefault = binaryDefault;

@@ -1,7 +1,6 @@
 // Text model reader core: the line source, keyword matcher, normalisation, the number,
 // name and label readers, the objective and row token rules, and the read driver that
 // the KAVOR and LP readers share.
-#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -390,10 +389,9 @@ int print_level(KXmodel model, int *level) {
 
 // Reads a whole file; 0, 2002 (cannot open or read) or 2001.
 int slurp(const char *fileName, std::string &text) {
-  errno = 0;
-  std::FILE *fp = std::fopen(fileName, "rb");
-  if (!fp) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
   int rc = 0;
+  std::FILE *fp = util_fopen(fileName, "rb", &rc);
+  if (!fp) return rc;
   try {
     char buf[1 << 16];
     std::size_t got;

@@ -1,5 +1,6 @@
 #include "runtime/util.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -149,4 +150,11 @@ char *util_itoa(int value, char *out, int radix) {
   while (n > 0) out[k++] = digits[--n];
   out[k] = '\0';
   return out;
+}
+
+std::FILE *util_fopen(const char *name, const char *mode, int *rc) {
+  errno = 0;
+  std::FILE *f = std::fopen(name, mode);
+  *rc = f ? 0 : errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;
+  return f;
 }

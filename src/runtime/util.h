@@ -5,6 +5,7 @@
 #pragma once
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 
 // Longest path the path utilities accept; callers keep names in fields of this many
 // characters and a terminating zero.
@@ -28,6 +29,10 @@ int util_expand_env_path(const char *path, char *out, std::size_t outSize);
 // Writes value in radix 2 to 32 (digits 0-9 then a-v) into out and returns out.  An
 // unsupported radix gives an empty text.  out must hold 34 bytes for radix 2.
 char *util_itoa(int value, char *out, int radix);
+
+// std::fopen(name, mode).  On failure *rc is 2001 when the C library had no memory for
+// the stream (errno ENOMEM) and 2002 otherwise.
+std::FILE *util_fopen(const char *name, const char *mode, int *rc);
 
 // a + b held at the int range: counters summed over many solves stop at INT_MAX (or
 // INT_MIN) instead of wrapping.

@@ -3,7 +3,6 @@
 // constraints, written so that reading the file back gives the stored data (the
 // modification rule in the section headers, a third distribution parameter, the
 // probabilistic-objective type of a chance constraint).
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -17,6 +16,7 @@
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
 #include "stoch/stoc_sort.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -356,12 +356,11 @@ int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
-  errno = 0;
-  std::FILE *f = std::fopen(name, "w");
-  if (!f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
+  int rc = 0;
+  std::FILE *f = util_fopen(name, "w", &rc);
+  if (!f) return rc;
   // Memory running out part-way is reported once the file is closed, so that the
   // stream and its buffer do not stay behind.
-  int rc = 0;
   try {
     StocWriter w(s, f, negate_costs);
     rc = w.run();

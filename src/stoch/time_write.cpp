@@ -1,6 +1,5 @@
 // Writing SMPS and SMPI file sets: the time file, and the drivers that write the core,
 // time and stoch files of a set (and, for an SMPI set, the sampled copy's stoch file).
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 const char *const kSmpsRuler1 = "*000000001111111111222222222233333333334444444444555555555566";
 const char *const kSmpsRuler2 = "*>>4>678901<34>678901<34>6789012345<789>123456<89>1234567890<";
@@ -45,9 +45,9 @@ int sp_write_time_file(KXmodel model, const char *name) {
   if (st.nstages == 0 || !st.stage_ncols) return KXERR_STAGE_NUMBER_NOT_SET;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   File out;
-  errno = 0;
-  out.f = std::fopen(name, "w");
-  if (!out.f) return errno == ENOMEM ? KXERR_NOT_ENOUGH_MEMORY : KXERR_COULD_NOT_OPEN_FILE;  // no memory for the stream
+  int openRc = 0;
+  out.f = util_fopen(name, "w", &openRc);
+  if (!out.f) return openRc;
   std::FILE *f = out.f;
   std::fprintf(f, "%s\n%s\n", kSmpsRuler1, kSmpsRuler2);
   std::fprintf(f, "TIME          %s\n", s->time_prob_name ? s->time_prob_name : "NEWTITLE");
