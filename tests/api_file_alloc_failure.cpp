@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api_alloc_failure.h"
+#include "api_instruct_support.h"
 #include "api_mps_support.h"
 #include "api_support.h"
 #include "kavor.h"
@@ -33,14 +34,6 @@ int load_newsvendor(KXmodel m) {
   return rc;
 }
 
-// min ln(x) + x / 2 over [0.1, 6], as an instruction list.
-int load_log_line(KXmodel m) {
-  const int code[] = {EP_PUSH_VAR, 0, EP_LN, EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS};
-  const double nums[] = {0.5}, lo = 0.1, hi = 6, start = 3.05;
-  const int sense = KX_MIN, objBeg = 0, objLen = 9;
-  return KXloadInstruct(m, 0, 1, 1, 1, &sense, nullptr, "C", code, objLen, nullptr, nums, &start, &objBeg,
-                        &objLen, nullptr, nullptr, &lo, &hi);
-}
 
 int load_p0033(KXmodel m) { return KXreadMPSFile(m, mpstest::data_path("p0033.mps").c_str(), 1); }
 
@@ -140,7 +133,7 @@ TEST_P(FileAllocFailure, AFailedAllocationGives2001AndLeavesNothingOnTheHeap) {
 INSTANTIATE_TEST_SUITE_P(Calls, FileAllocFailure,
                          ::testing::Values(Case{"write_smps", load_newsvendor, write_smps},
                                            Case{"write_mps", load_p0033, write_mps},
-                                           Case{"write_mpi", load_log_line, write_mpi},
+                                           Case{"write_mpi", kxinst::load_log_line, write_mpi},
                                            Case{"read_lp", nullptr, read_lp}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 

@@ -9,18 +9,12 @@
 #include <string>
 
 #include "api_alloc_failure.h"
+#include "api_instruct_support.h"
 #include "api_support.h"
 #include "kavor.h"
 
 namespace {
 
-int load_log_line(KXmodel m) {
-  const int code[] = {EP_PUSH_VAR, 0, EP_LN, EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS};
-  const double nums[] = {0.5}, lo = 0.1, hi = 6, start = 3.05;
-  const int sense = KX_MIN, objBeg = 0, objLen = 9;
-  return KXloadInstruct(m, 0, 1, 1, 1, &sense, nullptr, "C", code, objLen, nullptr, nums, &start, &objBeg,
-                        &objLen, nullptr, nullptr, &lo, &hi);
-}
 
 TEST(GopAllocFailure, AFailureInTheLocalSolveGives2001OrTheOptimum) {
   if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
@@ -28,7 +22,7 @@ TEST(GopAllocFailure, AFailureInTheLocalSolveGives2001OrTheOptimum) {
   EnvModel em;
   KXmodel m = em.model;
   ASSERT_NE(m, nullptr);
-  ASSERT_EQ(load_log_line(m), 0);
+  ASSERT_EQ(kxinst::load_log_line(m), 0);
   auto solve = [&](int *rc) {
     int status = -1;
     double obj = NAN;

@@ -248,4 +248,14 @@ inline InstModel quartic() {
   return im;
 }
 
+// min ln(x) + x / 2 over [0.1, 6] (optimum ln 0.1 + 0.05 at the lower end), as an
+// instruction list.
+inline int load_log_line(KXmodel m) {
+  const int code[] = {EP_PUSH_VAR, 0, EP_LN, EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PLUS};
+  const double nums[] = {0.5}, lo = 0.1, hi = 6, start = 3.05;
+  const int sense = KX_MIN, objBeg = 0, objLen = 9;
+  return KXloadInstruct(m, 0, 1, 1, 1, &sense, nullptr, "C", code, objLen, nullptr, nums, &start,
+                        &objBeg, &objLen, nullptr, nullptr, &lo, &hi);
+}
+
 }  // namespace kxinst
