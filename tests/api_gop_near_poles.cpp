@@ -109,3 +109,27 @@ TEST(GopNearPoles, LogarithmOverARangeFromZero) {
   };
   expect_cases(cases);
 }
+
+TEST(GopNearPoles, QuotientWithADivisorRangeAtZero) {
+  // numbers: 0: the numerator p of p / x, 1: the coefficient c of the linear term c x
+  const Code pOverX = Code().num(0).var(0).op(EP_DIVIDE).num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const Code xToP = Code().var(0).num(0).op(EP_POWER).num(1).var(0).op(EP_MULTIPLY).op(EP_PLUS);
+  const std::vector<Case> cases = {
+      // 1/x falls without bound towards 0 from the left and rises without bound from
+      // the right: no finite optimum over a range that crosses or ends at 0
+      {"min 1/x over [-1, 10]", KX_MIN, pOverX, {}, "", {1, 0}, {-1}, {10}, KX_STATUS_UNBOUNDED, 0},
+      {"max 1/x over [-1, 10]", KX_MAX, pOverX, {}, "", {1, 0}, {-1}, {10}, KX_STATUS_UNBOUNDED, 0},
+      {"max 1/x over [0, 1e-3]", KX_MAX, pOverX, {}, "", {1, 0}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      {"min 1/x over [-10, 0]", KX_MIN, pOverX, {}, "", {1, 0}, {-10}, {0}, KX_STATUS_UNBOUNDED, 0},
+      {"min -3/x over [0, 1]", KX_MIN, pOverX, {}, "", {-3, 0}, {0}, {1}, KX_STATUS_UNBOUNDED, 0},
+      {"max x^-1 over [0, 1e-3]", KX_MAX, xToP, {}, "", {-1, 0}, {0}, {1e-3}, KX_STATUS_UNBOUNDED, 0},
+      // bounded on the side away from the pole: 1/x + x has its minimum 2 at x = 1,
+      // 1/x its minimum 0.1 at 10 and its maximum -0.1 at -10
+      {"min 1/x + x over [0, 4]", KX_MIN, pOverX, {}, "", {1, 1}, {0}, {4}, KX_STATUS_OPTIMAL, 2},
+      {"min 1/x over [0, 10]", KX_MIN, pOverX, {}, "", {1, 0}, {0}, {10}, KX_STATUS_OPTIMAL, 0.1},
+      {"max 1/x over [-10, 0]", KX_MAX, pOverX, {}, "", {1, 0}, {-10}, {0}, KX_STATUS_OPTIMAL, -0.1},
+      {"min x^-2 + x over [0, 3]", KX_MIN, xToP, {}, "", {-2, 1}, {0}, {3}, KX_STATUS_OPTIMAL,
+       std::pow(2.0, -2.0 / 3) + std::pow(2.0, 1.0 / 3)},
+  };
+  expect_cases(cases);
+}
