@@ -29,6 +29,8 @@ struct Case {
   std::vector<double> numbers, lower, upper;
   int status;      // expected status
   double optimum;  // expected objective when the status is optimal
+  std::string varTypes = "";  // 'C' or 'I' for each variable, or empty: all continuous
+  std::vector<double> start = {};  // the start point, or empty: the middle of the box
 };
 
 int solve(const Case &c, double *obj) {
@@ -46,7 +48,9 @@ int solve(const Case &c, double *obj) {
   im.numbers = c.numbers;
   im.lower = c.lower;
   im.upper = c.upper;
-  for (size_t j = 0; j < c.lower.size(); ++j) im.start.push_back(0.5 * (c.lower[j] + c.upper[j]));
+  im.varTypes = c.varTypes;
+  im.start = c.start;
+  for (size_t j = c.start.size(); j < c.lower.size(); ++j) im.start.push_back(0.5 * (c.lower[j] + c.upper[j]));
   EXPECT_EQ(im.load(e.model), 0);
   int status = -1;
   EXPECT_EQ(KXsolveGOP(e.model, &status), 0);
@@ -130,6 +134,42 @@ TEST(GopNearPoles, QuotientWithADivisorRangeAtZero) {
       {"max 1/x over [-10, 0]", KX_MAX, pOverX, {}, "", {1, 0}, {-10}, {0}, KX_STATUS_OPTIMAL, -0.1},
       {"min x^-2 + x over [0, 3]", KX_MIN, xToP, {}, "", {-2, 1}, {0}, {3}, KX_STATUS_OPTIMAL,
        std::pow(2.0, -2.0 / 3) + std::pow(2.0, 1.0 / 3)},
+  };
+  expect_cases(cases);
+}
+
+TEST(GopNearPoles, BoundedQuotientWithADivisorRangeAcrossZero) {
+  // x / y over x in [1, 2] and a box of y that crosses 0, where the rows keep y at least
+  // 0.5 away from 0: the relaxation over the root box has no bound, the model has.
+  // numbers: 0: 0.25, 1: 1.5, 2: 1, 3: 0.5
+  const Code xOverY = Code().var(0).var(1).op(EP_DIVIDE);
+  const Code ySquared = Code().var(1).var(1).op(EP_MULTIPLY).num(0).op(EP_MINUS);  // >= 0
+  // y >= 1.5 b - 1 and y <= 1.5 b - 0.5 with b in {0, 1}: y in [-1, -0.5] or [0.5, 1],
+  // which bound propagation over b in [0, 1] cannot see
+  const Code pairLow = Code().var(1).num(1).var(2).op(EP_MULTIPLY).op(EP_MINUS).num(2).op(EP_PLUS);
+  const Code pairHigh = Code().var(1).num(1).var(2).op(EP_MULTIPLY).op(EP_MINUS).num(3).op(EP_PLUS);
+  const std::vector<double> nums = {0.25, 1.5, 1, 0.5};
+  const std::vector<Case> cases = {
+      // the optimum sits where |y| is smallest: min -4 at (2, -0.5), max 4 at (2, 0.5);
+      // the searches start at y = 0.7 (the middle of [-1, 1] is the pole itself)
+      {"min x/y, y*y >= 0.25, y in [-1, 1]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -1}, {2, 1},
+       KX_STATUS_OPTIMAL, -4, "", {1.5, 0.7}},
+      {"max x/y, y*y >= 0.25, y in [-1, 1]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -1}, {2, 1},
+       KX_STATUS_OPTIMAL, 4, "", {1.5, 0.7}},
+      {"min x/y, y*y >= 0.25, y in [-1, 1], from y = 0", KX_MIN, xOverY, {ySquared}, "G", nums,
+       {1, -1}, {2, 1}, KX_STATUS_OPTIMAL, -4},
+      {"min x/y, y*y >= 0.25, y in [-1, 2]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -1}, {2, 2},
+       KX_STATUS_OPTIMAL, -4},
+      {"max x/y, y*y >= 0.25, y in [-1, 2]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -1}, {2, 2},
+       KX_STATUS_OPTIMAL, 4},
+      {"min x/y, y*y >= 0.25, y in [-2, 1]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -2}, {2, 1},
+       KX_STATUS_OPTIMAL, -4},
+      {"max x/y, y*y >= 0.25, y in [-2, 1]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -2}, {2, 1},
+       KX_STATUS_OPTIMAL, 4},
+      {"min x/y, linear pair, y in [-1, 1]", KX_MIN, xOverY, {pairLow, pairHigh}, "GL", nums,
+       {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, -4, "CCI", {1.5, 0.7, 1}},
+      {"max x/y, linear pair, y in [-1, 1]", KX_MAX, xOverY, {pairLow, pairHigh}, "GL", nums,
+       {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, 4, "CCI", {1.5, 0.7, 1}},
   };
   expect_cases(cases);
 }
