@@ -31,6 +31,7 @@ struct Case {
   double optimum;  // expected objective when the status is optimal
   std::string varTypes = "";  // 'C' or 'I' for each variable, or empty: all continuous
   std::vector<double> start = {};  // the start point, or empty: the middle of the box
+  int preLevel = -1;  // the GOP presolve level, or -1: the default
 };
 
 int solve(const Case &c, double *obj) {
@@ -39,6 +40,9 @@ int solve(const Case &c, double *obj) {
   // A guard only: every case ends well within it (about 2 s for all of them; a
   // sanitizer build takes five times as long).
   EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 60), 0);
+  if (c.preLevel >= 0) {
+    EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRELEVEL, c.preLevel), 0);
+  }
   InstModel im;
   im.sense = c.sense;
   im.nVars = static_cast<int>(c.lower.size());
@@ -170,6 +174,22 @@ TEST(GopNearPoles, BoundedQuotientWithADivisorRangeAcrossZero) {
        {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, -4, "CCI", {1.5, 0.7, 1}},
       {"max x/y, linear pair, y in [-1, 1]", KX_MAX, xOverY, {pairLow, pairHigh}, "GL", nums,
        {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, 4, "CCI", {1.5, 0.7, 1}},
+      // without the unboundedness pre-check the main search meets the root box without a
+      // floor itself and has to split y at 0 to get one
+      {"presolve 0: min x/y, y*y >= 0.25, y in [-1, 1]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -1},
+       {2, 1}, KX_STATUS_OPTIMAL, -4, "", {1.5, 0.7}, 0},
+      {"presolve 0: max x/y, y*y >= 0.25, y in [-1, 1]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -1},
+       {2, 1}, KX_STATUS_OPTIMAL, 4, "", {1.5, 0.7}, 0},
+      {"presolve 0: min x/y, y*y >= 0.25, y in [-1, 2]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -1},
+       {2, 2}, KX_STATUS_OPTIMAL, -4, "", {1.5, 0.7}, 0},
+      {"presolve 0: max x/y, y*y >= 0.25, y in [-1, 2]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -1},
+       {2, 2}, KX_STATUS_OPTIMAL, 4, "", {1.5, 0.7}, 0},
+      {"presolve 0: min x/y, y*y >= 0.25, y in [-2, 1]", KX_MIN, xOverY, {ySquared}, "G", nums, {1, -2},
+       {2, 1}, KX_STATUS_OPTIMAL, -4, "", {1.5, 0.7}, 0},
+      {"presolve 0: max x/y, y*y >= 0.25, y in [-2, 1]", KX_MAX, xOverY, {ySquared}, "G", nums, {1, -2},
+       {2, 1}, KX_STATUS_OPTIMAL, 4, "", {1.5, 0.7}, 0},
+      {"presolve 0: max x/y, linear pair, y in [-1, 1]", KX_MAX, xOverY, {pairLow, pairHigh}, "GL", nums,
+       {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, 4, "CCI", {1.5, 0.7, 1}, 0},
   };
   expect_cases(cases);
 }
