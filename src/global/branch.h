@@ -18,3 +18,8 @@ int gop_branch_box(GopBoxPool *pool, GopBox *box, int j, int brType, double p, i
                    int convSol, double *work, const GopBox *root, const int *mask, double v);
 void gop_point_infeas_measure(KXmodel omodel, KXmodel amodel, const GopBox *root, const int *mask,
                               const double *x, double *result);
+// The operation-model column that divides in some quotient row of the atomic model and
+// whose box range holds 0 with more than minWidth on either side (the widest relative to
+// the root box), or -1.
+int gop_crossing_divisor(const GopBox *box, const GopBox *root, KXmodel omodel, KXmodel amodel,
+                         double minWidth);

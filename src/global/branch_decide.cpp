@@ -162,6 +162,18 @@ BoxFlow gop_branch_decide(GopRun &r, BoxLoop &L, BoxIter &b) {
       point = hp;
     }
   }
+  // A box without a finite floor whose quotient has a divisor range across 0 has no
+  // relaxation point to guide the choice, and no split elsewhere gives it a floor: the
+  // divisor is split at 0 first.
+  if (r.opt_model_mode == 1 && c->floorval[0] <= -1e29) {
+    const int d = gop_crossing_divisor(c, r.orig_box, O, A, r.maxwid_tol);
+    if (d >= 0) {
+      j = d;
+      type = 1;
+      point = 0.0;
+      gop_trace(r.fp, "777 Split divisor %d at 0: no floor while its range crosses 0\n", d);
+    }
+  }
   if (j < 0) j = std::max(wj, 0);
   gop_trace(r.fp, "777 Branch direction: %d  type: %d point=%12.8f\n", j, type, point);
   double v = (inBox && r.opt_model_mode == 1) ? r.x[j] : c->point[j];

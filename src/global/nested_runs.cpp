@@ -258,6 +258,19 @@ void gop_reduced_bound_run(GopRun &r) {
   }
 }
 
+namespace {
+
+// Whether a check run ended on a point whose objective is 1e29 or more in size in the
+// improving direction: the column infinity scaled by a coefficient (min -0.5 x^2 over a
+// free x ends at -0.5e30), not a value the model attains.
+bool beyond_finite(const GopRun &r, int status, double objective) {
+  const bool found = status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL ||
+                     status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL;
+  return found && r.objsense * objective <= -1e29;
+}
+
+}  // namespace
+
 void gop_unbounded_precheck(GopRun &r) {
   if (r.done || !(r.prelevel & 0x40) || r.opt_model_mode != 1) return;
   // The interval takes the column infinity 1e30 as a number, so a free column with a
@@ -280,13 +293,9 @@ void gop_unbounded_precheck(GopRun &r) {
   double bound = 1e30, objective = 1e30;
   int rc = nested_call(r, &status1, &bound, &objective);
   bool ok = after_nested(r, rc);
-  // A check that settled on an objective of 1e29 or more in size, in the improving
-  // direction, found the column infinity scaled by a coefficient (min -0.5 x^2 over a
-  // free x ends at -0.5e30), not a value the model attains: the objective is taken as
+  // A check that settled on an objective beyond the finite range found the objective
   // unbounded, as a floor that deep is never taken as bounded.
-  const bool found = status1 == KX_STATUS_OPTIMAL || status1 == KX_STATUS_BASIC_OPTIMAL ||
-                     status1 == KX_STATUS_FEASIBLE || status1 == KX_STATUS_LOCAL_OPTIMAL;
-  if (ok && rc == 0 && found && r.objsense * objective <= -1e29) {
+  if (ok && rc == 0 && beyond_finite(r, status1, objective)) {
     gop_trace(r.fp, "Line %6d: check ended at objective %e, beyond the finite range\n", 1416, objective);
     status1 = KX_STATUS_UNBOUNDED;
   }
@@ -309,8 +318,9 @@ void gop_unbounded_precheck(GopRun &r) {
     else
       nested_levels(o, -2, 28, 8, 0, blim);
     mdl_free_lp_solution(&m->pSolution);
-    rc2 = nested_call(r, &status2, &bound);
+    rc2 = nested_call(r, &status2, &bound, &objective);
     ok = after_nested(r, rc2);
+    if (ok && rc2 == 0 && beyond_finite(r, status2, objective)) status2 = KX_STATUS_UNBOUNDED;
     if (ok && status2 == KX_STATUS_BOUNDED) status1 = KX_STATUS_UNKNOWN;
   }
   restore_options(m, saved);
@@ -322,7 +332,14 @@ void gop_unbounded_precheck(GopRun &r) {
     return;
   }
   r.errorcode = 0;
-  const bool unbounded = second ? ((rc2 == 0 && status1 == KX_STATUS_UNBOUNDED) ||
+  // The first check stops at the first relaxation without a bound, and a relaxation can
+  // lack one on a bounded model: x / y over a divisor range that crosses 0 has no
+  // bound until branching takes 0 out of the range (min x / y with y * y >= 0.25).  The
+  // second check branches, and only its own finding of an unbounded objective (or its
+  // branch limit) makes the verdict; a second check that ended its search otherwise,
+  // with a global optimum for one, leaves the model to the normal search.
+  const bool unbounded = second ? ((rc2 == 0 && status1 == KX_STATUS_UNBOUNDED &&
+                                    status2 == KX_STATUS_UNBOUNDED) ||
                                    rc2 == KXERR_BRANCH_LIMIT_IN_GLOBAL_SOLVER)
                                 : status1 == KX_STATUS_UNBOUNDED;
   if (unbounded) {

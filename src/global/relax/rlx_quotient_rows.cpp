@@ -114,7 +114,7 @@ void into(double *v, double lo, double hi) {
   if (!(*v > lo && *v < hi)) *v = 0.5 * (lo + hi);
 }
 
-int final_cut(const Q &q, const RlxApp &a, bool scaled) {
+int final_cut(const Q &q, const RlxApp &a, bool scaled, bool pole) {
   KXmodel m = q.m;
   NlpVarData *vars = m->pInstructList->pVars;
   const double nl = q.nl, nu = q.nu, dl = q.dl, du = q.du;
@@ -125,8 +125,8 @@ int final_cut(const Q &q, const RlxApp &a, bool scaled) {
     into(&vars->padStart[q.y], dl, du);
     if (q.x >= 0) into(&vars->padStart[q.x], nl, nu);
     const int convex = (nl > 0 && dl >= 0) || (nu < 0 && du <= 0);
-    int rc = lin_add_envelope_cuts(m, q.w, a.set, q.t.box, q.y, dl, du, a.first, a.end, 1,
-                                   convex, 1);
+    int rc = lin_add_envelope_cuts(m, q.w, a.set, q.t.box, q.y, dl, du, a.first, a.end,
+                                   pole ? 0 : 1, convex, 1);
     vars = m->pInstructList->pVars;
     vars->padStart[q.y] = ky;
     if (q.x >= 0) vars->padStart[q.x] = kx;
@@ -219,33 +219,27 @@ int rlx_quotient_rows(RlxQuotient &in) {
     if (std::fabs(q.wu) < 1e22 && (rc = product_bound(q, q.wu, pos ? 'L' : 'G'))) return rc;
     if (std::fabs(q.wl) < 1e22 && (rc = product_bound(q, q.wl, pos ? 'G' : 'L'))) return rc;
   }
+  // A divisor range that reaches 0 leaves the quotient without a bound on the side of
+  // the pole (1/y over [0, 1] takes every value above 1).  Rows built for |y| >= d alone
+  // would cut off the points with 0 < |y| < d, where the quotient passes every bound,
+  // and a relaxation that ends there would pass an unbounded objective off as optimal.
+  // A range that crosses 0 keeps w's own bounds and gets no row; a range that ends at 0
+  // gets only the rows that hold on the whole open side: the mean cuts and the tangents
+  // of the envelope, not the fraction bounds or the envelope's secant.
   const double d = q.delta;
+  bool pole = false;
   if (q.dl <= 0 && 0 <= q.du) {
-    if (-d < q.dl && q.dl < d) {
+    if (q.dl < 0 && q.du > 0) return 0;
+    pole = true;
+    if (q.dl == 0) {
       q.dl = d;
-    } else if (-d < q.du && q.du < d) {
-      q.du = -d;
     } else {
-      vars = m->pInstructList->pVars;
-      const double mn = std::fmax(std::fabs(q.nl), std::fabs(q.nu));
-      vars->padLower[q.w] = -mn / d;
-      vars->padUpper[q.w] = mn / d;
-      int z1 = -1, z2 = -1;
-      rc = rlx_new_col(m, 0.0, 1.0, 'B', 0.5, &z1);
-      rc = rc ? rc : rlx_new_col(m, 0.0, 1.0, 'B', 0.5, &z2);
-      rc = rc ? rc : RlxRow(m).var(z1).var(z2).op(EP_PLUS).idx(-6).op(EP_MINUS).close('E');
-      rc = rc ? rc
-              : RlxRow(m).var(q.y).var(z2).num(q.dl).op(EP_MULTIPLY).op(EP_MINUS).var(z1).num(d)
-                    .op(EP_MULTIPLY).op(EP_MINUS).close('G');
-      rc = rc ? rc
-              : RlxRow(m).var(q.y).var(z2).num(-d).op(EP_MULTIPLY).op(EP_MINUS).var(z1).num(q.du)
-                    .op(EP_MULTIPLY).op(EP_MINUS).close('L');
-      return rc;
+      q.du = -d;
     }
   }
-  if ((rc = fraction_bounds(q))) return rc;
+  if (!pole && (rc = fraction_bounds(q))) return rc;
   double v = 0.0, lo = 0.0, hi = 0.0;
   if ((rc = rlx_eval_span(m, a.set, a.first, a.end, &v, &lo, &hi))) return rc;
   if ((rc = mean_cuts(q))) return rc;
-  return final_cut(q, a, scaled);
+  return final_cut(q, a, scaled, pole);
 }
