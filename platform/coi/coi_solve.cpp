@@ -34,9 +34,6 @@ constexpr int kRowsOnlyIterations = 1000;
 // steps of 1e24 reach any bound a model can have, or run off as diverging iterates.
 constexpr double kCrawlScaleCut = 1e-4;
 constexpr double kLeastCrawlScale = 1e-24;
-// An optimal stop of a limited-memory run whose unscaled dual infeasibility exceeds this
-// multiple of the tolerance is run on from its point with the objective unscaled.
-constexpr double kUnscaledRerunDualInf = 1e3;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -406,22 +403,6 @@ int run(const CoiControl &c) {
       return COI_ERR_SOLVER;
     next->lastIter += nlp->lastIter;
     nlp = next;
-  }
-  // The solver scales the objective by its gradient at the start, where a start moved
-  // inside a bound by many units of a finely scaled column (0.01 inside a bound of a
-  // column that enters its terms as x / 1e-4) can meet slopes of 1e10: the objective is
-  // then scaled by 1e-8 for the whole run, and a limited-memory run stopped as optimal
-  // with a slope of 0.36 left in the objective, at twice its optimum (with a slope of
-  // 3.5e-4 and the objective scaled by 5e-5, 1.6e-2 of it short).  Such a stop, with the
-  // unscaled dual infeasibility far above the tolerance, goes on once from its point
-  // with the objective unscaled; an optimal or acceptable end of that run replaces it.
-  if (r == Ipopt::Solve_Succeeded && !model.hessianMode() && nlp->haveFinal &&
-      !nlp->stopAsked && !nlp->startFailed && !model.tooManyErrors() &&
-      nlp->finalDualInf > kUnscaledRerunDualInf * settings.optTol && nlp->lastIter < c.itlim) {
-    const std::vector<double> from = nlp->fx;
-    if (!second_run(*app, model, c, from, c.itlim - nlp->lastIter, "nlp_scaling_method", "none",
-                    settings.scaling ? "gradient-based" : "none", nlp->fx.data(), nlp, r))
-      return COI_ERR_SOLVER;
   }
   // A run with exact second derivatives that went out past the runaway magnitude and
   // ended without an answer is run once more from its start with the constraint block
