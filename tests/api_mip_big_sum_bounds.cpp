@@ -64,13 +64,18 @@ TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
 // made the root relaxation infeasible and the model was reported infeasible.  The
 // optimum 33.038910932770605 is from enumerating the integers with Clp on each LP.
 TEST(ApiMipBigSumBounds, NarrowRangeUnderLargeEntriesIsNotFixedAtItsMidpoint) {
-  EnvModel em;
-  const std::string path = std::string(KAVOR_TEST_DATA) + "/narrow_range_big_entries.mps";
-  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
-  const Result r = solve(em.model);
-  EXPECT_EQ(r.rc, 0);
-  ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
-  EXPECT_NEAR(r.obj, -33.038910932770605, 1e-6);
+  // Without presolve the column copy of the search holds the entries; with presolve on,
+  // the working model's columns do.
+  for (int preLevel : {0, 1}) {
+    SCOPED_TRACE(preLevel);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/narrow_range_big_entries.mps";
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, preLevel), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -33.038910932770605, 1e-6);
+  }
 }

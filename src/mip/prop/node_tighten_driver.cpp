@@ -261,11 +261,17 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
     return 0;
   };
   const bool blocks = ctx->tree_count > 0;
-  // The largest entry of column j, at least 1 (the width alone is judged for small entries).
-  const auto colMaxCoef = [&lp](int j) {
+  // The largest entry of column j, at least 1 (the width alone is judged for small
+  // entries); from the record's column copy, else from the working model's columns.
+  const auto colMaxCoef = [&lp, w](int j) {
     double a = 1.0;
-    if (j < static_cast<int>(lp.colMatrix.size()))
-      for (const BbEntry &e : lp.colMatrix[j]) a = std::max(a, std::fabs(e.value));
+    if (!lp.colMatrix.empty()) {
+      if (j < static_cast<int>(lp.colMatrix.size()))
+        for (const BbEntry &e : lp.colMatrix[j]) a = std::max(a, std::fabs(e.value));
+    } else if (w->paiAcols && j < w->nVars) {
+      const int b = w->paiAcols[j], len = w->panAcols ? w->panAcols[j] : w->paiAcols[j + 1] - b;
+      for (int p = b; p < b + len; ++p) a = std::max(a, std::fabs(w->padAcoef[p]));
+    }
     return a;
   };
   for (int j = 0; j < n; ++j) {
