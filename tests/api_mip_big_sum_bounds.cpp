@@ -57,3 +57,25 @@ TEST(ApiMipBigSumBounds, ObjectiveAndLargeBoundsKeepTheOptimum) {
     EXPECT_NEAR(r.obj, std::fabs(c.x0), 1e-6 * std::max(1.0, std::fabs(c.x0)));
   }
 }
+
+// A maximisation (written as a minimisation of the negated costs) whose continuous x10
+// has entries of 1.5e5 and 1.75e6: the rows leave x10 a range only 8e-12 wide, and its
+// midpoint lies 2e-12 from the optimum's x10, a row miss of 3.5e-6.  Fixing x10 there
+// made the root relaxation infeasible and the model was reported infeasible.  The
+// optimum 33.038910932770605 is from enumerating the integers with Clp on each LP.
+TEST(ApiMipBigSumBounds, NarrowRangeUnderLargeEntriesIsNotFixedAtItsMidpoint) {
+  // Without presolve the column copy of the search holds the entries; with presolve on,
+  // the working model's columns do.
+  for (int preLevel : {0, 1}) {
+    SCOPED_TRACE(preLevel);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/narrow_range_big_entries.mps";
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, preLevel), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    const Result r = solve(em.model);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -33.038910932770605, 1e-6);
+  }
+}

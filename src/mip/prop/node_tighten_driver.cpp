@@ -261,6 +261,19 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
     return 0;
   };
   const bool blocks = ctx->tree_count > 0;
+  // The largest entry of column j, at least 1 (the width alone is judged for small
+  // entries); from the record's column copy, else from the working model's columns.
+  const auto colMaxCoef = [&lp, w](int j) {
+    double a = 1.0;
+    if (!lp.colMatrix.empty()) {
+      if (j < static_cast<int>(lp.colMatrix.size()))
+        for (const BbEntry &e : lp.colMatrix[j]) a = std::max(a, std::fabs(e.value));
+    } else if (w->paiAcols && j < w->nVars) {
+      const int b = w->paiAcols[j], len = w->panAcols ? w->panAcols[j] : w->paiAcols[j + 1] - b;
+      for (int p = b; p < b + len; ++p) a = std::max(a, std::fabs(w->padAcoef[p]));
+    }
+    return a;
+  };
   for (int j = 0; j < n; ++j) {
     const int k = ip.colToInt[j];
     if (k >= 0) {
@@ -288,11 +301,14 @@ int prop_node_tighten(BnbContext *ctx, int *error, int markFixings) {
       prop_ub_changed(&lp, j, ub[j], 0.0);
       ub[j] = 0.0;
     } else if (std::fabs(ub[j] - lb[j]) <= (std::fabs(ub[j]) + 1.0) * tolB &&
-               std::fabs(ub[j] - lb[j]) <= std::min(1e-5, ctx->feas_tol) && std::fabs(c) < 1e8 && lb[j] != ub[j]) {
-      // A narrow range is fixed at its midpoint only when it is within the feasibility
-      // tolerance: bounds pushed outward by the rounding error of large sums leave ranges
-      // of a few 1e-6 around 7.5e6, and the midpoints of two such columns tied by an
-      // equality (x3 = x2) differ by more than the rows allow.
+               std::fabs(ub[j] - lb[j]) * colMaxCoef(j) <= std::min(1e-5, ctx->feas_tol) && std::fabs(c) < 1e8 &&
+               lb[j] != ub[j]) {
+      // A narrow range is fixed at its midpoint only when the move it makes is within the
+      // feasibility tolerance of every row: bounds pushed outward by the rounding error of
+      // large sums leave ranges of a few 1e-6 around 7.5e6, and the midpoints of two such
+      // columns tied by an equality (x3 = x2) differ by more than the rows allow.  The
+      // width counts times the column's largest entry: a range of 8e-12 under entries of
+      // 1.75e6 is a row move of 1.4e-5, and fixing it there left the root infeasible.
       const double mid = 0.5 * (lb[j] + ub[j]);
       prop_lb_changed(&lp, j, lb[j], mid);
       prop_ub_changed(&lp, j, ub[j], mid);
