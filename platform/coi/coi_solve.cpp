@@ -320,41 +320,6 @@ void banner(const CoiControl &c) {
   for (const char *l : lines) coi_message_line(c, l, static_cast<int>(std::strlen(l)), true);
 }
 
-// Runs the solver once more from `from` (the model's point set to `at`, or to `from`
-// when at is null) with one string option set to `value` for that run and to `restore`
-// after it, and at most maxIter iterations.  An optimal or acceptable end of that run
-// replaces the first run (nlp and r); otherwise the model's point goes back to
-// `fallback`.  False when the solver refused the run.
-bool second_run(Ipopt::IpoptApplication &app, CoiModel &model, const CoiControl &c,
-                const std::vector<double> &from, int maxIter, const char *option,
-                const char *value, const char *restore, const double *fallback,
-                Ipopt::SmartPtr<CoiNlp> &nlp, Ipopt::ApplicationReturnStatus &r,
-                const double *at = nullptr) {
-  Ipopt::SmartPtr<CoiNlp> next = new CoiNlp(model);
-  next->build();
-  next->startAt = from;
-  model.setPoint(at ? at : next->startAt.data());
-  app.Options()->SetStringValue(option, value);
-  app.Options()->SetIntegerValue("max_iter", maxIter);
-  const Ipopt::ApplicationReturnStatus q =
-      app.OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(Ipopt::GetRawPtr(next)));
-  if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
-      q == Ipopt::Internal_Error)
-    return false;
-  app.Options()->SetStringValue(option, restore);
-  app.Options()->SetIntegerValue("max_iter", c.itlim);
-  next->lastIter += nlp->lastIter;
-  if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) &&
-      next->haveFinal && !next->startFailed && !model.tooManyErrors()) {
-    r = q;
-    nlp = next;
-  } else {
-    nlp->lastIter = next->lastIter;
-    model.setPoint(fallback);
-  }
-  return true;
-}
-
 int run(const CoiControl &c) {
   CoiSettings settings;
   coi_read_options(c, &settings);
@@ -409,10 +374,28 @@ int run(const CoiControl &c) {
   // of the solver's systems perturbed from the first iteration on (see
   // run_off_needs_second_run); its answer, if it finds one, replaces the first run's.
   if (run_off_needs_second_run(r, model, *nlp)) {
-    const std::vector<double> from = nlp->startAt;
-    if (!second_run(*app, model, c, from, std::max(1, c.itlim - nlp->lastIter), "perturb_always_cd",
-                    "yes", "no", nlp->haveFinal ? nlp->fx.data() : x0.data(), nlp, r, x0.data()))
+    Ipopt::SmartPtr<CoiNlp> again = new CoiNlp(model);
+    again->build();
+    again->startAt = nlp->startAt;
+    model.setPoint(x0.data());
+    app->Options()->SetStringValue("perturb_always_cd", "yes");
+    app->Options()->SetIntegerValue("max_iter", std::max(1, c.itlim - nlp->lastIter));
+    const Ipopt::ApplicationReturnStatus q = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+        Ipopt::GetRawPtr(again)));
+    if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
+        q == Ipopt::Internal_Error)
       return COI_ERR_SOLVER;
+    app->Options()->SetStringValue("perturb_always_cd", "no");
+    app->Options()->SetIntegerValue("max_iter", c.itlim);
+    again->lastIter += nlp->lastIter;
+    if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) &&
+        again->haveFinal && !again->startFailed && !model.tooManyErrors()) {
+      r = q;
+      nlp = again;
+    } else {
+      nlp->lastIter = again->lastIter;
+      model.setPoint(nlp->haveFinal ? nlp->fx.data() : x0.data());
+    }
   }
   // Iterates that ran off from a point that still misses a row may follow a ray of
   // decrease of a model that has no feasible point at all.  A run on the rows alone

@@ -57,8 +57,6 @@ bool ray_verdict(int ps) { return ps == KX_STATUS_UNBOUNDED || ps == KX_STATUS_I
 // 5e-14 on a row of 5e27, leaves the whole objective.
 constexpr double kImprovingGainShare = 1e-6;
 
-bool far_data(KXmodel m) { return opt_lp_far_data(m) != 0; }
-
 // Share of a row's (or the objective's) terms that is rounding of a direction formed
 // from the factor.
 constexpr double kRayRoundingShare = 1e-9;
@@ -125,7 +123,7 @@ constexpr double kNodeGainShare = 1e-4;
 // The gain above which one more step disproves the optimum of objective obj.
 double gain_allowed(KXmodel m, double obj) {
   double share = std::fmax(kImprovingGainShare, 10.0 * m->pLpOptions->dOptTol);
-  if (node_solve(m) && !far_data(m)) share = std::fmax(share, kNodeGainShare);
+  if (node_solve(m) && !opt_lp_far_data(m)) share = std::fmax(share, kNodeGainShare);
   return share * (1.0 + std::fabs(obj));
 }
 
@@ -145,7 +143,7 @@ bool improving_step(KXmodel m, double *gain, bool *ray) {
   if (!s || !m->pSimplexWork) return false;
   const bool cutoff = s->nPrimalStatus == KX_STATUS_CUTOFF;
   if (s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL && !cutoff) return false;
-  const bool far = far_data(m);
+  const bool far = opt_lp_far_data(m);
   SpxUnendedStep step;
   *gain = spx_improving_step_gain(m->pSimplexWork, &step);
   // A fall within the optimality tolerance (a cost of 7e-12 on a free column) leaves the
@@ -164,7 +162,7 @@ bool improving_step(KXmodel m, double *gain, bool *ray) {
 bool unbacked_ray_verdict(KXmodel m) {
   const LpNlpSolution *s = m->pSolution;
   if (!s || !ray_verdict(s->nPrimalStatus) || !m->pSimplexWork) return false;
-  if (!far_data(m)) return false;
+  if (!opt_lp_far_data(m)) return false;
   SpxUnendedStep step;
   (void)spx_improving_step_gain(m->pSimplexWork, &step);
   return !(step.found && proven_ray(m, step.dir, 0.0));
@@ -438,7 +436,7 @@ int take_gaining_steps(KXmodel m, int r) {
 int passes(KXmodel m, int r) {
   char text[SPX_CHECK_TEXT_LEN];
   int a = check(m, r, text);
-  if (a == SPX_ACT_IMPROVING_STEP && !far_data(m)) {
+  if (a == SPX_ACT_IMPROVING_STEP && !opt_lp_far_data(m)) {
     r = take_gaining_steps(m, r);
     a = check(m, r, text);
   }
@@ -496,7 +494,7 @@ int passes(KXmodel m, int r) {
     // run's does: the next pass of the ladder starts from elsewhere and may come back to
     // the same end (an unscaled re-solve stopped 1040 short of the optimum of a row of
     // 3.2e12 through a free column, and the passes ran out on it).
-    if (a == SPX_ACT_IMPROVING_STEP && !far_data(m)) {
+    if (a == SPX_ACT_IMPROVING_STEP && !opt_lp_far_data(m)) {
       r = take_gaining_steps(m, r);
       a = check(m, r, text);
     }

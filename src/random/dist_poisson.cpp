@@ -3,6 +3,7 @@
 // repeating the walk from a rescaled mode term, so that e^-lambda is never formed and
 // large means neither underflow nor overflow.  Two alternative evaluations use
 // logarithms and the incomplete gamma function.
+#include <algorithm>
 #include <cmath>
 
 #include "random/dist_common.h"
@@ -25,6 +26,10 @@ struct Walk {
   double term = 0;  // t(x)
   double cdf = 0;   // t(klow) + ... + t(x)
   bool inside = true;
+  // The last pass's mode term, and the intersection of every pass's range: a point
+  // inside it gets from that one pass the sums the whole walk gives.
+  double s = 1.0;
+  long long lowest_high = 0, highest_low = 0;
 };
 
 // One pass with mode term s.  Returns the sum of the terms klow .. khigh - 1; with
@@ -81,6 +86,9 @@ void poisson_walk(double lambda, bool want_x, long long x, Walk *w) {
   double s = 1.0;
   for (int pass = 1;; ++pass) {
     const double S = walk_pass(lambda, s, want_x, x, w);
+    w->s = s;
+    w->lowest_high = pass == 1 ? w->khigh : std::min(w->lowest_high, w->khigh);
+    w->highest_low = pass == 1 ? w->klow : std::max(w->highest_low, w->klow);
     if (want_x && (x < w->klow || x > w->khigh)) {
       w->inside = false;
       return;
@@ -101,33 +109,11 @@ int poisson_cdf(int x, double lambda, double *result) {
   return 0;
 }
 
-// The final pass of a walk, kept so that the quantile's bisection can evaluate F with
-// that one pass instead of repeating every pass of the walk for each point.  A point
-// outside the range of some earlier pass would be reported truncated by the full walk,
+// F(x) from the last pass of the walk f, so that the quantile's bisection takes one pass
+// per point instead of the whole walk: the same sums as the whole walk gives.  A point
+// outside the range of some earlier pass would be reported truncated by the whole walk,
 // so such points still take it.
-struct FinalPass {
-  double s = 1.0;
-  long long klow = 0, khigh = 0;               // the final pass's range
-  long long lowest_high = 0, highest_low = 0;  // the intersection of all passes' ranges
-};
-
-void poisson_final_pass(double lambda, FinalPass *f) {
-  Walk w;
-  double s = 1.0;
-  for (int pass = 1;; ++pass) {
-    const double S = walk_pass(lambda, s, false, 0, &w);
-    if (pass == 1 || w.khigh < f->lowest_high) f->lowest_high = w.khigh;
-    if (pass == 1 || w.klow > f->highest_low) f->highest_low = w.klow;
-    if ((S >= kSumLow && S <= kSumHigh) || pass == kMaxPasses) break;
-    s /= S;
-  }
-  f->s = s;
-  f->klow = w.klow;
-  f->khigh = w.khigh;
-}
-
-// F(x) from the kept final pass: the same sums as the full walk gives.
-int poisson_cdf_final(const FinalPass &f, int x, double lambda, double *result) {
+int poisson_cdf_final(const Walk &f, int x, double lambda, double *result) {
   if (x < f.highest_low || x > f.lowest_high) return poisson_cdf(x, lambda, result);
   Walk w;
   walk_pass(lambda, f.s, true, x, &w);
@@ -189,8 +175,8 @@ KXAPI int KXcalcCdfInversePoisson(double dP, double dLambda, int *pnResult) {
   if (!pnResult) return KXERR_ILLEGAL_NULL_POINTER;
   if (const int rc = dist_poisson_check(dLambda, 0.01)) return rc;
   if (!(dP >= 0 && dP <= 1)) return KXERR_INVALID_PROBABILITY_VALUE;
-  FinalPass fp;
-  poisson_final_pass(dLambda, &fp);
+  Walk fp;
+  poisson_walk(dLambda, false, 0, &fp);
   const int klow = static_cast<int>(fp.klow), khigh = static_cast<int>(fp.khigh);
   if (dP == 0 || dP == 1) {
     *pnResult = dP == 0 ? klow : khigh;

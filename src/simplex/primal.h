@@ -35,15 +35,15 @@ int spx_primal_price(SimplexWork *work);
 // column can still remove the whole infeasibility; then an infeasibility verdict is
 // not proven.  Needs a current factor.
 bool spx_primal_infeasibility_proven(SimplexWork *work);
-// How far the sum of infeasibilities can fall while nonbasic column j moves in direction
-// dir (+1 up, -1 down) with the other nonbasic columns held and the basic ones
-// following from their values xb (m, by position); infinity when it falls without end.
-// Needs a current factor.
 // Whether one basic column off its bound by more than tol (and its rounding) stays off
 // it whatever the nonbasic columns do within their bounds, by its own row of the basis
 // inverse: a proof of infeasibility that one removable infeasibility beside it cannot
 // spoil.  Needs a current factor.
 bool spx_primal_row_infeasibility_proven(SimplexWork *work, double tol);
+// How far the sum of infeasibilities can fall while nonbasic column j moves in direction
+// dir (+1 up, -1 down) with the other nonbasic columns held and the basic ones
+// following from their values xb (m, by position); infinity when it falls without end.
+// Needs a current factor.
 double spx_primal_edge_reach(SimplexWork *work, const std::vector<double> &xb, int j, int dir);
 // Whether the direction alpha = B^-1 a_q of entering column q (signed for its way) lost
 // the move of a basic column that meets a bound: the solve drops values below its zero

@@ -87,19 +87,6 @@ void int_changed(BbLpData *d, int j, int o, int w, bool lowerBound) {
   (minSide ? d->objMinCount : d->objMaxCount) += k;
 }
 
-// The bounds of column j: its int32 bounds when it is an integer column.
-void bounds_of(int j, const double *lower, const double *upper, const int *colToInt,
-               const int *intLower, const int *intUpper, double *l, double *u) {
-  const int k = colToInt ? colToInt[j] : -1;
-  if (k >= 0) {
-    *l = int_lower_finite(intLower[k]) ? intLower[k] : -BB_INF;
-    *u = int_upper_finite(intUpper[k]) ? intUpper[k] : BB_INF;
-  } else {
-    *l = lower[j];
-    *u = upper[j];
-  }
-}
-
 struct Side {
   int term = 0, minC = 0, maxC = 0;
   double minR = 0.0, maxR = 0.0;
@@ -150,6 +137,18 @@ void store_row(BbLpData *d, int i, const Side &s) {
 
 }  // namespace
 
+void prop_col_bounds(int j, const double *lower, const double *upper, const int *colToInt,
+                     const int *intLower, const int *intUpper, double *l, double *u) {
+  const int k = colToInt ? colToInt[j] : -1;
+  if (k >= 0) {
+    *l = int_lower_finite(intLower[k]) ? intLower[k] : -BB_INF;
+    *u = int_upper_finite(intUpper[k]) ? intUpper[k] : BB_INF;
+  } else {
+    *l = lower[j];
+    *u = upper[j];
+  }
+}
+
 void prop_int_lb_changed(BbLpData *d, int col, int oldLower, int newLower) {
   int_changed(d, col, oldLower, newLower, true);
 }
@@ -175,7 +174,7 @@ int prop_activity_recompute(BbLpData *d, KXmodel model, double *rowWork, int fir
   }
   for (int j = 0; j < d->nCols; ++j) {
     double l, u;
-    bounds_of(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
+    prop_col_bounds(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
     for_column(d, j, [&](int r, double a) {
       if (r < firstRow || r >= d->nRows || d->rowSense[r] == BB_SENSE_N || a == 0.0) return;
       rowWork[r] = std::max(rowWork[r], std::fabs(a));
@@ -190,7 +189,7 @@ int prop_activity_recompute(BbLpData *d, KXmodel model, double *rowWork, int fir
       const double c = d->objValue[t];
       if (!(std::fabs(c) > d->coefTol)) continue;
       double l, u;
-      bounds_of(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
+      prop_col_bounds(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
       contribute(&o, c, l, u);
     }
     d->objTermCount = o.term;
@@ -216,7 +215,7 @@ void prop_activity_row_recompute(KXmodel model, BbLpData *d, const double *lower
   for (const BbEntry &e : d->rowMatrix[row]) {
     const int j = e.index >= 0 ? e.index : -1 - e.index;
     double l, u;
-    bounds_of(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
+    prop_col_bounds(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
     contribute(&s, e.value, l, u);
   }
   store_row(d, row, s);
@@ -235,7 +234,7 @@ void prop_row_activity_scan(const BbLpData *d, const double *rhs, const double *
     if (j == skipCol && e.value != 0.0) *skipCoef = e.value;
     if ((colStatus && colStatus[j] < 0) || e.value == 0.0 || j == skipCol) continue;
     double l, u;
-    bounds_of(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
+    prop_col_bounds(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
     contribute(&s, e.value, l, u);
   }
   *termCount = s.term;
@@ -255,7 +254,7 @@ void prop_obj_activity_scan(const BbLpData *d, const double *lower, const double
     const double c = d->objValue[t];
     if ((colStatus && colStatus[j] < 0) || j == skipCol || !(std::fabs(c) > d->coefTol)) continue;
     double l, u;
-    bounds_of(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
+    prop_col_bounds(j, lower, upper, colToInt, intLower, intUpper, &l, &u);
     contribute(&s, c, l, u);
   }
   *termCount = s.term;

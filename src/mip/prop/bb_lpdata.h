@@ -197,6 +197,10 @@ struct BbRowRest {
 };
 BbRowRest prop_row_activity_remove(const BbLpData *data, int i, double a, double l, double u);
 
+// The bounds of column j: its int32 bounds when it is an integer column (colToInt[j] >=
+// 0; colToInt may be null), infinite ones as -BB_INF / BB_INF.
+void prop_col_bounds(int j, const double *lower, const double *upper, const int *colToInt,
+                     const int *intLower, const int *intUpper, double *l, double *u);
 // Counter updates of column j's rows and of the objective after its int32 lower
 // (upper) bound moved; bounds at or beyond -2147483646 / 2147483645 are infinite.
 void prop_int_lb_changed(BbLpData *data, int col, int oldLower, int newLower);

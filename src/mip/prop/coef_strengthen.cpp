@@ -141,12 +141,8 @@ double new_rhs(const BbLpData &lp, const BbIpData &ip, const double *lb, const d
   for (const BbEntry &e : lp.rowMatrix[r]) {
     const int j = e.index >= 0 ? e.index : -1 - e.index;  // entries may carry a mark
     if (j == x || e.value == 0.0) continue;
-    const int k = ip.colToInt ? ip.colToInt[j] : -1;
-    double l = lb[j], u = ub[j];
-    if (k >= 0) {
-      l = ip.intLower[k] >= -2147483645 ? ip.intLower[k] : -BB_INF;
-      u = ip.intUpper[k] < kIntUpInf ? ip.intUpper[k] : BB_INF;
-    }
+    double l, u;
+    prop_col_bounds(j, lb, ub, ip.colToInt, ip.intLower, ip.intUpper, &l, &u);
     const double v = (sense == BB_SENSE_G) == (e.value > 0.0) ? l : u;
     if (!(std::fabs(v) < BB_ACT_INF)) return out;
     rest += static_cast<long double>(e.value) * v;

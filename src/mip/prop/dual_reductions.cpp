@@ -136,12 +136,8 @@ double residual_scale(const Dual &D, int r, int j, bool maxSide, int *terms) {
   for (const BbEntry &e : d.rowMatrix[r]) {
     const int k = decode(e.index);
     if (k == j || e.value == 0.0) continue;
-    const int q = I.colToInt[k];
-    double l = lo[k], u = up[k];
-    if (q >= 0) {
-      l = lo_finite(I.intLower[q]) ? I.intLower[q] : -BB_ACT_INF;
-      u = up_finite(I.intUpper[q]) ? I.intUpper[q] : BB_ACT_INF;
-    }
+    double l, u;
+    prop_col_bounds(k, lo, up, I.colToInt, I.intLower, I.intUpper, &l, &u);
     const double b = (e.value > 0.0) == maxSide ? u : l;
     if (std::fabs(b) < BB_ACT_INF) sum += std::fabs(e.value * b);
     ++n;
@@ -172,12 +168,8 @@ bool stop_value(const Dual &D, int r, int j, double a, bool upperBound, double *
   if ((maxSide ? Cmax : Cmin) != T - 1) return false;
   const double R = maxSide ? Rmax : Rmin;
   // The residual with j's own term at the bound that side reads.
-  double lj = lo[j], uj = up[j];
-  const int q = I.colToInt[j];
-  if (q >= 0) {
-    lj = lo_finite(I.intLower[q]) ? I.intLower[q] : -BB_ACT_INF;
-    uj = up_finite(I.intUpper[q]) ? I.intUpper[q] : BB_ACT_INF;
-  }
+  double lj, uj;
+  prop_col_bounds(j, lo, up, I.colToInt, I.intLower, I.intUpper, &lj, &uj);
   const double bj = (a > 0.0) == maxSide ? uj : lj;
   const double full = std::fabs(bj) < BB_ACT_INF ? R - a * bj : R;
   if (!(std::fabs(full) < 1e8)) return false;
