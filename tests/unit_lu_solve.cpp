@@ -239,3 +239,54 @@ TEST(LuSolve, KeepWithPivotColumnOptionReturnsTheSameResult) {
 }
 
 }  // namespace
+
+// The transposed L solve may gather each y[p] over the rows after it instead of
+// scattering every row's terms; both must give the same bits, and the gather must also
+// clear a value that cancels exactly.  Each basis is solved for every unit vector and a
+// few sums of them, by the sparse sweep and the dense path, once gathering and once
+// scattering.  In the 2 x 2 block (its inverse [[1, -1], [-1, 2]]) the rows (1, 1) and
+// (2, 1) of the right-hand side cancel to an exact zero.
+TEST(LuSolve, GatheredTransposedLGivesTheScatteredBits) {
+  struct Case {
+    int m;
+    double density, slack;
+    uint32_t seed;
+  } cases[] = {{2, 0, 0, 0}, {60, 0.1, 0.2, 11}, {150, 0.04, 0.3, 12}, {90, 0.2, 0.0, 13}};
+  for (const Case &cs : cases) {
+    Solver s(cs.m, cs.density, cs.slack, cs.seed);
+    if (cs.m == 2) {
+      s.pool = ColumnPool();
+      s.pool.m = 2;
+      s.header = {s.pool.add({0, 1}, {2.0, 1.0}), s.pool.add({0, 1}, {1.0, 1.0})};
+    }
+    ASSERT_EQ(lu_factor(s.f, s.header.data()), LU_OK) << cs.m;
+    LuCore *c = s.f->core;
+    ASSERT_TRUE(c->lg_ok) << cs.m;
+    ASSERT_GT(c->l_nnz, 0) << cs.m;
+    c->spvtol_btran = 0.0;  // every transposed solve sweeps
+    std::vector<std::vector<double>> rhs;
+    for (int i = 0; i < cs.m; ++i) {
+      rhs.emplace_back(cs.m, 0.0);
+      rhs.back()[i] = 1.0;
+      rhs.emplace_back(cs.m, 0.0);
+      rhs.back()[i] = 2.0;
+      rhs.back()[(i + 1) % cs.m] = 1.0;
+    }
+    for (const std::vector<double> &a : rhs) {
+      std::vector<double> y[2][2];  // [gather or scatter][sparse or dense]
+      for (int g = 0; g < 2; ++g) {
+        c->lg_ok = g == 0;
+        c->dens_l_btran = 1.0;  // the running mean that asks for the gather
+        ASSERT_EQ(lutest::btran_sparse(s.f, a, &y[g][0]), LU_OK);
+        EXPECT_TRUE(all_zero(s.f->scatter.values)) << cs.m;
+        EXPECT_TRUE(all_zero(s.f->result.values)) << cs.m;
+        ASSERT_EQ(lutest::btran_dense(s.f, a, &y[g][1]), LU_OK);
+      }
+      for (int d = 0; d < 2; ++d) {
+        EXPECT_LT(lutest::btran_residual(s.pool, s.header, y[0][d], a), 1e-12) << cs.m;
+        for (int i = 0; i < cs.m; ++i) EXPECT_EQ(y[0][d][i], y[1][d][i]) << cs.m << " " << i;
+      }
+    }
+    c->lg_ok = true;
+  }
+}

@@ -79,6 +79,14 @@ struct LuCore {
   // eta with pivot row p.
   std::vector<int> lr_start, lr_prow;
   std::vector<double> lr_val;
+  // The same entries grouped by their pivot row p, for the transposed solve to gather
+  // into y[p]: segment t (t = 0 .. m-1) belongs to the pivot row of position m-1-t and
+  // holds (row i, l) for every entry, the rows in the order in which the sweep over the
+  // row-wise copy meets them (descending position).  lg_ok is false when an entry's row
+  // does not lie after its pivot row (the gather then has no final value to read).
+  std::vector<int> lg_start, lg_row;
+  std::vector<double> lg_val;
+  bool lg_ok = false;
 
   // Nucleus work: count buckets (nodes 0..m-1, list heads m+k for count k).
   std::vector<int> rb_next, rb_prev, cb_next, cb_prev;

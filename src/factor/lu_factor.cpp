@@ -36,6 +36,38 @@ void record_pivot(LuCore *c, int row, int col, double value) {
 }
 
 
+// Groups the row-wise copy of L by pivot row into lg_* (lu_core.h), the rows of each
+// group in descending position, by one counting pass over the rows in that order.
+void build_l_gather(LuCore *c) {
+  const int m = c->m;
+  const int *fp = c->frozen_prow.data(), *fpos = c->frozen_pos_of_row.data();
+  const int *ls = c->lr_start.data(), *lp = c->lr_prow.data();
+  const double *lv = c->lr_val.data();
+  int *gs = c->lg_start.data();
+  c->lg_ok = true;
+  for (int t = 0; t <= m; ++t) gs[t] = 0;
+  for (int r = 0; r < m; ++r)
+    for (int q = ls[r]; q < ls[r + 1]; ++q) {
+      const int p = lp[q];
+      if (p < 0 || p >= m || fpos[p] >= fpos[r]) {
+        c->lg_ok = false;
+        return;
+      }
+      ++gs[m - fpos[p]];
+    }
+  for (int t = 0; t < m; ++t) gs[t + 1] += gs[t];
+  int *fill = c->iwork.data();
+  for (int t = 0; t < m; ++t) fill[t] = gs[t];
+  for (int k = m - 1; k >= 0; --k) {
+    const int r = fp[k];
+    for (int q = ls[r]; q < ls[r + 1]; ++q) {
+      const int at = fill[m - 1 - fpos[lp[q]]]++;
+      c->lg_row[at] = r;
+      c->lg_val[at] = lv[q];
+    }
+  }
+}
+
 }  // namespace
 
 double lu_stability(const LuCore *c) {
@@ -167,6 +199,7 @@ void lu_factor_pass(LuCore *c) {
 
   // Row-wise copy of L.
   const int lcount = c->eta_start[c->n_fact_etas];
+  c->lg_ok = false;
   if (lu_alloc_l_rows(c, lcount)) return;
   int *ls = c->lr_start.data();
   for (int i = 0; i <= m; ++i) ls[i] = 0;
@@ -195,6 +228,7 @@ void lu_factor_pass(LuCore *c) {
     }
   }
   c->l_nnz = lcount;
+  build_l_gather(c);
 
   // Column file of U by transposing the row file; both laid out for the solves.
   lu_build_u_files(c);

@@ -131,6 +131,19 @@ void lu_btran_dense(LuCore *c, double *y, double *cv) {
     }
   }
   const int *fp = c->frozen_prow.data();
+  if (c->lg_ok) {
+    // Gathered by pivot row (lu_core.h): the same terms in the same order as the
+    // scatter below, read in one pass.
+    const int *gs = c->lg_start.data(), *gr = c->lg_row.data();
+    const double *gv = c->lg_val.data();
+    for (int t = 0; t < m; ++t) {
+      double *yp = &y[fp[m - 1 - t]];
+      double v = *yp;
+      for (int q = gs[t]; q < gs[t + 1]; ++q) v -= gv[q] * y[gr[q]];
+      *yp = v;
+    }
+    return;
+  }
   const int *ls = c->lr_start.data(), *lp = c->lr_prow.data();
   const double *lv = c->lr_val.data();
   for (int k = m - 1; k >= 0; --k) {

@@ -121,6 +121,10 @@ void lu_ftran_l(LuCore *c, double eps, double *w, int *list, int *count) {
 
 namespace {
 
+// Running mean share of the transposed L solve's results above which its sweep gathers:
+// the gather reads every entry of L, the scatter only those of the rows in the result.
+constexpr double kGatherShare = 0.3;
+
 // Applies the transposed factorization etas to y (by row) through the row-wise copy of
 // L, from the pattern list[0 .. n); writes the rows of the result to out_list and
 // returns their number.  y stays zero outside the result.  Both paths visit every row
@@ -151,6 +155,23 @@ int btran_l(LuCore *c, double eps, double *y, int *list, int n, int *out_list) {
   };
   if (np >= 0) {
     for (int q = np - 1; q >= 0; --q) visit(post[q]);
+  } else if (c->lg_ok && c->dens_l_btran > kGatherShare) {
+    // The sweep as a gather: y[p] takes the terms of the rows after it in the order in
+    // which the scatter below would subtract them, so the values are the same to the
+    // last bit (a row left zero adds an exact zero), read in one pass over lg_*.
+    const int *gs = c->lg_start.data(), *gr = c->lg_row.data();
+    const double *gv = c->lg_val.data();
+    for (int t = 0; t < m; ++t) {
+      const int p = fp[m - 1 - t];
+      double v = y[p];
+      for (int q = gs[t]; q < gs[t + 1]; ++q) v -= gv[q] * y[gr[q]];
+      if (std::fabs(v) <= eps) {  // an exact cancellation included
+        y[p] = 0.0;
+        continue;
+      }
+      y[p] = v;
+      out_list[nrec++] = p;
+    }
   } else {
     for (int k = m - 1; k >= 0; --k)
       if (y[fp[k]] != 0.0) visit(fp[k]);
