@@ -3,7 +3,10 @@
 // as x / 1e-4, and its bound takes a multiplier near 1e4.  The solver's scaled optimality
 // error divides the complementarity of every bound by the size of the multipliers, so
 // products of 5e-5 left at the other active bounds passed as converged and the run
-// stopped as locally optimal 1e-4 of the objective short.  The optima were computed
+// stopped as locally optimal 1e-4 of the objective short.  A start moved inside a bound by
+// many units of such a column's scale can make the objective's slope there so large that
+// the solver scales the objective down for the whole run and stops as optimal with its
+// slope far from zero; the run goes on from that point unscaled.  The optima were computed
 // independently by an interior-point solve with exact second derivatives at tolerance
 // 1e-11 (no bound relaxation); each model is convex, so that optimum is the only one.
 #include <gtest/gtest.h>
@@ -196,6 +199,79 @@ std::vector<Case> cases() {
                   {kLin, 4, 4, 0.18189360401593557, 0, 0}},
                  -0.26608029895757546}},
                "LEE", -19.9627099677});
+  // The start is moved 0.01 inside the upper bound of x4, which is 100 units of its
+  // scale: there the objective's slope is 1e10 and the solver scales the objective by
+  // 1e-8 for the whole run.  The run stopped as optimal at 8.13 with the free column x7
+  // (scale 1e4) left near 0 and a slope of 0.36 in the objective unscaled.
+  t.push_back({"a pushed start that scales the objective down by 1e-8", KX_MIN,
+               {1, 1, 1, 1, 0.0001, 1, 1, 10000, 1},
+               {0.0010485706105227341, 0.73721493298270913, 0.0032730197874092106,
+                -0.74590776285587079, -kInf, -0.28404515240005423, 0.012016459143669432, -kInf,
+                0.020266221317914144},
+               {1.5985117791094845, 4.5633570681263285, 3.0004978468125327, 2.9470780719172698,
+                -0.00016096688872986926, 0.41454137657946399, 2.7424770340048892, kInf,
+                2.7519421238042474},
+               {0.0010485706105227341, 2.6502860005545186, 1.5018854332999709,
+                1.1005851545306995, -0.00026096688872986927, 0.065248112089704879,
+                0.012016459143669432, 0, 0.020266221317914144},
+               {{{kXlnx, 8, 6, 2.7586172333906216, 0, 0},
+                 {kLin, 3, 2, 1.4652711514954575, 0, 0},
+                 {kPow4, 0, 3, 0.53692091214817839, 1.8868832334867318, 0},
+                 {kNegLn, 6, 5, 2.9867697014846342, 0, 0},
+                 {kSqr, 2, 5, 2.4382363112573473, 0.94811296544194423, 0},
+                 {kSqr, 7, 5, 0.60881661557777544, 0.06185623285080899, 0},
+                 {kXlnx, 0, 8, 1.0120291013176961, 0, 0},
+                 {kPow4, 4, 2, 0.26757089489192221, -1.4312878942509442, 0},
+                 {kNegLn, 2, 4, 2.6744859404404431, 0, 0},
+                 {kSqr, 7, 2, 2.4965855012455145, 1.4306333753640219, 0},
+                 {kSqr, 2, 4, 2.3738122723701824, -0.63537120273790171, 0},
+                 {kPow4, 4, 3, 1.9730288563836396, -0.8529538446540581, 0}},
+                1.8968602582245824},
+               {}, "", 3.93358143594});
+  // The same with a slope of 3.5e-4 left (the objective scaled by 5e-5): the stop was
+  // 1.6e-2 of the objective short; going on ends within 2e-5 of the optimum.  x0 is
+  // fixed, so the Rosenbrock term is convex in x1.
+  t.push_back({"a slope of 3.5e-4 left at the optimal stop, two equality rows", KX_MIN,
+               {1, 0.0001, 1, 10000, 1, 1, 1, 1, 10000, 1},
+               {0.86476095962498478, -0.00017550150728681005, 0.29702971095371422, -kInf,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                0.61092597433328644, -kInf, 0.0059326853033270718},
+               {0.86476095962498478, 0.00010415193283608047, 1.5324105279636862, kInf,
+                1.7185666799687036, 3.2531983887219504, -1.570263766108309, 1.5832009655811077,
+                17431.620791939971, 0.67745201399096389},
+               {-0.38656329229967357, -3.5674787225364795e-05, 0.91472011945870024, 0,
+                0.51332553665631364, 0.2813012912206605, -2.9215013715170008,
+                1.0970634699571971, 7431.6207919399703, 0.34169234964714545},
+               {{{kRosen, 0, 1, 1, 0, 0},
+                 {kSqr, 3, 1, 2.0917844267929753, -0.6645425038281092, 0},
+                 {kSqr, 3, 1, 0.91511410553510841, 1.4709165259750332, 0},
+                 {kExp, 0, 4, 2.2732879151240613, -1.0367138129509621, -0.24173883160293952},
+                 {kPow4, 9, 6, 1.9876729194514255, -0.98545457314957696, 0},
+                 {kPow4, 1, 8, 2.0318744019896529, -1.8051179474312364, 0},
+                 {kSqr, 0, 7, 0.701316235633618, 0.8473933590793159, 0},
+                 {kNegLn, 9, 2, 1.6060943817775681, 0, 0},
+                 {kSqr, 9, 5, 2.4269108747768104, -0.014454660036438804, 0},
+                 {kExp, 3, 2, 1.8466650598697785, 1.0455570584072835, 0.20327397332948838},
+                 {kSqr, 8, 0, 0.66456118074644865, -0.10297245501199592, 0},
+                 {kPow4, 4, 0, 2.8485689246727719, -0.72855303457848897, 0},
+                 {kXlnx, 2, 7, 1.2708169001163707, 0, 0}},
+                0.017532832436981227},
+               {{{{kLin, 0, 0, 706.29617616972814, 0, 0},
+                  {kLin, 1, 1, 1951.3712276446017, 0, 0},
+                  {kLin, 3, 3, 744.88875832611302, 0, 0},
+                  {kLin, 4, 4, 1909.7933549516649, 0, 0},
+                  {kLin, 7, 7, -1968.1960629156317, 0, 0},
+                  {kLin, 8, 8, 1242.4636120199978, 0, 0}},
+                 -3220.1303446716133},
+                {{{kLin, 1, 1, 0.31524666402917001, 0, 0},
+                  {kLin, 3, 3, 0.25597306808430087, 0, 0},
+                  {kLin, 4, 4, -1.8519036525881982, 0, 0},
+                  {kLin, 5, 5, 1.1271268629654476, 0, 0},
+                  {kLin, 7, 7, 1.0704291411704316, 0, 0},
+                  {kLin, 8, 8, -1.624560573885979, 0, 0},
+                  {kLin, 9, 9, -1.7619970901776112, 0, 0}},
+                 2.0177025649431974}},
+               "EE", 80.4856345412, 2e-5});
   return t;
 }
 
