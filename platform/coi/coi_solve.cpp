@@ -36,10 +36,11 @@ constexpr double kCrawlScaleCut = 1e-4;
 constexpr double kLeastCrawlScale = 1e-24;
 // An optimal stop of a limited-memory run whose unscaled dual infeasibility exceeds this
 // multiple of the tolerance goes on from its point with the objective unscaled, for at
-// most this many iterations (the run-ons that gained needed 42 and 103).  A slope that
+// most this many iterations (the run-ons that gained needed 42 and 103; a slope of 8e-5,
+// 800 times the tolerance, had left a stop 6e-4 of the objective short).  A slope that
 // changes the objective over a unit step by no more than kUnscaledRunOnSlope times the
 // relative objective tolerance is left as it is.
-constexpr double kUnscaledRunOnDualInf = 1e3;
+constexpr double kUnscaledRunOnDualInf = 10.0;
 constexpr double kUnscaledRunOnSlope = 10.0;
 constexpr int kUnscaledRunOnIterations = 300;
 
@@ -382,13 +383,14 @@ int run(const CoiControl &c) {
   // column that enters its terms as x / 1e-4) can meet slopes of 1e10: the objective is
   // then scaled by 1e-8 for the whole run, and a limited-memory run stopped as optimal
   // with a slope of 0.36 left in the objective, at twice its optimum (with a slope of
-  // 3.5e-4 and the objective scaled by 5e-5, 1.6e-2 of it short).  Such a stop, whose
-  // unscaled dual infeasibility is known and far above the tolerance, goes on from its
-  // point with the objective unscaled for a bounded number of iterations; an optimal or
-  // acceptable end of that run that does not raise the objective replaces it.  The bound
-  // matters where the slope left is only the rounding of a point far out (min
-  // (x - 5e9)^2 + 1 over a free x in the global solver): there the run-on cannot move
-  // and would spend the whole iteration limit (20000 iterations) standing still.
+  // 3.5e-4 and the objective scaled by 5e-5, 1.6e-2 of it short; with 8e-5, 6e-4 short).
+  // Such a stop, whose unscaled dual infeasibility is known and above ten times the
+  // tolerance, goes on from its point with the objective unscaled for a bounded number
+  // of iterations; an optimal or acceptable end of that run that does not raise the
+  // objective replaces it.  A slope small beside the objective is left alone: in the
+  // global solver's local searches on min (x - 5e9)^2 + 1 over a free x, stops at
+  // x = 4999998750 with a slope of 0.009 at an objective of 1.56e6 could not move, and
+  // their run-ons spent the whole iteration limit (20000 iterations) standing still.
   if (r == Ipopt::Solve_Succeeded && !model.hessianMode() && nlp->haveFinal &&
       !nlp->stopAsked && !nlp->startFailed && !model.tooManyErrors() &&
       std::isfinite(nlp->finalDualInf) &&
