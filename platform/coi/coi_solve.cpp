@@ -34,6 +34,15 @@ constexpr int kRowsOnlyIterations = 1000;
 // steps of 1e24 reach any bound a model can have, or run off as diverging iterates.
 constexpr double kCrawlScaleCut = 1e-4;
 constexpr double kLeastCrawlScale = 1e-24;
+// An optimal stop of a limited-memory run whose unscaled dual infeasibility exceeds this
+// multiple of the tolerance goes on from its point with the objective unscaled, for at
+// most this many iterations (the run-ons that gained needed 42 and 103; a slope of 8e-5,
+// 800 times the tolerance, had left a stop 6e-4 of the objective short).  A slope that
+// changes the objective over a unit step by no more than kUnscaledRunOnSlope times the
+// relative objective tolerance is left as it is.
+constexpr double kUnscaledRunOnDualInf = 10.0;
+constexpr double kUnscaledRunOnSlope = 10.0;
+constexpr int kUnscaledRunOnIterations = 300;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -368,6 +377,53 @@ int run(const CoiControl &c) {
       return COI_ERR_SOLVER;
     next->lastIter += nlp->lastIter;
     nlp = next;
+  }
+  // The solver scales the objective by its gradient at the start, where a start moved
+  // inside a bound by many units of a finely scaled column (0.01 inside a bound of a
+  // column that enters its terms as x / 1e-4) can meet slopes of 1e10: the objective is
+  // then scaled by 1e-8 for the whole run, and a limited-memory run stopped as optimal
+  // with a slope of 0.36 left in the objective, at twice its optimum (with a slope of
+  // 3.5e-4 and the objective scaled by 5e-5, 1.6e-2 of it short; with 8e-5, 6e-4 short).
+  // Such a stop, whose unscaled dual infeasibility is known and above ten times the
+  // tolerance, goes on from its point with the objective unscaled for a bounded number
+  // of iterations; an optimal or acceptable end of that run that does not raise the
+  // objective replaces it.  A slope small beside the objective is left alone: in the
+  // global solver's local searches on min (x - 5e9)^2 + 1 over a free x, stops at
+  // x = 4999998750 with a slope of 0.009 at an objective of 1.56e6 could not move, and
+  // their run-ons spent the whole iteration limit (20000 iterations) standing still.
+  if (r == Ipopt::Solve_Succeeded && !model.hessianMode() && nlp->haveFinal &&
+      !nlp->stopAsked && !nlp->startFailed && !model.tooManyErrors() &&
+      std::isfinite(nlp->finalDualInf) &&
+      nlp->finalDualInf > kUnscaledRunOnDualInf * settings.optTol &&
+      nlp->finalDualInf >
+          kUnscaledRunOnSlope * settings.objChangeTol * std::max(1.0, std::fabs(nlp->fobj)) &&
+      nlp->lastIter < c.itlim) {
+    Ipopt::SmartPtr<CoiNlp> next = new CoiNlp(model);
+    next->build();
+    next->startAt = nlp->fx;
+    model.setPoint(next->startAt.data());
+    app->Options()->SetStringValue("nlp_scaling_method", "none");
+    app->Options()->SetIntegerValue("max_iter",
+                                    std::min(kUnscaledRunOnIterations, c.itlim - nlp->lastIter));
+    const Ipopt::ApplicationReturnStatus q = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
+        Ipopt::GetRawPtr(next)));
+    if (q == Ipopt::Invalid_Problem_Definition || q == Ipopt::Invalid_Option ||
+        q == Ipopt::Internal_Error)
+      return COI_ERR_SOLVER;
+    app->Options()->SetStringValue("nlp_scaling_method",
+                                   settings.scaling ? "gradient-based" : "none");
+    app->Options()->SetIntegerValue("max_iter", c.itlim);
+    next->lastIter += nlp->lastIter;
+    const bool notHigher =
+        next->fobj <= nlp->fobj + settings.objChangeTol * std::max(1.0, std::fabs(nlp->fobj));
+    if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) &&
+        next->haveFinal && !next->startFailed && !model.tooManyErrors() && notHigher) {
+      r = q;
+      nlp = next;
+    } else {
+      nlp->lastIter = next->lastIter;
+      model.setPoint(nlp->fx.data());
+    }
   }
   // A run with exact second derivatives that went out past the runaway magnitude and
   // ended without an answer is run once more from its start with the constraint block
