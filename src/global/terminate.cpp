@@ -178,6 +178,17 @@ void restore_input(GopRun &r) {
   }
 }
 
+// A run that an error or a limit ended keeps the status last stored in its record, but
+// a nested run of the box search on a derived model borrows that record and leaves its
+// own final status there: the verdict on the re-optimisation box it searched (3 when
+// that box holds no point, 1 for the optimum in it).  A run that holds no point of its
+// own has proven neither of them for the model.
+void unproven_verdict(const GopRun &r, GopSolution *g) {
+  if (r.om_feas || r.n_incumbent_sol > 0) return;
+  if (g->nGopStatus == KX_STATUS_INFEASIBLE || g->nGopStatus == KX_STATUS_OPTIMAL)
+    g->nGopStatus = KX_STATUS_UNKNOWN;
+}
+
 void decide_status(GopRun &r, int nsol) {
   KXmodel I = r.Imodel;
   if (r.Cmodel) {
@@ -217,6 +228,7 @@ void decide_status(GopRun &r, int nsol) {
     g->nGopStatus = KX_STATUS_LOCAL_OPTIMAL;
   } else if (r.flg_gopbandb_fin == 0 && r.errorcode) {
     unchangedByLimit = true;
+    unproven_verdict(r, g);
   } else if (r.glob_status == KX_STATUS_BOUNDED) {
     g->nGopStatus = KX_STATUS_BOUNDED;
   } else if (r.glob_status == KX_STATUS_UNBOUNDED) {
@@ -224,6 +236,7 @@ void decide_status(GopRun &r, int nsol) {
   } else if (nsol > 0 || r.clinearity == 0) {
   } else if (r.errorcode || limit) {
     unchangedByLimit = true;
+    unproven_verdict(r, g);
   } else if (r.glob_status == 1 || r.glob_status == 5 || r.glob_status == 8) {
     // A local point without a proof keeps its own status: a local optimum or a
     // feasible point, never a global optimum.
