@@ -8,6 +8,7 @@
 
 #include "platform/msk/crossover.h"
 #include "platform/msk/engine/cone_lift.h"
+#include "platform/msk/engine/cone_miss.h"
 #include "platform/msk/engine/conic.h"
 #include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/face_pullback.h"
@@ -539,8 +540,10 @@ int solve_as_given(const Problem &prob, const Options &opt, Result &res) {
         ConicResult again;
         if ((rc = solve_again(cfl, opt, t0, again, res)) != 0) return rc;
         const bool cert = again.status == kPrimalInfeasible || again.status == kDualInfeasible;
+        // Its point is kept only when it holds the cones as given (cone_miss.h).
         if (again.status != kNumericalFailure &&
-            (!cert || verify_certificate(cfl, again.status, again.x, again.z, nullptr))) {
+            (cert ? verify_certificate(cfl, again.status, again.x, again.z, nullptr)
+                  : cones_hold_as_claimed(prob, opt, again.status, again.x))) {
           cr = std::move(again);
           cfu = std::move(cfl);
         }
