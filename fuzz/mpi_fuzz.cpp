@@ -3,7 +3,9 @@
 // The whole input is the file.  Checked for every input: the read ends with a code and
 // never harms memory; the file-error text is a line of the file; a failed read leaves
 // the model without data and able to read a valid file; a successful read can be
-// written, and the written file reads again into a model with as many code words.
+// written, and the written file reads again into a model with as many code words
+// whose objective and rows take the same values at a test point.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,28 @@ long long code_words(KXmodel m, int rows) {
   long long words = objLen;
   for (int i = 0; i < rows; ++i) words += len[i];
   return words;
+}
+
+// The objective and the row residuals at a point that differs in every column, with
+// the codes of the two evaluations.  Both files hold the same numbers to the last
+// bit, so a written model evaluates to the same doubles.
+std::vector<double> values_at_point(KXmodel m) {
+  const int n = columns(m);
+  int rows = 0;
+  KXgetInfo(m, KX_IINFO_NUM_CONS, &rows);
+  // The residual call sets its first output double even for a model without rows.
+  std::vector<double> x(static_cast<size_t>(n) + 1), out(static_cast<size_t>(rows) + 4, 0.0);
+  for (int j = 0; j < n; ++j) x[static_cast<size_t>(j)] = 0.75 + 0.5 * (j % 7);
+  out[0] = KXcalcObjFunc(m, x.data(), &out[1]);
+  out[2] = KXcalcConFunc(m, -1, x.data(), out.data() + 3);
+  return out;
+}
+
+bool same_values(const std::vector<double> &a, const std::vector<double> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
+  return true;
 }
 
 }  // namespace
@@ -95,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       // holds the same number of code words.
       if (rc2 == 0 && code_words(back, rows) != code_words(model, rows))
         fail("round trip changed the code");
+      if (rc2 == 0 && !same_values(values_at_point(model), values_at_point(back)))
+        fail("round trip changed the values");
       KXdeleteModel(&back);
     }
   }
