@@ -173,6 +173,47 @@ TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
   }
 }
 
+// min x + 2y, x <= 10 (stage 0), x + y >= 6 (stage 1), all bounds at their defaults and
+// ub(y) 3 or 8 at 1/2: the core's BOUNDS section would hold no line, so it would name no
+// bound set, and the stoch file's random bound names one.  Both forms must read back.
+TEST(StocSmpsWrite, CoreWithDefaultBoundsAndARandomBoundReadsBack) {
+  for (const int form : {0, 1}) {
+    SCOPED_TRACE(form);
+    EnvModel a, b;
+    const double c[] = {1, 2}, rhs[] = {10, 6}, l[] = {0, 0}, u[] = {1e30, 1e30};
+    const int beg[] = {0, 2, 3}, idx[] = {0, 1, 1};
+    const double val[] = {1, 1, 1};
+    ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0, c, rhs, "LG", 3, beg, nullptr, val, idx, l, u), 0);
+    const int rs[] = {0, 1}, cs[] = {0, 1};
+    ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
+    ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
+    const double ub[] = {3, 8};
+    ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_UPPER_BOUND, 1, -1, 2, kHalves, ub, KX_REPLACE), 0);
+    TempFile core("d.cor"), time("d.time"), stoch("d.stoch");
+    ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0);
+    ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0)
+        << core.read() << stoch.read();
+    // x = 6, y = 0 in both scenarios.
+    for (KXmodel m : {a.model, b.model}) {
+      int status = -1;
+      ASSERT_EQ(KXsolveSP(m, &status), 0);
+      EXPECT_NEAR(info_dbl(m, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+    }
+    // The read-back scenarios keep the random bound and the core's defaults.
+    for (int j = 0; j < 2; ++j) {
+      int e = -1;
+      KXmodel s = KXgetScenarioModel(b.model, j, &e);
+      ASSERT_EQ(e, 0);
+      const ModelData d = data_of(s);
+      KXdeleteModel(&s);
+      ASSERT_EQ(d.u.size(), 2u);
+      EXPECT_EQ(d.l, std::vector<double>({0.0, 0.0}));
+      EXPECT_GE(d.u[0], 1e30);
+      EXPECT_TRUE(d.u[1] == 3.0 || d.u[1] == 8.0) << d.u[1];
+    }
+  }
+}
+
 // The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
 // the core file holds the costs with flipped signs (objective write style 2), and the
 // random prices must flip with them, or the set read back is another program.

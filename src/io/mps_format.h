@@ -91,6 +91,11 @@ MpsWriteNames mps_write_names(KXmodel model, bool free, bool readFree);
 // also read back in the free form).
 bool mps_set_name_fits(const char *name, bool free, bool readFree);
 
+// KXwriteMPSFile's writer.  With boundSetLine a BOUNDS section that would hold no line
+// gets one that changes nothing, so that the file names its bound set: the stoch file of
+// an SMPS set names that set on its bound lines, and a core without one accepts none.
+int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine);
+
 // Writes the basis matrix of the model's current basis as a fixed-form MPS file: one
 // equality row per model row, one free column per basic structural column and one
 // ("A%07d") per basic slack.  Returns 0, 2002 (file cannot be created or written),

@@ -33,6 +33,7 @@ struct Writer {
   char nameBuf[3][MPS_NUMBER_TEXT];
   MpsWriteNames names;  // which of the model's names this form can carry
   bool readFree = false;  // a fixed-form file with cones: names must suit the free form too
+  bool boundSetLine = false;  // BOUNDS holds at least one line (mps_write_file)
 
   // Text of a number in this form.
   const char *n(int slot, double v) {
@@ -287,6 +288,7 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
   KXmodel m = w.m;
   std::FILE *fp = w.fp;
   std::fputs("BOUNDS\n", fp);
+  const long empty = w.boundSetLine ? std::ftell(fp) : -1;
   const char *B = set_name(w, m->pszBndName) ? m->pszBndName : "BND1";
   const bool scActive = m->nSCVars > 0 && !m->nSCReformulated && m->paiSCpos && m->padSClower;
   for (int j : order) {
@@ -364,6 +366,13 @@ void write_bounds(Writer &w, const std::vector<int> &order) {
       else if (plus_infinity_line(w, type, l)) std::fprintf(fp, " PL %-8s  %s\n", B, name);
     }
   }
+  // A section without lines names no bound set, and a reader then has none.  Every
+  // column was written without a line, so each has the default bounds [0, +infinity)
+  // and is continuous or an integer outside the binary default: a lower bound of 0 on
+  // the first one changes nothing.
+  if (empty >= 0 && std::ftell(fp) == empty && !order.empty())
+    std::fprintf(fp, w.free ? " LO %-8s  %s  %s\n" : " LO %-8s  %8s  %12s\n", B,
+                 w.col(0, order.front()), w.n(0, 0.0));
 }
 
 void write_quadratic(Writer &w) {
@@ -413,7 +422,7 @@ void write_cones(Writer &w) {
   }
 }
 
-int write_mps(KXmodel model, const char *fileName, int format) {
+int write_mps(KXmodel model, const char *fileName, int format, bool boundSetLine) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (model->nLoadState == KX_STATUS_UNLOADED || model->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
@@ -437,6 +446,7 @@ int write_mps(KXmodel model, const char *fileName, int format) {
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
   w.binaryDefault = binaryDefault;
   w.readFree = !freeForm && has_cone_members(model);
+  w.boundSetLine = boundSetLine;
 
   int rc = 0;
   try {
@@ -466,8 +476,12 @@ int write_mps(KXmodel model, const char *fileName, int format) {
 
 }  // namespace
 
+int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine) {
+  return write_mps(model, fileName, format, boundSetLine);
+}
+
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
-  return write_mps(pModel, pszFname, nFormat);
+  return write_mps(pModel, pszFname, nFormat, false);
 }
 
 KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFormat, int nObjSense) {

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "runtime/guard.h"
+#include "io/mps_format.h"
 #include "stoch/smps_write.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
@@ -113,7 +114,7 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
   for (const char *name : {core, time, stoch})
     if (name && !sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   int rc = 0;
-  if (core) rc = mpi ? KXwriteMPIFile(m, core) : KXwriteMPSFile(m, core, type);
+  if (core) rc = mpi ? KXwriteMPIFile(m, core) : mps_write_file(m, core, type, true);
   if (!rc && time) rc = sp_write_time_file(m, time);
   if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && sp_mps_flips_costs(m));
   if (!rc && stoch && mpi && s->sampled) {
