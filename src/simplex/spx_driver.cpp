@@ -67,6 +67,32 @@ int run_method(SimplexWork *w, bool dual) {
   return spx_primal_simplex(w);
 }
 
+// When the recovery passes have run out at a feasible basis, the primal and the dual
+// hand that basis back and forth: an attractive column is blocked only by an entry
+// below the pivot tolerance that is no rounding (1.1e-6 against entries of 1e6, a
+// reduced cost of 0.14), so the primal can neither pivot nor call it a ray, and the
+// dual finds no leaving row.  Primal runs that admit pivots a hundred and then ten
+// thousand times smaller take that step; the verdict they reach passes the driver's
+// checks of the descaled solution like any other, and a run that still ends in
+// numerical trouble fails as before.
+int last_resort_finer_pivots(SimplexWork *w) {
+  if (w->nTrace > 1) {
+    std::printf("\nRecovering from stat=%d by a primal with finer pivots", w->nStat);
+    std::fflush(stdout);
+  }
+  const double pivTol = w->dPivTol;
+  int rc = SPX_RC_OK;
+  for (double shrink : {100.0, 10000.0}) {
+    w->dPivTol = pivTol / shrink;
+    w->nStat = SPX_STAT_RUNNING;
+    w->nMethod = 0;
+    rc = spx_primal_simplex(w);
+    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC) break;
+  }
+  w->dPivTol = pivTol;
+  return rc;
+}
+
 // When the recovery passes have run out with primal infeasibilities left, the
 // composite objective is the likely culprit: on badly scaled models the penalty weight
 // reaches its cap and still cannot outweigh the costs, so the primal and the dual hand
@@ -74,7 +100,7 @@ int run_method(SimplexWork *w, bool dual) {
 // (costs set aside) and then optimises from the feasible basis gets the verdict the
 // composite method could not; a run that still ends in numerical trouble fails as before.
 int last_resort_two_phase(SimplexWork *w) {
-  if (w->nPinfCount == 0) return SPX_RC_OK;
+  if (w->nPinfCount == 0) return last_resort_finer_pivots(w);
   if (w->nTrace > 1) {
     std::printf("\nRecovering from stat=%d by a feasibility-first primal", w->nStat);
     std::fflush(stdout);
