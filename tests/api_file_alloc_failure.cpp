@@ -1,9 +1,11 @@
-// The file writers and the LP reader when memory runs out: whichever allocation of the
-// call fails (the stream the C library opens included), the call gives 2001 or does
-// its whole work, and once the environment is deleted nothing it took stays on the
-// heap.  A stream that could not be opened for want of memory was reported as a file
-// that cannot be opened (2002), and the stochastic writer left its stream open when
-// memory ran out part-way through the stoch file.
+// The file writers and readers when memory runs out: whichever allocation of the call
+// fails (the stream the C library opens included), the call gives 2001 or does its
+// whole work, and once the environment is deleted nothing it took stays on the heap.
+// A stream that could not be opened for want of memory was reported as a file that
+// cannot be opened (2002); the stochastic writer left its stream open when memory ran
+// out part-way through the stoch file; the basis token writer let std::bad_alloc out
+// of KXwriteBasis; the parameter writer and reader and the start-point reader skipped
+// what they could not read and reported success.
 #include <gtest/gtest.h>
 
 #include <cstdio>
