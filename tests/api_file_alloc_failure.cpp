@@ -1,11 +1,14 @@
-// The file writers and the LP reader when memory runs out: whichever allocation of the
-// call fails (the stream the C library opens included), the call gives 2001 or does
-// its whole work, and once the environment is deleted nothing it took stays on the
-// heap.  A stream that could not be opened for want of memory was reported as a file
-// that cannot be opened (2002), and the stochastic writer left its stream open when
-// memory ran out part-way through the stoch file.
+// The file writers and readers when memory runs out: whichever allocation of the call
+// fails (the stream the C library opens included), the call gives 2001 or does its
+// whole work, and once the environment is deleted nothing it took stays on the heap.
+// A stream that could not be opened for want of memory was reported as a file that
+// cannot be opened (2002); the stochastic writer left its stream open when memory ran
+// out part-way through the stoch file; the basis token writer let std::bad_alloc out
+// of KXwriteBasis; the parameter writer and reader and the start-point reader skipped
+// what they could not read and reported success.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "api_alloc_failure.h"
@@ -67,6 +70,112 @@ int read_lp(KXmodel m, const Files &) {
       KXgetInfo(m, KX_IINFO_NUM_NONZ, &g_read[2]))
     return -1;
   return 0;
+}
+
+// Small LPs for the reports: x + y >= 4 with x + y <= 2 has no solution; max x + y
+// with x - y <= 1 is unbounded.
+int load_two_columns(KXmodel m, int sense, const char *types, const double *val) {
+  const double c[2] = {1, 1}, b[2] = {4, 2}, l[2] = {0, 0}, u[2] = {1e30, 1e30};
+  const int rows = types[1] ? 2 : 1;
+  const int beg[3] = {0, rows, 2 * rows}, idx[4] = {0, rows - 1, 0, rows - 1};
+  const double rhs[1] = {1};
+  return KXloadLPData(m, rows, 2, sense, 0, c, rows == 2 ? b : rhs, types, 2 * rows, beg, nullptr, val,
+                      idx, l, u);
+}
+int load_iis(KXmodel m) {
+  const double val[4] = {1, 1, 1, 1};
+  int rc = load_two_columns(m, KX_MIN, "GL", val);
+  int status = 0;
+  if (!rc) rc = KXoptimize(m, KX_METHOD_PRIMAL_SIMPLEX, &status);
+  if (!rc && status != KX_STATUS_INFEASIBLE) rc = -1;
+  return rc ? rc : KXfindIIS(m, 1);
+}
+int load_ius(KXmodel m) {
+  const double val[2] = {1, -1};
+  int rc = load_two_columns(m, KX_MAX, "L", val);
+  int status = 0;
+  if (!rc) rc = KXoptimize(m, KX_METHOD_PRIMAL_SIMPLEX, &status);
+  if (!rc && status != KX_STATUS_UNBOUNDED) rc = -1;
+  return rc ? rc : KXfindIUS(m, 1);
+}
+int load_solved_afiro(KXmodel m) {
+  int rc = KXreadMPSFile(m, mpstest::data_path("afiro.mps").c_str(), 1);
+  int status = 0;
+  if (!rc) rc = KXoptimize(m, KX_METHOD_DUAL_SIMPLEX, &status);
+  return rc ? rc : status == KX_STATUS_BASIC_OPTIMAL ? 0 : -1;
+}
+int load_afiro(KXmodel m) { return KXreadMPSFile(m, mpstest::data_path("afiro.mps").c_str(), 1); }
+
+// Files the readers read, written by the case's load (outside the failing window).
+const TempFile kIn{"in"};
+int load_afiro_basis(KXmodel m) {
+  const int rc = load_solved_afiro(m);
+  return rc ? rc : KXwriteBasis(m, kIn.c_str(), 1);
+}
+int load_afiro_blocks(KXmodel m) {
+  const int rc = load_afiro(m);
+  return rc ? rc : KXfindBlockStructure(m, 0, 2);
+}
+int load_afiro_param_file(KXmodel m) {
+  int rc = load_afiro(m);
+  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0);
+  if (!rc) rc = KXwriteModelParameter(m, kIn.c_str());
+  char companion[512];
+  std::snprintf(companion, sizeof companion, "%s_param.csv", kIn.c_str());
+  std::remove(companion);
+  return rc ? rc : KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 126);
+}
+
+int load_afiro_start_file(KXmodel m) {
+  kIn.write("X01 1.5\nX02 2.5\n");
+  return load_afiro(m);
+}
+int load_afiro_priority_file(KXmodel m) {
+  kIn.write("X01 5\nX02 7\n");
+  return load_afiro(m);
+}
+
+int write_iis(KXmodel m, const Files &f) { return KXwriteIIS(m, f.a.c_str()); }
+int write_ius(KXmodel m, const Files &f) { return KXwriteIUS(m, f.a.c_str()); }
+int write_basis_binary(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c_str(), 1); }
+int write_basis_matrix(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c_str(), 2); }
+int write_basis_tokens(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c_str(), 3); }
+int write_blocks(KXmodel m, const Files &f) { return KXwriteBlockStructure(m, f.a.c_str()); }
+int write_params(KXmodel m, const Files &f) {
+  const int rc = KXwriteModelParameter(m, f.a.c_str());
+  char companion[512];
+  std::snprintf(companion, sizeof companion, "%s_param.csv", f.a.c_str());
+  std::remove(companion);
+  return rc;
+}
+int read_basis(KXmodel m, const Files &) {
+  const int rc = KXreadBasis(m, kIn.c_str(), 1);
+  int cs[32], rs[27];
+  if (rc || KXgetBasis(m, cs, rs)) return rc ? rc : -1;
+  g_read[0] = g_read[1] = 0;
+  for (int j = 0; j < 32; ++j) g_read[0] += cs[j] >= 0;
+  for (int i = 0; i < 27; ++i) g_read[1] += rs[i] >= 0;
+  return 0;
+}
+const std::string kAfiroMps = mpstest::data_path("afiro.mps");
+int read_start(KXmodel m, const Files &) {
+  const int rc = KXreadVarStartPoint(m, kIn.c_str());
+  double x[32];
+  if (rc || KXgetVarStartPoint(m, x)) return rc ? rc : -1;
+  g_read[0] = static_cast<int>(x[0] * 10);
+  g_read[1] = static_cast<int>(x[1] * 10);
+  return 0;
+}
+int read_priorities(KXmodel m, const Files &) { return KXreadVarPriorities(m, kIn.c_str()); }
+int read_mps(KXmodel m, const Files &) {
+  const int rc = KXreadMPSFile(m, kAfiroMps.c_str(), 1);
+  if (rc) return rc;
+  return KXgetInfo(m, KX_IINFO_NUM_CONS, &g_read[0]) || KXgetInfo(m, KX_IINFO_NUM_NONZ, &g_read[1]);
+}
+int read_params(KXmodel m, const Files &) {
+  const int rc = KXreadModelParameter(m, kIn.c_str());
+  if (rc) return rc;
+  return KXgetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, &g_read[0]);
 }
 
 class FileAllocFailure : public ::testing::TestWithParam<Case> {};
@@ -134,7 +243,19 @@ INSTANTIATE_TEST_SUITE_P(Calls, FileAllocFailure,
                          ::testing::Values(Case{"write_smps", load_newsvendor, write_smps},
                                            Case{"write_mps", load_p0033, write_mps},
                                            Case{"write_mpi", kxinst::load_log_line, write_mpi},
-                                           Case{"read_lp", nullptr, read_lp}),
+                                           Case{"read_lp", nullptr, read_lp},
+                                           Case{"write_iis", load_iis, write_iis},
+                                           Case{"write_ius", load_ius, write_ius},
+                                           Case{"write_basis_binary", load_solved_afiro, write_basis_binary},
+                                           Case{"write_basis_matrix", load_solved_afiro, write_basis_matrix},
+                                           Case{"write_basis_tokens", load_solved_afiro, write_basis_tokens},
+                                           Case{"write_blocks", load_afiro_blocks, write_blocks},
+                                           Case{"write_params", load_afiro, write_params},
+                                           Case{"read_basis", load_afiro_basis, read_basis},
+                                           Case{"read_start", load_afiro_start_file, read_start},
+                                           Case{"read_priorities", load_afiro_priority_file, read_priorities},
+                                           Case{"read_mps", nullptr, read_mps},
+                                           Case{"read_params", load_afiro_param_file, read_params}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 }  // namespace

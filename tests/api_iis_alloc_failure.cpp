@@ -50,20 +50,23 @@ struct Case {
   bool ius;
   bool modelA;  // model A of the IIS tests, else E (U for the IUS)
   int method, norm, efilter, level;
+  const char *types;  // the column types of a model with integers, else null
 };
 
 const Case kCases[] = {
-    {"deletion_a", false, true, 0, 0, 0, 15},
-    {"deletion_largest_violation_a", false, true, 0, 2, 0, 15},
-    {"deletion_row_types_a", false, true, 0, 3, 0, 15},
-    {"deletion_bound_norm_a", false, true, 0, 4, 0, 1},
-    {"deletion_e", false, false, 0, 0, 0, 3},
-    {"elastic_prefilter_e", false, false, 1, 0, 1, 1},
-    {"binary_search_e", false, false, 3, 0, 0, 1},
-    {"depth_first_a", false, true, 4, 1, 0, 3},
-    {"fast_scan_e", false, false, 5, 0, 0, 15},
-    {"elastic_e", false, false, 6, 0, 0, 1},
-    {"ius_deletion", true, false, 1, 0, 0, 1},
+    {"deletion_a", false, true, 0, 0, 0, 15, nullptr},
+    {"deletion_largest_violation_a", false, true, 0, 2, 0, 15, nullptr},
+    {"deletion_row_types_a", false, true, 0, 3, 0, 15, nullptr},
+    {"deletion_bound_norm_a", false, true, 0, 4, 0, 1, nullptr},
+    {"deletion_e", false, false, 0, 0, 0, 3, nullptr},
+    {"elastic_prefilter_e", false, false, 1, 0, 1, 1, nullptr},
+    {"binary_search_e", false, false, 3, 0, 0, 1, nullptr},
+    {"depth_first_a", false, true, 4, 1, 0, 3, nullptr},
+    {"fast_scan_e", false, false, 5, 0, 0, 15, nullptr},
+    {"elastic_e", false, false, 6, 0, 0, 1, nullptr},
+    {"ius_deletion", true, false, 1, 0, 0, 1, nullptr},
+    // U with integer x0 and x1: studied through its relaxation first.
+    {"ius_deletion_integers", true, false, 1, 0, 0, 1, "IIC"},
 };
 
 // What a test compares before and after a run: the model's data and the settings a
@@ -91,15 +94,18 @@ Snapshot snapshot(KXmodel m) {
   return s;
 }
 
-// The set a run left: the IIS rows and bounds, or the IUS columns.
+// The set a run left: the IIS rows and bounds, or the IUS columns with the number of
+// integer solves that gave them (which tells a set of the relaxation from one of the
+// model with integers).
 std::vector<int> found_set(KXmodel m, bool ius) {
   if (ius) {
-    int n = 0, suf = -1, count = -1;
+    int n = 0, suf = -1, count = -1, mipSolves = -1;
     EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
     std::vector<int> cols(n + 1);
     EXPECT_EQ(KXgetIUS(m, &suf, &count, cols.data()), 0);
+    EXPECT_EQ(KXgetInfo(m, KX_IINFO_IUS_MIPCOUNT, &mipSolves), 0);
     cols.resize(count > 0 ? count : 0);
-    cols.insert(cols.begin(), suf);
+    cols.insert(cols.begin(), {suf, mipSolves});
     return cols;
   }
   const Iis s = get_iis(m);
@@ -122,6 +128,9 @@ TEST_P(IisAllocFailure, AFailedAllocationLeavesTheModelAsItWas) {
   ASSERT_NE(m, nullptr);
   const kxtest::DenseLp lp = c.ius ? model_u() : c.modelA ? model_a() : model_e();
   ASSERT_EQ(kxtest::load(m, lp), 0);
+  if (c.types) {
+    ASSERT_EQ(KXloadVarType(m, c.types), 0);
+  }
   ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
@@ -132,7 +141,7 @@ TEST_P(IisAllocFailure, AFailedAllocationLeavesTheModelAsItWas) {
   const int solveMethod = c.ius ? KX_METHOD_PRIMAL_SIMPLEX : KX_METHOD_DUAL_SIMPLEX;
   auto solve = [&] {
     int status = -1;
-    EXPECT_EQ(KXoptimize(m, solveMethod, &status), 0);
+    EXPECT_EQ(c.types ? KXsolveMIP(m, &status) : KXoptimize(m, solveMethod, &status), 0);
     return status;
   };
   auto run = [&] { return c.ius ? KXfindIUS(m, c.level) : KXfindIIS(m, c.level); };

@@ -95,8 +95,6 @@ TEST_P(MpiReadAllocFailure, Gives2001WithTheModelEmptyOrTheModel) {
     const std::string at = " k" + std::to_string(k);
     if (rc == 0) {
       if (!sameAsClean) wrong += at + ": another model";
-    } else if (rc == KXERR_COULD_NOT_OPEN_FILE && k <= 2) {
-      // The C library's fopen could not allocate: the file could not be opened.
     } else if (rc != KXERR_NOT_ENOUGH_MEMORY) {
       wrong += at + ": rc " + std::to_string(rc);
     } else {

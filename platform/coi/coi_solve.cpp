@@ -329,6 +329,17 @@ void banner(const CoiControl &c) {
   for (const char *l : lines) coi_message_line(c, l, static_cast<int>(std::strlen(l)), true);
 }
 
+// The solver's application object.  Its constructor only makes the journalist and
+// registers the options, so the one way it fails at run time is a failed allocation,
+// which it hands on as an application error rather than as std::bad_alloc: null then.
+Ipopt::SmartPtr<Ipopt::IpoptApplication> new_application() {
+  try {
+    return new Ipopt::IpoptApplication(false, false);
+  } catch (const Ipopt::IpoptException &) {
+    return nullptr;
+  }
+}
+
 int run(const CoiControl &c) {
   CoiSettings settings;
   coi_read_options(c, &settings);
@@ -346,11 +357,14 @@ int run(const CoiControl &c) {
   model.prepareHessian();
 
   std::lock_guard<std::recursive_mutex> hold(solver_lock());
-  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new Ipopt::IpoptApplication(false, false);
+  Ipopt::SmartPtr<Ipopt::IpoptApplication> app = new_application();
+  if (!Ipopt::IsValid(app)) return COI_ERR_MEMORY_SOLVER;
   coi_attach_journal(*app, c);
   coi_set_options(*app, model, c, kInf);
   std::istringstream noFile;
-  if (app->Initialize(noFile) != Ipopt::Solve_Succeeded) return COI_ERR_SOLVER;
+  const Ipopt::ApplicationReturnStatus ready = app->Initialize(noFile);
+  if (ready == Ipopt::Insufficient_Memory) return COI_ERR_MEMORY_SOLVER;
+  if (ready != Ipopt::Solve_Succeeded) return COI_ERR_SOLVER;
   Ipopt::ApplicationReturnStatus r = app->OptimizeTNLP(Ipopt::SmartPtr<Ipopt::TNLP>(
       Ipopt::GetRawPtr(nlp)));
   if (r == Ipopt::Invalid_Problem_Definition || r == Ipopt::Invalid_Option ||

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ int write_file(KXmodel m, const char *fileName) {
   if (!b) return KXERR_INFORMATION_NOT_AVAILABLE;
   if (b->nBlocks < 1 || !b->panBlockCols) return KXERR_STAGE_NUMBER_NOT_SET;
   log_text(m, std::string("\nWriting block/time structure to ") + fileName + "\n");
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "w"));
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::unique_ptr<std::FILE, FileCloser> f(util_fopen(fileName, "w", &openRc));
+  if (!f) return openRc;
   std::FILE *fp = f.get();
   std::fputs("*000000001111111111222222222233333333334444444444555555555566\n", fp);
   std::fputs("*>>4>678901<34>678901<34>6789012345<789>123456<89>1234567890<\n", fp);

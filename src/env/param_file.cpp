@@ -24,6 +24,7 @@
 #include "model/model.h"
 #include "runtime/guard.h"
 #include "runtime/numfmt.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -207,7 +208,11 @@ int load_parameters(const Target &t, const char *fileName, int count, ParamInfo 
     double dv = 0.0;
     bool found;
     {
-      FileCloser file(std::fopen(name, "r"));
+      int openRc = 0;
+      FileCloser file(util_fopen(name, "r", &openRc));
+      // A missing file sets nothing; a stream the C library had no memory for is a
+      // failure of the read, not an absent file.
+      if (openRc == KXERR_NOT_ENOUGH_MEMORY) return openRc;
       if (!file.file) continue;
       found = find_value(file.file, rec, &iv, &dv);
     }
@@ -238,10 +243,11 @@ std::string companion_name(const char *fileName) {
 
 int write_parameters(const Target &t, const char *fileName) {
   if (std::strlen(fileName) > kMaxWriteName) return KXERR_COULD_NOT_OPEN_FILE;
-  FileCloser params(std::fopen(fileName, "w"));
-  if (!params.file) return KXERR_COULD_NOT_OPEN_FILE;
-  FileCloser companion(std::fopen(companion_name(fileName).c_str(), "w"));
-  if (!companion.file) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  FileCloser params(util_fopen(fileName, "w", &openRc));
+  if (!params.file) return openRc;
+  FileCloser companion(util_fopen(companion_name(fileName).c_str(), "w", &openRc));
+  if (!companion.file) return openRc;
 
   std::string names;
   std::string values;
@@ -249,12 +255,18 @@ int write_parameters(const Target &t, const char *fileName) {
     if (!rec->name) continue;
     if (rec->size == 4) {
       int v = 0;
-      if (t.getInt(rec->id, &v) != 0) continue;
+      const int got = t.getInt(rec->id, &v);
+      // A value that could not be read for want of memory fails the write: a file
+      // without it would read back as another set of parameters.
+      if (got == KXERR_NOT_ENOUGH_MEMORY) return got;
+      if (got != 0) continue;
       std::fprintf(params.file, "%-42s = %d\n", rec->name, v);
       values += format("%d,", v);
     } else if (rec->size == 8) {
       double v = 0.0;
-      if (t.getDou(rec->id, &v) != 0) continue;
+      const int got = t.getDou(rec->id, &v);
+      if (got == KXERR_NOT_ENOUGH_MEMORY) return got;
+      if (got != 0) continue;
       // The shortest exact text, so every value reads back as it was written.
       char text[UTIL_EXACT_TEXT];
       {

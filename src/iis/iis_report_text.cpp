@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -188,8 +189,9 @@ void write_all_bounds(std::FILE *fp, KXmodel model) {
 
 int write_text(KXmodel model, const IisResult *r, const char *pszFname) {
   File f;
-  f.fp = std::fopen(pszFname, "w");
-  if (!f.fp) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  f.fp = util_fopen(pszFname, "w", &openRc);
+  if (!f.fp) return openRc;
   if (r->nIisRows == 0 && r->nIisBnds == 0) return KXERR_INFORMATION_NOT_AVAILABLE;
   IisRowView view;
   int rc = iis_row_view(model, &view);

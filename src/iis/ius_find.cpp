@@ -109,8 +109,8 @@ bool candidates_by_simplex_ray(int method, int modelClass) {
 // is not always one of the model.  When it is, it is irreducible for the model too:
 // fixing one more column bounds the relaxation, and with it the model.  1 unbounded,
 // 0 bounded or infeasible, -1 not known (a fixing the model refuses, such as one of a
-// semicontinuous column, or a solve without verdict).  The caller's integer result and
-// every bound are back when it returns.
+// semicontinuous column, or a solve without verdict), 2001 when memory ran out.  The
+// caller's integer result and every bound are back when it returns.
 int set_keeps_model_unbounded(KXmodel model, IusResult *r, int n) {
   std::vector<char> inSet(static_cast<size_t>(n) + 1, 0);
   for (int k = 0; k < r->nIusCols; ++k)
@@ -146,6 +146,7 @@ int set_keeps_model_unbounded(KXmodel model, IusResult *r, int n) {
   }
   mdl_free_mip_solution(&model->pMipSolution);
   model->pMipSolution = kept;
+  if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
   if (rc) return -1;
   switch (status) {
     case KX_STATUS_UNBOUNDED: return 1;
@@ -161,7 +162,9 @@ int set_keeps_model_unbounded(KXmodel model, IusResult *r, int n) {
 // the column deletion filter found there is kept when it leaves the model itself
 // unbounded, or when that cannot be told; when it leaves the model bounded or
 // infeasible, the model is analysed as it stands.  The candidates of the simplex ray
-// are reported as they are, as for a linear program.
+// are reported as they are, as for a linear program.  Memory that runs out on the way
+// ends the run with 2001: the analysis of the model as it stands is no stand-in for a
+// relaxation that could not be solved or analysed.
 int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) {
   RelaxationTypes types(model);
   int code = types.remove(n);
@@ -173,19 +176,24 @@ int integer_model(KXmodel model, IusResult *r, int nLevel, int lpStatus, int n) 
   int status = lpStatus;
   if (status != KX_STATUS_UNBOUNDED) {
     log_text(model, "\nSolving the LP relaxation ... ");
-    (void)KXoptimize(model, KX_METHOD_AUTO, &status);
+    code = KXoptimize(model, KX_METHOD_AUTO, &status);
+    if (code == KXERR_NOT_ENOUGH_MEMORY) return code;
   }
   if (status == KX_STATUS_UNBOUNDED) {
     log_text(model, "\nSearching for an IUS in the unbounded LP relaxation ...");
     // The analysis adds the counts of this solve to the record.
     r->nHasInt = 0;
-    (void)ius_run_analysis(model, nLevel);
+    code = ius_run_analysis(model, nLevel);
     r->nHasInt = 1;
+    if (code == KXERR_NOT_ENOUGH_MEMORY) return code;
   }
   code = types.put_back();
   if (code) return code;
-  if (r->nIusCols > 0 && !byRay && set_keeps_model_unbounded(model, r, n) == 0)
-    r->nIusCols = r->nSufCols = 0;
+  if (r->nIusCols > 0 && !byRay) {
+    code = set_keeps_model_unbounded(model, r, n);
+    if (code == KXERR_NOT_ENOUGH_MEMORY) return code;
+    if (code == 0) r->nIusCols = r->nSufCols = 0;
+  }
   if (r->nIusCols > 0) return 0;
   return ius_run_analysis(model, nLevel);
 }

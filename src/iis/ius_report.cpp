@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ int write_ius(KXmodel model, const char *pszFname) {
   const IusResult *r = model->pIusResult;
   if (!r) return KXERR_INFORMATION_NOT_AVAILABLE;
   File f;
-  f.fp = std::fopen(pszFname, "w");
-  if (!f.fp) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  f.fp = util_fopen(pszFname, "w", &openRc);
+  if (!f.fp) return openRc;
   const int n = model->nVars, m = model->nCons;
   // 0 not in the set, 1 sufficient, 2 necessary.
   std::vector<char> mark(static_cast<size_t>(n) + 1, 0);

@@ -11,6 +11,7 @@
 #include "io/mps_format.h"
 #include "model/model.h"
 #include "model/solution.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -28,7 +29,21 @@ bool has_basis(const LpNlpSolution *s) {
   return s && s->nBasisStatus != KX_STATUS_UNLOADED && s->panCstatus;
 }
 
-int close_checked(std::FILE *fp, int rc) {
+// The stream of one file being written: closed on every way out, an exception from a
+// name's text included, so that a failed write never leaves it open.
+struct OutFile {
+  std::FILE *fp = nullptr;
+  OutFile() = default;
+  OutFile(const OutFile &) = delete;
+  OutFile &operator=(const OutFile &) = delete;
+  ~OutFile() {
+    if (fp) std::fclose(fp);
+  }
+};
+
+int close_checked(OutFile &out, int rc) {
+  std::FILE *fp = out.fp;
+  out.fp = nullptr;
   const bool bad = std::fflush(fp) != 0 || std::ferror(fp);
   if (std::fclose(fp) != 0 || bad) return rc ? rc : KXERR_COULD_NOT_OPEN_FILE;
   return rc;
@@ -77,8 +92,11 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
   const LpNlpSolution *s = m->pSolution;
   BasisMatrixNames nm;
   choose_names(m, s, &nm);
-  std::FILE *fp = std::fopen(fileName, "w");
-  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  OutFile out;
+  int openRc = 0;
+  out.fp = util_fopen(fileName, "w", &openRc);
+  if (!out.fp) return openRc;
+  std::FILE *fp = out.fp;
   char nb[3][MPS_NUMBER_TEXT], num[2][MPS_NUMBER_TEXT];
   const char *obj = nm.kinds.objective;
   auto row = [&](int slot, int i) {
@@ -91,11 +109,11 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
   for (int i = 0; i < m->nCons; ++i) {
     const char t = m->pachConTypes[i];
     if (t != 'E' && t != 'G' && t != 'L' && t != 'R')
-      return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
+      return close_checked(out, KXERR_MODEL_DATA_INCONSISTENT);
     std::fprintf(fp, " E  %8s\n", row(0, i));
   }
   if (!has_basis(s) || (m->nCons > 0 && !s->panRstatus))
-    return close_checked(fp, KXERR_MODEL_DATA_INCONSISTENT);
+    return close_checked(out, KXERR_MODEL_DATA_INCONSISTENT);
 
   std::fputs("COLUMNS\n", fp);
   for (int j = 0; j < m->nVars; ++j) {
@@ -138,7 +156,7 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
       std::fprintf(fp, " FR BND1      %8s\n", slack);
     }
   std::fputs("ENDATA\n", fp);
-  return close_checked(fp, 0);
+  return close_checked(out, 0);
 }
 
 }  // namespace
@@ -152,8 +170,9 @@ int mps_write_basis_matrix(KXmodel m, const char *fileName) {
   }
 }
 
-int io_write_basis_file(KXmodel m, const char *fileName) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+namespace {
+
+int write_basis_tokens(KXmodel m, const char *fileName) {
   const LpNlpSolution *s = m->pSolution;
   if (!s) return KXERR_INFORMATION_NOT_AVAILABLE;
   int n = 0, rows = 0, qc = 0, conennz = 0, nlp = 0, nlpobj = 0, colText = 0, rowText = 0;
@@ -199,11 +218,25 @@ int io_write_basis_file(KXmodel m, const char *fileName) {
     if (!KXgetConstraintNamei(m, i, &buf[0])) longest = std::max(longest, std::strlen(buf.c_str()));
   const int width = static_cast<int>(longest) + 5;
 
-  std::FILE *fp = std::fopen(fileName, "w");
-  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  OutFile out;
+  int openRc = 0;
+  out.fp = util_fopen(fileName, "w", &openRc);
+  if (!out.fp) return openRc;
+  std::FILE *fp = out.fp;
   for (int j = 0; j < n; ++j)
     std::fprintf(fp, "  %-*s    %22s\n", width, col_name(j).c_str(), status_token(s->panCstatus[j]));
   for (int i = 0; i < rows; ++i)
     std::fprintf(fp, "  %-*s    %22s\n", width, row_name(i).c_str(), status_token(s->panRstatus[i]));
-  return close_checked(fp, 0);
+  return close_checked(out, 0);
+}
+
+}  // namespace
+
+int io_write_basis_file(KXmodel m, const char *fileName) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  try {
+    return write_basis_tokens(m, fileName);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
 }

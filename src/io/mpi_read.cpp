@@ -21,6 +21,7 @@
 #include "model/solver_memory.h"
 #include "nlp/loader/loader.h"
 #include "runtime/mem.h"
+#include "runtime/util.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_free.h"
 #include "runtime/guard.h"
@@ -289,10 +290,11 @@ int read_mpi(KXmodel m, const char *name) {
   if (m->nCons > 0 || m->nVars > 0) return KXERR_MODEL_ALREADY_LOADED;
   MpiReader r;
   r.model = m;
-  r.file = std::fopen(name, "rb");
+  int openRc = 0;
+  r.file = util_fopen(name, "rb", &openRc);
   if (!r.file) {
-    log_error(m, KXERR_COULD_NOT_OPEN_FILE);
-    return KXERR_COULD_NOT_OPEN_FILE;
+    log_error(m, openRc);
+    return openRc;
   }
   io_clear_file_error(m);
   io_record_model_path(m, name);

@@ -150,8 +150,9 @@ int read_mps(KXmodel model, const char *fileName, int format, int objOrdinal, in
   io_record_model_path(model, fileName);
   io_clear_file_error(model);
 
-  std::FILE *fp = std::fopen(fileName, "rb");
-  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::FILE *fp = util_fopen(fileName, "rb", &openRc);
+  if (!fp) return openRc;
   MpsLineSource src(fp);
   int rc = 0;
   try {

@@ -33,6 +33,7 @@
 #include "simplex/simplex.h"
 #include "runtime/guard.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -246,11 +247,12 @@ int read_start_point(KXmodel md, const char *fileName) {
   } else if (mem_calloc_doubles(&md->padVarStartPoint, std::max(column_capacity(md), 1), MEM_HERE)) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
-  std::FILE *fp = std::fopen(fileName, "r");
+  int openRc = 0;
+  std::FILE *fp = util_fopen(fileName, "r", &openRc);
   log_line(md, "\n\nReading initial solution from file %s", fileName);
   if (!fp) {
     log_line(md, "\nFailed to open %s", fileName);
-    return KXERR_COULD_NOT_OPEN_FILE;
+    return openRc;
   }
   std::vector<int> status;  // columns, then rows; made at the first status token
   int stored = 0, lookupRc = 0, lineNo = 0;
@@ -266,6 +268,13 @@ int read_start_point(KXmodel md, const char *fileName) {
     int index = -1;
     const bool columnPart = stored < n;
     lookupRc = columnPart ? io_column_of_token(md, tok[0], &index) : io_row_of_token(md, tok[0], &index);
+    // A name table that could not be made leaves every name unknown: the read fails
+    // rather than skipping lines it could have read.
+    if (lookupRc == KXERR_NOT_ENOUGH_MEMORY) {
+      std::fclose(fp);
+      opt_free_col_name_hash(md);
+      return lookupRc;
+    }
     if (lookupRc || index < 0) {
       log_line(md, "\nSkipping unknown token %s", tok[0]);
       continue;
@@ -361,8 +370,9 @@ static int read_basis(KXmodel pModel, const char *pszFname, int nFormat) {
   const int rows = std::max(m, mdl_lp_row_count(pModel));
   IntArray cs, rs;
   if (cs.make(n) || rs.make(rows)) return KXERR_NOT_ENOUGH_MEMORY;
-  std::FILE *fp = std::fopen(pszFname, "rb");
-  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::FILE *fp = util_fopen(pszFname, "rb", &openRc);
+  if (!fp) return openRc;
   const bool ok = read_ints(fp, cs.p, n) && read_ints(fp, rs.p, m);
   std::fclose(fp);
   if (!ok) return KXERR_INTERNAL_ERROR;
@@ -399,8 +409,9 @@ KXAPI int KXwriteBasis(KXmodel pModel, const char *pszFname, int nFormat) {
   if (!pszFname) return KXERR_ILLEGAL_NULL_POINTER;
   switch (nFormat < 0 ? -nFormat : nFormat) {
     case 1: {
-      std::FILE *fp = std::fopen(pszFname, "wb");
-      if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+      int openRc = 0;
+      std::FILE *fp = util_fopen(pszFname, "wb", &openRc);
+      if (!fp) return openRc;
       bool ok = write_ints(fp, cs.p, n) && write_ints(fp, rs.p, pModel->nCons);
       if (std::fclose(fp) != 0) ok = false;
       return ok ? 0 : KXERR_INTERNAL_ERROR;
@@ -444,8 +455,9 @@ static int read_var_priorities(KXmodel pModel, const char *pszFname) {
   } else if (mem_calloc_ints(&pModel->panPriority, std::max(column_capacity(pModel), 1), MEM_HERE)) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
-  std::FILE *fp = std::fopen(pszFname, "r");
-  if (!fp) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::FILE *fp = util_fopen(pszFname, "r", &openRc);
+  if (!fp) return openRc;
   int rc = 0;
   char piece[kPiece + 1], name[kPiece + 1];
   while (std::fgets(piece, kPiece, fp)) {
