@@ -313,33 +313,120 @@ std::vector<Case> cases() {
   return t;
 }
 
+// Models whose limited-memory run stops as optimal with a slope left that the unscaled
+// run-on cannot remove within its bound; the optimum is as above.
+std::vector<Case> slope_left_cases() {
+  std::vector<Case> t;
+  t.push_back(
+      {"a concave maximisation stopped at -71.34 with a slope of 13.7 at an interior column",
+       KX_MAX,
+       {1, 1, 1, 1, 1, 0.0001, 1, 10000},
+       {0.28140133386828825, 0.19769581257179006, -kInf, 0.29690942047576191,
+        -0.093025845642961791, -kInf, -1.2793707344105345, 4504.5720205931766},
+       {4.8445395196199357, kInf, kInf, kInf, kInf, 0.00038489232777699138, 1.5666554175030631,
+        38379.942831695516},
+       {2.3610082550532279, 3.8298177295598679, 0.63489166738568503, 0.94389015902766493,
+        3.7012299391155592, 1.6429460498390293e-05, 0.15693002239815557, 38379.932831695514},
+       {{{kLse, 7, 4, -0.58188573900307872, -1.1305297827157594, -0.21057237015832508},
+         {kPow4, 3, 5, -1.3073459261172664, 1.5043841369563733, -0.45695360319947553},
+         {kExp, 1, 5, -2.1239680028272114, 0.16690864735843602, 0.38087685968726359},
+         {kLse, 6, 6, -1.7669157092152705, -1.9939358302853176, -0.22831291488886407},
+         {kSqr, 6, 5, -0.7157007152048942, 1.8233671949033696, -0.43203316428736693},
+         {kSqr, 2, 1, -2.6192674949525641, -0.63156415979624114, 0.1768505767160955},
+         {kExp, 7, 0, -0.21665477303928726, -1.5703722673710625, 0.26652193182336603},
+         {kExp, 6, 2, -2.008491145073696, 1.1586483797245042, 0.50314446037997596},
+         {kLin, 1, 1, -1.6018928304945366, 0.045659359731859528, -0.94484075909572329},
+         {kPow4, 4, 5, -2.3349657065335614, -1.4635455940174522, -0.48795764729023272},
+         {kPow4, 5, 1, -0.20463904273899808, -1.5652078719093323, 0.04305534573185188},
+         {kNegLn, 0, 5, -1.739546567132052, -0.88035909785771516, 0.91051909661940611},
+         {kLse, 4, 2, -1.3163756053777151, 0.51525185034828613, 0.85584610328020183},
+         {kNegLn, 7, 5, -2.8486995123232868, -0.74524098066372235, -0.6610222676538795},
+         {kXlnx, 3, 1, -2.8311439430432204, 0.25009378239128122, 0.30959833816016258},
+         {kSqr, 0, 0, -0.66872353459430334, 1.3656284882929279, 0},
+         {kSqr, 1, 1, -0.79895730068437099, -0.0064392967082973485, 0},
+         {kSqr, 2, 2, -0.1199405482198055, 1.2890882489801228, 0},
+         {kSqr, 3, 3, -0.10030163193143243, -0.8191255855846924, 0},
+         {kSqr, 4, 4, -0.078653380738560916, -1.8309557504597731, 0},
+         {kSqr, 5, 5, -0.8608435600943769, -1.1962001252174206, 0},
+         {kSqr, 6, 6, -0.79033992557279498, 0.84034626648874911, 0},
+         {kSqr, 7, 7, -0.46143624847407777, -1.8733528946040301, 0}},
+        0.51966278120280007},
+       {
+           {{{kLin, 0, 0, 1.1011085742051256, 0, 0},
+             {kLin, 1, 1, 1.8413121349725468, 0, 0},
+             {kLin, 2, 2, -1.3332874528547691, 0, 0},
+             {kLin, 4, 4, 0.3269963264729161, 0, 0},
+             {kLin, 6, 6, -1.2686653701834527, 0, 0},
+             {kLin, 7, 7, -0.321610599576309, 0, 0}},
+            -14.886701766402922},
+           {{{kLin, 1, 1, -1.8917777764483652, 0, 0},
+             {kLin, 2, 2, 0.00010512847393329139, 0, 0},
+             {kLin, 3, 3, -0.58481261945432328, 0, 0},
+             {kLin, 6, 6, 0.066864945089438965, 0, 0},
+             {kLin, 7, 7, 0.3700216360625177, 0, 0}},
+            9.2098127036791535},
+           {{{kSqr, 5, 2, 2.1333259745628435, 1.2681274197079251, -0.59485707776330488},
+             {kSqr, 6, 5, 1.4309873048566129, -1.9418103967316174, -0.17530244036605813}},
+            -8.4142596024406284},
+       },
+       "EEL",
+       -56.53518464});
+  return t;
+}
+
+// Solves the case and checks that its point meets the bounds and rows; returns the
+// model status and the objective there.
+void solve_feasible(const Case &c, int *status, double *f) {
+  EnvModel em;
+  ASSERT_EQ(load(em.model, c), 0);
+  ASSERT_EQ(KXoptimize(em.model, KX_METHOD_NLP, status), 0);
+  std::vector<double> x(c.lo.size());
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+  for (size_t j = 0; j < x.size(); ++j) {
+    EXPECT_GE(x[j], c.lo[j]) << "column " << j;
+    EXPECT_LE(x[j], c.up[j]) << "column " << j;
+  }
+  for (size_t i = 0; i < c.rows.size(); ++i) {
+    const double g = fn_value(c.rows[i], c, x.data());
+    if (c.rowTypes[i] == 'E') {
+      EXPECT_NEAR(g, 0.0, 1e-6) << "row " << i;
+    } else {
+      EXPECT_LE(g, 1e-6) << "row " << i;
+    }
+  }
+  *f = fn_value(c.obj, c, x.data());
+}
+
 }  // namespace
 
 TEST(NlpScaledColumnBounds, LocalOptimumReachesTheOptimum) {
   for (const Case &c : cases()) {
     SCOPED_TRACE(c.what);
-    EnvModel em;
-    ASSERT_EQ(load(em.model, c), 0);
     int st = -1;
-    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_NLP, &st), 0);
+    double f = 0.0;
+    ASSERT_NO_FATAL_FAILURE(solve_feasible(c, &st, &f));
     EXPECT_EQ(st, KX_STATUS_LOCAL_OPTIMAL);
-    std::vector<double> x(c.lo.size());
-    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-    for (size_t j = 0; j < x.size(); ++j) {
-      EXPECT_GE(x[j], c.lo[j]) << "column " << j;
-      EXPECT_LE(x[j], c.up[j]) << "column " << j;
-    }
-    for (size_t i = 0; i < c.rows.size(); ++i) {
-      const double g = fn_value(c.rows[i], c, x.data());
-      if (c.rowTypes[i] == 'E') {
-        EXPECT_NEAR(g, 0.0, 1e-6) << "row " << i;
-      } else {
-        EXPECT_LE(g, 1e-6) << "row " << i;
-      }
-    }
     // A local optimum of a convex model is its optimum (the stops before were 1e-4,
     // 5e-6, 1.07, 1.6e-2 and 6e-4 of the objective short).
-    const double f = fn_value(c.obj, c, x.data());
     EXPECT_NEAR(f, c.optimum, c.tol * std::fabs(c.optimum));
+  }
+}
+
+// A point reported as locally optimal meets the optimality conditions, so on a convex
+// model it is the optimum; a stop short of it is reported as a feasible point.
+TEST(NlpScaledColumnBounds, StopShortOfTheOptimumIsOnlyFeasible) {
+  for (const Case &c : slope_left_cases()) {
+    SCOPED_TRACE(c.what);
+    int st = -1;
+    double f = 0.0;
+    ASSERT_NO_FATAL_FAILURE(solve_feasible(c, &st, &f));
+    const double tol = c.tol * std::fabs(c.optimum);
+    if (st == KX_STATUS_LOCAL_OPTIMAL) {
+      EXPECT_NEAR(f, c.optimum, tol);
+    } else {
+      EXPECT_EQ(st, KX_STATUS_FEASIBLE);
+      // No feasible point beats the optimum.
+      EXPECT_TRUE(c.sense == KX_MIN ? f >= c.optimum - tol : f <= c.optimum + tol) << f;
+    }
   }
 }

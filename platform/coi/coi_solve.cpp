@@ -43,6 +43,12 @@ constexpr double kLeastCrawlScale = 1e-24;
 constexpr double kUnscaledRunOnDualInf = 10.0;
 constexpr double kUnscaledRunOnSlope = 10.0;
 constexpr int kUnscaledRunOnIterations = 300;
+// A run-on that ends neither optimal nor acceptable but at a feasible point whose
+// objective lies below the stop's by more than this share of it (at least 1) shows
+// that the stop was no local optimum.  Run-ons from stops at the optimum that ended in
+// a failed restoration had come down by 1.5e-5 of the objective and less, those from a
+// stop at -71.34 of a maximisation whose optimum is -56.54 by a fifth of it.
+constexpr double kUnscaledRunOnFall = 1e-3;
 
 std::recursive_mutex &solver_lock() {
   static std::recursive_mutex lock;
@@ -66,7 +72,7 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
   switch (r) {
     case Ipopt::Solve_Succeeded:
       *solsta = 1;
-      *modsta = M.control().numnlnz == 0 ? 1 : 2;
+      *modsta = nlp.slopeLeft ? 7 : M.control().numnlnz == 0 ? 1 : 2;
       break;
     case Ipopt::Solved_To_Acceptable_Level:
       // The solver stops at its acceptable level when its scaled error stalls above its
@@ -401,10 +407,15 @@ int run(const CoiControl &c) {
   // Such a stop, whose unscaled dual infeasibility is known and above ten times the
   // tolerance, goes on from its point with the objective unscaled for a bounded number
   // of iterations; an optimal or acceptable end of that run that does not raise the
-  // objective replaces it.  A slope small beside the objective is left alone: in the
-  // global solver's local searches on min (x - 5e9)^2 + 1 over a free x, stops at
-  // x = 4999998750 with a slope of 0.009 at an objective of 1.56e6 could not move, and
-  // their run-ons spent the whole iteration limit (20000 iterations) standing still.
+  // objective replaces it.  Without such an end, a run-on that reached a feasible point
+  // with a clearly lower objective shows that the stop was no local optimum: it keeps
+  // its point but is reported as a feasible one (a concave maximisation stopped at
+  // -71.34, optimum -56.54, with a slope of 13.7 left at a column strictly inside its
+  // bounds; its run-on needed 505 iterations to end optimal).  A slope small beside
+  // the objective is left alone: in the global solver's local searches on
+  // min (x - 5e9)^2 + 1 over a free x, stops at x = 4999998750 with a slope of 0.009 at
+  // an objective of 1.56e6 could not move, and their run-ons spent the whole iteration
+  // limit (20000 iterations) standing still.
   if (r == Ipopt::Solve_Succeeded && !model.hessianMode() && nlp->haveFinal &&
       !nlp->stopAsked && !nlp->startFailed && !model.tooManyErrors() &&
       std::isfinite(nlp->finalDualInf) &&
@@ -436,6 +447,13 @@ int run(const CoiControl &c) {
       nlp = next;
     } else {
       nlp->lastIter = next->lastIter;
+      // Without an optimal end the run-on still tells whether the stop was short: a
+      // feasible point it reached with a clearly lower objective (kUnscaledRunOnFall).
+      // A run-on that came down by a few digits only leaves the stop as it was.
+      nlp->slopeLeft = next->haveFinal && !next->startFailed && !model.tooManyErrors() &&
+                       next->largestViolation(next->fg.data()) <= settings.feasTol &&
+                       next->fobj < nlp->fobj - kUnscaledRunOnFall *
+                                                    std::max(1.0, std::fabs(nlp->fobj));
       model.setPoint(nlp->fx.data());
     }
   }

@@ -482,6 +482,10 @@ class CoiNlp : public Ipopt::TNLP {
   // The final point's largest dual infeasibility and complementarity product, unscaled
   // (infinite while unknown).
   double finalDualInf = HUGE_VAL, finalCompl = HUGE_VAL;
+  // The run stopped as optimal with a slope left, and the unscaled run-on from its point
+  // reached a feasible point with a clearly lower objective without ending optimal (see
+  // run() in coi_solve.cpp): the stop is handed back as a feasible point.
+  bool slopeLeft = false;
   // The point the run started from (n + extra columns values).
   std::vector<double> startPoint;
   int lastIter = 0;
