@@ -66,13 +66,17 @@ bool refit_qrow_duals(const Problem &p, const ConicForm &cf, Result &res) {
   const int n = p.n;
   if (p.qrows.empty() || res.x.size() != (size_t)n || res.y.size() != (size_t)p.m) return false;
   // The rows to refit: cone rows at their bound with a multiplier of the bound's sign.
+  std::vector<size_t> cand;
+  for (size_t k = 0; k < p.qrows.size() && k < cf.qrowBlock.size(); ++k) {
+    const int i = p.qrows[k].row;
+    if (cf.qrowBlock[k] >= 0 && p.rowType[i] == kUpper && res.y[i] < 0.0) cand.push_back(k);
+  }
+  if (cand.empty() || cand.size() > (size_t)kMaxRefitRows) return false;
   std::vector<int> rows;
   std::vector<std::vector<double>> grad;
-  for (size_t k = 0; k < p.qrows.size(); ++k) {
-    if (k >= cf.qrowBlock.size() || cf.qrowBlock[k] < 0) continue;
+  for (size_t k : cand) {
     const QuadRow &qr = p.qrows[k];
     const int i = qr.row;
-    if (p.rowType[i] != kUpper || !(res.y[i] < 0.0)) continue;
     std::vector<double> g(n, 0.0);
     add_q_times(qr.q, n, res.x, g);
     double xqx = 0.0, lin = 0.0;
@@ -90,7 +94,7 @@ bool refit_qrow_duals(const Problem &p, const ConicForm &cf, Result &res) {
     grad.push_back(std::move(g));
   }
   const int k = (int)rows.size();
-  if (k == 0 || k > kMaxRefitRows) return false;
+  if (k == 0) return false;
   // The stationarity residual at the returned point and duals.
   std::vector<double> r(n, 0.0);
   add_q_times(p.q, n, res.x, r);
