@@ -12,6 +12,7 @@
 #include "platform/msk/engine/conic.h"
 #include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/face_pullback.h"
+#include "platform/msk/engine/qrow_dual.h"
 #include "platform/msk/engine/qrow_lift.h"
 #include "platform/msk/ray_complete.h"
 #include "platform/msk/ray_resolve.h"
@@ -137,8 +138,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   if (!ray && !res.certificate && !p.qrows.empty()) {
     // A quadratic row whose quadratic part lies on fixed columns only is a linear row of
     // the conic form, those columns substituted at their values, so the duals of their
-    // bounds still lack that row's gradient there: net = z - sum over such rows of
-    // suc_i (Q_i x)_j.
+    // bounds still lack that row's gradient there: net = z - sum of suc_i (Q_i x)_j.
     std::vector<double> net(n, 0.0);
     std::vector<char> fixedCol(n, 0);
     for (int i = 0; i < cf.rows; ++i)
@@ -180,6 +180,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   for (int i = 0; i < cf.rows; ++i) dob -= hu[i] * cr.z[i];
   res.dualObj = dob;
   measure_residuals(p, res);
+  refit_qrow_duals(p, cf, res);
 }
 
 bool no_objective(const Problem &p) {
@@ -408,8 +409,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       res.certificate = false;
     }
   }
-  // A ray of unboundedness of a conic or quadratic problem says nothing of its
-  // feasibility.
+  // A ray of unboundedness of a conic or quadratic problem says nothing of feasibility.
   if (!lp && res.status == kDualInfeasible && res.certificate) {
     bool infeasible = false;
     Result feas;

@@ -1,0 +1,136 @@
+// Least-squares refit of the multipliers of active quadratic rows held as cones.
+#include "platform/msk/engine/qrow_dual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/msk/engine/face_pullback.h"
+
+namespace ipm {
+
+namespace {
+
+// Rows refitted together at most: the normal matrix is dense.
+constexpr int kMaxRefitRows = 64;
+
+// y += Q x for a lower-triangle Q.
+void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y) {
+  if (q.colStart.empty()) return;
+  for (int j = 0; j < n; ++j)
+    for (int k = q.colStart[j]; k < q.colStart[j + 1]; ++k) {
+      const int i = q.rowIndex[k];
+      y[i] += q.value[k] * x[j];
+      if (i != j) y[j] += q.value[k] * x[i];
+    }
+}
+
+double max_abs(const std::vector<double> &v) {
+  double r = 0.0;
+  for (double e : v) r = std::max(r, std::fabs(e));
+  return r;
+}
+
+// In-place Cholesky of the dense k x k matrix a and the solve a x = b; false when a
+// pivot is not clearly positive.
+bool dense_solve(std::vector<double> &a, int k, std::vector<double> &b) {
+  double top = 0.0;
+  for (int i = 0; i < k; ++i) top = std::max(top, a[(size_t)i * k + i]);
+  if (!(top > 0.0)) return false;
+  for (int j = 0; j < k; ++j) {
+    double d = a[(size_t)j * k + j];
+    for (int t = 0; t < j; ++t) d -= a[(size_t)j * k + t] * a[(size_t)j * k + t];
+    if (!(d > 1e-13 * top)) return false;
+    d = std::sqrt(d);
+    a[(size_t)j * k + j] = d;
+    for (int i = j + 1; i < k; ++i) {
+      double v = a[(size_t)i * k + j];
+      for (int t = 0; t < j; ++t) v -= a[(size_t)i * k + t] * a[(size_t)j * k + t];
+      a[(size_t)i * k + j] = v / d;
+    }
+  }
+  for (int i = 0; i < k; ++i) {
+    for (int t = 0; t < i; ++t) b[i] -= a[(size_t)i * k + t] * b[t];
+    b[i] /= a[(size_t)i * k + i];
+  }
+  for (int i = k - 1; i >= 0; --i) {
+    for (int t = i + 1; t < k; ++t) b[i] -= a[(size_t)t * k + i] * b[t];
+    b[i] /= a[(size_t)i * k + i];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool refit_qrow_duals(const Problem &p, const ConicForm &cf, Result &res) {
+  const int n = p.n;
+  if (p.qrows.empty() || res.x.size() != (size_t)n || res.y.size() != (size_t)p.m) return false;
+  // The rows to refit: cone rows at their bound with a multiplier of the bound's sign.
+  std::vector<size_t> cand;
+  for (size_t k = 0; k < p.qrows.size() && k < cf.qrowBlock.size(); ++k) {
+    const int i = p.qrows[k].row;
+    if (cf.qrowBlock[k] >= 0 && p.rowType[i] == kUpper && res.y[i] < 0.0) cand.push_back(k);
+  }
+  if (cand.empty() || cand.size() > (size_t)kMaxRefitRows) return false;
+  std::vector<int> rows;
+  std::vector<std::vector<double>> grad;
+  for (size_t k : cand) {
+    const QuadRow &qr = p.qrows[k];
+    const int i = qr.row;
+    std::vector<double> g(n, 0.0);
+    add_q_times(qr.q, n, res.x, g);
+    double xqx = 0.0, lin = 0.0;
+    for (int j = 0; j < n; ++j) xqx += res.x[j] * g[j];
+    if (!p.a.colStart.empty())
+      for (int j = 0; j < n; ++j)
+        for (int t = p.a.colStart[j]; t < p.a.colStart[j + 1]; ++t)
+          if (p.a.rowIndex[t] == i) {
+            g[j] += p.a.value[t];
+            lin += std::fabs(p.a.value[t] * res.x[j]);
+          }
+    const double size = 1.0 + std::fabs(p.buc[i]) + lin + 0.5 * std::fabs(xqx);
+    if (p.buc[i] - res.xc[i] > 1e-6 * size) continue;  // not at its bound
+    rows.push_back(i);
+    grad.push_back(std::move(g));
+  }
+  const int k = (int)rows.size();
+  if (k == 0) return false;
+  // The stationarity residual at the returned point and duals.
+  std::vector<double> r(n, 0.0);
+  add_q_times(p.q, n, res.x, r);
+  for (int j = 0; j < n; ++j) r[j] += p.c[j] - res.slx[j] + res.sux[j] - res.snx[j];
+  if (!p.a.colStart.empty())
+    for (int j = 0; j < n; ++j)
+      for (int t = p.a.colStart[j]; t < p.a.colStart[j + 1]; ++t)
+        r[j] -= p.a.value[t] * res.y[p.a.rowIndex[t]];
+  for (const QuadRow &qr : p.qrows) {
+    std::vector<double> g(n, 0.0);
+    add_q_times(qr.q, n, res.x, g);
+    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
+  }
+  const double before = max_abs(r);
+  // The step dy of least residual |r - G dy|: G'G dy = G'r.
+  std::vector<double> a((size_t)k * k, 0.0), dy(k, 0.0);
+  for (int s = 0; s < k; ++s) {
+    for (int j = 0; j < n; ++j) dy[s] += grad[s][j] * r[j];
+    for (int t = 0; t <= s; ++t) {
+      double v = 0.0;
+      for (int j = 0; j < n; ++j) v += grad[s][j] * grad[t][j];
+      a[(size_t)s * k + t] = a[(size_t)t * k + s] = v;
+    }
+  }
+  if (!dense_solve(a, k, dy)) return false;
+  for (int s = 0; s < k; ++s)
+    if (!std::isfinite(dy[s]) || !(res.y[rows[s]] + dy[s] < 0.0)) return false;
+  for (int s = 0; s < k; ++s)
+    for (int j = 0; j < n; ++j) r[j] -= dy[s] * grad[s][j];
+  if (!(max_abs(r) < before)) return false;
+  for (int s = 0; s < k; ++s) {
+    res.y[rows[s]] += dy[s];
+    res.suc[rows[s]] -= dy[s];
+  }
+  measure_residuals(p, res);
+  return true;
+}
+
+}  // namespace ipm
