@@ -60,9 +60,13 @@ int inherit_bounds(EliPass *P, int r, int j, double arj, double lj, double uj) {
   // An integer bound rounded within the integrality tolerance moves the row by
   // |a_rk| times the rounding: under a big-M coefficient a bound of 9e-7 rounded to 0
   // leaves j whole units past its bound, so such a bound is rounded to the integer on
-  // its inner side instead.
+  // its inner side instead.  The miss is weighed against the row's terms at the bound,
+  // so that the rounding noise of a bound next to an integer on a modest coefficient
+  // keeps that integer.
   const double tol6 = std::max(1e-6, P->ftol);
-  const auto reach = [&](double v, double k1) { return std::fabs(ark) * std::fabs(v - k1) > tol6; };
+  const auto reach = [&](double v, double k1) {
+    return std::fabs(ark) * std::fabs(v - k1) > tol6 * (1.0 + std::fabs(b) + std::fabs(ark * v));
+  };
   double L = ctx->lb[k], U = ctx->ub[k];
   if (lo > L) {
     L = lo;
