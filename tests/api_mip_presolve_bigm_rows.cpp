@@ -159,3 +159,93 @@ TEST(MipPresolveBigMRows, SubMipHeuristicOffersOnlyPointsThatMeetTheRows) {
     solve_at_level(em.model, lp, level, 8.0);
   }
 }
+
+namespace {
+
+// min 4.475 x0 with x0 binary and x1 in [0, u]:  x1 - M x0 <= 0,  -0.75 x0 + 1.678 x1 = 2.6.
+// x0 = 0 leaves x1 = 2.6 / 1.678 = 1.549, which the big-M row forbids; x0 = 1 gives
+// x1 = 3.35 / 1.678 = 1.996, so the optimum is 4.475 when u >= 1.996, and the model is
+// infeasible below.
+kxtest::DenseLp bigm_doubleton(double M, double u) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {4.475, 0};
+  lp.l = {0, 0};
+  lp.u = {1, u};
+  lp.a = {{-M, 1}, {-0.75, 1.678}};
+  lp.b = {0, 2.6};
+  lp.types = "LE";
+  return lp;
+}
+
+// Columns x0 .. x3 binary, x4 integer in [-2, 0], x5 in [0, 19.738], x6 in
+// [-0.349, 12.619], x7 in [0, 3.104]; the rows below, with x5 <= 3232544.43 x2 and
+// x5 <= 3217.26 x1 as big-M rows.  The equality row keeps x5 >= 2.53, so x1 = x2 = 1
+// at every feasible point: the optimum is -11.1852960347 (every integer assignment
+// solved by Clp).
+kxtest::DenseLp bigm_eight_columns() {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {0.00347, 0, 0.00923, -1.552, 4.797, -4.413, 0, 0.233};
+  lp.l = {0, 0, 0, 0, -2, 0, -0.349, 0};
+  lp.u = {1, 1, 1, 1, 0, 19.738, 12.619, 3.104};
+  lp.a = {{0, 0, -3232544.4296765117906, 0, 0, 1, 0, 0},
+          {0, -3217.255663704566814, 0, 0, 0, 1, 0, 0},
+          {0, 0, 0, -10000, 0, 0, 0, 0},
+          {0, -2.719, -0.456, 0, -2.376, -2.247, 0, 0},
+          {2.19, -3.56, 0.55, 0.77, -2.49, 0, 1.87, 0},
+          {3.85, -1.31, 0, 0, -3.47, 0, 0, 0},
+          {-3.89, 2.32, 2.51, 1.03, 0, 0, 2.65, -0.16}};
+  lp.b = {0, 0, -9993.506, -8.875, -2.38, -4.8, 3.63};
+  lp.types = "LLGELGG";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, BinaryBoundOfToleranceSizeIsNotRoundedOffItsBigMRow) {
+  // Eliminating x1 through the equality leaves 1.549 + (0.447 - M) x0 <= 0, a lower
+  // bound 1.549 / M on x0; for M above 1.549e6 that bound is within the integrality
+  // tolerance of 0 and was rounded down to it, so x0 = 0 came back with x1 = 1.549 and
+  // the big-M row broken by 1.549 (objective 0, or "optimal" for an infeasible model).
+  struct Case {
+    double M, u;
+    int status;
+  };
+  const Case cases[] = {{1663062.95, 1e5, KX_STATUS_OPTIMAL},
+                        {1e5, 1e5, KX_STATUS_OPTIMAL},
+                        {5.2e6, 1.9, KX_STATUS_INFEASIBLE},
+                        {8.9e5, 1.9, KX_STATUS_INFEASIBLE}};
+  for (const Case &c : cases) {
+    for (const int level : {18, -1}) {
+      SCOPED_TRACE(testing::Message() << "M = " << c.M << " u = " << c.u << " level " << level);
+      const kxtest::DenseLp lp = bigm_doubleton(c.M, c.u);
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "BC"), 0);
+      if (c.status == KX_STATUS_OPTIMAL) {
+        solve_at_level(em.model, lp, level, 4.475);
+        continue;
+      }
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_INFEASIBLE);
+    }
+  }
+}
+
+TEST(MipPresolveBigMRows, BinaryInheritingATolerancePartOfItsPivotColumnKeepsItsBigMRow) {
+  // The elimination substitutes x5 through x5 <= 3232544.43 x2 (tight at an optimum):
+  // x2 inherits the lower bound 2.53 / 3232544.43 = 7.8e-7 from x5, which was rounded to
+  // 0 within the integrality tolerance, and x2 = 0 came back with x5 = 2.74
+  // (objective -12.09, the big-M row broken by 2.74).
+  for (const int level : {82, -1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const kxtest::DenseLp lp = bigm_eight_columns();
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, lp, "BBBBICCC"), 0);
+    solve_at_level(em.model, lp, level, -11.1852960347);
+  }
+}

@@ -117,3 +117,77 @@ TEST(MipPresolveForcingRows, RowOfHugeTermsForcesNoColumnItCannotSee) {
     EXPECT_NEAR(r.obj, c.optimum, 1e-6 * c.optimum);
   }
 }
+
+namespace {
+
+// Columns x0, x1 binary, x2 in [0, 1e4], x3 in [0, 6.12]; min -0.5 x0 - 0.00683 x1
+// - 3.784 x2 + 4.638 x3 subject to
+//   -660732.9662074435 x1 + x3 <= 0,  -308958.67364622123 x1 + x2 <= 0,
+//   -0.22 x2 + 0.14 x3 = -0.651,  1.978 x0 - 2.29 x1 - 0.651 x3 = -1.711 + d,
+//   1.92 x0 - 1.49 x1 - 3.19 x2 <= -0.8.
+// With d = 0 the optimum is -6.9117565745 at x = (1, 1, 4.3266373, 2.1490015).
+kxtest::DenseLp scaled_equality(double d) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {-0.5, -0.00683, -3.784, 4.638};
+  lp.l = {0, 0, 0, 0};
+  lp.u = {1, 1, 1e4, 6.12};
+  lp.a = {{0, -660732.9662074435, 0, 1},
+          {0, -308958.67364622123, 1, 0},
+          {0, 0, -0.22, 0.14},
+          {1.978, -2.29, 0, -0.651},
+          {1.92, -1.49, -3.19, 0}};
+  lp.b = {0, 0, -0.651, -1.711 + d, -0.8};
+  lp.types = "LLEEL";
+  return lp;
+}
+
+// 1.978 x0 - 2.29 x1 = -0.312 + d over two binaries: only x0 = x1 = 1 comes near it,
+// missing it by |d|.
+kxtest::DenseLp integer_equality(double d) {
+  kxtest::DenseLp lp;
+  lp.sense = KX_MIN;
+  lp.c = {1, 1};
+  lp.l = {0, 0};
+  lp.u = {1, 1};
+  lp.a = {{1.978, -2.29}};
+  lp.b = {-0.312 + d};
+  lp.types = "E";
+  return lp;
+}
+
+}  // namespace
+
+TEST(MipPresolveForcingRows, ScaledEqualityEmptiedByForcingRowKeepsItsOwnTolerance) {
+  // The equality over x0, x1, x3 is multiplied by 1000 to make its integer coefficients
+  // whole; the forcing row -0.22 x2 + 0.14 x3 = -0.651 then fixes x3 at an implied bound
+  // 2.2e-9 off, and the emptied equality held 1.4e-6 (1.4e-9 as loaded): the feasible
+  // model was called infeasible.  A miss of 3e-7 as loaded stays infeasible.
+  struct Case {
+    const char *name;
+    kxtest::DenseLp lp;
+    const char *types;
+    int prelevel;
+    int status;
+    double optimum;
+  } cases[] = {{"forcing: default", scaled_equality(0), "BBCC", -1, KX_STATUS_OPTIMAL, -6.9117565745},
+               {"forcing: core only", scaled_equality(0), "BBCC", 2, KX_STATUS_OPTIMAL, -6.9117565745},
+               {"forcing: no presolve", scaled_equality(0), "BBCC", 0, KX_STATUS_OPTIMAL, -6.9117565745},
+               {"miss 3e-7", integer_equality(3e-7), "BB", -1, KX_STATUS_INFEASIBLE, 0.0},
+               {"miss -3e-7", integer_equality(-3e-7), "BB", -1, KX_STATUS_INFEASIBLE, 0.0},
+               {"miss 3e-8", integer_equality(3e-8), "BB", -1, KX_STATUS_OPTIMAL, 2.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    ASSERT_EQ(load_mip(em.model, c.lp, c.types), 0);
+    if (c.prelevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, c.prelevel), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, c.status);
+    if (r.status != KX_STATUS_OPTIMAL || c.status != KX_STATUS_OPTIMAL) continue;
+    EXPECT_NEAR(r.obj, c.optimum, 1e-6);
+    expect_rows_met(c.lp, r.x, c.name);
+  }
+}

@@ -25,6 +25,7 @@ void pre_divide_row(MipPresolveCtx *ctx, int r, double sf) {
       }
   }
   ctx->rhs[r] /= sf;
+  mpre_note_row_scale(ctx, r, 1.0 / sf);
   lp->rowFlags[r] |= BB_ROW_INEXACT;
 }
 

@@ -60,6 +60,16 @@ void mpre_set_ub(MipPresolveCtx *ctx, int j, double v) {
   }
 }
 
+void mpre_note_row_scale(MipPresolveCtx *ctx, int r, double f) {
+  if (r < 0 || !(f > 0.0) || f == 1.0) return;
+  if (ctx->rowScale.size() <= static_cast<size_t>(r)) ctx->rowScale.resize(static_cast<size_t>(r) + 1, 1.0);
+  ctx->rowScale[r] *= f;
+}
+
+double mpre_row_scale(const MipPresolveCtx *ctx, int r) {
+  return r >= 0 && static_cast<size_t>(r) < ctx->rowScale.size() ? ctx->rowScale[r] : 1.0;
+}
+
 int mpre_add_int_col(MipPresolveCtx *ctx, int j) {
   BbIpData *ip = ctx->ip;
   if (mpre_is_int(ctx, j)) return 1;

@@ -209,8 +209,11 @@ int mpre_core_reductions(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
       // same tolerance: its right-hand side holds the columns fixed into it, each at a
       // value that may carry the rounding of an implied bound (a forcing row moves the
       // first column it can by that rounding), times the factor the row was scaled
-      // with.  An empty equality keeps the feasibility tolerance.
-      const double t = mpre_feas_tol(ctx), ti = row_tol(b);
+      // with.  An empty equality keeps the feasibility tolerance in the row's own
+      // units: a row multiplied by 1000 to make its integer coefficients whole holds
+      // 1000 times the rounding of the values fixed into it.  A row divided down keeps
+      // the tolerance of its scaled form.
+      const double t = mpre_feas_tol(ctx) * std::max(1.0, mpre_row_scale(ctx, i)), ti = row_tol(b);
       if ((s == MPRE_SENSE_E && std::fabs(b) > t) || (s == MPRE_SENSE_L && b < -ti) ||
           (s == MPRE_SENSE_G && b > ti))
         return MPRE_INFEASIBLE;

@@ -49,6 +49,7 @@ void mprb_eli_scale_row(EliPass *P, int i, double factor) {
     if (ctx->colCount[e.index] >= 0) mx = std::max(mx, std::fabs(e.value));
   }
   ctx->rhs[i] /= factor;
+  mpre_note_row_scale(ctx, i, 1.0 / factor);
   P->rowMax[i] = mx;
   ctx->lp->rowFlags[i] |= BB_ROW_INEXACT;
 }

@@ -57,16 +57,26 @@ int inherit_bounds(EliPass *P, int r, int j, double arj, double lj, double uj) {
     if (ljFin) lo = fromL;
     if (ujFin) hi = fromU;
   }
+  // An integer bound rounded within the integrality tolerance moves the row by
+  // |a_rk| times the rounding: under a big-M coefficient a bound of 9e-7 rounded to 0
+  // leaves j whole units past its bound, so such a bound is rounded to the integer on
+  // its inner side instead.  The miss is weighed against the row's terms at the bound,
+  // so that the rounding noise of a bound next to an integer on a modest coefficient
+  // keeps that integer.
+  const double tol6 = std::max(1e-6, P->ftol);
+  const auto reach = [&](double v, double k1) {
+    return std::fabs(ark) * std::fabs(v - k1) > tol6 * (1.0 + std::fabs(b) + std::fabs(ark * v));
+  };
   double L = ctx->lb[k], U = ctx->ub[k];
   if (lo > L) {
     L = lo;
     if (!kInt && nl) L = L * (1 - t8 / 10) - (std::fabs(L) < 1 && L != 0 ? t8 : 0.0);
-    if (kInt && L > -2147483646.0) L = L - P->itol > std::floor(L) ? std::floor(L) + 1 : std::floor(L);
+    if (kInt && L > -2147483646.0) L = L - P->itol > std::floor(L) || reach(L, std::floor(L)) ? std::floor(L) + 1 : std::floor(L);
   }
   if (hi < U) {
     U = hi;
     if (!kInt && nl) U = U * (1 + t8 / 10) + (std::fabs(U) < 1 ? t8 : 0.0);
-    if (kInt && U < 2147483645.0) U = U + P->itol > std::floor(U) + 1 ? std::floor(U) + 1 : std::floor(U);
+    if (kInt && U < 2147483645.0) U = U + P->itol > std::floor(U) + 1 && !reach(U, std::floor(U) + 1) ? std::floor(U) + 1 : std::floor(U);
   }
   if (L > U + tf * (1 + std::fabs(U))) return -1;
   if (L > ctx->lb[k] || U < ctx->ub[k]) {

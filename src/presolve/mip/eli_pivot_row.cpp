@@ -86,24 +86,38 @@ int mprb_eli_singleton_row(EliPass *P, int i) {
   double l = ctx->lb[k], u = ctx->ub[k];
   const double l0 = l, u0 = u;
   if (s == MPRE_SENSE_N) return 0;
+  // An integer bound rounded within the integrality tolerance must still meet the row:
+  // under a coefficient of 1e6 a bound of 9e-7 rounded to 0 leaves the row short by
+  // whole units, and the column's other rows (its variable-bound row) are then broken
+  // by that much at the reported point.  Such a bound moves on to the next integer.
+  const double b = ctx->rhs[i], tol6 = std::max(1e-6, P->ftol);
+  const auto miss = [&](double x) { return s * (a * x - b); };
   if (s != MPRE_SENSE_E) {
     if (s * a <= 0) {
       if (v > l) {
         if (v > u + P->ftol) return ~i;
         l = std::min(v, u);
-        if (isInt && l > -2147483646.0) l = std::ceil(l - P->itol);
+        if (isInt && l > -2147483646.0) {
+          l = std::ceil(l - P->itol);
+          if (miss(l) > tol6) l += 1.0;
+          if (l > u) return ~i;
+        }
       }
     } else if (v < u) {
       if (v < l - (std::fabs(l) + 1.0) * P->ftol) return ~i;
       u = std::max(l, v);
-      if (isInt && u < 2147483645.0) u = std::floor(u + P->itol);
+      if (isInt && u < 2147483645.0) {
+        u = std::floor(u + P->itol);
+        if (miss(u) > tol6) u -= 1.0;
+        if (u < l) return ~i;
+      }
     }
   } else {
     if (l - P->ftol > v || v > u + P->ftol) return ~i;
     double x = std::min(std::max(v, l), u);
     if (isInt && std::fabs(x) < 2147483645.0) {
       const double r = std::trunc(x + (x >= 0 ? P->itol : -P->itol));
-      if (std::fabs(r - v) > P->itol) return ~i;
+      if (std::fabs(r - v) > P->itol || std::fabs(b - a * r) > tol6) return ~i;
       x = r;
     }
     l = u = x;

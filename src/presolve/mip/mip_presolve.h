@@ -114,6 +114,13 @@ struct MpreRestartCells {
 // BbLpData (both matrices hold only live entries), the integer columns a BbIpData
 // (integer columns get both their real and their integer bounds); the other arrays
 // and blocks are sized as the passes need them.
+struct MipPresolveCtx;
+// Row r of the working copy multiplied by f: its right-hand side, and any residual left
+// in it, are f times what they were in the row's own units.
+void mpre_note_row_scale(MipPresolveCtx *ctx, int r, double f);
+// The product of the factors row r was multiplied by (1 when never scaled).
+double mpre_row_scale(const MipPresolveCtx *ctx, int r);
+
 struct MipPresolveCtx {
   MipPresolveCtx() = default;
   MipPresolveCtx(const MipPresolveCtx &) = delete;
@@ -124,6 +131,8 @@ struct MipPresolveCtx {
   double *lb = nullptr;          // the working BbLpData's lower bounds (n + XC; a pass that
   double *ub = nullptr;          // grows lp->lower / lp->upper points these at them again)
   std::vector<double> rhs;       // m + XR
+  std::vector<double> rowScale;  // factor each row was multiplied by since it was loaded
+                                 // (1 for rows past its end)
   std::vector<double> cost;      // n + XC
   std::vector<int> colCount;     // column-count block; first n + XC: live entries, negative: removed
   BbLpData *lp = nullptr;        // the working matrix

@@ -80,6 +80,7 @@ bool near_integer_rescale(MipPresolveCtx *ctx, int r, double G, const Tol &t) {
   for (const MpreEntry &e : ctx->lp->rowMatrix[r])
     if (e.value != 0.0 && ctx->colCount[e.index] >= 0 && std::fabs(e.value / G) > 100.1) return false;
   ctx->rhs[r] /= G;
+  mpre_note_row_scale(ctx, r, 1.0 / G);
   for (MpreEntry &e : ctx->lp->rowMatrix[r]) {
     if (e.value == 0.0) continue;
     double a = e.value / G;

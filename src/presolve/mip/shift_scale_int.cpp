@@ -79,6 +79,7 @@ int mpre_pass_sca(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
         if (ce.index == r) ce.value = e.value;
     }
     ctx->rhs[r] *= p;
+    mpre_note_row_scale(ctx, r, p);
     mpre_refresh_row(ctx, r);
     changed = 1;
   }
