@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/msk/engine/face_pullback.h"
+#include "platform/msk/engine/residual.h"
 
 namespace ipm {
 
@@ -13,17 +14,6 @@ namespace {
 
 // Rows refitted together at most: the normal matrix is dense.
 constexpr int kMaxRefitRows = 64;
-
-// y += Q x for a lower-triangle Q.
-void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y) {
-  if (q.colStart.empty()) return;
-  for (int j = 0; j < n; ++j)
-    for (int k = q.colStart[j]; k < q.colStart[j + 1]; ++k) {
-      const int i = q.rowIndex[k];
-      y[i] += q.value[k] * x[j];
-      if (i != j) y[j] += q.value[k] * x[i];
-    }
-}
 
 double max_abs(const std::vector<double> &v) {
   double r = 0.0;
@@ -96,18 +86,7 @@ bool refit_qrow_duals(const Problem &p, const ConicForm &cf, Result &res) {
   const int k = (int)rows.size();
   if (k == 0) return false;
   // The stationarity residual at the returned point and duals.
-  std::vector<double> r(n, 0.0);
-  add_q_times(p.q, n, res.x, r);
-  for (int j = 0; j < n; ++j) r[j] += p.c[j] - res.slx[j] + res.sux[j] - res.snx[j];
-  if (!p.a.colStart.empty())
-    for (int j = 0; j < n; ++j)
-      for (int t = p.a.colStart[j]; t < p.a.colStart[j + 1]; ++t)
-        r[j] -= p.a.value[t] * res.y[p.a.rowIndex[t]];
-  for (const QuadRow &qr : p.qrows) {
-    std::vector<double> g(n, 0.0);
-    add_q_times(qr.q, n, res.x, g);
-    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
-  }
+  std::vector<double> r = stationarity_residual(p, res);
   const double before = max_abs(r);
   // The step dy of least residual |r - G dy|: G'G dy = G'r.
   std::vector<double> a((size_t)k * k, 0.0), dy(k, 0.0);

@@ -14,6 +14,7 @@
 #include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/qrow_dual.h"
 #include "platform/msk/engine/qrow_lift.h"
+#include "platform/msk/engine/residual.h"
 #include "platform/msk/ray_complete.h"
 #include "platform/msk/ray_resolve.h"
 
@@ -34,16 +35,6 @@ void times_a(const Problem &p, const std::vector<double> &x, std::vector<double>
       y[p.a.rowIndex[k]] += p.a.value[k] * x[j];
 }
 
-// y += Q x for a lower-triangle Q; returns nothing.
-void times_q(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y) {
-  if (q.colStart.empty()) return;
-  for (int j = 0; j < n; ++j)
-    for (int k = q.colStart[j]; k < q.colStart[j + 1]; ++k) {
-      const int i = q.rowIndex[k];
-      y[i] += q.value[k] * x[j];
-      if (i != j) y[j] += q.value[k] * x[i];
-    }
-}
 
 }  // namespace
 
@@ -51,8 +42,6 @@ void times_q(const CscMatrix &q, int n, const std::vector<double> &x, std::vecto
 // the point and duals held in res (objectives aside).
 void measure_residuals(const Problem &p, Result &res) {
   const int n = p.n, m = p.m;
-  std::vector<double> qx(n, 0.0);
-  times_q(p.q, n, res.x, qx);
   double pinf = 0.0;
   for (int i = 0; i < m; ++i) {
     const BoundType t = p.rowType[i];
@@ -67,20 +56,8 @@ void measure_residuals(const Problem &p, Result &res) {
     if (t == kFixed) pinf = std::max(pinf, res.x[j] - p.blx[j]);
   }
   res.primalInf = pinf;
-  // c + Qx - sum_i y_i (a_i + Q_i x) - slx + sux - snx
-  std::vector<double> r(n);
-  for (int j = 0; j < n; ++j) r[j] = p.c[j] + qx[j] - res.slx[j] + res.sux[j] - res.snx[j];
-  if (!p.a.colStart.empty())
-    for (int j = 0; j < n; ++j)
-      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
-        r[j] -= p.a.value[k] * res.y[p.a.rowIndex[k]];
-  for (const QuadRow &qr : p.qrows) {
-    std::vector<double> g(n, 0.0);
-    times_q(qr.q, n, res.x, g);
-    for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
-  }
   double dinf = 0.0;
-  for (double v : r) dinf = std::max(dinf, std::fabs(v));
+  for (double v : stationarity_residual(p, res)) dinf = std::max(dinf, std::fabs(v));
   res.dualInf = dinf;
 }
 
@@ -102,7 +79,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   if (!ray)
     for (const QuadRow &r : p.qrows) {
       std::vector<double> qx(n, 0.0);
-      times_q(r.q, n, res.x, qx);
+      add_q_times(r.q, n, res.x, qx);
       double v = 0.0;
       for (int j = 0; j < n; ++j) v += res.x[j] * qx[j];
       res.xc[r.row] += 0.5 * v;
@@ -138,7 +115,8 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   if (!ray && !res.certificate && !p.qrows.empty()) {
     // A quadratic row whose quadratic part lies on fixed columns only is a linear row of
     // the conic form, those columns substituted at their values, so the duals of their
-    // bounds still lack that row's gradient there: net = z - sum of suc_i (Q_i x)_j.
+    // bounds still lack that row's gradient there: net = z - sum over such rows of
+  // suc_i (Q_i x)_j.
     std::vector<double> net(n, 0.0);
     std::vector<char> fixedCol(n, 0);
     for (int i = 0; i < cf.rows; ++i)
@@ -151,7 +129,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
       if (cf.qrowBlock[k] >= 0) continue;  // a cone of the conic form: its terms are there
       const QuadRow &r = p.qrows[k];
       std::vector<double> g(n, 0.0);
-      times_q(r.q, n, res.x, g);
+      add_q_times(r.q, n, res.x, g);
       for (int j = 0; j < n; ++j)
         if (fixedCol[j] && g[j] != 0.0) {
           net[j] -= res.suc[r.row] * g[j];
@@ -169,7 +147,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   if (res.certificate) return;
   // Objectives and residuals of the returned point.
   std::vector<double> qx(n, 0.0);
-  times_q(p.q, n, res.x, qx);
+  add_q_times(p.q, n, res.x, qx);
   double po = p.cfix, xqx = 0.0;
   for (int j = 0; j < n; ++j) {
     po += p.c[j] * res.x[j];
@@ -409,7 +387,8 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       res.certificate = false;
     }
   }
-  // A ray of unboundedness of a conic or quadratic problem says nothing of feasibility.
+  // A ray of unboundedness of a conic or quadratic problem says nothing of its
+  // feasibility.
   if (!lp && res.status == kDualInfeasible && res.certificate) {
     bool infeasible = false;
     Result feas;

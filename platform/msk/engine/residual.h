@@ -1,0 +1,18 @@
+// Products and residuals of a problem at a point, shared by the solve's report and the
+// quadratic-row dual refit.
+#pragma once
+
+#include <vector>
+
+#include "platform/msk/engine/ipm.h"
+
+namespace ipm {
+
+// y += Q x for a lower-triangle Q.
+void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y);
+
+// The column stationarity residual c + Qx - A'y - sum_i y_i Q_i x - slx + sux - snx of the
+// point and duals held in res.
+std::vector<double> stationarity_residual(const Problem &p, const Result &res);
+
+}  // namespace ipm
