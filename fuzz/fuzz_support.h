@@ -21,3 +21,18 @@ inline void fuzz_scratch_path(char *out, std::size_t size, const char *stem, con
   const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::snprintf(out, size, "%s/%s_%d%s", dir, stem, static_cast<int>(getpid()), suffix);
 }
+
+// Whether the file at path holds a line of more than 1024 characters: a written file
+// whose names come close to a line's length, which its reader may refuse.
+inline bool has_long_line(const char *path) {
+  std::FILE *fp = std::fopen(path, "rb");
+  if (!fp) return false;
+  int c, run = 0;
+  bool longLine = false;
+  while ((c = std::fgetc(fp)) != EOF) {
+    run = c == '\n' ? 0 : run + 1;
+    if (run > 1024) longLine = true;
+  }
+  std::fclose(fp);
+  return longLine;
+}

@@ -226,19 +226,6 @@ KXmodel read_with(int reader, const char *path) {
   return m;
 }
 
-bool has_long_line(const char *path) {
-  std::FILE *fp = std::fopen(path, "rb");
-  if (!fp) return false;
-  int c, run = 0;
-  bool longLine = false;
-  while ((c = std::fgetc(fp)) != EOF) {
-    run = c == '\n' ? 0 : run + 1;
-    if (run > 1024) longLine = true;
-  }
-  std::fclose(fp);
-  return longLine;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

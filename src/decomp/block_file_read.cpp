@@ -13,6 +13,7 @@
 #include "io/token_names.h"
 #include "model/model.h"
 #include "runtime/mem.h"
+#include "runtime/util.h"
 #include "stoch/line_reader.h"
 #include "stoch/smps_io.h"
 #include "runtime/c_locale.h"
@@ -23,10 +24,6 @@ void log_text(KXmodel m, const char *text) {
   if (m->pfLogRelay) m->pfLogRelay(m, text, m->pvLogData);
 }
 void log_text(KXmodel m, const std::string &text) { log_text(m, text.c_str()); }
-
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 bool is_key(const std::string &f, const char *key) { return f == key; }
 bool is_keyword(const std::string &f) {
@@ -69,7 +66,7 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
   (void)KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type);
   log_text(m, std::string("\nReading block/time structure from ") + fileName + "\n");
   io_clear_file_error(m);
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "r"));
+  UtilFile f(std::fopen(fileName, "r"));
   if (!f) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
   int rc = sp_reader_open(rd, f.get(), 262145);
   if (rc) return rc;

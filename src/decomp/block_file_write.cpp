@@ -63,10 +63,6 @@ bool implicit_form_fits(KXmodel m, const BlockStructure *b) {
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-
 int write_line(std::FILE *f, const std::string &a, const std::string &b, const std::string &c) {
   return std::fprintf(f, "    %-8s  %-8s                 %-8s\n", a.c_str(), b.c_str(), c.c_str()) < 0
              ? KXERR_COULD_NOT_OPEN_FILE
@@ -79,7 +75,7 @@ int write_file(KXmodel m, const char *fileName) {
   if (b->nBlocks < 1 || !b->panBlockCols) return KXERR_STAGE_NUMBER_NOT_SET;
   log_text(m, std::string("\nWriting block/time structure to ") + fileName + "\n");
   int openRc = 0;
-  std::unique_ptr<std::FILE, FileCloser> f(util_fopen(fileName, "w", &openRc));
+  UtilFile f(util_fopen(fileName, "w", &openRc));
   if (!f) return openRc;
   std::FILE *fp = f.get();
   std::fputs("*000000001111111111222222222233333333334444444444555555555566\n", fp);

@@ -29,21 +29,10 @@ bool has_basis(const LpNlpSolution *s) {
   return s && s->nBasisStatus != KX_STATUS_UNLOADED && s->panCstatus;
 }
 
-// The stream of one file being written: closed on every way out, an exception from a
-// name's text included, so that a failed write never leaves it open.
-struct OutFile {
-  std::FILE *fp = nullptr;
-  OutFile() = default;
-  OutFile(const OutFile &) = delete;
-  OutFile &operator=(const OutFile &) = delete;
-  ~OutFile() {
-    if (fp) std::fclose(fp);
-  }
-};
-
-int close_checked(OutFile &out, int rc) {
-  std::FILE *fp = out.fp;
-  out.fp = nullptr;
+// Closes the stream of a file being written (every way out of a writer closes it, an
+// exception from a name's text included), reporting a failed write.
+int close_checked(UtilFile &out, int rc) {
+  std::FILE *fp = out.release();
   const bool bad = std::fflush(fp) != 0 || std::ferror(fp);
   if (std::fclose(fp) != 0 || bad) return rc ? rc : KXERR_COULD_NOT_OPEN_FILE;
   return rc;
@@ -92,11 +81,10 @@ int write_basis_matrix(KXmodel m, const char *fileName) {
   const LpNlpSolution *s = m->pSolution;
   BasisMatrixNames nm;
   choose_names(m, s, &nm);
-  OutFile out;
   int openRc = 0;
-  out.fp = util_fopen(fileName, "w", &openRc);
-  if (!out.fp) return openRc;
-  std::FILE *fp = out.fp;
+  UtilFile out(util_fopen(fileName, "w", &openRc));
+  if (!out) return openRc;
+  std::FILE *fp = out.get();
   char nb[3][MPS_NUMBER_TEXT], num[2][MPS_NUMBER_TEXT];
   const char *obj = nm.kinds.objective;
   auto row = [&](int slot, int i) {
@@ -218,11 +206,10 @@ int write_basis_tokens(KXmodel m, const char *fileName) {
     if (!KXgetConstraintNamei(m, i, &buf[0])) longest = std::max(longest, std::strlen(buf.c_str()));
   const int width = static_cast<int>(longest) + 5;
 
-  OutFile out;
   int openRc = 0;
-  out.fp = util_fopen(fileName, "w", &openRc);
-  if (!out.fp) return openRc;
-  std::FILE *fp = out.fp;
+  UtilFile out(util_fopen(fileName, "w", &openRc));
+  if (!out) return openRc;
+  std::FILE *fp = out.get();
   for (int j = 0; j < n; ++j)
     std::fprintf(fp, "  %-*s    %22s\n", width, col_name(j).c_str(), status_token(s->panCstatus[j]));
   for (int i = 0; i < rows; ++i)

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // Longest path the path utilities accept; callers keep names in fields of this many
 // characters and a terminating zero.
@@ -33,6 +34,12 @@ char *util_itoa(int value, char *out, int radix);
 // std::fopen(name, mode).  On failure *rc is 2001 when the C library had no memory for
 // the stream (errno ENOMEM) and 2002 otherwise.
 std::FILE *util_fopen(const char *name, const char *mode, int *rc);
+
+// A stream closed when its holder goes out of scope (release() hands it on).
+struct UtilFileCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using UtilFile = std::unique_ptr<std::FILE, UtilFileCloser>;
 
 // a + b held at the int range: counters summed over many solves stop at INT_MAX (or
 // INT_MIN) instead of wrapping.

@@ -67,6 +67,23 @@ int run_method(SimplexWork *w, bool dual) {
   return spx_primal_simplex(w);
 }
 
+// Runs `run` again at the pivot tolerance divided by a hundred and then by ten thousand,
+// stopping at the first run that ends other than in numerical trouble or that `settled`
+// accepts; the tolerance is put back after.
+template <class Run, class Settled>
+int finer_pivot_runs(SimplexWork *w, Run run, Settled settled) {
+  const double pivTol = w->dPivTol;
+  int rc = SPX_RC_OK;
+  for (double shrink : {100.0, 10000.0}) {
+    w->dPivTol = pivTol / shrink;
+    w->nStat = SPX_STAT_RUNNING;
+    rc = run(w);
+    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || settled(w)) break;
+  }
+  w->dPivTol = pivTol;
+  return rc;
+}
+
 // When the recovery passes have run out at a feasible basis, the primal and the dual
 // hand that basis back and forth: an attractive column is blocked only by an entry
 // below the pivot tolerance that is no rounding (1.1e-6 against entries of 1e6, a
@@ -80,17 +97,13 @@ int last_resort_finer_pivots(SimplexWork *w) {
     std::printf("\nRecovering from stat=%d by a primal with finer pivots", w->nStat);
     std::fflush(stdout);
   }
-  const double pivTol = w->dPivTol;
-  int rc = SPX_RC_OK;
-  for (double shrink : {100.0, 10000.0}) {
-    w->dPivTol = pivTol / shrink;
-    w->nStat = SPX_STAT_RUNNING;
-    w->nMethod = 0;
-    rc = spx_primal_simplex(w);
-    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC) break;
-  }
-  w->dPivTol = pivTol;
-  return rc;
+  return finer_pivot_runs(
+      w,
+      [](SimplexWork *v) {
+        v->nMethod = 0;
+        return spx_primal_simplex(v);
+      },
+      [](const SimplexWork *) { return false; });
 }
 
 // When the recovery passes have run out with primal infeasibilities left, the
@@ -112,15 +125,8 @@ int last_resort_two_phase(SimplexWork *w) {
   // The step that removes the infeasibility may run through entries below the pivot
   // tolerance (a row 26 short whose only way out is an entry of 1e-11 over a free
   // column): further tries admit pivots a hundred and then ten thousand times smaller.
-  const double pivTol = w->dPivTol;
-  for (double shrink : {100.0, 10000.0}) {
-    w->dPivTol = pivTol / shrink;
-    w->nStat = SPX_STAT_RUNNING;
-    rc = spx_primal_two_phase(w);
-    if (rc != SPX_RC_OK || w->nStat != SPX_STAT_NUMERIC || w->nPinfCount == 0) break;
-  }
-  w->dPivTol = pivTol;
-  return rc;
+  return finer_pivot_runs(w, spx_primal_two_phase,
+                          [](const SimplexWork *v) { return v->nPinfCount == 0; });
 }
 
 }  // namespace

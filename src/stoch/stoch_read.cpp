@@ -10,6 +10,7 @@
 #include "io/file_error.h"
 #include "model/model.h"
 #include "model/solver_memory.h"
+#include "runtime/util.h"
 #include "stoch/c_source_export.h"
 #include "stoch/smps_io.h"
 #include "stoch/stoc_data.h"
@@ -18,10 +19,6 @@
 #include "stoch/stoch_read.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 enum State { kStart, kAfterHeader, kDistrib, kIndep, kBlocks, kScenarios, kChance, kJoint, kIndividual, kEnd };
 
@@ -168,7 +165,7 @@ int sp_read_stoc_file(StocData *s, const char *path) {
   if (rc) return rc;
   sp_log(s, 2, "\nReading stochastic data from %s\n", expanded.c_str());
   io_clear_file_error(m);
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(expanded.c_str(), "r"));
+  UtilFile f(std::fopen(expanded.c_str(), "r"));
   if (!f) return KXERR_UNABLE_TO_OPEN_STOC_FILE;
   try {
     std::unique_ptr<SpStocReader> rd(new SpStocReader());

@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "nlp/loader/records.h"
 #include "runtime/timestamp.h"
+#include "runtime/util.h"
 #include "stoch/line_reader.h"
 #include "stoch/smps_io.h"
 #include "stoch/stage_load.h"
@@ -77,10 +78,6 @@ int sp_time_scan(SpLineReader *r, SpTimeScan *out) {
 }
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 bool is_header(const std::string &k) {
   return k == "PERIODS" || k == "ROWS" || k == "COLS" || k == "COLUMNS" || k == "SPARS" || k == "SVARS" ||
@@ -337,7 +334,7 @@ int sp_read_time_file(StocData *s, const char *path, SpTimeSpars *spars) {
   // A path whose parts do not fit the record's fields is not opened.
   if (!sp_expand_split_path(path, &expanded, s->time_dir, s->time_file)) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
   sp_log(s, 1, "\nReading time structure from %s\n", expanded.c_str());
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(expanded.c_str(), "r"));
+  UtilFile f(std::fopen(expanded.c_str(), "r"));
   if (!f) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
   SpLineReader r;
   int rc = sp_reader_open(&r, f.get(), SP_READ_AHEAD);

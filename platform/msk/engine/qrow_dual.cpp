@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/msk/engine/dense_chol.h"
 #include "platform/msk/engine/face_pullback.h"
 #include "platform/msk/engine/residual.h"
 
@@ -19,35 +20,6 @@ double max_abs(const std::vector<double> &v) {
   double r = 0.0;
   for (double e : v) r = std::max(r, std::fabs(e));
   return r;
-}
-
-// In-place Cholesky of the dense k x k matrix a and the solve a x = b; false when a
-// pivot is not clearly positive.
-bool dense_solve(std::vector<double> &a, int k, std::vector<double> &b) {
-  double top = 0.0;
-  for (int i = 0; i < k; ++i) top = std::max(top, a[(size_t)i * k + i]);
-  if (!(top > 0.0)) return false;
-  for (int j = 0; j < k; ++j) {
-    double d = a[(size_t)j * k + j];
-    for (int t = 0; t < j; ++t) d -= a[(size_t)j * k + t] * a[(size_t)j * k + t];
-    if (!(d > 1e-13 * top)) return false;
-    d = std::sqrt(d);
-    a[(size_t)j * k + j] = d;
-    for (int i = j + 1; i < k; ++i) {
-      double v = a[(size_t)i * k + j];
-      for (int t = 0; t < j; ++t) v -= a[(size_t)i * k + t] * a[(size_t)j * k + t];
-      a[(size_t)i * k + j] = v / d;
-    }
-  }
-  for (int i = 0; i < k; ++i) {
-    for (int t = 0; t < i; ++t) b[i] -= a[(size_t)i * k + t] * b[t];
-    b[i] /= a[(size_t)i * k + i];
-  }
-  for (int i = k - 1; i >= 0; --i) {
-    for (int t = i + 1; t < k; ++t) b[i] -= a[(size_t)t * k + i] * b[t];
-    b[i] /= a[(size_t)i * k + i];
-  }
-  return true;
 }
 
 }  // namespace
@@ -98,7 +70,11 @@ bool refit_qrow_duals(const Problem &p, const ConicForm &cf, Result &res) {
       a[(size_t)s * k + t] = a[(size_t)t * k + s] = v;
     }
   }
-  if (!dense_solve(a, k, dy)) return false;
+  // A pivot that is not clearly positive leaves the duals as they are.
+  double top = 0.0;
+  for (int s = 0; s < k; ++s) top = std::max(top, a[(size_t)s * k + s]);
+  if (!(top > 0.0) || !dense_cholesky(a, k, 1e-13 * top)) return false;
+  dense_cholesky_solve(a, k, dy);
   for (int s = 0; s < k; ++s)
     if (!std::isfinite(dy[s]) || !(res.y[rows[s]] + dy[s] < 0.0)) return false;
   for (int s = 0; s < k; ++s)
