@@ -3,7 +3,8 @@
 // again (the benchmark's model then exists, and no scenario is applied on the way), and
 // KXsolveSBD solves the model's current data after an edit.  On a model that carries a
 // stochastic program of the host's, KXsolveSBD decomposes the deterministic model and
-// leaves the host's program as it was.
+// leaves the host's program as it was; a model with stochastic options only keeps the
+// run's record, from which KXgetSBDModel builds its model.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,6 +212,70 @@ TEST(StocSbdScenario, StagedSolveKeepsTheHostsProgram) {
       ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_NUM_SCENARIOS, -1, &nscen), 0);
       EXPECT_EQ(nscen, static_cast<double>(pr.d.size()));
     }
+}
+
+// KXgetSBDModel after KXsolveSBD on a model that carried stochastic options only: set by
+// the host before the solve, or by the two-stage integer path itself (its objective
+// cut).  Such a record is no program to keep aside; it was, and the run's record went
+// with the guard, so that the SBD model was refused (2010, no run) after a solved run.
+// Programs: min x + 0.5 y, x <= 10 (stage 0), x + y >= d (stage 1), y in [0, 1]; x in
+// [0, 10] continuous with d = 3 (2.5), or integer with d = 2.5 (x = 2, y = 0.5, 2.25).
+TEST(StocSbdScenario, SbdModelAfterAStagedSolveOfAModelWithOptions) {
+  struct Run {
+    const char *name;
+    bool integer, byBlocks, hostOption;
+    double optimum;
+  };
+  const Run runs[] = {
+      {"stage arrays, host option", false, false, true, 2.5},
+      {"block structure, host option", false, true, true, 2.5},
+      {"integer split", true, true, false, 2.25},
+      {"integer split, host option", true, true, true, 2.25},
+  };
+  for (const Run &r : runs) {
+    SCOPED_TRACE(r.name);
+    EnvModel em;
+    const double c[] = {1, 0.5}, b[] = {10, r.integer ? 2.5 : 3.0}, lb[] = {0, 0}, ub[] = {10, 1};
+    const int starts[] = {0, 2, 3}, rows[] = {0, 1, 1};
+    const double a[] = {1, 1, 1};
+    ASSERT_EQ(KXloadLPData(em.model, 2, 2, KX_MIN, 0.0, c, b, "LG", 3, starts, nullptr, a, rows, lb, ub), 0);
+    if (r.integer) {
+      ASSERT_EQ(KXloadVarType(em.model, "IC"), 0);
+    } else if (r.byBlocks) {
+      ASSERT_NO_FATAL_FAILURE(load_stage_blocks(em.model));
+    }
+    if (r.hostOption) {
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_SBD_MAXCUTS, 50), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(solve_sbd(em.model, r.byBlocks, &status), 0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, r.integer ? KX_DINFO_MIP_OBJ : KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, r.optimum, 1e-9);
+    int err = -1;
+    KXmodel sbd = KXgetSBDModel(em.model, &err);
+    EXPECT_EQ(err, 0);
+    if (!sbd) {
+      ADD_FAILURE() << "no SBD model";
+      continue;
+    }
+    int st = -1;
+    double sobj = 0.0;
+    if (r.integer) {
+      ASSERT_EQ(KXsolveMIP(sbd, &st), 0);
+      ASSERT_EQ(KXgetInfo(sbd, KX_DINFO_MIP_OBJ, &sobj), 0);
+    } else {
+      ASSERT_EQ(KXoptimize(sbd, KX_METHOD_AUTO, &st), 0);
+      ASSERT_EQ(KXgetInfo(sbd, KX_DINFO_POBJ, &sobj), 0);
+    }
+    EXPECT_NEAR(sobj, r.optimum, 1e-7);
+    EXPECT_EQ(KXdeleteModel(&sbd), 0);
+    if (r.hostOption) {
+      int cuts = 0;
+      ASSERT_EQ(KXgetModelStocIntParameter(em.model, KX_IPARAM_STOC_SBD_MAXCUTS, &cuts), 0);
+      EXPECT_EQ(cuts, 50);
+    }
+  }
 }
 
 }  // namespace

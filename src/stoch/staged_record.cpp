@@ -4,6 +4,19 @@
 
 #include "model/model.h"
 
+namespace {
+
+// A record that the option setters made holds options only: no stages, no parameters,
+// no chance constraints.  It is no program of the host's to keep aside; the staged
+// record takes its options and stays with the model, as the run's results do.
+bool holds_program(const StocData *s) {
+  const StocStruct &st = s->stoc;
+  return st.nstages > 0 || st.row_stage || st.col_stage || (s->spars && s->spars->count > 0) || s->tree.nevents > 0 ||
+         s->chance.count > 0 || s->sampled;
+}
+
+}  // namespace
+
 StagedRecord::StagedRecord(KXmodel model) : model_(model) {
   StocData *s = model->pStocData;
   bool carry = false;
@@ -12,7 +25,7 @@ StagedRecord::StagedRecord(KXmodel model) : model_(model) {
     opt = s->opt;
     carry = true;
   }
-  if (s && carry && !(s->flags & SP_F_STAGED)) {
+  if (s && carry && !(s->flags & SP_F_STAGED) && holds_program(s)) {
     kept_ = s;
     stages_ = model->nStages;
     textLen_ = model->nStocParTextLen;

@@ -13,7 +13,11 @@
 // - a model the library made for its own solves starts over without options;
 // - a host's own stochastic program is set aside, its options carried over, and put
 //   back untouched (with the stage count and text length) when the guard ends; the
-//   staged record is freed then.
+//   staged record is freed then;
+// - a record that holds only options (a stochastic option set before the solve, also
+//   by the two-stage integer path itself) is released, its options carried over, so
+//   that the run's record, with what KXgetSBDModel and the stochastic queries read,
+//   stays with the model.
 class StagedRecord {
  public:
   explicit StagedRecord(KXmodel model);
