@@ -1,8 +1,9 @@
 // Quadratic solves when memory runs out: whichever allocation of the solve fails, the
 // call gives 2001 (KXoptimizeQP) or some failure status (the nonlinear method, whose
 // outside solver has its own codes), or absorbs it with the known optimum, and the model
-// then solves again to the known optimum.  HS21: min 0.01 x1^2 + x2^2 - 100 with
-// 10 x1 - x2 >= 10, 2 <= x1 <= 50, -50 <= x2 <= 50; optimum -99.96 at (2, 0).
+// then solves again to the known optimum; a KXoptimizeQP that fails still writes a
+// status.  HS21: min 0.01 x1^2 + x2^2 - 100 with 10 x1 - x2 >= 10, 2 <= x1 <= 50,
+// -50 <= x2 <= 50; optimum -99.96 at (2, 0).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,6 +78,10 @@ TEST_P(QpAllocFailure, EveryFailedAllocationLeavesASolvableModel) {
       EXPECT_TRUE(fired) << "allocation " << k;
       if (call.memoryStatusOnly) {
         EXPECT_EQ(rc, KXERR_NOT_ENOUGH_MEMORY) << "allocation " << k;
+        // The failed call still writes a status: unknown, or the status of the solve
+        // whose solution could not be taken over.
+        EXPECT_TRUE(status >= KX_STATUS_OPTIMAL && status <= KX_STATUS_BOUNDED)
+            << "allocation " << k << ", status " << status;
       }
     }
     // The model solves again as before.

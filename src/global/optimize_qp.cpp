@@ -218,6 +218,9 @@ int optimize_qp(KXmodel m, int *pnStatus) {
 }  // namespace
 
 KXAPI int KXoptimizeQP(KXmodel pModel, int *pnStatus) {
+  // Unknown until the solve that produces the solution writes its own: a failed
+  // classification or start point, or an exhausted heap, ends the call before that.
+  if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   ReducedChainHold hold(pModel);
   try {

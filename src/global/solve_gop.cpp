@@ -582,6 +582,10 @@ int solve_gop(KXmodel model, int *pnStatus) {
 }  // namespace
 
 KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
+  // The status is unknown until a road of the solve writes its own: a stop request or an
+  // error in the reduction, in a derived-model build or in the set-up ends the call
+  // before any road has, and leaves this one.
+  if (pnStatus) *pnStatus = KX_STATUS_UNKNOWN;
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
   ReducedChainHold hold(pModel);
