@@ -1345,7 +1345,8 @@ KXAPI int KXsolveMIP(KXmodel pModel, int *pnStatus);
    the LP or MIP solver, every other model to the box branch and bound.  The result is in
    the model's global record (KX_IINFO_GOP_*, KX_DINFO_GOP_*) and in the LP/NLP or MIP
    solution that agrees with it; pnStatus (may be null) receives KX_STATUS_UNKNOWN at
-   once and KX_IINFO_GOP_STATUS when the solve has a result.  Returns the solve's own code, limit codes (2016, 2017, 2023, 2039) included. */
+   once and KX_IINFO_GOP_STATUS when the solve has a result.  Returns the solve's own
+   code, limit codes (2016, 2017, 2023, 2039) included. */
 KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus);
 /* Solves a model whose nonlinear part is quadratic by the cheapest proving method: a
    convex quadratic or second-order-cone model (found by classifying its quadratic
@@ -1355,8 +1356,8 @@ KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus);
    4, or KXsolveMIP).  The solution lands in the model's LP/NLP or MIP record;
    information item 2006 reads 20 (convex QP), 22 (convex MIQP), 12 (cone program) or
    17 (mixed-integer cone program).  pnStatus (may be null) receives KX_STATUS_UNKNOWN
-   at once and the model status of the solve that produced the solution.  2019 when neither convex solve gives a
-   solution. */
+   at once and the model status of the solve that produced the solution.  2019 when
+   neither convex solve gives a solution. */
 KXAPI int KXoptimizeQP(KXmodel pModel, int *pnStatus);
 /* Writes the model as an MPS file (KXwriteMPSFile's formats) with its sets and
    semicontinuous columns expressed as binary columns and rows; the model is left as
