@@ -224,3 +224,46 @@ TEST(ApiMipPresolveCone, RotatedConeClosedByAZeroHead) {
     EXPECT_TRUE(cone_feasible(lp, "BBIBC", cones, r.x, 1e-6));
   }
 }
+
+// Cones whose members the rows pin down completely, heads below 0: the square of a 'Q'
+// head and the product of two 'R' heads do not show the sign, and the cone was dropped
+// as met, so that presolve answered "optimal" at a point outside it.  A head pinned at
+// a positive value is the control.  The same verdict at both levels.
+TEST(ApiMipPresolveCone, ConesPinnedBelowTheirHeads) {
+  const double inf = 1e30;
+  struct Case {
+    const char *name;
+    std::vector<double> c, l, u;
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::string types;
+    Cone cone;
+    int status;
+    double optimum;
+  };
+  const Case cases[] = {
+      // -2.4 h = 4.8 pins the one member of {h} at -2; z binary.
+      {"Q head pinned at -2", {-3.6, 1}, {-inf, 0}, {inf, 1}, {{-2.4, 0}}, {4.8}, "CB", {'Q', {0}},
+       KX_STATUS_INFEASIBLE, 0.0},
+      // a = b = -1, y = 1: 2 a b = 2 >= y^2, yet a, b < 0.
+      {"R heads pinned at -1", {1, 1, 0, 1}, {-inf, -inf, 1, 0}, {inf, inf, 1, 1}, {{1, 0, 0, 0}, {0, 1, 0, 0}},
+       {-1, -1}, "CCCB", {'R', {0, 1, 2}}, KX_STATUS_INFEASIBLE, 0.0},
+      // 2.4 h = 4.8: h = 2 >= 0, min -3.6 h + z = -7.2.
+      {"Q head pinned at 2", {-3.6, 1}, {-inf, 0}, {inf, 1}, {{2.4, 0}}, {4.8}, "CB", {'Q', {0}},
+       KX_STATUS_OPTIMAL, -7.2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    const kxtest::DenseLp lp = make(KX_MIN, k.c, k.a, k.b, std::string(k.b.size(), 'E').c_str(), k.l, k.u);
+    const std::vector<Cone> cones{k.cone};
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      const Result r = solve_cones(lp, k.types, cones, level);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, k.status);
+      if (k.status != KX_STATUS_OPTIMAL || r.status != KX_STATUS_OPTIMAL) continue;
+      EXPECT_NEAR(r.obj, k.optimum, 1e-6);
+      EXPECT_TRUE(cone_feasible(lp, k.types, cones, r.x, 1e-6));
+    }
+  }
+}

@@ -337,7 +337,7 @@ int bnb_solution_violations(BnbContext *ctx, const double *x, double *primal, do
   }
   *primal = std::max(bv, mpre_max_row_violation(r.data(), &lp, 1));
   // A point outside a cone is as violated as one outside a row.
-  if (w->nCones > 0) *primal = std::max(*primal, mpre_cone_violation(w, x));
+  if (w->nCones > 0) *primal = std::max(*primal, mpre_cone_distance_violation(w, x));
   return 1;
 }
 

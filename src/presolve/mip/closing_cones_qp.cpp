@@ -72,6 +72,10 @@ int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
     const double H = h == 0 ? 2.0 : type == 'R' ? 2.0 * fixedHeads : fixedHeads * fixedHeads;
     if (F == cnt) {
       if (H + ft < S) return MPRE_INFEASIBLE;
+      // H holds the square of a 'Q' head and the product of two 'R' heads, which lose
+      // their signs: a head fixed below 0 is outside the cone whatever the rest.
+      for (int p = 0; p < heads; ++p)
+        if (value(p) < -ft) return MPRE_INFEASIBLE;
       (*status)[k] = -1;
       changed = 1;
       continue;

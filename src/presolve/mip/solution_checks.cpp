@@ -77,6 +77,30 @@ double mpre_cone_violation(KXmodel m, const double *x) {
   return worst;
 }
 
+double mpre_cone_distance_violation(KXmodel m, const double *x) {
+  double worst = 0.0;
+  if (!m->paiConebegcone || !m->paiConecols || !m->pachConeTypes) return 0.0;
+  for (int k = 0; k < m->nCones; ++k) {
+    const int b = m->paiConebegcone[k];
+    const int len = m->panConeLen ? m->panConeLen[k] : m->paiConebegcone[k + 1] - b;
+    const int *c = m->paiConecols + b;
+    const bool rot = m->pachConeTypes[k] == 'R';
+    if (len < 1 || (rot && len < 2)) continue;
+    double sq = 0.0;
+    for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
+    double v;
+    if (!rot) {
+      v = std::sqrt(sq) - x[c[0]];
+    } else {
+      const double x0 = x[c[0]], x1 = x[c[1]], d = x0 - x1;
+      v = std::sqrt(0.5 * d * d + sq) - (x0 + x1) * std::sqrt(0.5);
+    }
+    if (std::isnan(v)) return 1e30;
+    worst = std::max(worst, v);
+  }
+  return worst;
+}
+
 double mpre_nearest_integer(double x) {
   const double k = std::trunc(x), f = x - k;
   return f >= 0.5 ? k + 1.0 : f < -0.5 ? k - 1.0 : k;

@@ -358,7 +358,7 @@ int rnd_round_heuristic(BnbContext *ctx, const double *x, const double *resid, v
   if (!(mpre_row_violation_norms(w, r, &ctx->lpdata, &rel, 0) < eps)) return result;
   if (!within_bounds(ctx, xw)) return result;
   // The cones of the model hold as well.
-  if (w->nCones > 0 && !(mpre_cone_violation(w, xw) < eps)) return result;
+  if (w->nCones > 0 && !(mpre_cone_distance_violation(w, xw) < eps)) return result;
   {
     const BbIpData &ip = ctx->ipdata;
     for (int k = 0; k < ip.nIntCols; ++k) {

@@ -255,7 +255,7 @@ int rnd_fix_and_round(BnbContext *ctx, const double *x, double ref, int *found, 
   double rel = 0.0;
   if (!(mpre_row_violation_norms(w, r, &ctx->lpdata, &rel, 0) < tolE)) return 0;
   if (!within_bounds(ctx, xw)) return 0;
-  if (w->nCones > 0 && !(mpre_cone_violation(w, xw) < tolE)) return 0;
+  if (w->nCones > 0 && !(mpre_cone_distance_violation(w, xw) < tolE)) return 0;
   for (int k = 0; k < ip.nIntCols; ++k) {
     const int j = ip.intCols[k];
     if (j < 0 || j >= n || !rnd_in_block(ctx, j)) continue;
