@@ -10,7 +10,7 @@ double mpre_cone_violation(KXmodel model, const double *x);
 
 // The same cones measured as distances, for tests against a feasibility tolerance: an
 // 'R' cone 2 x0 x1 >= ||tail||^2 (x0, x1 >= 0) is the 'Q' cone
-// (x0 + x1) / sqrt 2 >= ||((x0 - x1) / sqrt 2, sqrt 2 tail)||, so its violation is
+// (x0 + x1) / sqrt 2 >= ||((x0 - x1) / sqrt 2, tail)||, so its violation is
 // max(0, sqrt((x0 - x1)^2 / 2 + ||tail||^2) - (x0 + x1) / sqrt 2).  Unlike the square
 // root of the missing head product, it grows like the point's error: a point on the
 // boundary that is 1e-11 off measures about 1e-11, not about 3e-6.
