@@ -313,12 +313,11 @@ std::vector<Case> cases() {
   return t;
 }
 
-// Models whose limited-memory run stops as optimal with a slope left that the unscaled
-// run-on cannot remove within its bound; the optimum is as above.
-std::vector<Case> slope_left_cases() {
-  std::vector<Case> t;
-  t.push_back(
-      {"a concave maximisation stopped at -71.34 with a slope of 13.7 at an interior column",
+// A concave maximisation whose limited-memory run stops as optimal at -71.34 with a
+// slope of 13.7 at an interior column; the unscaled run-on from there reaches -56.98
+// within its bound without ending optimal.
+Case concave_stop_case() {
+  return {"a concave maximisation stopped at -71.34 with a slope of 13.7 at an interior column",
        KX_MAX,
        {1, 1, 1, 1, 1, 0.0001, 1, 10000},
        {0.28140133386828825, 0.19769581257179006, -kInf, 0.29690942047576191,
@@ -370,7 +369,14 @@ std::vector<Case> slope_left_cases() {
             -8.4142596024406284},
        },
        "EEL",
-       -56.53518464});
+       -56.53518464};
+}
+
+// Models whose limited-memory run stops as optimal with a slope left that the unscaled
+// run-on cannot remove within its bound; the optimum is as above.
+std::vector<Case> slope_left_cases() {
+  std::vector<Case> t;
+  t.push_back(concave_stop_case());
   return t;
 }
 
@@ -429,4 +435,16 @@ TEST(NlpScaledColumnBounds, StopShortOfTheOptimumIsOnlyFeasible) {
       EXPECT_TRUE(c.sense == KX_MIN ? f >= c.optimum - tol : f <= c.optimum + tol) << f;
     }
   }
+}
+
+// The run-on past the concave maximisation's stop reaches a better feasible point than
+// the stop's: that point is the one handed back, and the next pass of the local solve
+// goes on from it to the optimum (the stop's -71.34 had been reported instead).
+TEST(NlpScaledColumnBounds, BetterRunOnPointReplacesTheStop) {
+  const Case c = concave_stop_case();
+  int st = -1;
+  double f = 0.0;
+  ASSERT_NO_FATAL_FAILURE(solve_feasible(c, &st, &f));
+  EXPECT_EQ(st, KX_STATUS_LOCAL_OPTIMAL);
+  EXPECT_NEAR(f, c.optimum, c.tol * std::fabs(c.optimum));
 }

@@ -408,10 +408,11 @@ int run(const CoiControl &c) {
   // tolerance, goes on from its point with the objective unscaled for a bounded number
   // of iterations; an optimal or acceptable end of that run that does not raise the
   // objective replaces it.  Without such an end, a run-on that reached a feasible point
-  // with a clearly lower objective shows that the stop was no local optimum: it keeps
-  // its point but is reported as a feasible one (a concave maximisation stopped at
-  // -71.34, optimum -56.54, with a slope of 13.7 left at a column strictly inside its
-  // bounds; its run-on needed 505 iterations to end optimal).  A slope small beside
+  // with a clearly lower objective shows that the stop was no local optimum: that
+  // point, not the stop's, is reported as a feasible one (a concave maximisation
+  // stopped at -71.34, optimum -56.54, with a slope of 13.7 left at a column strictly
+  // inside its bounds, ran on to -56.98 in 300 iterations; the next pass of the local
+  // solve goes on from there to the optimum).  A slope small beside
   // the objective is left alone: in the global solver's local searches on
   // min (x - 5e9)^2 + 1 over a free x, stops at x = 4999998750 with a slope of 0.009 at
   // an objective of 1.56e6 could not move, and their run-ons spent the whole iteration
@@ -445,15 +446,18 @@ int run(const CoiControl &c) {
         next->haveFinal && !next->startFailed && !model.tooManyErrors() && notHigher) {
       r = q;
       nlp = next;
-    } else {
-      nlp->lastIter = next->lastIter;
+    } else if (next->haveFinal && !next->startFailed && !model.tooManyErrors() &&
+               next->largestViolation(next->fg.data()) <= settings.feasTol &&
+               meets_bounds_and_constant_rows(model, *next) &&
+               next->fobj < nlp->fobj - kUnscaledRunOnFall * std::max(1.0, std::fabs(nlp->fobj))) {
       // Without an optimal end the run-on still tells whether the stop was short: a
       // feasible point it reached with a clearly lower objective (kUnscaledRunOnFall).
+      // That point, the better of the two, is handed back as a feasible point.
+      next->slopeLeft = true;
+      nlp = next;
+    } else {
       // A run-on that came down by a few digits only leaves the stop as it was.
-      nlp->slopeLeft = next->haveFinal && !next->startFailed && !model.tooManyErrors() &&
-                       next->largestViolation(next->fg.data()) <= settings.feasTol &&
-                       next->fobj < nlp->fobj - kUnscaledRunOnFall *
-                                                    std::max(1.0, std::fabs(nlp->fobj));
+      nlp->lastIter = next->lastIter;
       model.setPoint(nlp->fx.data());
     }
   }

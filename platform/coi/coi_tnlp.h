@@ -482,9 +482,9 @@ class CoiNlp : public Ipopt::TNLP {
   // The final point's largest dual infeasibility and complementarity product, unscaled
   // (infinite while unknown).
   double finalDualInf = HUGE_VAL, finalCompl = HUGE_VAL;
-  // The run stopped as optimal with a slope left, and the unscaled run-on from its point
-  // reached a feasible point with a clearly lower objective without ending optimal (see
-  // run() in coi_solve.cpp): the stop is handed back as a feasible point.
+  // The run is the unscaled run-on from an optimal stop with a slope left, and reached a
+  // feasible point with a clearly lower objective than the stop without ending optimal
+  // (see run() in coi_solve.cpp): its point is handed back as a feasible point.
   bool slopeLeft = false;
   // The point the run started from (n + extra columns values).
   std::vector<double> startPoint;
