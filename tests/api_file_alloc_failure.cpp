@@ -5,7 +5,8 @@
 // cannot be opened (2002); the stochastic writer left its stream open when memory ran
 // out part-way through the stoch file; the basis token writer let std::bad_alloc out
 // of KXwriteBasis; the parameter writer and reader and the start-point reader skipped
-// what they could not read and reported success.
+// what they could not read and reported success.  The block-file and time-file readers
+// took a name table that could not be made for a name the model lacks (2302).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,6 +56,9 @@ struct Case {
   const char *name;
   int (*load)(KXmodel);               // null: the call starts from an empty model
   int (*call)(KXmodel, const Files &);  // 0 or an error code
+  // 0: the heap is checked after every failure; else only up to this allocation (past
+  // it Clp solves, whose model cannot be destroyed once one of its own allocations failed).
+  long heapUntil = 0;
 };
 
 int write_smps(KXmodel m, const Files &f) { return KXwriteSMPSFile(m, f.a.c_str(), f.b.c_str(), f.c.c_str(), 0); }
@@ -178,6 +182,113 @@ int read_params(KXmodel m, const Files &) {
   return KXgetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, &g_read[0]);
 }
 
+// The block file of afiro's found structure, written from a model of its own: a model
+// that has stage names does not read another block file.
+int load_afiro_block_file(KXmodel m) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel w = env ? KXcreateModel(env, &err) : nullptr;
+  int rc = w ? load_afiro_blocks(w) : -1;
+  if (!rc) rc = KXwriteBlockStructure(w, kIn.c_str());
+  if (w) KXdeleteModel(&w);
+  if (env) KXdeleteEnv(&env);
+  return rc ? rc : load_afiro(m);
+}
+int read_blocks(KXmodel m, const Files &) {
+  const int rc = KXreadBlockStructure(m, kIn.c_str());
+  if (rc) return rc;
+  int type = 0, rb[27], cb[32];
+  if (KXgetBlockStructure(m, &g_read[0], rb, cb, &type)) return -1;
+  g_read[1] = rb[26];
+  g_read[2] = cb[31];
+  return 0;
+}
+const std::string kBugCore = mpstest::data_path("stoch/bug.cor"),
+                  kBugTime = mpstest::data_path("stoch/bug.time"),
+                  kBugStoch = mpstest::data_path("stoch/bug.stoch");
+int read_smps(KXmodel m, const Files &) {
+  const int rc = KXreadSMPSFile(m, kBugCore.c_str(), kBugTime.c_str(), kBugStoch.c_str(), 0);
+  if (rc) return rc;
+  // (The scenario count builds the event tree, which allocates.)
+  return KXgetInfo(m, KX_IINFO_NUM_CONS, &g_read[0]) || KXgetInfo(m, KX_IINFO_NUM_VARS, &g_read[1]) ||
+         KXgetStocInfo(m, KX_IINFO_STOC_NUM_STAGES, -1, &g_read[2]);
+}
+// A template file of two items; the values line is the model's and not compared.
+int load_solved_afiro_template(KXmodel m) {
+  kIn.write("Objective %g PRIMAL_OBJ\nIterations %d SIM_ITER\n");
+  return load_solved_afiro(m);
+}
+int formatted_info(KXmodel m, const Files &) {
+  char header[1024], values[1024];
+  const int rc = KXgetFormattedInfo(m, kIn.c_str(), header, values, 0);
+  if (!rc) g_read[0] = static_cast<int>(std::string(header).size());
+  return rc;
+}
+int solved_bug(KXmodel m) {
+  int rc = KXreadSMPSFile(m, kBugCore.c_str(), kBugTime.c_str(), kBugStoch.c_str(), 0), status = 0;
+  if (!rc) rc = KXsolveSP(m, &status);
+  return rc;
+}
+int write_scenario_solution(KXmodel m, const Files &f) {
+  return KXwriteScenarioSolutionFile(m, 1, f.a.c_str());
+}
+const std::string kAfiroPath = mpstest::data_path("afiro.mps");
+// The file-based LP method on max x + 2y with x + y <= 4, x, y <= 3 (written by the
+// load); the solution file holds the run's time, so only the counts are compared.
+const TempFile kSolution{"sol"};
+int load_small_mps_file(KXmodel) {
+  kIn.write("NAME SMALL\nROWS\n N OBJ\n L R1\nCOLUMNS\n X OBJ -1 R1 1\n Y OBJ -2 R1 1\nRHS\n"
+            " RHS R1 4\nBOUNDS\n UP BND X 3\n UP BND Y 3\nENDATA\n");
+  return 0;
+}
+int solve_file_lp(KXmodel m, const Files &) {
+  int status = 0, cons = 0;
+  int64_t vars = 0, line = 0;
+  const int rc = KXsolveFileLP(m, kIn.c_str(), kSolution.c_str(), 0, 0, 0, &status, &cons, &vars, &line);
+  if (rc) return rc;
+  g_read[0] = status;
+  g_read[1] = cons;
+  g_read[2] = static_cast<int>(vars);
+  return 0;
+}
+int load_afiro_solution_file(KXmodel m) {
+  int status = 0;
+  return KXsolveFileLP(m, kAfiroPath.c_str(), kIn.c_str(), 0, 0, 0, &status, nullptr, nullptr, nullptr);
+}
+int read_solution_file(KXmodel, const Files &) {
+  int status = 0, cons = 0;
+  int64_t vars = 0;
+  double obj = 0.0;
+  const int rc = KXreadSolutionFileLP(kIn.c_str(), 0, 0, 0, &status, &obj, &cons, &vars, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  if (rc) return rc;
+  g_read[0] = status;
+  g_read[1] = cons;
+  g_read[2] = static_cast<int>(obj * 1000);
+  return 0;
+}
+
+// A new sparse-vector store (its index and data files); the names are made by the
+// load, outside the failing window.
+std::string g_store, g_storeIndex, g_storeData;
+int load_store_names(KXmodel) {
+  g_store = kIn.path + "_store";
+  g_storeIndex = g_store + ".coff";
+  g_storeData = g_store + ".spv";
+  return 0;
+}
+int new_spv_store(KXmodel, const Files &) {
+  int rc = 0;
+  SpvFile *store = KXbioNewFile(nullptr, g_store.c_str(), &rc);
+  if (store) {
+    g_read[0] = KXbioGetSPVCount(store);
+    rc = KXbioCloseFile(store);
+  }
+  std::remove(g_storeIndex.c_str());
+  std::remove(g_storeData.c_str());
+  return rc;
+}
+
 class FileAllocFailure : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FileAllocFailure, AFailedAllocationGives2001AndLeavesNothingOnTheHeap) {
@@ -232,7 +343,7 @@ TEST_P(FileAllocFailure, AFailedAllocationGives2001AndLeavesNothingOnTheHeap) {
     } else if (got != want) {
       wrong += at + ": other files";
     }
-    if (left != 0) leaks += at + ": " + std::to_string(left);
+    if (left != 0 && (c.heapUntil == 0 || k <= c.heapUntil)) leaks += at + ": " + std::to_string(left);
   }
   EXPECT_EQ(wrong, "") << total << " allocations";
   EXPECT_EQ(leaks, "") << "bytes left on the heap";
@@ -255,7 +366,16 @@ INSTANTIATE_TEST_SUITE_P(Calls, FileAllocFailure,
                                            Case{"read_start", load_afiro_start_file, read_start},
                                            Case{"read_priorities", load_afiro_priority_file, read_priorities},
                                            Case{"read_mps", nullptr, read_mps},
-                                           Case{"read_params", load_afiro_param_file, read_params}),
+                                           Case{"read_params", load_afiro_param_file, read_params},
+                                           Case{"read_blocks", load_afiro_block_file, read_blocks},
+                                           Case{"read_smps", nullptr, read_smps},
+                                           Case{"formatted_info", load_solved_afiro_template, formatted_info},
+                                           Case{"write_scenario_solution", solved_bug,
+                                                write_scenario_solution},
+                                           Case{"solve_file_lp", load_small_mps_file, solve_file_lp, 500},
+                                           Case{"new_spv_store", load_store_names, new_spv_store},
+                                           Case{"read_solution_file", load_afiro_solution_file,
+                                                read_solution_file}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 }  // namespace

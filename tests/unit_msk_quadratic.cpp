@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api_alloc_failure.h"
 #include "driver/ipm/cone_recog.h"
 #include "driver/ipm/qp_path_eval.h"
 #include "kavor.h"
@@ -130,6 +131,50 @@ TEST(MskQuadraticEvaluators, ValuesAndPartials) {
   ASSERT_EQ(m3->begin[X + 1] - m3->begin[X], 2);
   EXPECT_EQ(m3->index[m3->begin[X]], -1);
   EXPECT_EQ(m3->index[m3->begin[X] + 1], 0);
+}
+
+// The evaluators' scratch grows with the column count: on a model wider than any
+// evaluated before in this thread it is made in the call, and when that fails the call
+// fails rather than giving the linear part alone or zero partials.
+TEST(MskQuadraticEvaluators, ScratchThatCannotBeMadeFailsTheEvaluation) {
+  if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
+  const int n = 1 << 20;
+  int e = 0;
+  KXenv env = KXcreateEnv(&e);
+  KXmodel m = KXcreateModel(env, &e);
+  std::vector<double> c(n, 1.0), l(n, -kInf), u(n, kInf), x(n, 1.0), g(n, 9.0);
+  std::vector<int> beg(n + 1, 0), cols{0, 1};
+  ASSERT_EQ(KXloadLPData(m, 0, n, 1, 0.0, c.data(), nullptr, nullptr, 0, beg.data(), nullptr,
+                         nullptr, nullptr, l.data(), u.data()),
+            0);
+  const int rows[] = {-1}, c1[] = {0}, c2[] = {1};
+  const double q[] = {2};
+  ASSERT_EQ(KXloadQCData(m, 1, rows, c1, c2, q), 0);
+  ASSERT_EQ(opt_qp_build_structures(m), 0);
+  double v = 0.0;
+  testing::internal::CaptureStdout();
+  {
+    kxtest::AllocFailure fail(1);
+    EXPECT_EQ(opt_qp_funcalc(m, nullptr, -1, x.data(), 0, 0.0, &v, nullptr),
+              KXERR_NOT_ENOUGH_MEMORY);
+  }
+  (void)testing::internal::GetCapturedStdout();
+  {
+    kxtest::AllocFailure fail(1);
+    EXPECT_EQ(opt_qp_gradcalc(m, nullptr, -1, x.data(), l.data(), u.data(), 1, 2, cols.data(),
+                              g.data()),
+              KXERR_NOT_ENOUGH_MEMORY);
+  }
+  // Made once the heap gives it: the objective sum(x) + 2xy and its partials.
+  ASSERT_EQ(opt_qp_funcalc(m, nullptr, -1, x.data(), 0, 0.0, &v, nullptr), 0);
+  EXPECT_DOUBLE_EQ(v, n + 2.0);
+  ASSERT_EQ(opt_qp_gradcalc(m, nullptr, -1, x.data(), l.data(), u.data(), 1, 2, cols.data(),
+                            g.data()),
+            0);
+  EXPECT_DOUBLE_EQ(g[0], 3.0);
+  EXPECT_DOUBLE_EQ(g[1], 3.0);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
 }
 
 }  // namespace

@@ -48,14 +48,18 @@ int generated_index(const std::string &name, char letter, int count) {
 
 // Row and column lookups by name.  A model that holds no names of that kind was
 // written under generated names, which stand for the rows and columns themselves.
+// 0, 2302 for a name the model does not have, 2001 when the name table could not be
+// made (the name may well be there).
 int row_index(KXmodel m, const std::string &name, int *i) {
   const int rc = io_row_of_token(m, name.c_str(), i);
+  if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *i = generated_index(name, 'R', m->nCons);
   else if (rc) *i = -1;
   return *i >= 0 ? 0 : KXERR_TIME_FILE_ERROR;
 }
 int column_index(KXmodel m, const std::string &name, int *j) {
   const int rc = io_column_of_token(m, name.c_str(), j);
+  if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
   if (rc == KXERR_INFORMATION_NOT_AVAILABLE) *j = generated_index(name, 'C', m->nVars);
   else if (rc) *j = -1;
   return *j >= 0 ? 0 : KXERR_TIME_FILE_ERROR;
@@ -66,8 +70,9 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
   (void)KXgetModelIntParameter(m, KX_IPARAM_DECOMPOSITION_TYPE, &type);
   log_text(m, std::string("\nReading block/time structure from ") + fileName + "\n");
   io_clear_file_error(m);
-  UtilFile f(std::fopen(fileName, "r"));
-  if (!f) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
+  int openRc = 0;
+  UtilFile f(util_fopen(fileName, "r", &openRc));
+  if (!f) return openRc == KXERR_NOT_ENOUGH_MEMORY ? openRc : KXERR_UNABLE_TO_OPEN_TIME_FILE;
   int rc = sp_reader_open(rd, f.get(), 262145);
   if (rc) return rc;
   SpTimeScan scan;
@@ -134,8 +139,12 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           const std::string &name = explicitForm ? fld[0] : fld[2];
           if (!explicitForm) {
             int j = -1, i = -1;
-            if (nf < 3 || column_index(m, fld[0], &j) != 0) return KXERR_TIME_FILE_ERROR;
-            if (row_index(m, fld[1], &i) != 0) {
+            if (nf < 3) return KXERR_TIME_FILE_ERROR;
+            rc = column_index(m, fld[0], &j);
+            if (rc) return rc;
+            rc = row_index(m, fld[1], &i);
+            if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
+            if (rc) {
               if (!m->pszObjName || fld[1] != m->pszObjName) return KXERR_TIME_FILE_ERROR;
               i = 0;
             }
@@ -155,7 +164,9 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           return KXERR_TIME_FILE_ERROR;
         } else {
           int i = -1;
-          if (row_index(m, k, &i) != 0 || i >= mr) return KXERR_TIME_FILE_ERROR;
+          rc = row_index(m, k, &i);
+          if (rc) return rc;
+          if (i >= mr) return KXERR_TIME_FILE_ERROR;
           const auto it = periodIndex.find(fld[1]);
           if (it == periodIndex.end()) return KXERR_INTERNAL_ERROR;
           rowBlock[static_cast<size_t>(i)] = it->second;
@@ -170,7 +181,9 @@ int read_file(KXmodel m, const char *fileName, SpLineReader *rd) {
           return KXERR_TIME_FILE_ERROR;
         } else {
           int j = -1;
-          if (column_index(m, k, &j) != 0 || j >= n) return KXERR_TIME_FILE_ERROR;
+          rc = column_index(m, k, &j);
+          if (rc) return rc;
+          if (j >= n) return KXERR_TIME_FILE_ERROR;
           const auto it = periodIndex.find(fld[1]);
           if (it == periodIndex.end()) return KXERR_TIME_FILE_ERROR;
           colBlock[static_cast<size_t>(j)] = it->second;

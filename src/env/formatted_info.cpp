@@ -8,6 +8,7 @@
 #include "runtime/c_locale.h"
 #include "env/formatted_info.h"
 #include "runtime/mem.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -276,16 +277,17 @@ KXAPI int KXgetFormattedInfo(KXmodel pModel, const char *pszFname, char *pachHea
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pszFname) return format_builtin(pModel, nIndex, pachHeader, pachValues);
 
-  std::FILE *f = std::fopen(pszFname, "r");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  UtilFile f(util_fopen(pszFname, "r", &openRc));
+  if (!f) return openRc;
+  // Rows that cannot be had end the call: a built-in template in place of the caller's
+  // would be another report under a result of success.
   char *raw = nullptr;
-  if (mem_calloc_chars(&raw, kFmtFileRows * sizeof(FormattedInfo), MEM_HERE) != 0) {
-    std::fclose(f);
-    return format_builtin(pModel, nIndex, pachHeader, pachValues);
-  }
+  if (mem_calloc_chars(&raw, kFmtFileRows * sizeof(FormattedInfo), MEM_HERE) != 0)
+    return KXERR_NOT_ENOUGH_MEMORY;
   FormattedInfo *rows = reinterpret_cast<FormattedInfo *>(raw);
-  int rc = read_template(f, rows);
-  std::fclose(f);
+  int rc = read_template(f.get(), rows);
+  f.reset();
   if (rc == 0) rc = fmt_format_template(pModel, rows, kFmtFileRows, pachHeader, pachValues);
   mem_free(&rows);
   return rc;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "runtime/mem.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ int sprint_price_baskets(const SprintPricing &p, SprintColumnSet *fresh, std::in
     const int rc = sprint_load_bounds(p.path, p.bounds, errorLine);
     if (rc) return rc;
   }
-  std::FILE *f = std::fopen(p.path, "r");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
   int rc = 0;
+  UtilFile f(util_fopen(p.path, "r", &rc));
+  if (!f) return rc;
   PassState st;
-  st.reader = sprint_reader_open(f, &rc);
+  st.reader = sprint_reader_open(f.get(), &rc);
   if (!rc) rc = sprint_skip_past(st.reader, "COLUMNS");
   for (std::int64_t b = 0; !rc && !st.ended; ++b) {
     SprintColumnSet *basket = nullptr;
@@ -126,6 +127,5 @@ int sprint_price_baskets(const SprintPricing &p, SprintColumnSet *fresh, std::in
                    static_cast<int>(total));
   }
   sprint_reader_free(st.reader);
-  std::fclose(f);
   return rc;
 }

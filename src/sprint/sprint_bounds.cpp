@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sprint/sprint_reader.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -119,10 +120,10 @@ int sprint_read_bounds(SprintReader *r, SprintBoundsGroup *g, std::int64_t *erro
 }
 
 int sprint_load_bounds(const char *path, SprintBoundsTable *table, std::int64_t *errorLine) {
-  std::FILE *f = std::fopen(path, "r");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
   int rc = 0;
-  SprintReader *r = sprint_reader_open(f, &rc);
+  UtilFile f(util_fopen(path, "r", &rc));
+  if (!f) return rc;
+  SprintReader *r = sprint_reader_open(f.get(), &rc);
   if (r) rc = sprint_skip_past(r, "BOUNDS");
   try {
     SprintBoundsGroup group;
@@ -140,6 +141,5 @@ int sprint_load_bounds(const char *path, SprintBoundsTable *table, std::int64_t 
   }
   if (!rc) table->loaded = 1;
   sprint_reader_free(r);
-  std::fclose(f);
   return rc;
 }

@@ -13,6 +13,7 @@
 #include "runtime/mem.h"
 #include "sprint/sprint_baskets.h"
 #include "sprint/sprint_phases.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ int read_setup(SprintRun *run, RunResources *res, int basketSize, int selectCoun
   KXmodel model = run->model;
   int rc = sprint_check_tags(model, run->path);
   if (rc) return rc;
-  res->file = std::fopen(run->path, "r");
-  if (!res->file) return KXERR_COULD_NOT_OPEN_FILE;
+  res->file = util_fopen(run->path, "r", &rc);
+  if (!res->file) return rc;
   res->reader = sprint_reader_open(res->file, &rc);
   if (rc) return rc;
   int eqCount = 0;
@@ -72,8 +73,9 @@ int read_setup(SprintRun *run, RunResources *res, int basketSize, int selectCoun
   const int m = run->rowCount;
   rc = io_hash_create(&run->rows, &run->rowTableNames, &run->rowTableText,
                       static_cast<std::uint32_t>(m > 0 ? 2 * m : 2));
-  if (rc) return rc;
+  // A table that ran out of memory part-way holds what it got until it is freed.
   res->hashCreated = true;
+  if (rc) return rc;
   for (int i = 0; i < m; ++i) {
     const int k =
         io_hash_insert(&run->rows, res->rowNames[i], i, &run->rowTableNames, &run->rowTableText);

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -208,13 +209,13 @@ bool find_tag(SprintReader *r, const char *tag, bool whole) {
 }  // namespace
 
 int sprint_check_tags(KXmodel log, const char *path) {
-  std::FILE *f = std::fopen(path, "r");
-  if (!f) {
-    sprint_print(log, "MPS file not found\n");
-    return KXERR_COULD_NOT_OPEN_FILE;
-  }
   int rc = 0;
-  SprintReader *r = sprint_reader_open(f, &rc);
+  UtilFile f(util_fopen(path, "r", &rc));
+  if (!f) {
+    if (rc == KXERR_COULD_NOT_OPEN_FILE) sprint_print(log, "MPS file not found\n");
+    return rc;
+  }
+  SprintReader *r = sprint_reader_open(f.get(), &rc);
   if (r) {
     sprint_print(log, "Checking for ROWS tag\n");
     if (!find_tag(r, "ROWS", true)) rc = KXERR_MPS_MISSING_ROWS_TAG;
@@ -232,6 +233,5 @@ int sprint_check_tags(KXmodel log, const char *path) {
     }
   }
   sprint_reader_free(r);
-  std::fclose(f);
   return rc;
 }

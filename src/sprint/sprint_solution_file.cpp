@@ -12,6 +12,7 @@
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
 #include "runtime/c_locale.h"
+#include "runtime/util.h"
 
 namespace {
 
@@ -91,8 +92,9 @@ void sprint_solution_free(SprintSolution **record) {
 }
 
 int sprint_write_solution(const char *path, int leading, std::int64_t n, const SprintSolution *s) {
-  std::FILE *f = std::fopen(path, "wb+");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::FILE *f = util_fopen(path, "wb+", &openRc);
+  if (!f) return openRc;
   bool ok = write_bytes(f, static_cast<std::uint32_t>(leading), 4) &&
             write_bytes(f, static_cast<std::uint32_t>(s->status), 4);
   if (ok && s->status != KX_STATUS_INFEASIBLE) {
@@ -130,8 +132,9 @@ KXAPI int KXreadSolutionFileLP(const char *pszSolFile, int, int64_t jFirst, int6
                                double *padPrimal, double *padDual) {
   const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
   if (!pszSolFile) return KXERR_ILLEGAL_NULL_POINTER;
-  std::FILE *f = std::fopen(pszSolFile, "rb");
-  if (!f) return KXERR_COULD_NOT_OPEN_FILE;
+  int openRc = 0;
+  std::FILE *f = util_fopen(pszSolFile, "rb", &openRc);
+  if (!f) return openRc;
   const int bad = KXERR_COULD_NOT_READ_BINARY_SOLUTION_FILE;
   int rc = 0;
   int leading = 0, status = 0, m = 0, structural = 0, passes = 0;

@@ -14,6 +14,7 @@
 #include "kavor.h"
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
+#include "runtime/util.h"
 
 struct SpvFile {
   std::FILE *data;   // base".spv"
@@ -88,12 +89,11 @@ SpvFile *open_store(const char *base, const char *mode, int append, int *err) {
   if (!rc && sprint_calloc_record(&f)) rc = KXERR_NOT_ENOUGH_MEMORY;
   if (!rc) {
     f->append = append;
-    f->index = std::fopen(indexName.c_str(), mode);
-    if (f->index) f->data = std::fopen(dataName.c_str(), mode);
+    f->index = util_fopen(indexName.c_str(), mode, &rc);
+    if (f->index) f->data = util_fopen(dataName.c_str(), mode, &rc);
     if (!f->index || !f->data) {
       if (f->index) std::fclose(f->index);
       mem_free(&f);
-      rc = KXERR_COULD_NOT_OPEN_FILE;
     }
   }
   if (err) *err = rc;

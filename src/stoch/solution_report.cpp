@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "runtime/guard.h"
+#include "runtime/util.h"
 #include "stoch/scenario_model.h"
 #include "stoch/scenario_solution.h"
 #include "stoch/smps_write.h"
@@ -39,9 +40,10 @@ struct Out {
       return 0;
     }
     if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
-    f = std::fopen(name, "wt");
+    int rc = 0;
+    f = util_fopen(name, "wt", &rc);
     own = f != nullptr;
-    return f ? 0 : KXERR_COULD_NOT_OPEN_FILE;
+    return rc;
   }
 };
 

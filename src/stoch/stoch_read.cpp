@@ -165,8 +165,9 @@ int sp_read_stoc_file(StocData *s, const char *path) {
   if (rc) return rc;
   sp_log(s, 2, "\nReading stochastic data from %s\n", expanded.c_str());
   io_clear_file_error(m);
-  UtilFile f(std::fopen(expanded.c_str(), "r"));
-  if (!f) return KXERR_UNABLE_TO_OPEN_STOC_FILE;
+  int openRc = 0;
+  UtilFile f(util_fopen(expanded.c_str(), "r", &openRc));
+  if (!f) return openRc == KXERR_NOT_ENOUGH_MEMORY ? openRc : KXERR_UNABLE_TO_OPEN_STOC_FILE;
   try {
     std::unique_ptr<SpStocReader> rd(new SpStocReader());
     rd->s = s;

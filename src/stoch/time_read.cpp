@@ -203,11 +203,16 @@ class TimeReader {
   int implicit_period(const std::string f[3], int n) {
     int j = -1, i = -1;
     if (n < 3) return KXERR_TIME_FILE_ERROR;
-    if (KXgetVariableIndex(m_, f[0].c_str(), &j) != 0 || j < 0) return KXERR_TIME_FILE_ERROR;
+    // A name table that could not be made is no unknown name.
+    int rc = KXgetVariableIndex(m_, f[0].c_str(), &j);
+    if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
+    if (rc != 0 || j < 0) return KXERR_TIME_FILE_ERROR;
     if (m_->pszObjName && f[1] == m_->pszObjName) {
       i = 0;
-    } else if (KXgetConstraintIndex(m_, f[1].c_str(), &i) != 0 || i < 0) {
-      return KXERR_TIME_FILE_ERROR;
+    } else {
+      rc = KXgetConstraintIndex(m_, f[1].c_str(), &i);
+      if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
+      if (rc != 0 || i < 0) return KXERR_TIME_FILE_ERROR;
     }
     colBeg_.push_back(j);
     rowBeg_.push_back(i);
@@ -225,6 +230,7 @@ class TimeReader {
     int idx = -1;
     const int rc = row ? KXgetConstraintIndex(m_, f[0].c_str(), &idx) : KXgetVariableIndex(m_, f[0].c_str(), &idx);
     std::vector<int> &v = row ? rowStage_ : colStage_;
+    if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
     if (rc || idx < 0 || idx >= static_cast<int>(v.size())) return KXERR_TIME_FILE_ERROR;
     const int p = n >= 2 ? period_of(f[1]) : -1;
     if (p < 0) return row ? KXERR_INTERNAL_ERROR : KXERR_TIME_FILE_ERROR;
@@ -334,8 +340,9 @@ int sp_read_time_file(StocData *s, const char *path, SpTimeSpars *spars) {
   // A path whose parts do not fit the record's fields is not opened.
   if (!sp_expand_split_path(path, &expanded, s->time_dir, s->time_file)) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
   sp_log(s, 1, "\nReading time structure from %s\n", expanded.c_str());
-  UtilFile f(std::fopen(expanded.c_str(), "r"));
-  if (!f) return KXERR_UNABLE_TO_OPEN_TIME_FILE;
+  int openRc = 0;
+  UtilFile f(util_fopen(expanded.c_str(), "r", &openRc));
+  if (!f) return openRc == KXERR_NOT_ENOUGH_MEMORY ? openRc : KXERR_UNABLE_TO_OPEN_TIME_FILE;
   SpLineReader r;
   int rc = sp_reader_open(&r, f.get(), SP_READ_AHEAD);
   if (rc) return rc;

@@ -149,7 +149,8 @@ int Kkt::factor() {
     for (int attempt = 0; attempt < 6; ++attempt) {
       const int r = ne_->factor();
       if (r == 0) return 0;
-      if (r < 0) return -1;
+      // Memory that ran out is no numerical trouble: the solve ends with 2001.
+      if (r < 0) throw std::bad_alloc();
       dp_ *= 100.0;
       dd_ *= 100.0;
       ne_->set_scaling(hdiag_, dp_, dd_);
@@ -167,7 +168,7 @@ int Kkt::factor() {
       for (int j = 0; j < N_ && ok; ++j) ok = std::isfinite(Lx[Lp[j]]);
       if (ok) return 0;
     }
-    if (c->status == CHOLMOD_OUT_OF_MEMORY) return -1;
+    if (c->status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     // Raise the regularisation on both blocks and rebuild the diagonal.
     double *Ax = static_cast<double *>(S(A_)->x);
     const double old = dp_;

@@ -31,7 +31,8 @@ class Kkt {
   int init(const ConicForm &cf);
   // Scaling values: hdiag for rows [nzero, nzero+nlin), hsoc per block (dense, row major).
   void set_scaling(const std::vector<double> &hdiag, const std::vector<std::vector<double>> &hsoc);
-  // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1.
+  // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1;
+  // throws std::bad_alloc when the factorization runs out of memory.
   int factor();
   // Solves in place (size n + rows); returns the final relative residual.
   // Refinement stops at the relative residual tol (at least the floor kRefineTol).

@@ -87,15 +87,18 @@ int opt_qp_funcalc(KXmodel m, void *, int r, double *x, int, double, double *val
   } else {
     for (int j = 0; j < m->nVars; ++j) v += m->padC[j] * x[j];
   }
+  // Without its scratch the quadratic part cannot be formed: a value of the linear part
+  // alone would be wrong, so the evaluation fails instead.
   Scratch *s = scratch(m->nVars);
   if (!s) {
     std::printf("\n fault in QP funccalc 111 ");
-  } else {
-    block_product(m, b, x, *s);
-    double q = 0.0;
-    for (int k : s->list) q += x[k] * s->g[k];
-    v += 0.5 * q;
+    *value = v;
+    return KXERR_NOT_ENOUGH_MEMORY;
   }
+  block_product(m, b, x, *s);
+  double q = 0.0;
+  for (int k : s->list) q += x[k] * s->g[k];
+  v += 0.5 * q;
   *value = v;
   return 0;
 }
@@ -110,8 +113,9 @@ int opt_qp_gradcalc(KXmodel m, void *, int r, double *x, double *l, double *u, i
                 static_cast<unsigned>(m->nQCRows > 0 ? m->paiQCBlockRow[0] : 0));
     return 0;
   }
+  // Zero partials are no gradient: without the scratch the evaluation fails.
   Scratch *s = scratch(m->nVars);
-  if (!s) return 0;
+  if (!s) return KXERR_NOT_ENOUGH_MEMORY;
   block_product(m, b, x, *s);
   // g holds Q x on the block's columns and is stale elsewhere: read it through marks.
   for (int k : s->list) s->mark[k] = 1;
