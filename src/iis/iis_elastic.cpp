@@ -51,6 +51,12 @@ int iis_elastic_step(KXmodel model, IisWork *w, int *, int *n_iis_rows, int *row
   if (iis_logs_at(model, w, 1)) w->trace_rows = 0;
   std::snprintf(w->tag, sizeof w->tag, "%s", "-");
   if (iis_trace_now(model, w, 1) < 0) return KXERR_USER_INTERRUPT;
+  // The search reads the elastic values of each optimum.
+  struct WantsOptimum {
+    IisWork *w;
+    ~WantsOptimum() { w->wants_optimum = 0; }
+  } wantsOptimum{w};
+  w->wants_optimum = 1;
 
   // Entry of each row in the ranked list, and whether the row is in rows already.
   std::vector<int> entryOf(static_cast<size_t>(m) + 1, -1);

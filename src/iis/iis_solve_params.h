@@ -85,6 +85,12 @@ int iis_apply_budget(KXmodel model, const IisWork *w, double usedIters, double u
 // this limit proves nothing.
 constexpr double kOwnMipIterLimit = 200000.0;
 
+// The part of that limit an integer sub-solve under the elastic objective norms gets
+// when the same question, put as a feasibility problem, follows a stop there with the
+// whole limit (iis_solve_subproblem).  Small augmented models close well within it or
+// not at all, and every iteration spent on one that does not close is lost.
+constexpr double kOwnMipIterLimitBeforeHardForm = 5000.0;
+
 // Whether an integer sub-solve would run without any iteration limit: the run has none
 // and the host's MIP limit, as saved in lim before the solve, is negative.
 bool iis_mip_runs_unbounded(KXmodel model, const IisWork *w, const IisKindLimits &lim);

@@ -3,6 +3,7 @@
 // undecided solves, and the verdict feasible, infeasible or undecided.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "iis/iis_pending.h"
 #include "iis/iis_solve_params.h"
@@ -112,6 +113,66 @@ bool point_outside_bounds(KXmodel model, const IisWork *w, const Outcome &o) {
   return false;
 }
 
+// Under the elastic objective norms an integer sub-solve asks whether the enforced
+// rows can all be met, that is whether the least violation is 0.  Branch and bound
+// proves a positive least violation only when its bounds close, and they need not
+// close once integer columns are free (the bound search frees them): the equation
+// -4 x0 + 4 x1 = 9 over free integer columns leaves a relaxation bound of 0 in every
+// node while every integer point violates it by 1.  A solve left undecided that way
+// is put again as a feasibility problem, with the elastic part of every enforced row
+// held at 0, which the solver settles by proving infeasibility or finding a point.
+// Not for a caller that reads the optimal elastic values themselves.
+bool hard_form_applies(const IisWork *w) {
+  return w->has_integers && !w->wants_optimum &&
+         (w->norm == IIS_NORM_ONE_OBJ || w->norm == IIS_NORM_INF_OBJ);
+}
+
+// The columns whose upper bound 0 holds the enforced rows: under the L-one norm the
+// elastic columns that carry a cost, under the largest-violation norm the bound
+// column t, which every enforced row's elastic column is bounded by.
+std::vector<int> hard_form_columns(KXmodel model, const IisWork *w) {
+  std::vector<int> cols;
+  const int n = w->n_cols;
+  if (w->norm == IIS_NORM_ONE_OBJ) {
+    const int last = std::min(n + w->n_elastic, model->nVars);
+    for (int j = n; j < last; ++j)
+      if (model->padC[j] != 0.0 && model->padU[j] > 0.0) cols.push_back(j);
+  } else if (w->n_added_cols > w->n_elastic && n + w->n_elastic < model->nVars) {
+    cols.push_back(n + w->n_elastic);
+  }
+  return cols;
+}
+
+// Solves the feasibility form once: verdict 1 when a point was found, 0 when the
+// enforced rows are infeasible together, -1 otherwise.  The upper bounds are put
+// back; 0, the solve's code, or the run's code for a bound change that failed.
+int solve_hard_form(KXmodel model, IisWork *w, IisResult *r, int method, int *status,
+                    int *verdict) {
+  *verdict = -1;
+  const std::vector<int> cols = hard_form_columns(model, w);
+  if (cols.empty()) return 0;
+  const int count = static_cast<int>(cols.size());
+  std::vector<double> upper(cols.size()), zeros(cols.size(), 0.0);
+  for (size_t k = 0; k < cols.size(); ++k) upper[k] = model->padU[cols[k]];
+  if (int rc = KXmodifyUpperBounds(model, count, cols.data(), zeros.data()))
+    return iis_failed_call(rc);
+  int code = solve_once(model, w, r, method, status);
+  if (!code) {
+    int s = 0;
+    if (KXgetInfo(model, KX_IINFO_MIP_STATUS, &s) == 0) {
+      *status = s;
+      if (s == KX_STATUS_OPTIMAL || s == KX_STATUS_BASIC_OPTIMAL || s == KX_STATUS_UNBOUNDED ||
+          s == KX_STATUS_FEASIBLE || s == KX_STATUS_LOCAL_OPTIMAL)
+        *verdict = 1;
+      else if (s == KX_STATUS_INFEASIBLE || s == KX_STATUS_LOCAL_INFEASIBLE)
+        *verdict = 0;
+    }
+  }
+  if (int rc = KXmodifyUpperBounds(model, count, cols.data(), upper.data()))
+    return iis_failed_call(rc);
+  return code;
+}
+
 }  // namespace
 
 bool iis_mip_runs_unbounded(KXmodel model, const IisWork *w, const IisKindLimits &lim) {
@@ -210,7 +271,10 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
     code = iis_apply_budget(model, w, r->dSimIter + r->dBarIter, r->dNlpIter, r->tsStart, limits);
     if (code) break;
     const bool ownLimit = iis_mip_runs_unbounded(model, w, limits);
-    if (ownLimit) (void)KXsetModelDouParameter(model, KX_DPARAM_MIP_ITRLIM, kOwnMipIterLimit);
+    if (ownLimit)
+      (void)KXsetModelDouParameter(model, KX_DPARAM_MIP_ITRLIM,
+                                   hard_form_applies(w) ? kOwnMipIterLimitBeforeHardForm
+                                                        : kOwnMipIterLimit);
     code = solve_once(model, w, r, method, &status);
     if (ownLimit && code == KXERR_ITERATION_LIMIT_REACHED) {
       // The sub-solve's own limit, not the host's: undecided.  Solving again would
@@ -254,6 +318,21 @@ int iis_solve_subproblem(KXmodel model, IisWork *w, int *verdict) {
     if (attempt > kMaxAttempts) {
       settle = true;
       break;
+    }
+  }
+  if (*verdict < 0 && (code == 0 || code == KXERR_NUMERICAL_INSTABILITY) && hard_form_applies(w) &&
+      iis_apply_budget(model, w, r->dSimIter + r->dBarIter, r->dNlpIter, r->tsStart, limits) == 0) {
+    const bool ownLimit = iis_mip_runs_unbounded(model, w, limits);
+    if (ownLimit) (void)KXsetModelDouParameter(model, KX_DPARAM_MIP_ITRLIM, kOwnMipIterLimit);
+    int hardStatus = status, hardVerdict = -1;
+    const int hardCode = solve_hard_form(model, w, r, method, &hardStatus, &hardVerdict);
+    status = hardStatus;
+    if (hardVerdict >= 0) {
+      *verdict = hardVerdict;
+      code = 0;
+    } else if (hardCode && !(ownLimit && hardCode == KXERR_ITERATION_LIMIT_REACHED) &&
+               hardCode != KXERR_NUMERICAL_INSTABILITY) {
+      code = hardCode;
     }
   }
   if (settle && *verdict < 0) {

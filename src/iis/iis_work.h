@@ -81,6 +81,10 @@ struct IisWork {
   KXmdlCallbackFn saved_callback;
   void *saved_cb_data;
   int first_solve;
+  // Set while the caller of a sub-solve reads the optimal elastic point itself, not
+  // only the verdict (the elastic filter's row search): an undecided integer solve is
+  // then not settled as a feasibility problem (iis_solve_subproblem).
+  int wants_optimum;
   int top_method, top_fallback, reopt_method, reopt_fallback;
   double slice_rhs;
   // What the augmentation added, so that the restore removes exactly that.
