@@ -32,6 +32,7 @@ struct Case {
   std::string varTypes = "";  // 'C' or 'I' for each variable, or empty: all continuous
   std::vector<double> start = {};  // the start point, or empty: the middle of the box
   int preLevel = -1;  // the GOP presolve level, or -1: the default
+  double branchLimit = -1;  // the GOP branch limit, or -1: the default
 };
 
 int solve(const Case &c, double *obj) {
@@ -42,6 +43,9 @@ int solve(const Case &c, double *obj) {
   EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 60), 0);
   if (c.preLevel >= 0) {
     EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRELEVEL, c.preLevel), 0);
+  }
+  if (c.branchLimit >= 0) {
+    EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_BRANCH_LIMIT, c.branchLimit), 0);
   }
   InstModel im;
   im.sense = c.sense;
@@ -190,6 +194,32 @@ TEST(GopNearPoles, BoundedQuotientWithADivisorRangeAcrossZero) {
        {2, 1}, KX_STATUS_OPTIMAL, 4, "", {1.5, 0.7}, 0},
       {"presolve 0: max x/y, linear pair, y in [-1, 1]", KX_MAX, xOverY, {pairLow, pairHigh}, "GL", nums,
        {1, -1, 0}, {2, 1, 1}, KX_STATUS_OPTIMAL, 4, "CCI", {1.5, 0.7, 1}, 0},
+  };
+  expect_cases(cases);
+}
+
+TEST(GopNearPoles, QuotientWithAPoleInsideTheBox) {
+  // x / (y + 1) over x in [1, 2], y in [-2, 1]: the divisor passes 0 at y = -1, inside
+  // the box, so the quotient takes every real value.  The unboundedness pre-check has
+  // to find that before the main search starts; the main search alone never ends (it
+  // keeps splitting towards the pole), so a branch limit of 0 leaves it no boxes to
+  // cover for a missed verdict.
+  // numbers: 0: 1, 1: 0.25
+  const Code quotient = Code().var(0).var(1).num(0).op(EP_PLUS).op(EP_DIVIDE);
+  // (y + 1)^2 >= 0.25 keeps the divisor 0.5 away from 0: bounded, max 4 at (2, -0.5),
+  // min -4 at (2, -1.5)
+  const Code divisorAway =
+      Code().var(1).num(0).op(EP_PLUS).var(1).num(0).op(EP_PLUS).op(EP_MULTIPLY).num(1).op(EP_MINUS);
+  const std::vector<double> nums = {1, 0.25};
+  const std::vector<Case> cases = {
+      {"max x/(y+1), y in [-2, 1]", KX_MAX, quotient, {}, "", nums, {1, -2}, {2, 1}, KX_STATUS_UNBOUNDED, 0,
+       "", {}, -1, 0},
+      {"min x/(y+1), y in [-2, 1]", KX_MIN, quotient, {}, "", nums, {1, -2}, {2, 1}, KX_STATUS_UNBOUNDED, 0,
+       "", {}, -1, 0},
+      {"max x/(y+1), (y+1)^2 >= 0.25, y in [-2, 1]", KX_MAX, quotient, {divisorAway}, "G", nums, {1, -2},
+       {2, 1}, KX_STATUS_OPTIMAL, 4, "", {1.5, 0.5}},
+      {"min x/(y+1), (y+1)^2 >= 0.25, y in [-2, 1]", KX_MIN, quotient, {divisorAway}, "G", nums, {1, -2},
+       {2, 1}, KX_STATUS_OPTIMAL, -4, "", {1.5, 0.5}},
   };
   expect_cases(cases);
 }

@@ -214,12 +214,19 @@ BoxFlow gop_box_start(GopRun &r, BoxLoop &L, BoxIter &b) {
   }
   gop_pool_floor(r.box_pool, r.curr_box, &r.glob_floorval);
   if (r.opt_model_mode == 2 && r.obj_var >= 0 && r.niter > 1) {
+    // A floor of -1e29 or below is no bound: it is the column infinity carried through
+    // the relaxation of a box at a pole (max x / (y + 1) near y = -1 gives -2e29), and the
+    // first test above takes only a floor above -1e29 as finite.
     const bool bounded =
-        r.objsense > 0 ? gop_reldiff(r.optchkmd, r.objsense * r.glob_floorval, r.obj_lbn, r.flttol) > r.flttol
-                       : gop_reldiff(r.optchkmd, r.obj_ubn, r.objsense * r.glob_floorval, r.flttol) > r.flttol;
+        r.glob_floorval > -1e29 &&
+        (r.objsense > 0 ? gop_reldiff(r.optchkmd, r.objsense * r.glob_floorval, r.obj_lbn, r.flttol) > r.flttol
+                       : gop_reldiff(r.optchkmd, r.obj_ubn, r.objsense * r.glob_floorval, r.flttol) > r.flttol);
     if (bounded || b.flg_repeat_box) {
       r.glob_status = bounded ? KX_STATUS_BOUNDED : KX_STATUS_UNBOUNDED;
       r.flg_nonc_sol = 0;
+      gop_trace(r.fp, bounded ? "Line %6d: 888-21 objective bounded: floor %e, objective range [%e, %e]\n"
+                              : "Line %6d: 888-30 objective unbounded: floor %e, objective range [%e, %e]\n",
+                1306, r.objsense * r.glob_floorval, r.obj_lbn, r.obj_ubn);
       r.done = true;
       return BoxFlow::End;
     }
