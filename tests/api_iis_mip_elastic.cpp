@@ -32,26 +32,9 @@ kxtest::DenseLp free_integer_equation() {
 // the listed bounds (every other bound free); presolve as given.
 int solve_subset(KXenv env, const kxtest::DenseLp &lp, const std::vector<int> &rows,
                  const Iis *bounds, int preLevel) {
-  kxtest::DenseLp sub;
-  sub.c.assign(lp.cols(), 0.0);
-  sub.l = lp.l;
-  sub.u = lp.u;
-  if (bounds) {
-    sub.l.assign(lp.cols(), -kInf);
-    sub.u.assign(lp.cols(), kInf);
-    for (size_t k = 0; k < bounds->cols.size(); ++k) {
-      const int j = bounds->cols[k];
-      if (bounds->types[k] < 0)
-        sub.l[j] = lp.l[j];
-      else
-        sub.u[j] = lp.u[j];
-    }
-  }
-  for (int r : rows) {
-    sub.b.push_back(lp.b[r]);
-    sub.types += lp.types[r];
-    sub.a.push_back(lp.a[r]);
-  }
+  const kxtest::DenseLp sub =
+      bounds ? iis_test::subset_lp(lp, rows, bounds->cols, bounds->types, true)
+             : iis_test::subset_lp(lp, rows, {}, {}, false);
   int err = 0;
   KXmodel m = KXcreateModel(env, &err);
   EXPECT_NE(m, nullptr);

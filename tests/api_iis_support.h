@@ -96,11 +96,11 @@ inline Iis get_iis(KXmodel m) {
   return s;
 }
 
-// Status of the sub-model of lp with the given rows and, when boundsAnalysed, only
-// the given bounds (every other bound free); else every bound of lp.
-inline int solve_subset(KXenv env, const kxtest::DenseLp &lp, const std::vector<int> &rows,
-                        const std::vector<int> &cols, const std::vector<int> &types,
-                        bool boundsAnalysed) {
+// The sub-model of lp with the given rows and a zero objective, with only the given
+// bounds (every other bound free) when boundsAnalysed, else every bound of lp.
+inline kxtest::DenseLp subset_lp(const kxtest::DenseLp &lp, const std::vector<int> &rows,
+                                 const std::vector<int> &cols, const std::vector<int> &types,
+                                 bool boundsAnalysed) {
   kxtest::DenseLp sub;
   sub.sense = KX_MIN;
   sub.c.assign(lp.cols(), 0.0);
@@ -121,6 +121,15 @@ inline int solve_subset(KXenv env, const kxtest::DenseLp &lp, const std::vector<
     sub.types += lp.types[r];
     sub.a.push_back(lp.a[r]);
   }
+  return sub;
+}
+
+// Status of the sub-model of lp with the given rows and, when boundsAnalysed, only
+// the given bounds (every other bound free); else every bound of lp.
+inline int solve_subset(KXenv env, const kxtest::DenseLp &lp, const std::vector<int> &rows,
+                        const std::vector<int> &cols, const std::vector<int> &types,
+                        bool boundsAnalysed) {
+  const kxtest::DenseLp sub = subset_lp(lp, rows, cols, types, boundsAnalysed);
   int err = 0;
   KXmodel m = KXcreateModel(env, &err);
   EXPECT_NE(m, nullptr);

@@ -50,7 +50,13 @@ double mpre_row_violation_norms(KXmodel model, const double *r, const BbLpData *
   return worst;
 }
 
-double mpre_cone_violation(KXmodel m, const double *x) {
+namespace {
+
+// Largest of measure(rotated, x0, x1, ||tail||^2) over the model's cones, where x0 is
+// the head of a 'Q' cone and x0, x1 are the two heads of an 'R' cone.  With nanIsWorst
+// a measure that is not a number ends the walk at 1e30; else it is passed over.
+template <class Measure>
+double worst_cone(KXmodel m, const double *x, bool nanIsWorst, Measure measure) {
   double worst = 0.0;
   if (!m->paiConebegcone || !m->paiConecols || !m->pachConeTypes) return 0.0;
   for (int k = 0; k < m->nCones; ++k) {
@@ -61,44 +67,33 @@ double mpre_cone_violation(KXmodel m, const double *x) {
     if (len < 1 || (rot && len < 2)) continue;
     double sq = 0.0;
     for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
-    double v;
-    if (!rot) {
-      // x0 >= ||tail||: a negative head is as far off as the whole tail norm.
-      v = std::max(0.0, std::sqrt(sq) - x[c[0]]);
-    } else {
-      // 2 x0 x1 >= ||tail||^2 with x0, x1 >= 0.
-      const double x0 = x[c[0]], x1 = x[c[1]];
-      v = std::max({0.0, -x0, -x1});
-      const double head = 2.0 * std::max(0.0, x0) * std::max(0.0, x1);
-      if (sq > head) v = std::max(v, std::sqrt(sq - head));
-    }
+    const double v = measure(rot, x[c[0]], rot ? x[c[1]] : 0.0, sq);
+    if (nanIsWorst && std::isnan(v)) return 1e30;
     worst = std::max(worst, v);
   }
   return worst;
 }
 
+}  // namespace
+
+double mpre_cone_violation(KXmodel m, const double *x) {
+  return worst_cone(m, x, false, [](bool rot, double x0, double x1, double sq) {
+    // x0 >= ||tail||: a negative head is as far off as the whole tail norm.
+    if (!rot) return std::max(0.0, std::sqrt(sq) - x0);
+    // 2 x0 x1 >= ||tail||^2 with x0, x1 >= 0.
+    double v = std::max({0.0, -x0, -x1});
+    const double head = 2.0 * std::max(0.0, x0) * std::max(0.0, x1);
+    if (sq > head) v = std::max(v, std::sqrt(sq - head));
+    return v;
+  });
+}
+
 double mpre_cone_distance_violation(KXmodel m, const double *x) {
-  double worst = 0.0;
-  if (!m->paiConebegcone || !m->paiConecols || !m->pachConeTypes) return 0.0;
-  for (int k = 0; k < m->nCones; ++k) {
-    const int b = m->paiConebegcone[k];
-    const int len = m->panConeLen ? m->panConeLen[k] : m->paiConebegcone[k + 1] - b;
-    const int *c = m->paiConecols + b;
-    const bool rot = m->pachConeTypes[k] == 'R';
-    if (len < 1 || (rot && len < 2)) continue;
-    double sq = 0.0;
-    for (int p = rot ? 2 : 1; p < len; ++p) sq += x[c[p]] * x[c[p]];
-    double v;
-    if (!rot) {
-      v = std::sqrt(sq) - x[c[0]];
-    } else {
-      const double x0 = x[c[0]], x1 = x[c[1]], d = x0 - x1;
-      v = std::sqrt(0.5 * d * d + sq) - (x0 + x1) * std::sqrt(0.5);
-    }
-    if (std::isnan(v)) return 1e30;
-    worst = std::max(worst, v);
-  }
-  return worst;
+  return worst_cone(m, x, true, [](bool rot, double x0, double x1, double sq) {
+    if (!rot) return std::sqrt(sq) - x0;
+    const double d = x0 - x1;
+    return std::sqrt(0.5 * d * d + sq) - (x0 + x1) * std::sqrt(0.5);
+  });
 }
 
 double mpre_nearest_integer(double x) {
