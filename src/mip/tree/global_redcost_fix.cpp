@@ -329,11 +329,13 @@ void recompute(BnbContext *ctx) {
 // below it may hold fixings that dual arguments drew for their own subtree (a column
 // pushed to the end its rows favour); a dual argument drawn over the global bounds may
 // push the same column the other way, and together the two leave the subtree no point
-// although each keeps an optimum on its own.  From then on the root pass keeps to the
-// reductions that every feasible point obeys.
+// although each keeps an optimum on its own.  The coefficient strengthening of the
+// pass rewrites rows for good from the bounds it reads, and those can hold only below
+// the current node: a child left open then loses its optimum.  From then on the root
+// pass keeps to the reductions that every feasible point obeys.
 int root_tighten(BnbContext *ctx, int *error) {
   const unsigned kept = ctx->prelevel_tree;
-  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~32u;
+  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~(32u | 8u);
   const int r = prop_node_tighten(ctx, error, 1);
   ctx->prelevel_tree = kept;
   return r;
