@@ -62,8 +62,12 @@ TEST(ApiMipRootTightenCoef, ElasticModelKeepsItsZeroOptimum) {
     KXenv env = KXcreateEnv(&err);
     KXmodel m = KXcreateModel(env, &err);
     ASSERT_EQ(0, KXreadMPSFile(m, file.c_str(), 0));
-    if (c.prelevel >= 0) ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, c.prelevel));
-    if (c.heulevel >= 0) ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, c.heulevel));
+    if (c.prelevel >= 0) {
+      ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, c.prelevel));
+    }
+    if (c.heulevel >= 0) {
+      ASSERT_EQ(0, KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, c.heulevel));
+    }
     int status = -1;
     ASSERT_EQ(0, KXsolveMIP(m, &status));
     EXPECT_EQ(KX_STATUS_OPTIMAL, status);

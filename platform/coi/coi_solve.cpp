@@ -442,11 +442,13 @@ int run(const CoiControl &c) {
     next->lastIter += nlp->lastIter;
     const bool notHigher =
         next->fobj <= nlp->fobj + settings.objChangeTol * std::max(1.0, std::fabs(nlp->fobj));
-    if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) &&
-        next->haveFinal && !next->startFailed && !model.tooManyErrors() && notHigher) {
+    // The run-on ended with a point of its own, evaluated without errors.
+    const bool hasPoint = next->haveFinal && !next->startFailed && !model.tooManyErrors();
+    if ((q == Ipopt::Solve_Succeeded || q == Ipopt::Solved_To_Acceptable_Level) && hasPoint &&
+        notHigher) {
       r = q;
       nlp = next;
-    } else if (next->haveFinal && !next->startFailed && !model.tooManyErrors() &&
+    } else if (hasPoint &&
                next->largestViolation(next->fg.data()) <= settings.feasTol &&
                meets_bounds_and_constant_rows(model, *next) &&
                next->fobj < nlp->fobj - kUnscaledRunOnFall * std::max(1.0, std::fabs(nlp->fobj))) {
