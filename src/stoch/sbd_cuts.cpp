@@ -208,6 +208,7 @@ int sbd_process_children(StocData *s, SbdNode *root) {
   if (root->primal.empty()) return KXERR_INTERNAL_ERROR;
   root->upper = root->obj;
   SbdTree *t = context(s)->tree;
+  bool unbounded = false, infeasible = false;
   for (SbdNode *c : root->children) {
     rc = sbd_update_child_rhs(s, c);
     if (rc) return rc;
@@ -217,9 +218,18 @@ int sbd_process_children(StocData *s, SbdNode *root) {
     // sub-problem that no master point can make feasible.
     const int crc = sbd_solve_child_cut(s, c);
     if (crc == KXERR_USER_INTERRUPT || crc == KXERR_NODE_MODEL_INFEASIBLE) return crc;
+    if (c->status == 4) {
+      unbounded = true;
+      continue;
+    }
     if (crc && t && !t->child_error) t->child_error = crc;
-    if (c->status == 4) return KXERR_NODE_MODEL_UNBOUNDED;
+    if (c->cut1 && (c->cut1->flags & SBD_C_FEAS)) infeasible = true;
   }
+  // An unbounded sub-problem makes the program unbounded only at a point where every
+  // other sub-problem is feasible.  When one of them is infeasible here, the point is
+  // no witness: its feasibility cuts go to the master, which then moves to a point
+  // all sub-problems accept, or turns out infeasible with the program.
+  if (unbounded && !infeasible) return KXERR_NODE_MODEL_UNBOUNDED;
   upper_of_point(s, root);
   for (int i = 0; i < root->nchildren; ++i) {
     SbdNode *c = root->children[static_cast<size_t>(i)];
