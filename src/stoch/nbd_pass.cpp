@@ -431,7 +431,15 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
         *error = rc;
         return nullptr;
       }
-      if (outcome == KX_STATUS_INFORUNB) unbounded = true;
+      if (outcome == KX_STATUS_INFORUNB) {
+        // Without a point of its own the node's children have no right-hand sides:
+        // the pass cannot look further.
+        if (solveErr || !(n->flags & NBD_N_PRIMAL)) {
+          *error = KXERR_NODE_MODEL_UNBOUNDED;
+          return nullptr;
+        }
+        unbounded = true;
+      }
       if (outcome == KX_STATUS_UNKNOWN) {
         if (solveErr == KXERR_NODE_MODEL_NUMERICAL_PROBLEMS && n->et_node == 0) {
           *error = solveErr;
