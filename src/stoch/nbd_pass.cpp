@@ -416,6 +416,11 @@ int backward(StocData *s, NbdTree *tree, NbdNode *head) {
 NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, int *error) {
   *error = 0;
   const bool sharedStage = tree->stage_flags[static_cast<size_t>(stage)] & NBD_ST_SHARED;
+  // An unbounded node ends the pass as unbounded only when no node of its stage or
+  // below is infeasible at the points of this pass: an infeasible one first cuts off
+  // its parent (its cut holds at every point), so that an infeasible program is found
+  // infeasible whichever of its nodes the pass meets first.
+  bool unbounded = false;
   for (NbdNode *n = head; n; n = n->next) {
     const NbdNode *p = n->parent;
     const bool skip = p && (p->flags & NBD_N_CONVERGED) && (p->flags & NBD_N_UNCHANGED) && !tree->stall;
@@ -427,8 +432,13 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
         return nullptr;
       }
       if (outcome == KX_STATUS_INFORUNB) {
-        *error = KXERR_NODE_MODEL_UNBOUNDED;
-        return nullptr;
+        // Without a point of its own the node's children have no right-hand sides:
+        // the pass cannot look further.
+        if (solveErr || !(n->flags & NBD_N_PRIMAL)) {
+          *error = KXERR_NODE_MODEL_UNBOUNDED;
+          return nullptr;
+        }
+        unbounded = true;
       }
       if (outcome == KX_STATUS_UNKNOWN) {
         if (solveErr == KXERR_NODE_MODEL_NUMERICAL_PROBLEMS && n->et_node == 0) {
@@ -524,7 +534,8 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
       }
       return p;
     }
+    if (outcome == KX_STATUS_INFORUNB) unbounded = true;
   }
-  *error = backward(s, tree, h);
+  *error = unbounded ? KXERR_NODE_MODEL_UNBOUNDED : backward(s, tree, h);
   return nullptr;
 }

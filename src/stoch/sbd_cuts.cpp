@@ -55,13 +55,56 @@ void reset_cut(SbdCut *c, int n0) {
   c->flags = 0;
 }
 
+// The part of a phase-one value that does not depend on the parent's point: the duals
+// times the stage's own right-hand sides, plus the reduced costs of the stage columns
+// at their bounds.  False when the solve left no basis to tell those columns.
+bool point_free_value(StocData *s, const SbdNode *c, double *v) {
+  const StageBlock &d = s->stoc.blocks[sp_block_index(c->stage, c->stage)];
+  if (c->dual.size() < static_cast<size_t>(d.nrows) || c->cbasis.size() < static_cast<size_t>(d.ncols) ||
+      c->redcost.size() < static_cast<size_t>(d.ncols))
+    return false;
+  double sum = 0.0;
+  for (int i = 0; i < d.nrows; ++i) sum += c->dual[static_cast<size_t>(i)] * (d.rhs ? d.rhs[i] : 0.0);
+  for (int j = 0; j < d.ncols; ++j) {
+    const double dj = c->redcost[static_cast<size_t>(j)];
+    const int b = c->cbasis[static_cast<size_t>(j)];
+    if (b != KX_BASTYPE_ATLO && b != KX_BASTYPE_ATUP) continue;
+    const double bound = b == KX_BASTYPE_ATUP ? (d.ub ? d.ub[j] : 1e30) : (d.lb ? d.lb[j] : 0.0);
+    if (std::fabs(bound) >= 1e30) return false;
+    sum += dj * bound;
+  }
+  *v = sum;
+  return true;
+}
+
 int feasibility_cut(StocData *s, SbdNode *c, SbdCut *cut) {
   double v = 0.0;
   const int rc = value_at_duals(s, c, &v);
   if (rc) return rc;
   coefficients(s, c, cut);
-  cut->constant += v;
   cut->flags |= SBD_C_PRESENT | SBD_C_FEAS;
+  // The cut's right-hand side is the phase-one value plus the cut's terms at the
+  // parent's point.  Far from the origin (a master column at a truncated bound of 1e9,
+  // say) both are large and of opposite sign, and their sum keeps only a few digits:
+  // enough for the master to sit on the cut a little outside the sub-problem's
+  // feasible set, where every further cut is the same row again.  The right-hand side
+  // is then taken from the parts that do not depend on the point, when they account
+  // for the phase-one value.
+  double free = 0.0;
+  if (!(c->bm->flags & SBD_M_HOMOG) && !c->parent->primal.empty() && point_free_value(s, c, &free)) {
+    const int np = sbd_stage_cols(s, c->parent->stage);
+    double at = 0.0, size = std::fabs(free) + std::fabs(v);
+    for (int j = 0; j < np && static_cast<size_t>(j) < c->parent->primal.size(); ++j) {
+      const double t = cut->coef[static_cast<size_t>(j)] * c->parent->primal[static_cast<size_t>(j)];
+      at += t;
+      size += std::fabs(t);
+    }
+    if (std::fabs(free - at - v) <= 1e-9 * std::max(size, 1.0)) {
+      v = free;
+      cut->flags |= SBD_C_FINAL;
+    }
+  }
+  cut->constant += v;
   if (c->bm->flags & SBD_M_HOMOG) cut->flags |= SBD_C_FINAL;
   c->upper = 1e30;
   c->flags &= ~SBD_N_UBVALID;
@@ -208,6 +251,7 @@ int sbd_process_children(StocData *s, SbdNode *root) {
   if (root->primal.empty()) return KXERR_INTERNAL_ERROR;
   root->upper = root->obj;
   SbdTree *t = context(s)->tree;
+  bool unbounded = false, infeasible = false;
   for (SbdNode *c : root->children) {
     rc = sbd_update_child_rhs(s, c);
     if (rc) return rc;
@@ -217,9 +261,18 @@ int sbd_process_children(StocData *s, SbdNode *root) {
     // sub-problem that no master point can make feasible.
     const int crc = sbd_solve_child_cut(s, c);
     if (crc == KXERR_USER_INTERRUPT || crc == KXERR_NODE_MODEL_INFEASIBLE) return crc;
+    if (c->status == 4) {
+      unbounded = true;
+      continue;
+    }
     if (crc && t && !t->child_error) t->child_error = crc;
-    if (c->status == 4) return KXERR_NODE_MODEL_UNBOUNDED;
+    if (c->cut1 && (c->cut1->flags & SBD_C_FEAS)) infeasible = true;
   }
+  // An unbounded sub-problem makes the program unbounded only at a point where every
+  // other sub-problem is feasible.  When one of them is infeasible here, the point is
+  // no witness: its feasibility cuts go to the master, which then moves to a point
+  // all sub-problems accept, or turns out infeasible with the program.
+  if (unbounded && !infeasible) return KXERR_NODE_MODEL_UNBOUNDED;
   upper_of_point(s, root);
   for (int i = 0; i < root->nchildren; ++i) {
     SbdNode *c = root->children[static_cast<size_t>(i)];
