@@ -521,6 +521,12 @@ int solve_gop(KXmodel model, int *pnStatus) {
   c.cbModel = model->pParentModel ? model->pParentModel : model;
   c.nested = model->pGopOptions->flg_in_gop != 0;
   c.flags = c.nested ? model->pGopOptions->nPrintLevel : gop_print_flags(model);
+  // The global record describes one solve.  A record left by an earlier solve goes now:
+  // a stop request or an error in the reduction or in a derived-model build ends this
+  // solve before any road stores its own result, and the host would read the earlier
+  // status, objective and counts as this solve's (an optimum for a solve that never
+  // searched).  A nested call works on a record lent by its caller and keeps it.
+  if (!c.nested && model->pGopSolution) mdl_free_gop_solution(&model->pGopSolution);
   if ((c.flags & 0x4000) && !(c.flags & 0x10000)) c.fp = std::fopen("gopopt.log", "w");
   gop_trace(c.fp, "Line %6d: Start KXsolveGOP\n", 1001);
   gop_trace(c.fp, "Line %6d: Perform model reduction\n", 1002);
