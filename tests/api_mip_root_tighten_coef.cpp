@@ -1,6 +1,8 @@
 // The root tightening that runs with the global reduced-cost fixing after an incumbent.
-// Once the root has children its coefficient strengthening rewrote rows from bounds that
-// hold only below the current node, and the other child lost its optimum.  The model:
+// Once the root had children its coefficient strengthening took an entry out of a row,
+// which left the basis stored with the open child singular; the child's relaxation
+// solve, started from it, stopped on a false cutoff and the child was closed with the
+// optimum in it.  The model:
 // eight rows, six structural columns (two integer) and one elastic column of cost 1 per
 // row side, all other costs 0, so the optimum is 0 exactly when the rows can all be met;
 // they can (x0 = 6.4375, x1 = 28, x2 = -0.25, x3 = -1, x4 = 1, x5 = 22.78125).  With

@@ -329,10 +329,17 @@ void recompute(BnbContext *ctx) {
 // below it may hold fixings that dual arguments drew for their own subtree (a column
 // pushed to the end its rows favour); a dual argument drawn over the global bounds may
 // push the same column the other way, and together the two leave the subtree no point
-// although each keeps an optimum on its own.  The coefficient strengthening of the
-// pass rewrites rows for good from the bounds it reads, and those can hold only below
-// the current node: a child left open then loses its optimum.  From then on the root
-// pass keeps to the reductions that every feasible point obeys.
+// although each keeps an optimum on its own.  From then on the root pass keeps to the
+// reductions that every feasible point obeys.
+// The coefficient strengthening is left out from then on as well.  Its rows are valid
+// (the bounds it reads hold at the root for every improving point), but the bases
+// stored with the open nodes were taken before the rewrite: an entry taken out of a
+// row can leave such a basis singular (2 x3 - x5 <= 2 with x5 fixed at 0 became
+// -x5 <= 0, and the row kept no basic column).  The node's dual simplex, in its
+// artificial-bound mode, then repairs the factor by moving a free column out of the
+// basis to an artificial bound of 1e15, and its cutoff test reads an objective summed
+// over values of that size, which keeps no digit of the bound (0.78 for a relaxation
+// whose optimum is 0): the open child that held the optimum was closed.
 int root_tighten(BnbContext *ctx, int *error) {
   const unsigned kept = ctx->prelevel_tree;
   if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~(32u | 8u);
