@@ -2,9 +2,10 @@
 // nonzero stops the solve with 2023, wherever the incumbent comes from: a previous
 // solution or a start point, the pre-relaxation heuristic, the rounding of MIP
 // presolve, or a heuristic of the root cut loop; the stopped solve reports status 5
-// with the incumbent the callback was handed.  A progress callback that answers nonzero
-// stops it too, also when the call reports the end of a component's sub-solve.  The
-// next solve of the same model reaches the known optimum.
+// with the incumbent the callback was handed (status 1 when that incumbent closed the
+// search).  A progress callback that answers nonzero stops it too, also when the call
+// reports the end of a component's sub-solve.  The next solve of the same model reaches
+// the known optimum.
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -328,5 +329,59 @@ TEST(MipIncumbentStop, StopAtAnOptimumFoundBeforeTheSearch) {
     EXPECT_TRUE(close(s.stopObj, k.optimum)) << s.stopObj;
     EXPECT_LE(o.violation(x), 1e-6);
     ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, k.optimum, o));
+  }
+}
+
+namespace {
+
+struct ClosingCase {
+  const char *name;
+  int prelevel;  // -1 keeps the default
+  int stopAt;
+};
+
+// The incumbent at which the stop is asked closes the search: enigma's second, without
+// presolve, comes from strong branching and has the optimal value 0; flugpl's first
+// comes from the restarted search that the stall test starts and is its optimum.
+const ClosingCase kClosingCases[] = {{"enigma", 0, 2}, {"flugpl", -1, 1}};
+
+}  // namespace
+
+// A stop asked at an incumbent after which the search has nothing left to do still ends
+// the solve with 2023; the search proved the point optimal, and the status says so.
+TEST(MipIncumbentStop, StopAtTheIncumbentThatClosesTheSearch) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  for (const ClosingCase &k : kClosingCases) {
+    SCOPED_TRACE(std::string(k.name) + " stop at incumbent " + std::to_string(k.stopAt));
+    const double optimum = optima.at(k.name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + k.name + ".mps").c_str(), 1), 0);
+    if (k.prelevel >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.prelevel), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    Stopper s;
+    s.orig = &o;
+    s.stopAt = k.stopAt;
+    ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+    ASSERT_EQ(s.calls, s.stopAt);
+    EXPECT_TRUE(close(s.stopObj, optimum)) << s.stopObj;
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    int err = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
+    EXPECT_EQ(err, KXERR_USER_INTERRUPT);
+    std::vector<double> x(o.n, 0.0);
+    double obj = 0.0, bound = 0.0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_TRUE(close(obj, optimum)) << obj;
+    EXPECT_TRUE(close(o.objective(x), obj));
+    EXPECT_LE(o.violation(x), 1e-6);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_LE(o.sense * bound, o.sense * optimum + 1e-6 * (1.0 + std::fabs(optimum)));
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
   }
 }
