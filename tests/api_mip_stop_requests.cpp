@@ -2,13 +2,15 @@
 // nonzero stops the solve with 2023, wherever the incumbent comes from: a previous
 // solution or a start point, the pre-relaxation heuristic, the rounding of MIP
 // presolve, or a heuristic of the root cut loop; the stopped solve reports status 5
-// with the incumbent the callback was handed.  A progress callback that answers nonzero
-// stops it too, also when the call reports the end of a component's sub-solve.  The
-// next solve of the same model reaches the known optimum.
+// with the incumbent the callback was handed (status 1 when that incumbent closed the
+// search).  A progress callback that answers nonzero stops it too, also when the call
+// reports the end of a component's sub-solve.  The next solve of the same model reaches
+// the known optimum.
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api_mip_support.h"
@@ -260,37 +262,126 @@ TEST(MipProgressStop, StopDuringARootHeuristicsLpEndsTheSolve) {
   }
 }
 
-// min -7x0 - 9x1 - 3x2 - 8x3 - 9x4 with x2, x4 integer, 7x1 + 2x2 + 6x3 <= 22,
-// 7x0 + 8x3 + 3x4 <= 32 and 0 <= x <= (5, 5, 3, 8, 7): the presolve of the
-// pre-relaxation heuristic solves it, at x = (11/7, 16/7, 3, 0, 7) with value -725/7,
-// and the solve would go on to solve it again.  A stop at that first incumbent ends the
-// solve there with the proven optimum.
-TEST(MipIncumbentStop, StopAtAnOptimumFoundBeforeTheSearch) {
+namespace {
+
+struct PresolvedCase {
+  const char *name;
+  kxtest::DenseLp lp;
+  std::string types;
+  double optimum;
+};
+
+kxtest::DenseLp dense(std::vector<double> c, std::vector<std::vector<double>> a, std::string types,
+                      std::vector<double> b, std::vector<double> u) {
   kxtest::DenseLp lp;
   lp.sense = KX_MIN;
-  lp.c = {-7, -9, -3, -8, -9};
-  lp.a = {{0, 7, 2, 6, 0}, {7, 0, 0, 8, 3}};
-  lp.types = "LL";
-  lp.b = {22, 32};
-  lp.l = {0, 0, 0, 0, 0};
-  lp.u = {5, 5, 3, 8, 7};
-  const double optimum = -725.0 / 7.0;
-  EnvModel em;
-  ASSERT_EQ(mipapi::load_mip(em.model, lp, "CCICI"), 0);
-  Original o;
-  ASSERT_NO_FATAL_FAILURE(o.read(em.model));
-  Stopper s;
-  s.orig = &o;
-  ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
-  int status = -1;
-  EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
-  EXPECT_EQ(s.calls, 1);
-  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-  std::vector<double> x(o.n, 0.0);
-  double obj = 0.0;
-  ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
-  EXPECT_TRUE(close(obj, optimum)) << obj;
-  EXPECT_TRUE(close(s.stopObj, optimum)) << s.stopObj;
-  EXPECT_LE(o.violation(x), 1e-6);
-  ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  lp.c = std::move(c);
+  lp.a = std::move(a);
+  lp.types = std::move(types);
+  lp.b = std::move(b);
+  lp.l.assign(lp.c.size(), 0.0);
+  lp.u = std::move(u);
+  return lp;
+}
+
+// Models that a presolve solves before any search, with the optimum found there.
+//  - min -7x0 - 9x1 - 3x2 - 8x3 - 9x4 with x2, x4 integer, 7x1 + 2x2 + 6x3 <= 22,
+//    7x0 + 8x3 + 3x4 <= 32 and 0 <= x <= (5, 5, 3, 8, 7): the presolve of the
+//    pre-relaxation heuristic solves it, at x = (11/7, 16/7, 3, 0, 7) with value -725/7,
+//    and the solve would go on to solve it again.
+//  - min -3x0 - 8x1 - 3x2 + 4x3 + 2x4 with x3 continuous and the rest integer,
+//    3x0 - 4x1 + 3x2 + 2x4 <= 10, -4x0 - 3x1 + 9x4 = 24, 5x2 - 2x3 + 3x4 <= 26 and
+//    0 <= x <= (1, 3, 8, 3, 8): the equality leaves only x0 = 0, x1 = 1, x4 = 3, and MIP
+//    presolve solves the rest, at x = (0, 1, 2, 0, 3) with value -8.
+std::vector<PresolvedCase> presolved_cases() {
+  return {{"pre-relaxation presolve",
+           dense({-7, -9, -3, -8, -9}, {{0, 7, 2, 6, 0}, {7, 0, 0, 8, 3}}, "LL", {22, 32},
+                 {5, 5, 3, 8, 7}),
+           "CCICI", -725.0 / 7.0},
+          {"MIP presolve",
+           dense({-3, -8, -3, 4, 2}, {{3, -4, 3, 0, 2}, {-4, -3, 0, 0, 9}, {0, 0, 5, -2, 3}}, "LEL",
+                 {10, 24, 26}, {1, 3, 8, 3, 8}),
+           "IIICI", -8.0}};
+}
+
+}  // namespace
+
+// A stop at the first incumbent, the optimum that a presolve found, ends the solve there
+// with 2023 and the proven optimum.
+TEST(MipIncumbentStop, StopAtAnOptimumFoundBeforeTheSearch) {
+  for (const PresolvedCase &k : presolved_cases()) {
+    SCOPED_TRACE(k.name);
+    EnvModel em;
+    ASSERT_EQ(mipapi::load_mip(em.model, k.lp, k.types), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    Stopper s;
+    s.orig = &o;
+    ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    std::vector<double> x(o.n, 0.0);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_TRUE(close(obj, k.optimum)) << obj;
+    EXPECT_TRUE(close(s.stopObj, k.optimum)) << s.stopObj;
+    EXPECT_LE(o.violation(x), 1e-6);
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, k.optimum, o));
+  }
+}
+
+namespace {
+
+struct ClosingCase {
+  const char *name;
+  int prelevel;  // -1 keeps the default
+  int stopAt;
+};
+
+// The incumbent at which the stop is asked closes the search: enigma's second, without
+// presolve, comes from strong branching and has the optimal value 0; flugpl's first
+// comes from the restarted search that the stall test starts and is its optimum.
+const ClosingCase kClosingCases[] = {{"enigma", 0, 2}, {"flugpl", -1, 1}};
+
+}  // namespace
+
+// A stop asked at an incumbent after which the search has nothing left to do still ends
+// the solve with 2023; the search proved the point optimal, and the status says so.
+TEST(MipIncumbentStop, StopAtTheIncumbentThatClosesTheSearch) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("mip", &dir);
+  for (const ClosingCase &k : kClosingCases) {
+    SCOPED_TRACE(std::string(k.name) + " stop at incumbent " + std::to_string(k.stopAt));
+    const double optimum = optima.at(k.name);
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + k.name + ".mps").c_str(), 1), 0);
+    if (k.prelevel >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.prelevel), 0);
+    Original o;
+    ASSERT_NO_FATAL_FAILURE(o.read(em.model));
+    Stopper s;
+    s.orig = &o;
+    s.stopAt = k.stopAt;
+    ASSERT_EQ(KXsetMIPCallback(em.model, stop_at, &s), 0);
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), KXERR_USER_INTERRUPT);
+    ASSERT_EQ(s.calls, s.stopAt);
+    EXPECT_TRUE(close(s.stopObj, optimum)) << s.stopObj;
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    int err = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_ERR_OPTIM, &err), 0);
+    EXPECT_EQ(err, KXERR_USER_INTERRUPT);
+    std::vector<double> x(o.n, 0.0);
+    double obj = 0.0, bound = 0.0;
+    ASSERT_EQ(KXgetMIPSolution(em.model, &obj, x.data()), 0);
+    EXPECT_TRUE(close(obj, optimum)) << obj;
+    EXPECT_TRUE(close(o.objective(x), obj));
+    EXPECT_LE(o.violation(x), 1e-6);
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_BESTBOUND, &bound), 0);
+    EXPECT_LE(o.sense * bound, o.sense * optimum + 1e-6 * (1.0 + std::fabs(optimum)));
+    ASSERT_NO_FATAL_FAILURE(expect_optimum(em.model, optimum, o));
+  }
 }

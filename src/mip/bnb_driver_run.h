@@ -16,6 +16,9 @@ struct Run {
   int err = 0;
   int nInt = 0;
   bool linear = true;
+  // The search closed at its bound after the host asked to stop: the solve ends with
+  // 2023 and the proven status.
+  bool closedOnStop = false;
 };
 
 void set_mip_status(Run &r, int status);

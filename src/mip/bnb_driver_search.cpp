@@ -207,9 +207,12 @@ Flow tree_search(Run &r, int topLevel, int removedRows) {
     std::copy(r.w->pMipSolution->padX, r.w->pMipSolution->padX + ctx->lpdata.nCols, ctx->fwork);
     (void)rnd_fix_and_round(ctx, ctx->fwork);
   }
+  // A search that closed ends as optimal; a stop the host asked for on the way (at the
+  // incumbent that closed it, say) still ends the solve with 2023.
   if (closed(false, 1)) {
     ctx->run_state = 0;
-    r.err = 0;
+    if (r.err == KXERR_USER_INTERRUPT) r.closedOnStop = true;
+    else r.err = 0;
   }
   return kEnd;
 }
@@ -234,7 +237,7 @@ void ending(Run &r, int topLevel) {
       r.err = 0;
     }
   }
-  if (ctx->run_state == 0 && r.err == 0) {
+  if (ctx->run_state == 0 && (r.err == 0 || r.closedOnStop)) {
     const int b = ctx->bnb_status;
     if (b == 3) proven_optimal(r);
     else if (b == 1) set_mip_status(r, KX_STATUS_UNBOUNDED);

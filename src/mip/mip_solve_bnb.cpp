@@ -313,13 +313,15 @@ int without_bnb(Drive &d) {
     mip_log(d.report(), "\nInteger infeasibility of solution: %2.1e\n\n", pi);
   }
   s->nMipStatus = KX_STATUS_OPTIMAL;
+  int rc = 0;
   if (model->pfMIPCallback) {
     // The host may not change or free the model while the solve still works on it.
     HostCallScope host(model);
-    (void)mdl_call_incumbent_hook(model, s->dMipObj, s->padX);
+    // A stop asked here ends the solve with 2023; the point stays the proven optimum.
+    if (mdl_call_incumbent_hook(model, s->dMipObj, s->padX) != 0) rc = KXERR_USER_INTERRUPT;
   }
   mip_log(d.report(), "Optimal obj value found in MIP presolve=%f \n\n", s->dMipObj * model->dObjPrintMul);
-  return 0;
+  return rc;
 }
 
 }  // namespace mip_drive
