@@ -457,8 +457,10 @@ int passes(KXmodel m, int r) {
     a = check(m, r, text);
   }
   if (a == SPX_ACT_COSTLY_SHORTFALL) {
-    r = opt_lp_take_dual_steps(m, r);
+    bool refuted = false;
+    r = opt_lp_take_dual_steps(m, r, &refuted);
     a = check(m, r, text);
+    if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
   }
   int k = 0;
   while (a != SPX_ACT_NONE && k < 4) {
@@ -519,8 +521,10 @@ int passes(KXmodel m, int r) {
       a = check(m, r, text);
     }
     if (a == SPX_ACT_COSTLY_SHORTFALL) {
-      r = opt_lp_take_dual_steps(m, r);
+      bool refuted = false;
+      r = opt_lp_take_dual_steps(m, r, &refuted);
       a = check(m, r, text);
+      if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
     }
     // A failed run whose simplex work was released leaves the check no figures to read,
     // but its numerical instability still calls for the next remedy, so that the

@@ -57,5 +57,7 @@ bool opt_lp_costly_shortfall(KXmodel model, double *cost);
 
 // From such an end, takes the dual step of the largest cost on the kept basis and lets
 // the dual method re-optimise from the basis it gives, while such a step is left (a
-// few times at most); returns the last run's result.
-int opt_lp_take_dual_steps(KXmodel model, int r);
+// few times at most); returns the last run's result.  *refuted is set when a step's
+// run came back to an optimum no higher than the one it left: the cost was no cost,
+// and that optimum stands.
+int opt_lp_take_dual_steps(KXmodel model, int r, bool *refuted);

@@ -28,17 +28,31 @@ bool opt_lp_costly_shortfall(KXmodel m, double *cost) {
   return *cost > opt_lp_gain_allowed(m, s->dPobj);
 }
 
-int opt_lp_take_dual_steps(KXmodel m, int r) {
+int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted) {
+  *refuted = false;
   for (int k = 0; k < kMaxDualSteps; ++k) {
     SimplexWork *w = m->pSimplexWork;
     const LpNlpSolution *s = m->pSolution;
     if (r != 0 || !w || !s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return r;
     SpxGainStep step;
     const double cost = spx_shortfall_cost(w, &step);
-    if (step.j < 0 || !(cost > opt_lp_gain_allowed(m, s->dPobj))) return r;
+    const double allowed = opt_lp_gain_allowed(m, s->dPobj);
+    if (step.j < 0 || !(cost > allowed)) return r;
+    // The objective as minimised: the dual step raises it.
+    const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0, before = sense * s->dPobj;
     if (!spx_take_gain_step(w, step)) return r;
     opt_lp_carry_work_counts(m);
     r = opt_spx_run(m, KX_METHOD_DUAL_SIMPLEX);
+    // A dual method that comes back to an optimum no higher than the one it left
+    // refutes the cost: the basic value it lifted was held by rows whose figures the
+    // factor gets wrong (the ratio of 1e11 of a shortfall of 1e-13 beside an optimum of
+    // -58063.7 that every pass reaches again), and the optimum stands as found.
+    s = m->pSolution;
+    if (r == 0 && s && s->nPrimalStatus == KX_STATUS_BASIC_OPTIMAL &&
+        !(sense * s->dPobj - before > allowed)) {
+      *refuted = true;
+      return r;
+    }
   }
   return r;
 }

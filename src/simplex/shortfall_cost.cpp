@@ -11,7 +11,9 @@
 // counts only beyond the rounding of its terms and a wrong-signed one as zero, so the
 // ratio found does not exceed the true one.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -20,7 +22,8 @@
 
 namespace {
 
-// A reduced cost below this share of the terms it is summed from is rounding.
+// A reduced cost, or an entry of the tableau row, below this share of the terms it is
+// summed from is rounding.
 constexpr double kRoundingShare = 1e-9;
 // Basic positions tested at most: the test is one solve and one pass over the columns
 // each.
@@ -38,10 +41,11 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
   if (m <= 0) return 0.0;
   const double inf = w->dInf;
   SpxScratchSolve s;
-  std::vector<double> xb, d;
+  std::vector<double> xb, d, term;
   try {
     xb.assign(static_cast<size_t>(m), 0.0);
     d.assign(static_cast<size_t>(nm), 0.0);
+    term.assign(static_cast<size_t>(m), 0.0);
   } catch (...) {
     return 0.0;
   }
@@ -65,6 +69,30 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
   }
   if (s.ftran(w) != 0) return 0.0;
   for (int p = 0; p < m; ++p) xb[p] = s.out[p];
+
+  // The largest term of each row at the final point: its right-hand side, a nonbasic
+  // column at its bound or a basic column at its value.  A basic value carries the
+  // rounding of these terms, weighed by its row of the basis inverse; beside rows whose
+  // right-hand side is 0 the basic terms alone set it (7.5e-12 short at a vertex of an
+  // optimum of -58063.7 is such rounding).
+  for (int i = 0; i < m; ++i) term[i] = std::fabs(w->padRhs[i]);
+  for (int j = 0; j < nm; ++j) {
+    const int st = w->panStatus[j];
+    double x;
+    if (st >= 0 && st < m)
+      x = xb[st];
+    else if (st == SPX_ATLO || st == SPX_FIXED)
+      x = w->padLower[j];
+    else if (st == SPX_ATUP)
+      x = w->padUpper[j];
+    else
+      continue;
+    if (x == 0.0 || !std::isfinite(x)) continue;
+    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
+      double &t = term[w->paiColIndex[q]];
+      t = std::max(t, std::fabs(w->padColValue[q] * x));
+    }
+  }
 
   // Reduced costs of the nonbasic columns, each on the side its bound lets it move,
   // less the rounding of its terms; none below zero.
@@ -110,15 +138,24 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
     std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
     s.rhs[p] = 1.0;
     if (s.btran(w) != 0) return worst;
+    double floor = 0.0;
+    for (int i = 0; i < m; ++i) floor += std::fabs(s.out[i]) * term[i];
+    // A shortfall within the rounding of its rows proves nothing.
+    if (!(shortfall > 16.0 * DBL_EPSILON * floor)) continue;
     double ratio = std::numeric_limits<double>::infinity(), dir = 0.0;
     int enter = -1;
     for (int j = 0; j < nm && ratio > 0.0; ++j) {
       const int st = w->panStatus[j];
       if (st >= 0 || st == SPX_FIXED) continue;
-      double alpha = 0.0;
-      for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-        alpha += w->padColValue[q] * s.out[w->paiColIndex[q]];
-      if (alpha == 0.0) continue;
+      double alpha = 0.0, terms = 0.0;
+      for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q) {
+        const double t = w->padColValue[q] * s.out[w->paiColIndex[q]];
+        alpha += t;
+        terms += std::fabs(t);
+      }
+      // An entry that is rounding of its terms moves nothing: a basic value that only
+      // such entries reach is held by its rows, and its shortfall is their rounding.
+      if (!(std::fabs(alpha) > kRoundingShare * terms)) continue;
       const double move = -alpha * need;  // rise of the shortfall per unit of column j
       const bool fits = st == SPX_ATLO ? move > 0.0 : st == SPX_ATUP ? move < 0.0 : true;
       if (!fits) continue;
@@ -132,9 +169,12 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
     // between the end and an infeasible verdict; that is no cost to weigh here.
     if (!std::isfinite(ratio)) continue;
     const double cost = shortfall * ratio / w->dCostScale;
-    // A shortfall within the rounding of its rows proves nothing; that measure is a
-    // solve of its own, made only for a cost that would count.
-    if (cost > worst && shortfall > spx_row_term_floor(w, p)) {
+    if (w->nTrace > 0) {
+      std::printf("\nshortfall: position %d short %.3e (floor %.3e), ratio %.3e, cost %.3e", p,
+                  shortfall, 16.0 * DBL_EPSILON * floor, ratio, cost);
+      std::fflush(stdout);
+    }
+    if (cost > worst) {
       worst = cost;
       // The dual step: the short basic value leaves at the bound it misses and the
       // column of the ratio test takes its place.
