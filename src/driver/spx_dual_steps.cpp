@@ -7,6 +7,8 @@
 // the end is no optimum (23.97 where the optimum is 27.36, a shortfall of 3.3e-10 with
 // a dual ratio of 1e10).  The step is made on the kept basis and the dual method
 // re-optimises from the basis it gives, as the primal method does after a gaining step.
+#include <cmath>
+
 #include "driver/lp_driver.h"
 #include "driver/spx_checks.h"
 #include "model/model.h"
@@ -18,6 +20,16 @@ namespace {
 // Dual steps taken from one optimum at most.
 constexpr int kMaxDualSteps = 8;
 
+// The cost above which a tolerated shortfall disproves the optimum of objective obj:
+// the allowance of a gaining step, or ten times the feasibility tolerance's share when
+// that is looser.  A shortfall the tolerance accepts costs its own size times an
+// ordinary dual (5e-6 under a tolerance of 1e-5 beside a dual of 1), which a host that
+// loosened the tolerance asked for; only duals far beyond that make the cost count.
+double shortfall_allowed(KXmodel m, double obj) {
+  return std::fmax(opt_lp_gain_allowed(m, obj),
+                   10.0 * m->pLpOptions->dFeasTol * (1.0 + std::fabs(obj)));
+}
+
 }  // namespace
 
 bool opt_lp_costly_shortfall(KXmodel m, double *cost) {
@@ -25,7 +37,7 @@ bool opt_lp_costly_shortfall(KXmodel m, double *cost) {
   const LpNlpSolution *s = m ? m->pSolution : nullptr;
   if (!s || !m->pSimplexWork || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return false;
   *cost = spx_shortfall_cost(m->pSimplexWork);
-  return *cost > opt_lp_gain_allowed(m, s->dPobj);
+  return *cost > shortfall_allowed(m, s->dPobj);
 }
 
 int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted) {
@@ -36,7 +48,7 @@ int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted) {
     if (r != 0 || !w || !s || s->nPrimalStatus != KX_STATUS_BASIC_OPTIMAL) return r;
     SpxGainStep step;
     const double cost = spx_shortfall_cost(w, &step);
-    const double allowed = opt_lp_gain_allowed(m, s->dPobj);
+    const double allowed = shortfall_allowed(m, s->dPobj);
     if (step.j < 0 || !(cost > allowed)) return r;
     // The objective as minimised: the dual step raises it.
     const double sense = m->nObjSense == KX_MAX ? -1.0 : 1.0, before = sense * s->dPobj;
