@@ -234,6 +234,14 @@ int check(KXmodel m, int r, char *text) {
            gain);
       return SPX_ACT_IMPROVING_STEP;
     }
+    double cost = 0.0;
+    if (scale == 0 && opt_lp_costly_shortfall(m, &cost)) {
+      warn(m, text,
+           "\nSevere: the tolerated infeasibility of the optimal basis costs %12.6e,\nWarning: "
+           "optimizing unscaled model with cold start...",
+           cost);
+      return SPX_ACT_COSTLY_SHORTFALL;
+    }
     // A step without end that the model's data prove a ray is the verdict.
     if (ray) take_ray_verdict(m);
     return SPX_ACT_NONE;
@@ -296,6 +304,14 @@ int check(KXmodel m, int r, char *text) {
          "optimizing unscaled model...",
          gain);
     return SPX_ACT_IMPROVING_STEP;
+  }
+  double cost = 0.0;
+  if (opt_lp_costly_shortfall(m, &cost)) {
+    warn(m, text,
+         "\nWarning: the tolerated infeasibility of the optimal basis costs %12.6e,\nWarning: "
+         "optimizing unscaled model...",
+         cost);
+    return SPX_ACT_COSTLY_SHORTFALL;
   }
   if (ray) take_ray_verdict(m);
   return SPX_ACT_NONE;
@@ -440,6 +456,12 @@ int passes(KXmodel m, int r) {
     r = take_gaining_steps(m, r);
     a = check(m, r, text);
   }
+  if (a == SPX_ACT_COSTLY_SHORTFALL) {
+    bool refuted = false;
+    r = opt_lp_take_dual_steps(m, r, &refuted);
+    a = check(m, r, text);
+    if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
+  }
   int k = 0;
   while (a != SPX_ACT_NONE && k < 4) {
     log_warning(m, text);
@@ -498,6 +520,12 @@ int passes(KXmodel m, int r) {
       r = take_gaining_steps(m, r);
       a = check(m, r, text);
     }
+    if (a == SPX_ACT_COSTLY_SHORTFALL) {
+      bool refuted = false;
+      r = opt_lp_take_dual_steps(m, r, &refuted);
+      a = check(m, r, text);
+      if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
+    }
     // A failed run whose simplex work was released leaves the check no figures to read,
     // but its numerical instability still calls for the next remedy, so that the
     // remaining passes run instead of ending with the failure.
@@ -512,7 +540,8 @@ int passes(KXmodel m, int r) {
   // missed by 2.6e-5, where the optimum is -154.37.
   const bool farMiss = a == SPX_ACT_NOT_PRIMAL_FEAS && misses_beyond_rounding(m);
   if (a != SPX_ACT_NONE && r == 0 &&
-      (misses_rows(m) || farMiss || falseRay || a == SPX_ACT_IMPROVING_STEP)) {
+      (misses_rows(m) || farMiss || falseRay || a == SPX_ACT_IMPROVING_STEP ||
+       a == SPX_ACT_COSTLY_SHORTFALL)) {
     // The passes are spent and the last run's optimum still fails its check, with a
     // point that misses the model's rows or bounds by more than their rounding (a basic
     // value of 2.6e7 on a column bounded by 86), or the last run still finds a ray
@@ -559,3 +588,7 @@ int opt_spx_recovery_passes(KXmodel model, int r) {
   if (!model || !model->pLpOptions) return r;
   return passes(model, r);
 }
+
+double opt_lp_gain_allowed(KXmodel model, double obj) { return gain_allowed(model, obj); }
+
+void opt_lp_carry_work_counts(KXmodel model) { carry_work_counts(model); }

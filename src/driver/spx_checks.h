@@ -14,7 +14,8 @@ enum {
   SPX_ACT_FEAS_BUT_INFEAS = 5,    // (nearly) primal feasible although reported infeasible
   SPX_ACT_SINGULAR_START = 6,     // 2019 before the first iteration
   SPX_ACT_CUTOFF_NOT_DUAL = 7,    // cutoff solution not dual feasible after descaling
-  SPX_ACT_IMPROVING_STEP = 8      // optimum from which one step still gains objective
+  SPX_ACT_IMPROVING_STEP = 8,     // optimum from which one step still gains objective
+  SPX_ACT_COSTLY_SHORTFALL = 9    // optimum whose tolerated shortfall still costs objective
 };
 
 // Size of the warning buffer of opt_check_lp_result.
@@ -37,8 +38,26 @@ int opt_basis_agrees(KXmodel model);
 // result of the last run (2001 at once when a run runs out of memory), or 2019 with
 // unknown statuses when the passes are spent on an optimum that still fails the check
 // and whose point misses the model's rows or bounds, or from which one step still gains
-// objective, or on a ray verdict for a model whose columns all have two finite bounds.
+// objective, or whose tolerated shortfall costs objective, or on a ray verdict for a model whose columns all have two finite bounds.
 // The passes
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
 int opt_spx_recovery_passes(KXmodel model, int r);
+
+// The gain above which one more step from an optimum of objective obj disproves it.
+double opt_lp_gain_allowed(KXmodel model, double obj);
+
+// Adds the kept work's last-run iteration and refactorisation counts to the solution
+// record's totals, once.
+void opt_lp_carry_work_counts(KXmodel model);
+
+// An optimal end whose tolerated primal infeasibilities cost more than the allowed
+// gain to remove; *cost receives the largest such cost in the model's objective units.
+bool opt_lp_costly_shortfall(KXmodel model, double *cost);
+
+// From such an end, takes the dual step of the largest cost on the kept basis and lets
+// the dual method re-optimise from the basis it gives, while such a step is left (a
+// few times at most); returns the last run's result.  *refuted is set when a step's
+// run came back to an optimum no higher than the one it left: the cost was no cost,
+// and that optimum stands.
+int opt_lp_take_dual_steps(KXmodel model, int r, bool *refuted);

@@ -111,6 +111,14 @@ struct SpxGainStep {
 double spx_improving_step_gain(SimplexWork *work, SpxUnendedStep *unended = nullptr,
                                SpxGainStep *taken = nullptr);
 
+// At an optimal end with a factor: the largest rise of the objective, in the model's
+// units, that the dual step removing one tolerated primal infeasibility (a basic value
+// short of its bound by more than the rounding of its rows) makes, a lower bound on
+// how far the end lies below the optimum; 0 when there is none.  The dual step of that
+// rise goes into *taken when it is given (the short basic value leaves at the bound it
+// misses), for spx_take_gain_step.
+double spx_shortfall_cost(SimplexWork *work, SpxGainStep *taken = nullptr);
+
 // Makes the basis change of a step found by spx_improving_step_gain on the work's
 // statuses and basis heading: the entering column takes the leaving column's position
 // and that one goes to the bound it met, or the column moves to its other bound.  The
