@@ -359,7 +359,9 @@ TEST(MipIncumbentStop, StopAtTheIncumbentThatClosesTheSearch) {
     const double optimum = optima.at(k.name);
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + k.name + ".mps").c_str(), 1), 0);
-    if (k.prelevel >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.prelevel), 0);
+    if (k.prelevel >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, k.prelevel), 0);
+    }
     Original o;
     ASSERT_NO_FATAL_FAILURE(o.read(em.model));
     Stopper s;

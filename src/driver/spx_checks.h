@@ -38,7 +38,8 @@ int opt_basis_agrees(KXmodel model);
 // result of the last run (2001 at once when a run runs out of memory), or 2019 with
 // unknown statuses when the passes are spent on an optimum that still fails the check
 // and whose point misses the model's rows or bounds, or from which one step still gains
-// objective, or whose tolerated shortfall costs objective, or on a ray verdict for a model whose columns all have two finite bounds.
+// objective, or whose tolerated shortfall costs objective, or on a ray verdict for a
+// model whose columns all have two finite bounds.
 // The passes
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
