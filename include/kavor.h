@@ -2613,7 +2613,8 @@ KXAPI SpvFile *KXbioOpenFile(KXenv pEnv, const char *pszBaseName, int *pnErrorco
 KXAPI int KXbioCloseFile(SpvFile *pFile);
 /* Number of slots of the index file (0 for a null handle). */
 KXAPI int KXbioGetSPVCount(SpvFile *pFile);
-/* Writes (reads) the data-file offset of record iSlot: 1 when done, else 0. */
+/* Writes (reads) the data-file offset of record iSlot: 1 when done (for a write, when
+   the bytes reached the file), else 0. */
 KXAPI int KXbioWriteIdxAt(SpvFile *pFile, int iSlot, int64_t nOffset);
 KXAPI int KXbioReadIdxAt(SpvFile *pFile, int iSlot, int64_t *pnOffset);
 /* Writes the vector at byte nOffset of the data file (or, for KXbioAppendSPV, at its
@@ -2621,7 +2622,8 @@ KXAPI int KXbioReadIdxAt(SpvFile *pFile, int iSlot, int64_t *pnOffset);
    nOffset.  Each returns the number of items moved, 5 + 2 * nNnz for a vector with
    entries, 0 for one without (whose header still moves) and 0 when refused: a data
    file past 2147483647 bytes, an entry count above the capacity, and in a store opened
-   by KXbioOpenFile a write anywhere but at the end of both files. */
+   by KXbioOpenFile a write anywhere but at the end of both files.  A write whose bytes
+   (the index slot's or the record's) do not reach the file also gives 0. */
 KXAPI int KXbioWriteSPVAt(SpvFile *pFile, int64_t nOffset, KXspv *pSpv);
 KXAPI int KXbioAppendSPV(SpvFile *pFile, KXspv *pSpv);
 KXAPI int KXbioReadSPVAt(SpvFile *pFile, int nOffset, KXspv *pSpv);

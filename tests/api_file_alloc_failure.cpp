@@ -6,7 +6,10 @@
 // out part-way through the stoch file; the basis token writer let std::bad_alloc out
 // of KXwriteBasis; the parameter writer and reader and the start-point reader skipped
 // what they could not read and reported success.  The block-file and time-file readers
-// took a name table that could not be made for a name the model lacks (2302).
+// took a name table that could not be made for a name the model lacks (2302).  The
+// KAVOR, BRAXE and solution writers reported the stream they could not make as a file
+// that cannot be opened (2002); the dual writers wrote a dual whose names could not be
+// stored, under made-up names, and reported success.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,6 +148,12 @@ int write_basis_binary(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c
 int write_basis_matrix(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c_str(), 2); }
 int write_basis_tokens(KXmodel m, const Files &f) { return KXwriteBasis(m, f.a.c_str(), 3); }
 int write_blocks(KXmodel m, const Files &f) { return KXwriteBlockStructure(m, f.a.c_str()); }
+int write_kavor(KXmodel m, const Files &f) { return KXwriteKAVORFile(m, f.a.c_str()); }
+int write_dual_kavor(KXmodel m, const Files &f) { return KXwriteDualKAVORFile(m, f.a.c_str(), KX_MIN); }
+int write_dual_mps(KXmodel m, const Files &f) { return KXwriteDualMPSFile(m, f.a.c_str(), 0, KX_MIN); }
+int write_braxe(KXmodel m, const Files &f) { return KXwriteBRAXEFile(m, f.a.c_str()); }
+int write_solution(KXmodel m, const Files &f) { return KXwriteSolution(m, f.a.c_str()); }
+int write_short_solution(KXmodel m, const Files &f) { return KXwriteSolutionOfType(m, f.a.c_str(), 3); }
 int write_params(KXmodel m, const Files &f) {
   const int rc = KXwriteModelParameter(m, f.a.c_str());
   char companion[512];
@@ -361,6 +370,13 @@ INSTANTIATE_TEST_SUITE_P(Calls, FileAllocFailure,
                                            Case{"write_basis_matrix", load_solved_afiro, write_basis_matrix},
                                            Case{"write_basis_tokens", load_solved_afiro, write_basis_tokens},
                                            Case{"write_blocks", load_afiro_blocks, write_blocks},
+                                           Case{"write_kavor", load_afiro, write_kavor},
+                                           Case{"write_dual_kavor", load_afiro, write_dual_kavor},
+                                           Case{"write_dual_mps", load_afiro, write_dual_mps},
+                                           Case{"write_braxe", load_afiro, write_braxe},
+                                           Case{"write_solution", load_solved_afiro, write_solution},
+                                           Case{"write_short_solution", load_solved_afiro,
+                                                write_short_solution},
                                            Case{"write_params", load_afiro, write_params},
                                            Case{"read_basis", load_afiro_basis, read_basis},
                                            Case{"read_start", load_afiro_start_file, read_start},

@@ -1,5 +1,6 @@
 // The sparse-vector store: vectors appended and read back through the offset index,
-// positioned writes in a new store, and the writes and reads that it refuses.
+// positioned writes in a new store, the writes and reads that it refuses, and writes
+// whose bytes never reach the file (counted as successful once).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +179,37 @@ TEST(SpvStore, RefusedWritesAndReadsChangeNothing) {
   EXPECT_EQ(1, KXbioReadIdxAt(f, 2, &offset));
   EXPECT_EQ(160, offset);
   EXPECT_EQ(0, KXbioCloseFile(f));
+}
+
+// One file of the store on a full device (a link to /dev/full): the stream takes the
+// bytes into its buffer, so only the flush shows that they were lost.  A write whose
+// record or index slot did not reach its file counts nothing (it was counted whole).
+TEST(SpvStore, WritesThatDoNotReachTheFileCountNothing) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char *fullExt;  // the file on the full device
+    int append, writeAt, writeIdx;
+    long dataSize;  // of the data file when it is a plain file, after the three calls
+  };
+  const Case cases[] = {{".spv", 0, 0, 1, -1}, {".coff", 0, 0, 0, 0}};
+  for (const Case &c : cases) {
+    Store s;
+    ASSERT_EQ(0, symlink("/dev/full", (s.base + c.fullExt).c_str()));
+    int err = -1;
+    SpvFile *f = KXbioNewFile(nullptr, s.base.c_str(), &err);
+    ASSERT_NE(nullptr, f) << c.fullExt;
+    ASSERT_EQ(0, err);
+    Vec v(3);
+    std::mt19937 gen(5);
+    fill(v.v, 3, 0, gen);
+    EXPECT_EQ(c.append, KXbioAppendSPV(f, v.v)) << c.fullExt;
+    EXPECT_EQ(c.writeAt, KXbioWriteSPVAt(f, 0, v.v)) << c.fullExt;
+    EXPECT_EQ(c.writeIdx, KXbioWriteIdxAt(f, 1, 0)) << c.fullExt;
+    EXPECT_EQ(0, KXbioCloseFile(f));
+    if (c.dataSize >= 0) {
+      EXPECT_EQ(c.dataSize, s.size(".spv")) << c.fullExt;
+    }
+  }
 }
 
 TEST(SpvStore, HandlesAndNames) {

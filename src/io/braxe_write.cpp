@@ -146,7 +146,7 @@ KXAPI int KXwriteBRAXEFile(KXmodel pModel, const char *pszFname) {
     return KXERR_INFORMATION_NOT_AVAILABLE;
   if (!pszFname) return 0;
   TextOutFile out;
-  if (!out.open(pszFname)) return KXERR_COULD_NOT_OPEN_FILE;
+  if (const int openRc = out.open(pszFname)) return openRc;
   int rc;
   try {
     Braxe w{pModel, out.fp, {}};

@@ -156,7 +156,7 @@ int write_kavor(KXmodel m, const char *fileName) {
   if (!fileName) return KXERR_ILLEGAL_NULL_POINTER;
   if (io_linear_data_has_nan(m)) return KXERR_INPUT_OUT_SIDE_ALLOWED_RANGE;
   TextOutFile out;
-  if (!out.open(fileName)) return KXERR_COULD_NOT_OPEN_FILE;
+  if (const int openRc = out.open(fileName)) return openRc;
   int rc;
   try {
     rc = write_body(m, out.fp);

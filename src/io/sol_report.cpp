@@ -391,7 +391,7 @@ int write_report(KXmodel m, const char *fileName, int type) {
   r.W = static_cast<int>(longest) + 5;
 
   TextOutFile out;
-  if (!out.open(fileName)) return fail(KXERR_COULD_NOT_OPEN_FILE);
+  if (const int openRc = out.open(fileName)) return fail(openRc);
   r.fp = out.fp;
   banner(r);
   int kept = 0;

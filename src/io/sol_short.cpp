@@ -25,7 +25,7 @@ int sol_write_mps_solution(KXmodel m, const char *fileName, const double *values
     upper = m->padU;
   }
   TextOutFile out;
-  if (!out.open(fileName)) return KXERR_COULD_NOT_OPEN_FILE;
+  if (const int openRc = out.open(fileName)) return openRc;
   std::FILE *fp = out.fp;
   switch (status) {
     case 1: std::fprintf(fp, "SOLUTION %s (OPTIMAL)\n", kind); break;

@@ -9,6 +9,7 @@
 #include "io/mps_format.h"
 #include "model/model.h"
 #include "model/queries.h"
+#include "runtime/util.h"
 
 std::string text_kavor_number(double v) {
   if (std::isinf(v)) v = v > 0 ? 1e30 : -1e30;
@@ -107,6 +108,12 @@ void TextRowIndex::build(KXmodel m) {
       pos[at] = p;
     }
   }
+}
+
+int TextOutFile::open(const char *name) {
+  int rc = 0;
+  fp = util_fopen(name, "w", &rc);
+  return rc;
 }
 
 int TextOutFile::close() {

@@ -44,7 +44,9 @@ struct TextRowIndex {
 // A file opened for writing; close() reports a stream that failed at any point.
 struct TextOutFile {
   std::FILE *fp = nullptr;
-  bool open(const char *name) { return (fp = std::fopen(name, "w")) != nullptr; }
+  // 0; 2002 when the file cannot be opened, 2001 when the C library had no memory for
+  // the stream.
+  int open(const char *name);
   // 0, or 2002 when a write failed or the file could not be closed.
   int close();
   ~TextOutFile() { close(); }

@@ -130,12 +130,13 @@ int write_record(SpvFile *f, std::int64_t offset, const KXspv *v) {
     unsigned char slot[8];
     put_le(slot, static_cast<std::uint64_t>(offset), 8);
     if (fseeko(f->index, static_cast<off_t>(v->nRecordIndex) * 8, SEEK_SET) != 0 ||
-        std::fwrite(slot, 1, 8, f->index) != 8)
+        std::fwrite(slot, 1, 8, f->index) != 8 || std::fflush(f->index) != 0)
       return 0;
-    std::fflush(f->index);
   }
+  // The stream takes the bytes into its buffer; only the flush tells whether they
+  // reached the file (a full device takes none of them).
   const std::size_t written = std::fwrite(p, 1, bytes.size(), f->data);
-  std::fflush(f->data);
+  if (std::fflush(f->data) != 0) return 0;
   return nnz >= 1 ? items_within(written, nnz) : 0;
 }
 
@@ -194,8 +195,7 @@ KXAPI int KXbioWriteIdxAt(SpvFile *pFile, int iSlot, int64_t nOffset) {
   put_le(slot, static_cast<std::uint64_t>(nOffset), 8);
   if (fseeko(pFile->index, static_cast<off_t>(iSlot) * 8, SEEK_SET) != 0) return 0;
   const std::size_t n = std::fwrite(slot, 1, 8, pFile->index);
-  std::fflush(pFile->index);
-  return n == 8 ? 1 : 0;
+  return n == 8 && std::fflush(pFile->index) == 0 ? 1 : 0;
 }
 
 KXAPI int KXbioReadIdxAt(SpvFile *pFile, int iSlot, int64_t *pnOffset) {

@@ -12,6 +12,7 @@
 #include "factor/containers.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
+#include "runtime/util.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_query.h"
 
@@ -52,18 +53,19 @@ std::string file_name(const StocData *s, const char *base) {
 }
 
 // Writes the text to the file; a file that cannot be opened sends the text to the
-// model's log relay, unless fallback is off (then 2002).
+// model's log relay, unless fallback is off (then 2002, or 2001 when the stream could
+// not be made for want of memory).  Text that does not reach an opened file gives 2002.
 int emit(StocData *s, const char *base, const char *mode, const Text &text, bool fallback) {
   const std::string name = file_name(s, base);
-  std::FILE *f = std::fopen(name.c_str(), mode);
+  int rc = 0;
+  std::FILE *f = util_fopen(name.c_str(), mode, &rc);
   if (!f) {
-    if (!fallback) return KXERR_COULD_NOT_OPEN_FILE;
+    if (!fallback) return rc;
     sp_log_relay(s, text.t.c_str(), nullptr);
     return 0;
   }
-  std::fwrite(text.t.data(), 1, text.t.size(), f);
-  std::fclose(f);
-  return 0;
+  const bool wrote = std::fwrite(text.t.data(), 1, text.t.size(), f) == text.t.size();
+  return std::fclose(f) == 0 && wrote ? 0 : KXERR_COULD_NOT_OPEN_FILE;
 }
 
 bool ilist_core(const StocData *s) { return (s->stoc.sflags & SP_SF_ILIST) != 0; }

@@ -13,7 +13,8 @@ struct StocData;
 // 2010 for a null record, else the core writer's error.  which is not used.
 int sp_export_c_source(StocData *s, int which);
 // The per-call blocks appended to the stoch file before an adder stores its event.
-// 2002 when the block or scenario writers cannot open the file.
+// 2002 when the block or scenario writers cannot open the file or their text does not
+// reach it, 2001 when the stream cannot be made for want of memory.
 int sp_export_block_call(StocData *s, int stage, int nRealz, const double *probs, const int *starts,
                          const int *rows, const int *cols, const int *stvs, const double *values);
 int sp_export_scenario_call(StocData *s, int j, int parent, int stage, double prob, int n, const int *stvs,

@@ -163,9 +163,13 @@ int build(KXmodel P, KXmodel D) {
     for (std::string &s : varNames) vp.push_back(&s[0]);
     cp.push_back(nullptr);
     vp.push_back(nullptr);
-    (void)KXloadNameData(D, P->pszTitle, nullptr, nullptr, nullptr, nullptr,
-                         P->paiVarNameOfs && P->pachVarNames ? cp.data() : nullptr,
-                         vp.data(), nullptr);
+    // Other refusals leave the dual without names; a dual whose names could not be
+    // stored for want of memory is no dual of the named primal (its files would carry
+    // made-up names), so that one is reported.
+    if (KXloadNameData(D, P->pszTitle, nullptr, nullptr, nullptr, nullptr,
+                       P->paiVarNameOfs && P->pachVarNames ? cp.data() : nullptr, vp.data(),
+                       nullptr) == KXERR_NOT_ENOUGH_MEMORY)
+      return KXERR_NOT_ENOUGH_MEMORY;
   }
 
   // Settings taken over from the primal.
