@@ -508,3 +508,48 @@ TEST(ApiMipPreRelax, HeuristicPointWorseThanTheKnownPointIsNotTaken) {
     }
   }
 }
+
+// Presolve of the pass meets a free column of negative cost that no row holds back
+// (x2, in an 'L' row with a negative coefficient).  Such a column settles nothing when
+// the rest has no integer point: in the first model the equality x0 = 14 + 8 x4 puts
+// x0 at 22 or more while the cone x4 >= |(x0, x3)| asks x0 <= 3, so it is infeasible;
+// in the second, x0 = 0 and x4 = 2 meet the cone and the model is unbounded.  The pass
+// answers the true verdict or "infeasible or unbounded", never unbounded for the first.
+TEST(ApiMipPreRelax, FreeImprovingColumnDoesNotMakeAnInfeasibleModelUnbounded) {
+  struct Case {
+    const char *name;
+    double rhs1;
+    int verdict;
+  };
+  const Case cases[] = {{"infeasible", 1.4, KX_STATUS_INFEASIBLE}, {"unbounded", -1.6, KX_STATUS_UNBOUNDED}};
+  const double inf = 1e30;
+  const std::vector<double> c = {1.7, 2.6, -0.1, -1.4, 3.17535, 0.4};
+  const std::vector<double> l = {-inf, -5, -inf, 1, 1, -inf}, u = {inf, 5, inf, 3, 3, inf};
+  const std::vector<int> beg = {0, 2, 2, 3, 3, 5, 6}, idx = {0, 1, 0, 0, 1, 0};
+  const std::vector<double> a = {0.1, 0.1, -1.2, 0.9, -0.8, 1.8};
+  const std::vector<int> coneBeg = {0, 3, 4}, coneCols = {4, 0, 3, 5};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int withPresolve = 0; withPresolve < 2; ++withPresolve) {
+      mpstest::EnvModel em;
+      const std::vector<double> b = {2.4, k.rhs1};
+      ASSERT_EQ(KXloadLPData(em.model, 2, 6, KX_MIN, 0.0, c.data(), b.data(), "LE", 6, beg.data(), nullptr,
+                             a.data(), idx.data(), l.data(), u.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(em.model, "CCCIIC"), 0);
+      ASSERT_EQ(KXloadConeData(em.model, 2, "QQ", coneBeg.data(), coneCols.data()), 0);
+      if (withPresolve) {
+        int heu = -1, status = -1;
+        ASSERT_EQ(KXPreRelaxMIP(em.model, -1, 10, 0, &heu), 0);
+        ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_STATUS, &status), 0);
+        EXPECT_TRUE(status == k.verdict || status == KX_STATUS_INFORUNB) << status;
+      } else {
+        // The reference: the search without presolve reaches the verdict itself.
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+        int status = -1;
+        ASSERT_EQ(KXsolveMIP(em.model, &status), 0);
+        EXPECT_EQ(status, k.verdict);
+      }
+    }
+  }
+}

@@ -170,8 +170,10 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
           pre_record_free(&record);
           return 0;
         case -2:
+          // Presolve found an improving direction without limit; the model is unbounded
+          // only when it has a feasible point (the rest may have none).
           mip_log(r, "Problem found unbounded in MIP presolving.\n");
-          s->nMipStatus = KX_STATUS_UNBOUNDED;
+          s->nMipStatus = known ? KX_STATUS_UNBOUNDED : KX_STATUS_INFORUNB;
           pre_record_free(&record);
           return 0;
         case -3:
