@@ -137,9 +137,14 @@ bool fractional_multiple_infeasible(MipPresolveCtx *ctx, int r, double G, const 
   const int v = pre_row_coef_gcd_scaled(ctx->lp, ctx->ip, ctx->colCount.data(), &g, &realGcd, G, r,
                                         t.ztol, t.itol, &nCont, implied, nullptr, nullptr, -1);
   if (v != 1 || nCont != 0 || g < 1) return false;
-  const double q = b / G / g;
-  const double tq = q >= 0 ? std::trunc(q + t.itol) : std::trunc(q - t.itol);
-  return std::fabs(q) < 1e8 && std::fabs(tq - q) > std::max(1.0, std::fabs(tq)) * t.t5;
+  // The miss is measured in the row's own units, with room for the feasibility and
+  // integrality tolerances: dividing by a small G would magnify a miss the solver
+  // accepts (1.978 x - 2.29 y = -0.312 + 3e-8 over binaries is met by x = y = 1).
+  const double unit = G * g;
+  const double k = std::round(b / unit);
+  if (!(std::fabs(k) < 1e8)) return false;
+  const double miss = std::fabs(b - k * unit);
+  return miss > 10.0 * std::max(t.feas, t.itol) * std::max(1.0, std::fabs(b));
 }
 
 }  // namespace
