@@ -49,8 +49,8 @@ TEST(IisMipFractionalRow, WorkingModelIsDecided) {
     const kxtest::DenseLp lp = hard_form(c.b);
     ASSERT_EQ(kxtest::load(em.model, lp), 0);
     ASSERT_EQ(KXloadVarType(em.model, "ICICCCCCC"), 0);
-    // Branch and bound alone never closes over the free integer columns; the limit
-    // keeps a solve that misses the verdict short.
+    // A solve that misses the presolve verdict branches on the free integer columns
+    // without end; the limit keeps it short.
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, 20000), 0);
     int status = -1;
     EXPECT_EQ(KXsolveMIP(em.model, &status), 0);
