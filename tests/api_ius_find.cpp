@@ -62,14 +62,16 @@ struct State {
 
 State read_state(KXmodel m) {
   State s;
-  s.l.resize(3);
-  s.u.resize(3);
+  int n = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
+  s.l.resize(n);
+  s.u.resize(n);
   EXPECT_EQ(KXgetLPData(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, s.l.data(), s.u.data()),
             0);
-  char t[4] = {0, 0, 0, 0};
-  EXPECT_EQ(KXgetVarType(m, t), 0);
-  s.types = t;
+  std::string t(static_cast<size_t>(n) + 1, '\0');
+  EXPECT_EQ(KXgetVarType(m, &t[0]), 0);
+  s.types = t.c_str();
   for (int id : {KX_IPARAM_LP_PRINTLEVEL, KX_IPARAM_NLP_PRINTLEVEL, KX_IPARAM_MIP_PRINTLEVEL,
                  KX_IPARAM_MIP_PREPRINTLEVEL, KX_IPARAM_SOLVER_RESTART, KX_IPARAM_GOP_USE_NLPSOLVE,
                  KX_IPARAM_GOP_LSOLBRANLIM, KX_IPARAM_SOLVER_IUSOL, KX_IPARAM_ALLOW_CNTRLBREAK,
@@ -428,26 +430,28 @@ TEST(IusFind, QuadraticModelThroughTheDeletionFilter) {
   }
 }
 
-// r0: -0.75 x0 + 2.25 x1 - 0.75 x2 = -7 over integer x0 >= 1, x1 >= -20, x2 >= -1 with
-// no cost: 3 (-x0 + 3 x1 - x2) = -28 has no integer solution.  The host's MIP solve
-// stops at its iteration limit (status 12), the host lifts the limit and asks for an
-// IUS.  The relaxation is bounded, so the columns are tested by integer sub-solves; the
-// first of them (x0 fixed at 0) branched for ever.  Now it stops at its own limit
-// without a verdict: the run ends partial with nothing found, and every bound, type
-// and setting is back, the lifted MIP limit too.
+// Two equalities over integer x1, x3, x4 and continuous x2 with no integer solution
+// (3 r1 + 4 r2 reads -18 x1 + 8 x3 - 6 x4 = 49, even against odd) and no cost; x0 and
+// x1 are free, so branch and bound never closes on it.  (A single equality such as
+// 3 (-x0 + 3 x1 - x2) = -28 no longer serves: MIP presolve finds it infeasible.)  The
+// host's MIP solve stops at its iteration limit (status 12), the host lifts the limit
+// and asks for an IUS.  The columns are tested by integer sub-solves; the first of them
+// (x0 fixed at 0) branched for ever.  Now it stops at its own limit without a verdict: the run ends
+// partial with nothing found, and every bound, type and setting is back, the lifted
+// MIP limit too.
 TEST(IusFind, IntegerSubSolveWithoutVerdictEndsTheRun) {
   kxtest::DenseLp lp;
-  lp.c = {0, 0, 0};
-  lp.l = {1, -20, -1};
-  lp.u = {kInf, kInf, kInf};
-  lp.b = {-7};
-  lp.types = "E";
-  lp.a = {{-0.75, 2.25, -0.75}};
+  lp.c = {0, 0, 0, 0, 0};
+  lp.l = {-kInf, -kInf, 3, -3, 3};
+  lp.u = {kInf, kInf, kInf, -2, kInf};
+  lp.b = {2, 7, 7};
+  lp.types = "LEE";
+  lp.a = {{4, -2, -4, -2, -2}, {0, -2, 4, 0, -2}, {0, -3, -3, 2, 0}};
   for (int method : {0, 1}) {
     SCOPED_TRACE(method);
     EnvModel em;
     ASSERT_EQ(kxtest::load(em.model, lp), 0);
-    ASSERT_EQ(KXloadVarType(em.model, "III"), 0);
+    ASSERT_EQ(KXloadVarType(em.model, "CICII"), 0);
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_ITRLIM, 20000), 0);
     int status = -1;
     ASSERT_EQ(KXsolveMIP(em.model, &status), KXERR_ITERATION_LIMIT_REACHED);

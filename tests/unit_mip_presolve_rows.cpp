@@ -64,6 +64,33 @@ TEST(MipPresolveRows, RowDivisors) {
   }
 }
 
+// An equality over integer columns with fractional coefficients that are multiples of
+// a common divisor: without a solution when the right-hand side is no multiple of the
+// divisor times the gcd of the quotients (-x - 0.5y = 2.25 is -4x - 2y = 9), in every
+// mode; otherwise, and for inequalities or with a continuous column, left to the
+// real-divisor step.
+TEST(MipPresolveRows, FractionalEqualityWithoutIntegerPoint) {
+  struct Case {
+    std::vector<double> a;
+    double b;
+    const char *sense, *types;
+    int mode, result;
+  };
+  const Case cases[] = {
+      {{-1, -0.5}, 2.25, "E", "II", 1, -1}, {{-1, -0.5}, 2.25, "E", "II", 0, -1},
+      {{0.5, 1.5}, 0.75, "E", "II", 1, -1}, {{-1, -0.5}, 2.5, "E", "II", 1, 0},
+      {{-1, -0.5}, 2.25, "E", "IC", 1, 0},  {{-1, -0.5}, 2.25, "L", "II", 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a[1] << " b " << c.b << " " << c.sense << " " << c.types
+                                    << " mode " << c.mode);
+    Work w(make({0, 0}, {c.a}, {c.b}, c.sense, {-100, -100}, {100, 100}), c.types);
+    EXPECT_EQ(mpre_row_gcd_scaling(&w.ctx, &w.counts, nullptr, c.mode, 0), c.result);
+    EXPECT_EQ(w.ctx.rhs[0], c.b);
+    EXPECT_EQ(mpre_coef(&w.ctx, 0, 1), c.a[1]);
+  }
+}
+
 // 'sca': the shift of a continuous column far from zero, the row of tiny coefficients
 // scaled by 2^35, coefficients below 1e-14 and at the zero tolerance; the shift to a
 // binary; the rounding and retyping of implied-integer columns.

@@ -1,10 +1,11 @@
 // Rows divided by the divisors of their coefficients.  A row over integer columns with
 // integral coefficients has an activity that is a multiple of their gcd g: its
 // right-hand side moves to such a multiple (an equality that is none cannot be met)
-// and the row is divided by g.  An equality whose columns but one have coefficients
-// with a common divisor forces that column to multiples of it: the column is rescaled
-// and the row divided.  In the real-divisor mode, rows are divided by a common real
-// divisor of their coefficients.
+// and the row is divided by g; an equality whose fractional coefficients are multiples
+// of a common divisor is held to the same test with the quotients.  An equality whose
+// columns but one have coefficients with a common divisor forces that column to
+// multiples of it: the column is rescaled and the row divided.  In the real-divisor
+// mode, rows are divided by a common real divisor of their coefficients.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -118,6 +119,34 @@ bool real_divisor(MipPresolveCtx *ctx, int r, int nCont, double G, const Tol &t)
   return near_integer_rescale(ctx, r, G, t);
 }
 
+// An equality over integer columns (v = -1: some coefficient fractional) whose
+// coefficients are integral multiples of a fractional common divisor G, with G and b
+// in the range where the real-divisor step divides the row by G: its activity is a
+// multiple of G times the gcd of the quotients, so a right-hand side that is no such
+// multiple leaves the row without a solution.  The real-divisor step (mode 0) would
+// divide the row and the next pass would find this, but the pass loop runs mode 0
+// only in a round that changed nothing, and on such a row the rounding of integer
+// bounds never settles (-x - 0.5y = 2.25 moves a bound of x or y by one in every
+// round, on and on), so that round does not come.  The row is judged in every mode.
+bool fractional_multiple_infeasible(MipPresolveCtx *ctx, int r, double G, const Tol &t) {
+  const double b = ctx->rhs[r];
+  if (!(G >= 0.0001 && G < 0.9999) || !(std::fabs(b) < G * 1e5)) return false;
+  int g = 0, nCont = 0;
+  double realGcd = 0.0;
+  const char *implied = ctx->impliedInt.empty() ? nullptr : ctx->impliedInt.data();
+  const int v = pre_row_coef_gcd_scaled(ctx->lp, ctx->ip, ctx->colCount.data(), &g, &realGcd, G, r,
+                                        t.ztol, t.itol, &nCont, implied, nullptr, nullptr, -1);
+  if (v != 1 || nCont != 0 || g < 1) return false;
+  // The miss is measured in the row's own units, with room for the feasibility and
+  // integrality tolerances: dividing by a small G would magnify a miss the solver
+  // accepts (1.978 x - 2.29 y = -0.312 + 3e-8 over binaries is met by x = y = 1).
+  const double unit = G * g;
+  const double k = std::round(b / unit);
+  if (!(std::fabs(k) < 1e8)) return false;
+  const double miss = std::fabs(b - k * unit);
+  return miss > 10.0 * std::max(t.feas, t.itol) * std::max(1.0, std::fabs(b));
+}
+
 }  // namespace
 
 int mpre_row_gcd_scaling(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<char> *rowInt, int mode,
@@ -171,6 +200,8 @@ int mpre_row_gcd_scaling(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::ve
       changed |= u;
       continue;
     }
+    if (v == -1 && nCont == 0 && s == MPRE_SENSE_E && fractional_multiple_infeasible(ctx, r, G, t))
+      return -1 - r;
     if (mode == 0 && flag > 0 && real_divisor(ctx, r, nCont, G, t)) changed = 1;
   }
   return changed;
