@@ -6,6 +6,7 @@
 // coefficients back afterwards.
 #include "driver/analysis/ranges_tangent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,11 @@ void install_quadratic_objective(KXmodel m, const double *x, TangentSave *save) 
       in[i] = in[j] = 1;
     }
   }
+  // Room for every save first: a failed allocation then leaves the costs untouched.
+  size_t count = 0;
+  for (int j = 0; j < n; ++j) count += in[j] ? 1 : 0;
+  save->costCols.reserve(save->costCols.size() + count);
+  save->costs.reserve(save->costs.size() + count);
   for (int j = 0; j < n; ++j) {
     if (!in[j]) continue;
     save->costCols.push_back(j);
@@ -125,10 +131,13 @@ void ranges_install_tangent(KXmodel m, const double *x, TangentSave *save) {
 }
 
 void ranges_restore_tangent(KXmodel m, const TangentSave &save) {
-  // Backwards: a column saved twice (quadratic and nonlinear objective) ends with the
-  // cost it had first.
-  for (size_t k = save.costCols.size(); k-- > 0;) m->padC[save.costCols[k]] = save.costs[k];
-  for (size_t k = 0; k < save.positions.size(); ++k)
+  // Each save's value is pushed after its index and the model changed after both, so
+  // after a failed allocation only the complete pairs count.  Costs go backwards: a
+  // column saved twice (quadratic and nonlinear objective) ends with its first cost.
+  const size_t saved = std::min(save.costCols.size(), save.costs.size());
+  for (size_t k = saved; k-- > 0;) m->padC[save.costCols[k]] = save.costs[k];
+  const size_t entries = std::min(save.positions.size(), save.coefs.size());
+  for (size_t k = 0; k < entries; ++k)
     m->padAcoef[save.positions[k]] = save.coefs[k];
   if (!save.costCols.empty() || !save.positions.empty()) opt_free_solver_work(m);
 }
