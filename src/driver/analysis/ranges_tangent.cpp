@@ -6,6 +6,7 @@
 // coefficients back afterwards.
 #include "driver/analysis/ranges_tangent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,11 +18,52 @@ namespace {
 
 KXfuncEvalFunc_t evaluator(KXmodel m) { return reinterpret_cast<KXfuncEvalFunc_t>(m->pfFuncEval); }
 
+// The linear model is solved as an LP, which reads the costs alone: a column of the
+// quadratic objective 1/2 x'Qx gets its partial c_j + (Qx)_j as cost.  With the bare
+// cost c_j the solution's basis is not optimal for the linear model, whose solve then
+// moves to another vertex (or finds it unbounded along a basic column without bounds).
+void install_quadratic_objective(KXmodel m, const double *x, TangentSave *save) {
+  if (m->nQCnnz <= 0 || m->nQCRows <= 0 || !m->paiQCBlockRow || !m->paiQCBlockBeg ||
+      !m->panQCBlockLen)
+    return;
+  const int n = m->nVars;
+  std::vector<double> grad(static_cast<size_t>(n), 0.0);
+  std::vector<char> in(static_cast<size_t>(n), 0);
+  for (int b = 0; b < m->nQCRows; ++b) {
+    if (m->paiQCBlockRow[b] != -1) continue;
+    const int beg = m->paiQCBlockBeg[b];
+    for (int t = beg; t < beg + m->panQCBlockLen[b]; ++t) {
+      const int i = m->paiQCcols1[t], j = m->paiQCcols2[t];
+      if (i < 0 || i >= n || j < 0 || j >= n) continue;
+      const double q = m->padQCcoef[t];
+      grad[i] += q * x[j];
+      if (i != j) grad[j] += q * x[i];
+      in[i] = in[j] = 1;
+    }
+  }
+  // Room for every save first: a failed allocation then leaves the costs untouched.
+  size_t count = 0;
+  for (int j = 0; j < n; ++j) count += in[j] ? 1 : 0;
+  save->costCols.reserve(save->costCols.size() + count);
+  save->costs.reserve(save->costs.size() + count);
+  for (int j = 0; j < n; ++j) {
+    if (!in[j]) continue;
+    save->costCols.push_back(j);
+    save->costs.push_back(m->padC[j]);
+    m->padC[j] += grad[j];
+  }
+}
+
 }  // namespace
 
 void ranges_install_tangent(KXmodel m, const double *x, TangentSave *save) {
+  if (!x) return;
+  install_quadratic_objective(m, x, save);
   const KXfuncEvalFunc_t f = evaluator(m);
-  if (!f || !x) return;
+  if (!f) {
+    if (!save->costCols.empty()) opt_free_solver_work(m);
+    return;
+  }
   const int n = m->nVars, rows = m->nCons;
   std::vector<double> point(x, x + n), grad(static_cast<size_t>(n), 0.0);
   // A fixed column's coefficients are its partials too.
@@ -46,7 +88,10 @@ void ranges_install_tangent(KXmodel m, const double *x, TangentSave *save) {
     }
   }
 
-  if (!m->paiNLPcols || !m->panNLPcols || !m->paiNLPpos || rows <= 0) return;
+  if (!m->paiNLPcols || !m->panNLPcols || !m->paiNLPpos || rows <= 0) {
+    if (!save->costCols.empty()) opt_free_solver_work(m);
+    return;
+  }
   // Row-wise lists of the nonlinear positions: (column, matrix entry).
   std::vector<int> count(static_cast<size_t>(rows) + 1, 0);
   for (int j = 0; j < n; ++j)
@@ -86,8 +131,13 @@ void ranges_install_tangent(KXmodel m, const double *x, TangentSave *save) {
 }
 
 void ranges_restore_tangent(KXmodel m, const TangentSave &save) {
-  for (size_t k = 0; k < save.costCols.size(); ++k) m->padC[save.costCols[k]] = save.costs[k];
-  for (size_t k = 0; k < save.positions.size(); ++k)
+  // Each save's value is pushed after its index and the model changed after both, so
+  // after a failed allocation only the complete pairs count.  Costs go backwards: a
+  // column saved twice (quadratic and nonlinear objective) ends with its first cost.
+  const size_t saved = std::min(save.costCols.size(), save.costs.size());
+  for (size_t k = saved; k-- > 0;) m->padC[save.costCols[k]] = save.costs[k];
+  const size_t entries = std::min(save.positions.size(), save.coefs.size());
+  for (size_t k = 0; k < entries; ++k)
     m->padAcoef[save.positions[k]] = save.coefs[k];
   if (!save.costCols.empty() || !save.positions.empty()) opt_free_solver_work(m);
 }
