@@ -49,7 +49,9 @@ TEST(SpxStandinCutoff, CutoffRestsOnRealBounds) {
     ASSERT_EQ(0, KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0));
     ASSERT_EQ(0, KXsetModelIntParameter(em.model, KX_IPARAM_SOLVER_USECUTOFFVAL, 1));
     ASSERT_EQ(0, KXsetModelDouParameter(em.model, KX_DPARAM_SOLVER_CUTOFFVAL, c.cutoff));
-    if (c.startBasis) ASSERT_EQ(0, KXloadBasis(em.model, kColStatus, kRowStatus));
+    if (c.startBasis) {
+      ASSERT_EQ(0, KXloadBasis(em.model, kColStatus, kRowStatus));
+    }
     em.model->pLpOptions->nBnbMode = 1;
     int status = -1;
     const int rc = KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status);
