@@ -176,6 +176,13 @@ int spx_dual_count_pinf(SimplexWork *w);
 // ---------------------------------------------------------------------
 int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
 int check_terminate_artificial(SimplexWork *w, int *rescaled, double *savedScale, double eps0);
+// Boxed dual mode: true when a nonbasic column sits at a stand-in for an infinite bound.
+bool spx_dual_art_at_standin(const SimplexWork *w);
+// Boxed dual mode: a lower bound of the objective (minimising form, cost scale taken
+// out) formed from the current basis's prices and the real bounds only, into *bound;
+// false when there is none (a nonzero reduced cost towards a stand-in, no memory, a
+// failed solve).  eps0 is the optimality tolerance the reduced costs are held to.
+bool spx_dual_art_cutoff_bound(SimplexWork *w, double eps0, double *bound);
 // Status of a dual phase 1 that ends with dual infeasibility and no candidate row
 // (fresh factor, no perturbation): "infeasible or unbounded" when the phase-1 values
 // describe a ray of the primal, otherwise a hand-over to the primal method.

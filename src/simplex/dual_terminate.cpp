@@ -41,6 +41,15 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
   const double *amount = w->padPertAmount;
   if (w->nPert && w->nGinf2 != 0) return 0;
   if (!(w->nWfact == 0 && (w->nStat == SPX_STAT_NUMERIC || w->nStat == SPX_STAT_RUNNING))) return 0;
+  // With a nonbasic column at a stand-in bound the running objective is formed from
+  // values near that bound and proves nothing; the cutoff needs the bound formed from
+  // the real bounds.
+  if (art && spx_dual_art_at_standin(w)) {
+    double bound = 0.0;
+    if (!spx_dual_art_cutoff_bound(w, eps0, &bound) || !(bound > w->nSense * w->dCutoff)) return 0;
+    w->dDualObjDual = bound;
+    w->dDualObj = bound * w->nSense;
+  }
   if (psize > 0) {
     w->nWfact = 5;
     return 1;

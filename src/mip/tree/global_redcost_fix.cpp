@@ -331,18 +331,16 @@ void recompute(BnbContext *ctx) {
 // push the same column the other way, and together the two leave the subtree no point
 // although each keeps an optimum on its own.  From then on the root pass keeps to the
 // reductions that every feasible point obeys.
-// The coefficient strengthening is left out from then on as well.  Its rows are valid
-// (the bounds it reads hold at the root for every improving point), but the bases
-// stored with the open nodes were taken before the rewrite: an entry taken out of a
-// row can leave such a basis singular (2 x3 - x5 <= 2 with x5 fixed at 0 became
-// -x5 <= 0, and the row kept no basic column).  The node's dual simplex, in its
-// artificial-bound mode, then repairs the factor by moving a free column out of the
-// basis to an artificial bound of 1e15, and its cutoff test reads an objective summed
-// over values of that size, which keeps no digit of the bound (0.78 for a relaxation
-// whose optimum is 0): the open child that held the optimum was closed.
+// The coefficient strengthening stays.  Its rows are valid (the bounds it reads hold
+// at the root for every improving point), though the bases stored with the open nodes
+// were taken before the rewrite: an entry taken out of a row can leave such a basis
+// singular (2 x3 - x5 <= 2 with x5 fixed at 0 became -x5 <= 0, and the row kept no
+// basic column), and the node's dual simplex then repairs the factor by moving a free
+// column to the stand-in of 1e15 for its bound.  Its cutoff test rests on a bound
+// formed from the real bounds in that case (simplex/dual_cutoff_bound.cpp).
 int root_tighten(BnbContext *ctx, int *error) {
   const unsigned kept = ctx->prelevel_tree;
-  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~(32u | 8u);
+  if (ctx->node_pool.used > 1) ctx->prelevel_tree &= ~32u;
   const int r = prop_node_tighten(ctx, error, 1);
   ctx->prelevel_tree = kept;
   return r;
