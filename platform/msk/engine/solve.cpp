@@ -12,6 +12,7 @@
 #include "platform/msk/engine/conic.h"
 #include "platform/msk/engine/empty_rows.h"
 #include "platform/msk/engine/face_pullback.h"
+#include "platform/msk/engine/qp_recession.h"
 #include "platform/msk/engine/qrow_dual.h"
 #include "platform/msk/engine/qrow_lift.h"
 #include "platform/msk/engine/residual.h"
@@ -411,6 +412,18 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       feas.time = now_seconds() - t0;
       res = std::move(feas);
       road = "barrier on the constraints alone";
+    } else if (feas.status == kOptimal && !feas.certificate) {
+      // The constraints have a point.  A convex quadratic objective that falls without
+      // limit along a direction Q does not curve leaves the iterations stalled short of
+      // the ray (qp_recession.h): a verified one is the answer.
+      std::vector<double> d;
+      bool found = false;
+      if (int rc = qp_recession_ray(prob, opt, t0, d, &found)) return rc;
+      if (found && verify_certificate(cf, kDualInfeasible, d, {}, nullptr)) {
+        log("Barrier: no answer; the objective falls without limit along a verified ray.");
+        set_recession_answer(prob, std::move(d), res);
+        road = "recession program of the constraints";
+      }
     }
   }
   std::snprintf(line, sizeof line, "Barrier: answer (status %d) given by the %s.", (int)res.status,
