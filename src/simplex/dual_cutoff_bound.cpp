@@ -35,8 +35,7 @@ bool spx_dual_art_cutoff_bound(SimplexWork *w, double eps0, double *bound) {
   const double tb = w->dBndInf, scale = w->dCostScale;
   SpxScratchSolve bt;
   if (!bt.allocate(m)) return false;
-  for (int i = 0; i < m; ++i) bt.rhs[i] = w->padCost[w->paiHead[i]];
-  if (bt.btran(w) != 0) return false;
+  if (bt.basic_prices(w) != 0) return false;
   const std::vector<double> &y = bt.out;
   double sum = 0.0, size = 0.0;
   for (int i = 0; i < m; ++i) {

@@ -494,12 +494,7 @@ static bool infeasibility_proven(SimplexWork *w, double yRel) {
   // removes, while its status named the bound it moves away from).
   SpxScratchSolve ft;
   if (!ft.allocate(m)) return true;  // no room for the check: the verdict stands as before
-  for (int i = 0; i < m; ++i) ft.rhs[i] = w->padRhs[i] + (w->nPert ? w->padShift[i] : 0.0);
-  spx_for_each_nonbasic_at_bound(w, [&](int j, double x) {
-    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-      ft.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
-  });
-  if (ft.ftran(w) != 0) return true;
+  if (ft.basic_values(w, w->nPert ? w->padShift : nullptr) != 0) return true;
   SpxScratchSolve bt;
   if (!bt.allocate(m)) return true;
   // Duals of the infeasibility alone: -1 for a basic variable below its lower

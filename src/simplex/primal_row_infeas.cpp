@@ -79,12 +79,7 @@ bool spx_primal_row_infeasibility_proven(SimplexWork *w, double tol) {
   // Basic values afresh from the nonbasic columns where they stand.
   SpxScratchSolve ft;
   if (!ft.allocate(m)) return false;
-  for (int i = 0; i < m; ++i) ft.rhs[i] = w->padRhs[i];
-  spx_for_each_nonbasic_at_bound(w, [&](int j, double x) {
-    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-      ft.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
-  });
-  if (ft.ftran(w) != 0) return false;
+  if (ft.basic_values(w) != 0) return false;
   std::vector<std::pair<double, int>> rows;  // (gap, position), dir in the sign of position
   for (int i = 0; i < m; ++i) {
     const int h = w->paiHead[i];

@@ -14,6 +14,12 @@ struct SpxScratchSolve {
   int btran(SimplexWork *w);
   // Solves B x = rhs into out (dense); spx_ftran's code.
   int ftran(SimplexWork *w);
+  // The basic values B^-1 (b + shift - N x_N) of the current basis into out, with every
+  // nonbasic column at the bound its status names (shift may be null); spx_ftran's code.
+  int basic_values(SimplexWork *w, const double *shift = nullptr);
+  // The row prices c_B' B^-1 of the current basis into out; spx_btran's code, -1 for a
+  // basis head that names no column.
+  int basic_prices(SimplexWork *w);
 
  private:
   int solve(SimplexWork *w, bool transposed);

@@ -52,22 +52,7 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
   if (!s.allocate(m)) return 0.0;
 
   // Basic values B^-1 (b - N x_N) of the final basis.
-  std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
-  for (int i = 0; i < m; ++i) s.rhs[i] = w->padRhs[i];
-  for (int j = 0; j < nm; ++j) {
-    const int st = w->panStatus[j];
-    double x;
-    if (st == SPX_ATLO || st == SPX_FIXED)
-      x = w->padLower[j];
-    else if (st == SPX_ATUP)
-      x = w->padUpper[j];
-    else
-      continue;
-    if (x == 0.0) continue;
-    for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
-      s.rhs[w->paiColIndex[q]] -= w->padColValue[q] * x;
-  }
-  if (s.ftran(w) != 0) return 0.0;
+  if (s.basic_values(w) != 0) return 0.0;
   for (int p = 0; p < m; ++p) xb[p] = s.out[p];
 
   // The largest term of each row at the final point: its right-hand side, a nonbasic
@@ -96,13 +81,7 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
 
   // Reduced costs of the nonbasic columns, each on the side its bound lets it move,
   // less the rounding of its terms; none below zero.
-  std::fill(s.rhs.begin(), s.rhs.end(), 0.0);
-  for (int p = 0; p < m; ++p) {
-    const int j = w->paiHead[p];
-    if (j < 0 || j >= nm) return 0.0;
-    s.rhs[p] = w->padCost[j];
-  }
-  if (s.btran(w) != 0) return 0.0;
+  if (s.basic_prices(w) != 0) return 0.0;
   for (int j = 0; j < nm; ++j) {
     const int st = w->panStatus[j];
     if (st >= 0 || st == SPX_FIXED) continue;
