@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "api_support.h"
+#include "lp_far_column_model.h"
 
 namespace {
 
@@ -50,5 +52,65 @@ TEST(LpToleratedShortfall, OptimumNotBelowTheDualStepBound) {
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
     EXPECT_NEAR(obj, c.optimum, 1e-6 * (1.0 + std::fabs(c.optimum)));
+  }
+}
+
+// A 12x7 LP with entries from 1e-6 to 1e6 whose rows conflict only by the rounding of
+// their terms: an exact rational simplex finds one row short by 1.2e-13 where the
+// right-hand sides reach 4.5e8.  The first run ends at a vertex that meets every row within 1e-11 of its
+// terms, and its one tolerated shortfall has a large dual price; the dual step that
+// lifts it runs into that rounding (the dual method hands over, and the primal one
+// finds the infeasibility within the rounding of the row terms), and the solve ended
+// 2019.  Either verdict is sound on such data: an optimum that meets the rows within
+// the tolerance, with reduced costs of the signs its basis asks for, or infeasible.
+TEST(LpToleratedShortfall, RoundingInfeasibleRowsKeepTheirVerdict) {
+  const int methods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX};
+  for (int method : methods) {
+    for (int presolve : {0, -1}) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(presolve));
+      EnvModel em;
+      const std::string file = std::string(KAVOR_TEST_DATA) + "/lp_rounding_infeasible.mps";
+      ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
+      if (presolve >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, presolve), 0);
+      }
+      int status = -1;
+      const int rc = KXoptimize(em.model, method, &status);
+      EXPECT_EQ(rc, 0);
+      if (rc != 0 || status == KX_STATUS_INFEASIBLE) continue;
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      int n = 0, rows = 0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows), 0);
+      std::vector<double> x(n), dj(n), c(n);
+      std::vector<int> cstat(n), rstat(rows);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+      ASSERT_EQ(KXgetReducedCosts(em.model, dj.data()), 0);
+      ASSERT_EQ(KXgetBasis(em.model, cstat.data(), rstat.data()), 0);
+      EXPECT_LT(kxtest::model_relative_miss(em.model, x), 1e-8);
+      double obj = 0.0, cx = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      for (int j = 0; j < n; ++j) {
+        char type = 0;
+        double l = 0.0, u = 0.0;
+        int nnz = 0;
+        std::vector<int> at(rows);
+        std::vector<double> a(rows);
+        ASSERT_EQ(KXgetLPVariableDataj(em.model, j, &type, &c[j], &l, &u, &nnz, at.data(),
+                                       a.data()),
+                  0);
+        cx += c[j] * x[j];
+        const double tol = 1e-6 * (1.0 + std::fabs(c[j]));
+        SCOPED_TRACE("column " + std::to_string(j));
+        if (cstat[j] == KX_BASTYPE_BAS) {
+          EXPECT_NEAR(dj[j], 0.0, tol);
+        } else if (cstat[j] == KX_BASTYPE_ATLO) {
+          EXPECT_GT(dj[j], -tol);
+        } else if (cstat[j] == KX_BASTYPE_ATUP) {
+          EXPECT_LT(dj[j], tol);
+        }
+      }
+      EXPECT_NEAR(cx, obj, 1e-9 * (1.0 + std::fabs(obj)));
+    }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
+#include "driver/spx_kept_optimum.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "runtime/util.h"
@@ -456,9 +457,10 @@ int passes(KXmodel m, int r) {
     r = take_gaining_steps(m, r);
     a = check(m, r, text);
   }
+  SpxKeptOptimum kept;
   if (a == SPX_ACT_COSTLY_SHORTFALL) {
     bool refuted = false;
-    r = opt_lp_take_dual_steps(m, r, &refuted);
+    r = opt_lp_take_dual_steps(m, r, &refuted, &kept);
     a = check(m, r, text);
     if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
   }
@@ -496,6 +498,7 @@ int passes(KXmodel m, int r) {
     m->pLpOptions->nRestart = 0;
 
     r = opt_spx_run(m, method);
+    opt_lp_watch_optimum(m, r, &kept);
     bool released = false;
     if (r != 0) {
       if (m->pLpOptions->nSpxNoResult || !agrees(m)) {
@@ -518,11 +521,12 @@ int passes(KXmodel m, int r) {
     // 3.2e12 through a free column, and the passes ran out on it).
     if (a == SPX_ACT_IMPROVING_STEP && !opt_lp_far_data(m)) {
       r = take_gaining_steps(m, r);
+      opt_lp_watch_optimum(m, r, &kept);
       a = check(m, r, text);
     }
     if (a == SPX_ACT_COSTLY_SHORTFALL) {
       bool refuted = false;
-      r = opt_lp_take_dual_steps(m, r, &refuted);
+      r = opt_lp_take_dual_steps(m, r, &refuted, &kept);
       a = check(m, r, text);
       if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
     }
@@ -550,6 +554,8 @@ int passes(KXmodel m, int r) {
     s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_UNKNOWN;
     r = KXERR_NUMERICAL_INSTABILITY;
   }
+  // Passes spent in numerical trouble return the kept optimum that no run disproved.
+  if (r == KXERR_NUMERICAL_INSTABILITY) r = opt_lp_restore_optimum(m, r, kept);
   return r;
 }
 

@@ -39,7 +39,9 @@ int opt_basis_agrees(KXmodel model);
 // unknown statuses when the passes are spent on an optimum that still fails the check
 // and whose point misses the model's rows or bounds, or from which one step still gains
 // objective, or whose tolerated shortfall costs objective, or on a ray verdict for a
-// model whose columns all have two finite bounds.
+// model whose columns all have two finite bounds.  Passes that end 2019 after dual
+// steps from an optimal end return that end instead, where another run came back to it
+// and none reached a higher optimum.
 // The passes
 // change KX_IPARAM_LP_SCALE (the caller restores it) and leave
 // KX_IPARAM_SOLVER_RESTART at 0.
@@ -60,5 +62,7 @@ bool opt_lp_costly_shortfall(KXmodel model, double *cost);
 // the dual method re-optimise from the basis it gives, while such a step is left (a
 // few times at most); returns the last run's result.  *refuted is set when a step's
 // run came back to an optimum no higher than the one it left: the cost was no cost,
-// and that optimum stands.
-int opt_lp_take_dual_steps(KXmodel model, int r, bool *refuted);
+// and that optimum stands.  The first optimum they start from is kept in *kept (see
+// spx_kept_optimum.h) and each step's run is weighed against it.
+struct SpxKeptOptimum;
+int opt_lp_take_dual_steps(KXmodel model, int r, bool *refuted, SpxKeptOptimum *kept);

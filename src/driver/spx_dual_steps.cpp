@@ -11,6 +11,7 @@
 
 #include "driver/lp_driver.h"
 #include "driver/spx_checks.h"
+#include "driver/spx_kept_optimum.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "simplex/simplex.h"
@@ -40,8 +41,10 @@ bool opt_lp_costly_shortfall(KXmodel m, double *cost) {
   return *cost > shortfall_allowed(m, s->dPobj);
 }
 
-int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted) {
+int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted, SpxKeptOptimum *kept) {
   *refuted = false;
+  if (r == 0 && m->pSolution)
+    opt_lp_keep_optimum(m, kept, shortfall_allowed(m, m->pSolution->dPobj));
   for (int k = 0; k < kMaxDualSteps; ++k) {
     SimplexWork *w = m->pSimplexWork;
     const LpNlpSolution *s = m->pSolution;
@@ -55,6 +58,7 @@ int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted) {
     if (!spx_take_gain_step(w, step)) return r;
     opt_lp_carry_work_counts(m);
     r = opt_spx_run(m, KX_METHOD_DUAL_SIMPLEX);
+    opt_lp_watch_optimum(m, r, kept);
     // A dual method that comes back to an optimum no higher than the one it left
     // refutes the cost: the basic value it lifted was held by rows whose figures the
     // factor gets wrong (the ratio of 1e11 of a shortfall of 1e-13 beside an optimum of
