@@ -457,13 +457,16 @@ int passes(KXmodel m, int r) {
     r = take_gaining_steps(m, r);
     a = check(m, r, text);
   }
+  // From an optimum whose tolerated shortfall costs objective, the dual steps; a step
+  // whose run comes back no higher refutes the cost and the optimum stands.
   SpxKeptOptimum kept;
-  if (a == SPX_ACT_COSTLY_SHORTFALL) {
+  auto take_dual_steps = [&] {
     bool refuted = false;
     r = opt_lp_take_dual_steps(m, r, &refuted, &kept);
     a = check(m, r, text);
     if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
-  }
+  };
+  if (a == SPX_ACT_COSTLY_SHORTFALL) take_dual_steps();
   int k = 0;
   while (a != SPX_ACT_NONE && k < 4) {
     log_warning(m, text);
@@ -524,12 +527,7 @@ int passes(KXmodel m, int r) {
       opt_lp_watch_optimum(m, r, &kept);
       a = check(m, r, text);
     }
-    if (a == SPX_ACT_COSTLY_SHORTFALL) {
-      bool refuted = false;
-      r = opt_lp_take_dual_steps(m, r, &refuted, &kept);
-      a = check(m, r, text);
-      if (refuted && a == SPX_ACT_COSTLY_SHORTFALL) a = SPX_ACT_NONE;
-    }
+    if (a == SPX_ACT_COSTLY_SHORTFALL) take_dual_steps();
     // A failed run whose simplex work was released leaves the check no figures to read,
     // but its numerical instability still calls for the next remedy, so that the
     // remaining passes run instead of ending with the failure.
