@@ -12,8 +12,9 @@
 #include "kavor.h"
 
 // Reads file (of the test data folder) into m and solves it by method at LP presolve
-// level prelevel; returns the solve's code and the model status in *status.  A read or
-// parameter failure is a test failure and returns -1.
+// level prelevel (a negative one keeps the default level); returns the solve's code
+// and the model status in *status.  A read or parameter failure is a test failure and
+// returns -1.
 inline int solve_data_file(KXmodel m, const char *file, int method, int prelevel, int *status) {
   *status = -1;
   const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
@@ -21,7 +22,7 @@ inline int solve_data_file(KXmodel m, const char *file, int method, int prelevel
     ADD_FAILURE() << "cannot read " << file;
     return -1;
   }
-  if (KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, prelevel) != 0) {
+  if (prelevel >= 0 && KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, prelevel) != 0) {
     ADD_FAILURE() << "cannot set the presolve level";
     return -1;
   }

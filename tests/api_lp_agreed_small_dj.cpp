@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "api_barrier_support.h"
 #include "api_support.h"
 
 namespace {
@@ -39,12 +40,8 @@ TEST(LpAgreedSmallDj, OptimumBeyondTinyReducedCost) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method) + " presolve " +
                  std::to_string(c.presolve));
     EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
-    if (c.presolve >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, c.presolve), 0);
-    }
     int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
+    ASSERT_EQ(solve_data_file(em.model, c.file, c.method, c.presolve, &status), 0);
     EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api_barrier_support.h"
 #include "api_support.h"
 #include "lp_far_column_model.h"
 
@@ -42,12 +43,8 @@ TEST(LpToleratedShortfall, OptimumNotBelowTheDualStepBound) {
     SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(c.method) + " presolve " +
                  std::to_string(c.presolve));
     EnvModel em;
-    ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0), 0);
-    if (c.presolve >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, c.presolve), 0);
-    }
     int status = -1;
-    ASSERT_EQ(KXoptimize(em.model, c.method, &status), 0);
+    ASSERT_EQ(solve_data_file(em.model, c.file, c.method, c.presolve, &status), 0);
     EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
@@ -69,38 +66,25 @@ TEST(LpToleratedShortfall, RoundingInfeasibleRowsKeepTheirVerdict) {
     for (int presolve : {0, -1}) {
       SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(presolve));
       EnvModel em;
-      const std::string file = std::string(KAVOR_TEST_DATA) + "/lp_rounding_infeasible.mps";
-      ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
-      if (presolve >= 0) {
-        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, presolve), 0);
-      }
       int status = -1;
-      const int rc = KXoptimize(em.model, method, &status);
+      const int rc = solve_data_file(em.model, "lp_rounding_infeasible.mps", method, presolve, &status);
       EXPECT_EQ(rc, 0);
       if (rc != 0 || status == KX_STATUS_INFEASIBLE) continue;
       ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-      int n = 0, rows = 0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_CONS, &rows), 0);
-      std::vector<double> x(n), dj(n), c(n);
+      kxtest::SparseLp lp;
+      ASSERT_TRUE(kxtest::model_lp(em.model, &lp));
+      const int n = static_cast<int>(lp.c.size()), rows = static_cast<int>(lp.b.size());
+      std::vector<double> x(n), dj(n);
       std::vector<int> cstat(n), rstat(rows);
       ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
       ASSERT_EQ(KXgetReducedCosts(em.model, dj.data()), 0);
       ASSERT_EQ(KXgetBasis(em.model, cstat.data(), rstat.data()), 0);
-      EXPECT_LT(kxtest::model_relative_miss(em.model, x), 1e-8);
+      EXPECT_LT(kxtest::relative_miss(lp, x), 1e-8);
       double obj = 0.0, cx = 0.0;
       ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
       for (int j = 0; j < n; ++j) {
-        char type = 0;
-        double l = 0.0, u = 0.0;
-        int nnz = 0;
-        std::vector<int> at(rows);
-        std::vector<double> a(rows);
-        ASSERT_EQ(KXgetLPVariableDataj(em.model, j, &type, &c[j], &l, &u, &nnz, at.data(),
-                                       a.data()),
-                  0);
-        cx += c[j] * x[j];
-        const double tol = 1e-6 * (1.0 + std::fabs(c[j]));
+        cx += lp.c[j] * x[j];
+        const double tol = 1e-6 * (1.0 + std::fabs(lp.c[j]));
         SCOPED_TRACE("column " + std::to_string(j));
         if (cstat[j] == KX_BASTYPE_BAS) {
           EXPECT_NEAR(dj[j], 0.0, tol);

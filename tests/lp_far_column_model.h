@@ -82,14 +82,14 @@ inline double relative_miss(const SparseLp &lp, const std::vector<double> &x) {
   return worst;
 }
 
-// The model's own data of a loaded model and the relative miss of x against it.
-inline double model_relative_miss(KXmodel m, const std::vector<double> &x) {
+// The model's own data of a loaded model into lp; false when it cannot be read.
+inline bool model_lp(KXmodel m, SparseLp *out) {
   int n = 0, rows = 0, nz = 0, sense = 0;
   double constant = 0.0;
   if (KXgetInfo(m, KX_IINFO_NUM_VARS, &n) || KXgetInfo(m, KX_IINFO_NUM_CONS, &rows) ||
       KXgetInfo(m, KX_IINFO_NUM_NONZ, &nz))
-    return HUGE_VAL;
-  kxtest::SparseLp lp;
+    return false;
+  SparseLp &lp = *out;
   lp.c.resize(n);
   lp.l.resize(n);
   lp.u.resize(n);
@@ -99,10 +99,14 @@ inline double model_relative_miss(KXmodel m, const std::vector<double> &x) {
   lp.count.resize(n);
   lp.index.resize(nz);
   lp.value.resize(nz);
-  if (KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
-                  lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()))
-    return HUGE_VAL;
-  return kxtest::relative_miss(lp, x);
+  return KXgetLPData(m, &sense, &constant, lp.c.data(), lp.b.data(), &lp.types[0], lp.begin.data(),
+                     lp.count.data(), lp.value.data(), lp.index.data(), lp.l.data(), lp.u.data()) == 0;
+}
+
+// The relative miss of x against a loaded model's own data.
+inline double model_relative_miss(KXmodel m, const std::vector<double> &x) {
+  SparseLp lp;
+  return model_lp(m, &lp) ? relative_miss(lp, x) : HUGE_VAL;
 }
 
 // The objective of m's last solve is the optimum (to 1e-9) and its point misses the

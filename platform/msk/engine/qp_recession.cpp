@@ -177,10 +177,7 @@ void set_recession_answer(const Problem &p, std::vector<double> &&d, Result &res
   res.hasBasis = false;
   res.x = std::move(d);
   res.xc.assign(static_cast<size_t>(p.m), 0.0);
-  if (!p.a.colStart.empty())
-    for (int j = 0; j < p.n; ++j)
-      for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
-        res.xc[p.a.rowIndex[k]] += p.a.value[k] * res.x[j];
+  add_a_times(p, res.x, res.xc);
   res.y.assign(static_cast<size_t>(p.m), 0.0);
   res.slc = res.suc = res.y;
   res.slx.assign(static_cast<size_t>(p.n), 0.0);

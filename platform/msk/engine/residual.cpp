@@ -13,6 +13,13 @@ void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::v
     }
 }
 
+void add_a_times(const Problem &p, const std::vector<double> &x, std::vector<double> &y) {
+  if (p.a.colStart.empty()) return;
+  for (int j = 0; j < p.n; ++j)
+    for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
+      y[p.a.rowIndex[k]] += p.a.value[k] * x[j];
+}
+
 std::vector<double> stationarity_residual(const Problem &p, const Result &res) {
   const int n = p.n;
   std::vector<double> qx(n, 0.0);

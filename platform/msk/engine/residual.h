@@ -11,6 +11,9 @@ namespace ipm {
 // y += Q x for a lower-triangle Q.
 void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y);
 
+// y += A x (the rows of the problem).
+void add_a_times(const Problem &p, const std::vector<double> &x, std::vector<double> &y);
+
 // The column stationarity residual c + Qx - A'y - sum_i y_i Q_i x - slx + sux - snx of the
 // point and duals held in res.
 std::vector<double> stationarity_residual(const Problem &p, const Result &res);

@@ -26,19 +26,6 @@ double now_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-namespace {
-
-// y += A x (rows of the user's problem).
-void times_a(const Problem &p, const std::vector<double> &x, std::vector<double> &y) {
-  if (p.a.colStart.empty()) return;
-  for (int j = 0; j < p.n; ++j)
-    for (int k = p.a.colStart[j]; k < p.a.colStart[j + 1]; ++k)
-      y[p.a.rowIndex[k]] += p.a.value[k] * x[j];
-}
-
-
-}  // namespace
-
 // Largest bound violation of the rows and columns and largest stationarity residual of
 // the point and duals held in res (objectives aside).
 void measure_residuals(const Problem &p, Result &res) {
@@ -75,7 +62,7 @@ void map_back(const Problem &p, const ConicForm &cf, const std::vector<double> &
   res.slx.assign(n, 0.0);
   res.sux.assign(n, 0.0);
   res.snx.assign(n, 0.0);
-  times_a(p, res.x, res.xc);
+  add_a_times(p, res.x, res.xc);
   const bool ray = res.status == kDualInfeasible;
   if (!ray)
     for (const QuadRow &r : p.qrows) {
@@ -361,7 +348,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     // The simplex's vertex replaced the interior point: its residuals are the answer's,
     // not those the interior point left (rows of 1e10 missed by several units there).
     res.xc.assign(static_cast<size_t>(prob.m), 0.0);
-    times_a(prob, res.x, res.xc);
+    add_a_times(prob, res.x, res.xc);
     measure_residuals(prob, res);
   }
   if (lp && res.status == kDualInfeasible && !res.certificate) {
