@@ -166,6 +166,12 @@ int write_rows(Writer &w, int *ranged) {
   return 0;
 }
 
+// The number in a marker name.  The reader ignores marker names, but in the fixed form
+// a name must stay within its 8-character field: a longer one pushes the word
+// 'MARKER' out of field 3 and the line no longer reads as a marker.  From the
+// 10000th integer run or set on, the fixed form therefore counts modulo 10000.
+int marker_number(const Writer &w, int k) { return w.free ? k : k % 10000; }
+
 void write_columns(Writer &w, const std::vector<int> &order, const std::vector<int> &setOf) {
   KXmodel m = w.m;
   std::FILE *fp = w.fp;
@@ -176,16 +182,19 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
   bool intOpen = false;
   int openSet[3] = {-1, -1, -1};  // by set type 1, 2, 3
   auto close_set = [&](int slot) {
-    std::fprintf(fp, "    SET%04d   'MARKER'                 'SOSEND'\n", openSet[slot] + 1);
+    std::fprintf(fp, "    SET%04d   'MARKER'                 'SOSEND'\n",
+                 marker_number(w, openSet[slot] + 1));
     openSet[slot] = -1;
   };
   for (int j : order) {
     const char type = m->pachVarTypes ? m->pachVarTypes[j] : 'C';
     if (type == 'I' && !intOpen) {
-      std::fprintf(fp, "    INT%04dB  'MARKER'                 'INTORG'\n", intCounter);
+      std::fprintf(fp, "    INT%04dB  'MARKER'                 'INTORG'\n",
+                   marker_number(w, intCounter));
       intOpen = true;
     } else if (type != 'I' && intOpen) {
-      std::fprintf(fp, "    INT%04dE  'MARKER'                 'INTEND'\n", intCounter);
+      std::fprintf(fp, "    INT%04dE  'MARKER'                 'INTEND'\n",
+                   marker_number(w, intCounter));
       ++intCounter;
       intOpen = false;
     }
@@ -198,11 +207,14 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
         const int slot = t - 1;
         if (slot >= 0 && slot < 3 && openSet[slot] != s) {
           if (t == 1)
-            std::fprintf(fp, " S1 SET%04d   'MARKER'                 'SOSORG'\n", s + 1);
+            std::fprintf(fp, " S1 SET%04d   'MARKER'                 'SOSORG'\n",
+                         marker_number(w, s + 1));
           else if (t == 2)
-            std::fprintf(fp, " S2 SET%04d   'MARKER'                 'SOSORG'\n", s + 1);
+            std::fprintf(fp, " S2 SET%04d   'MARKER'                 'SOSORG'\n",
+                         marker_number(w, s + 1));
           else
-            std::fprintf(fp, "    SET%04d   'MARKER'                 'SOSORG'\n", s + 1);
+            std::fprintf(fp, "    SET%04d   'MARKER'                 'SOSORG'\n",
+                         marker_number(w, s + 1));
           openSet[slot] = s;
         }
       }
@@ -233,7 +245,8 @@ void write_columns(Writer &w, const std::vector<int> &order, const std::vector<i
       }
     }
   }
-  if (intOpen) std::fprintf(fp, "    INT%04dE  'MARKER'                 'INTEND'\n", intCounter);
+  if (intOpen)
+    std::fprintf(fp, "    INT%04dE  'MARKER'                 'INTEND'\n", marker_number(w, intCounter));
   for (int slot = 0; slot < 3; ++slot)
     if (openSet[slot] >= 0) close_set(slot);
 }
