@@ -302,3 +302,48 @@ TEST(LpPresolveBasicPoint, DualWithoutPresolvePutsFarBoundedColumnsOnABound) {
     check_solve(k, 0, KX_METHOD_DUAL_SIMPLEX);
   }
 }
+
+// A random LP of ten rows and seven columns (exact optimum from a rational simplex, Clp
+// agrees) whose optimal vertex is degenerate on rows of entries 1e6 and 6e4.  The simplex
+// ends, with or without presolve, at a neighbouring vertex that misses one row by 4.6e-8
+// (within the feasibility tolerance) and lies 1.6e-5 below the optimum.  After presolve
+// had eliminated a column through a doubleton equality, the basic values solved from
+// the reported basis, too ill-conditioned to give them (one column moved by 2e-4 of
+// itself), missed another row by 9.7e-8 and fell 1.8e-4 further (9.10226 reported for
+// 9.1024533): the postsolved point must meet the rows as the walk left them and keep the
+// objective within what that miss is worth.
+TEST(LpPresolveBasicPoint, IllConditionedBasisKeepsTheWalkedPoint) {
+  const double optimum = 9.102453269573182;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/lp_ill_conditioned_basic_values.mps";
+  for (int level : {126, 16}) {
+    for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", method " + std::to_string(method));
+      EnvModel em;
+      ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+      Lp p;
+      ASSERT_TRUE(read_lp(em.model, &p));
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+      ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      std::vector<double> x(p.n);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+      double cx = 0.0;
+      std::vector<double> act(p.m, 0.0);
+      for (int j = 0; j < p.n; ++j) {
+        cx += p.c[j] * x[j];
+        EXPECT_GE(x[j], p.l[j] - 1e-7) << "column " << j;
+        EXPECT_LE(x[j], p.u[j] + 1e-7) << "column " << j;
+        for (int q = p.beg[j]; q < p.beg[j] + p.cnt[j]; ++q) act[p.idx[q]] += p.val[q] * x[j];
+      }
+      // The vertex the simplex reaches is worth 1.6e-5 below the optimum.
+      EXPECT_NEAR(cx, optimum, 3e-5);
+      for (int i = 0; i < p.m; ++i) {
+        const double miss = p.types[i] == 'L'   ? act[i] - p.b[i]
+                            : p.types[i] == 'G' ? p.b[i] - act[i]
+                                                : std::fabs(act[i] - p.b[i]);
+        EXPECT_LE(miss, 6e-8) << "row " << i;
+      }
+    }
+  }
+}

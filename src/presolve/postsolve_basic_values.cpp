@@ -7,8 +7,16 @@
 // point, while it still meets every row within the tolerance, is no longer the basic
 // solution of the basis the walk returns: its objective misses the optimum.  Solving
 // B x_B = b - N x_N with the full model's basis puts the values back on the basis.  The
-// solved point replaces the walked one only when it meets the rows and bounds at least
-// as well, or within the feasibility tolerance.
+// solved point replaces the walked one when it meets the rows and bounds at least as
+// well, or misses them by no more than a thousandth of the feasibility tolerance.  One
+// that meets them less well, though within the tolerance, is taken only when it leaves
+// the objective where the walked point has it: then the two differ by the rounding of
+// the walk alone.  Where the objective moves as well, the basis is too ill-conditioned
+// to give its basic values (a column moving by 2e-4 of itself, a row of entries 6e4
+// moving by 0.0165), and the solved point trades the walked point's feasibility for
+// objective the model does not have (a miss of 4.6e-8 grew to 9.7e-8 and the objective
+// fell 1.8e-4 below the walked point's, already 1.6e-5 below the optimum): the walked
+// point stays.
 #include <cmath>
 #include <new>
 #include <vector>
@@ -83,6 +91,17 @@ double worst_miss(KXmodel model, const std::vector<double> &x, const std::vector
   for (int i = 0; i < m; ++i)
     if (model->pachConTypes[i] != 'N') worst = std::fmax(worst, std::fabs(res[i]));
   return worst;
+}
+
+// Objective terms c x and the size sum |c_j x_j| that their rounding is measured by.
+double objective_terms(KXmodel model, const std::vector<double> &x, double *size) {
+  double v = 0.0, z = 0.0;
+  for (int j = 0; j < model->nVars; ++j) {
+    v += model->padC[j] * x[j];
+    z += std::fabs(model->padC[j] * x[j]);
+  }
+  *size = z;
+  return v;
 }
 
 // B z = rhs into z (by basis position); false when the factor cannot solve it.
@@ -175,6 +194,13 @@ bool resolve(KXmodel model) {
   const double before = worst_miss(model, oldX, oldS), after = worst_miss(model, x, s);
   const double tolP = model->pLpOptions->dFeasTol;
   if (!(after <= before || after <= tolP)) return false;
+  // A miss far inside the tolerance is the rounding of the solve itself.
+  if (after > before && after > 1e-3 * tolP) {
+    double sizeOld = 0.0, sizeNew = 0.0;
+    const double objOld = objective_terms(model, oldX, &sizeOld);
+    const double objNew = objective_terms(model, x, &sizeNew);
+    if (!(std::fabs(objNew - objOld) <= 1e-9 * (1.0 + std::fmax(sizeOld, sizeNew)))) return false;
+  }
   for (int j = 0; j < n; ++j) sol->padX[j] = x[j];
   for (int i = 0; i < m; ++i) sol->padS[i] = s[i];
   return true;
