@@ -65,4 +65,41 @@ TEST(SbdTruncatedCut, UnboundedProgramAfterACutAtTheTruncatedBound) {
   EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
 }
 
+// min -x0 + y with x0, x1 free in stage 0 and a x0 - c x1 + y <= b, y in [0, 1], in
+// stage 1: x0 = (c x1 + b) / a grows without limit with x1, so the program is
+// unbounded.  With the default truncation at 1e9 the master rests on x1 = 1e9 and on
+// the exact feasibility cut, which it can meet only within its tolerance at x0 near
+// 3e8: the cut repeats at that point.  The verdict is still the unbounded code, as for
+// a smaller truncation where the run converges on the bound.
+TEST(SbdTruncatedCut, RepeatedCutAtTheTruncatedBoundIsUnbounded) {
+  struct Case {
+    double a, c, b, infbnd;
+  };
+  const std::vector<Case> cases = {
+      {10.383, 3.1, 4.0886, 1e9}, {10.383, 3.1, 4.0886, 1e6}, {7.649, 2.3, 5.1421, 1e9}, {3.777, 1.9, 4.6915, 1e9}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.a);
+    SCOPED_TRACE(k.infbnd);
+    const auto load = [&k](KXmodel m) {
+      const double cost[] = {-1, 0, 1}, rhs[] = {k.b}, lb[] = {-1e30, -1e30, 0}, ub[] = {1e30, 1e30, 1};
+      const int starts[] = {0, 1, 2, 3}, rows[] = {0, 0, 0};
+      const double v[] = {k.a, -k.c, 1};
+      ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
+    };
+    EnvModel direct;
+    ASSERT_NO_FATAL_FAILURE(load(direct.model));
+    int status = -1;
+    ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+    EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+    EnvModel em;
+    ASSERT_NO_FATAL_FAILURE(load(em.model));
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_STOC_INFBND, k.infbnd), 0);
+    const int rs[] = {1}, cs[] = {0, 0, 1};
+    status = -1;
+    EXPECT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), KXERR_NODE_MODEL_UNBOUNDED);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  }
+}
+
 }  // namespace

@@ -125,6 +125,39 @@ bool same_cuts(const CutSnapshot &a, const CutSnapshot &b) {
          same_values(a.rhs, b.rhs) && same_values(a.values, b.values);
 }
 
+// The master's infinite bounds are cut back to the option's value (infbnd) so that its
+// first solves have a point.  When the final master still leans on such a bound (a
+// stage-0 column sits at it with a nonzero reduced cost), its value moves with the
+// bound: the program itself is unbounded, and the converged point is no optimum of it.
+bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
+  const int n = static_cast<int>(std::min(root->primal.size(), root->redcost.size()));
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, root->primal.data(),
+                                       root->redcost.data(), n);
+}
+
+// A MIP master has no reduced costs: its LP with the integer columns fixed at the
+// master's point gives them.
+bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root) {
+  std::vector<double> x, dj;
+  if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
+                                          s->opt.infbnd, &x, &dj))
+    return false;
+  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
+                                       static_cast<int>(x.size()));
+}
+
+// The master's point leans on a truncated infinite bound: the verdict is unbounded.
+bool master_leans_on_truncation(const StocData *s, const SbdNode *root) {
+  return sbd_mip_root(s, root) ? mip_truncated_bound_binds(s, root) : truncated_bound_binds(s, root);
+}
+
+int unbounded_verdict(StocData *s, int *solStatus) {
+  sbd_log(s, 1, "\nError: The master's point rests on a truncated infinite bound (%g): the model is unbounded",
+          s->opt.infbnd);
+  *solStatus = KX_STATUS_UNKNOWN;
+  return KXERR_NODE_MODEL_UNBOUNDED;
+}
+
 int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   SbdTree *t = ctx->tree;
   SbdNode *root = t->root;
@@ -184,6 +217,11 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
     CutSnapshot now = snapshot_of(root->pending);
     const bool repeated = root->status == 0 && !root->cand && (root->flags & SBD_N_UNCHANGED) && same_cuts(now, last);
     last.swap(now);
+    // A master point that cuts can no longer move while it rests on a truncated infinite
+    // bound is the truncation's doing: the cut's entries grow with the bound until the
+    // master cannot meet it more closely.  The program is unbounded there, as at the
+    // end of a run that converges on such a bound.
+    if ((repeated || stalled) && master_leans_on_truncation(s, root)) return unbounded_verdict(s, solStatus);
     if (repeated) {
       sbd_log(s, 1, "\nError: The cuts repeat the last pass's and no longer move the master point (pass %d)", t->pass);
       return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
@@ -221,27 +259,6 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   }
 }
 
-// The master's infinite bounds are cut back to the option's value (infbnd) so that its
-// first solves have a point.  When the final master still leans on such a bound (a
-// stage-0 column sits at it with a nonzero reduced cost), its value moves with the
-// bound: the program itself is unbounded, and the converged point is no optimum of it.
-bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
-  const int n = static_cast<int>(std::min(root->primal.size(), root->redcost.size()));
-  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, root->primal.data(),
-                                       root->redcost.data(), n);
-}
-
-// A MIP master has no reduced costs: its LP with the integer columns fixed at the
-// master's point gives them.
-bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root) {
-  std::vector<double> x, dj;
-  if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
-                                          s->opt.infbnd, &x, &dj))
-    return false;
-  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
-                                       static_cast<int>(x.size()));
-}
-
 int run(StocData *s, int *solStatus) {
   SbdContext *old = static_cast<SbdContext *>(s->sbd_rec);
   sbd_free_context(&old);
@@ -272,12 +289,7 @@ int run(StocData *s, int *solStatus) {
   bool finish = false;
   rc = passes(s, ctx, solStatus, &finish);
   if (rc || !finish) return rc;
-  if (sbd_mip_root(s, root) ? mip_truncated_bound_binds(s, root) : truncated_bound_binds(s, root)) {
-    sbd_log(s, 1, "\nError: The master's point rests on a truncated infinite bound (%g): the model is unbounded",
-            s->opt.infbnd);
-    *solStatus = KX_STATUS_UNKNOWN;
-    return KXERR_NODE_MODEL_UNBOUNDED;
-  }
+  if (master_leans_on_truncation(s, root)) return unbounded_verdict(s, solStatus);
   return sbd_export_solution(s, root, solStatus);
 }
 
