@@ -115,3 +115,116 @@ TEST(MipUnboundedRelaxation, ModelKeepsItsObjectiveAfterTheVerdict) {
   EXPECT_NEAR(r.x[0], 8.0, 1e-9);
   EXPECT_NEAR(r.x[1], 5.0, 1e-9);
 }
+
+namespace {
+
+// The same question on models with a quadratic objective, quadratic rows or cones.
+// Column y is free with a cost and in no row, so the relaxation improves without limit
+// whenever the rest has a point; the rest decides the verdict.  Quadratic terms are
+// (row, column, column, coefficient), the row value holding half of each diagonal term.
+struct NonlinearCase {
+  const char *what;
+  Case lin;
+  std::vector<int> qRows, qCols1, qCols2;
+  std::vector<double> qCoef;
+  std::string coneTypes;
+  std::vector<int> coneBeg, coneCols;
+};
+
+const NonlinearCase kNonlinearCases[] = {
+    // x1 = 14 + 8 x0 >= 22 while the cone asks x0 >= |x1| with x0 <= 3.
+    {"cone out of reach of an equality",
+     {"", KX_MIN, {0, 0, -1}, {1, -kFree, -kFree}, {3, kFree, kFree}, {14}, "E", "ICC",
+      {{-8, 1, 0}}, KX_STATUS_INFEASIBLE},
+     {}, {}, {}, {}, "Q", {0, 2}, {0, 1}},
+    // x1 = x0 meets the cone at every x0 in 1..3.
+    {"cone met along an equality",
+     {"", KX_MIN, {0, 0, -1}, {1, -kFree, -kFree}, {3, kFree, kFree}, {0}, "E", "ICC",
+      {{-1, 1, 0}}, KX_STATUS_UNBOUNDED},
+     {}, {}, {}, {}, "Q", {0, 2}, {0, 1}},
+    // Two members of a rotated cone: 2 x0 x1 >= 0 holds at x0 = x1 = 1; y grows.
+    {"rotated cone with a point, maximised",
+     {"", KX_MAX, {0, 0, 1}, {0, 0, -kFree}, {4, 4, kFree}, {2}, "E", "IIC", {{1, 1, 0}},
+      KX_STATUS_UNBOUNDED},
+     {}, {}, {}, {}, "R", {0, 2}, {0, 1}},
+    // x0^2 in the objective; 2 x0 - 2 x1 = 1 has no integer point.
+    {"quadratic objective, even row with an odd right-hand side",
+     {"", KX_MIN, {0, 0, -1}, {-10, -10, -kFree}, {10, 10, kFree}, {1}, "E", "IIC",
+      {{2, -2, 0}}, KX_STATUS_INFEASIBLE},
+     {-1}, {0}, {0}, {2.0}, "", {}, {}},
+    {"quadratic objective, integer point",
+     {"", KX_MIN, {0, 0, -1}, {-10, -10, -kFree}, {10, 10, kFree}, {1}, "E", "IIC",
+      {{1, -1, 0}}, KX_STATUS_UNBOUNDED},
+     {-1}, {0}, {0}, {2.0}, "", {}, {}},
+    // The disc x0^2 + x1^2 <= 1 against x0 + x1 >= 3.
+    {"quadratic row away from a linear one",
+     {"", KX_MIN, {0, 0, -1}, {-2, -2, -kFree}, {2, 2, kFree}, {1, 3}, "LG", "ICC",
+      {{0, 0, 0}, {1, 1, 0}}, KX_STATUS_INFEASIBLE},
+     {0, 0}, {0, 1}, {0, 1}, {2.0, 2.0}, "", {}, {}},
+    {"quadratic row with an integer point",
+     {"", KX_MIN, {0, 0, -1}, {-2, -2, -kFree}, {2, 2, kFree}, {4, 1}, "LG", "ICC",
+      {{0, 0, 0}, {1, 1, 0}}, KX_STATUS_UNBOUNDED},
+     {0, 0}, {0, 1}, {0, 1}, {2.0, 2.0}, "", {}, {}},
+};
+
+int load_nonlinear(KXmodel m, const NonlinearCase &k) {
+  int rc = load_mip(m, model_of(k.lin), k.lin.colTypes);
+  if (!rc && !k.qCoef.empty())
+    rc = KXloadQCData(m, static_cast<int>(k.qCoef.size()), k.qRows.data(), k.qCols1.data(),
+                      k.qCols2.data(), k.qCoef.data());
+  if (!rc && !k.coneTypes.empty())
+    rc = KXloadConeData(m, static_cast<int>(k.coneTypes.size()), k.coneTypes.c_str(),
+                        k.coneBeg.data(), k.coneCols.data());
+  return rc;
+}
+
+}  // namespace
+
+TEST(MipUnboundedRelaxation, QuadraticAndConicModelsGetTheVerdictOfTheirRows) {
+  for (const NonlinearCase &k : kNonlinearCases) {
+    for (int level : {-1, 0}) {
+      for (int heuristics : {1, 0}) {
+        const std::string what = std::string(k.what) + (level == 0 ? ", presolve off" : "") +
+                                 (heuristics ? "" : ", heuristics off");
+        EnvModel em;
+        ASSERT_EQ(load_nonlinear(em.model, k), 0) << what;
+        if (level >= 0) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0) << what;
+        }
+        if (!heuristics) {
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0) << what;
+          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0) << what;
+        }
+        const Result r = solve(em.model);
+        ASSERT_EQ(r.rc, 0) << what;
+        EXPECT_EQ(r.status, k.lin.expect) << what;
+        // The feasibility search works on a copy: the model keeps its quadratic terms.
+        int nQc = -1;
+        ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_QC_NONZ, &nQc), 0) << what;
+        EXPECT_EQ(nQc, static_cast<int>(k.qCoef.size())) << what;
+      }
+    }
+  }
+}
+
+// 2 x0 x1 >= x2^2 with x1 integer in [-2, 0] and x2 integer in [2, 5] has no point: the
+// cone needs x1 >= 0, so x1 = 0 and then x2 = 0.  The relaxation only approaches the cone
+// (x1 -> 0 while x0 grows) and y is free with a cost, so the relaxation looks unbounded;
+// the model must not be called unbounded, whatever point the search rounds to.
+TEST(MipUnboundedRelaxation, ConeOnlyApproachedIsNotUnbounded) {
+  const NonlinearCase k = {"rotated cone with its second member held at 0",
+                           {"", KX_MIN, {0, 0, 0, -1}, {-kFree, -2, 2, -kFree},
+                            {kFree, 0, 5, kFree}, {}, "", "CIIC", {}, KX_STATUS_INFEASIBLE},
+                           {}, {}, {}, {}, "R", {0, 3}, {0, 1, 2}};
+  for (int level : {-1, 0}) {
+    EnvModel em;
+    ASSERT_EQ(load_nonlinear(em.model, k), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0) << "presolve " << level;
+    EXPECT_TRUE(r.status == KX_STATUS_INFEASIBLE || r.status == KX_STATUS_INFORUNB)
+        << "presolve " << level << ": status " << r.status;
+  }
+}

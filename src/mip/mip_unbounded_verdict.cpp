@@ -3,6 +3,7 @@
 // solution.  The search for one integer point, with the objective taken away, decides.
 #include "mip/mip_unbounded_verdict.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -18,6 +19,10 @@ constexpr double kInf = 1e30;
 // The feasibility search answers a question the caller did not pose as a search of its
 // own; its branches are capped so that a hard one ends with the open verdict.
 constexpr int kMaxBranches = 20000;
+// Largest row, bound or cone violation and largest distance from an integer that a
+// point of the feasibility search may have to count as a point of the model.
+constexpr double kPointFeasTol = 1e-5;
+constexpr double kPointIntTol = 1e-5;
 
 // The feasibility solve runs KXsolveMIP on the copy; its own verdict is never unbounded
 // (the objective is zero), but a nested judge is kept out all the same.
@@ -29,6 +34,34 @@ struct JudgeScope {
   JudgeScope(const JudgeScope &) = delete;
   JudgeScope &operator=(const JudgeScope &) = delete;
 };
+
+bool has_quadratic_objective(KXmodel model) {
+  for (int k = 0; k < model->nQCnnz; ++k)
+    if (model->paiQCrows && model->paiQCrows[k] < 0) return true;
+  return false;
+}
+
+// The feasibility question is settled by a solve that gives global verdicts: linear
+// rows, quadratic terms and cones.  Instruction lists and function callbacks are
+// solved locally, so their models keep the open verdict.
+bool judged_model(KXmodel model) { return model->nNLPnnz <= 0 && model->nNLPobj <= 0; }
+
+bool is_point_status(int st) {
+  return st == KX_STATUS_OPTIMAL || st == KX_STATUS_FEASIBLE || st == KX_STATUS_LOCAL_OPTIMAL;
+}
+
+// The point the copy reports stands for a feasible point only when its rows, bounds,
+// quadratic rows and cones hold to the feasibility tolerance and its integer columns are
+// integral: a barrier point of a cone that is only approached (a member driven towards
+// 0 while another grows without end) can leave a rounded point far outside the cone.
+bool point_checks_out(KXmodel copy, int st) {
+  if (!is_point_status(st)) return true;
+  const MipSolution *s = copy->pMipSolution;
+  if (!s) return false;
+  double intTol = kPointIntTol;
+  (void)KXgetModelDouParameter(copy, KX_DPARAM_MIP_INTTOL, &intTol);
+  return s->dPfeas <= kPointFeasTol && s->dIntPfeas <= std::max(intTol, kPointIntTol);
+}
 
 // Solves the model without its objective.  Returns an error code; *status receives the
 // copy's MIP status (12 when the copy could not be solved).
@@ -49,6 +82,10 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
   const std::vector<double> zero(static_cast<size_t>(n), 0.0);
   int rc = n > 0 ? KXmodifyObjective(copy, n, cols.data(), zero.data()) : 0;
   if (rc == 0) rc = KXmodifyObjConstant(copy, 0.0);
+  // A quadratic objective goes with the linear one; quadratic rows and cones stay, since
+  // they shape the feasible set.
+  const int objectiveRow = -1;
+  if (rc == 0 && has_quadratic_objective(copy)) rc = KXdeleteQCterms(copy, 1, &objectiveRow);
   (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_PRINTLEVEL, 0);
   (void)KXsetModelIntParameter(copy, KX_IPARAM_MIP_PREPRINTLEVEL, 0);
   (void)KXsetModelIntParameter(copy, KX_IPARAM_LP_PRINTLEVEL, 0);
@@ -61,7 +98,7 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
     JudgeScope scope;
     int st = KX_STATUS_UNKNOWN;
     rc = KXsolveMIP(copy, &st);
-    if (rc == 0) *status = st;
+    if (rc == 0) *status = point_checks_out(copy, st) ? st : KX_STATUS_UNKNOWN;
     // A limit or a failure of the copy leaves the verdict open; memory is the caller's.
     if (rc != KXERR_NOT_ENOUGH_MEMORY) rc = 0;
   }
@@ -77,7 +114,7 @@ int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start) {
   if (s->nMipStatus != KX_STATUS_UNBOUNDED && s->nMipStatus != KX_STATUS_INFORUNB) return 0;
   // Without integer columns the question is the same: a feasible point and the
   // improving direction make the model unbounded, no feasible point makes it infeasible.
-  if (!mip_model_is_linear(model)) return 0;
+  if (!judged_model(model)) return 0;
   double timeLimit = model->pMipOptions ? model->pMipOptions->dTimeLimit : -1.0;
   double timeLeft = -1.0;
   if (timeLimit > 0.0) {
@@ -92,7 +129,8 @@ int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start) {
   if (err) return err;
   s = model->pMipSolution;
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
-  if (st == KX_STATUS_OPTIMAL || st == KX_STATUS_FEASIBLE) {
+  // Any checked point of the copy will do, a local optimum of a nonconvex one as well.
+  if (is_point_status(st)) {
     s->nMipStatus = KX_STATUS_UNBOUNDED;
   } else if (st == KX_STATUS_INFEASIBLE) {
     s->nMipStatus = KX_STATUS_INFEASIBLE;
