@@ -530,7 +530,9 @@ void lu_nucleus(LuCore *c) {
   std::vector<Candidate> list;
   int dense_check = m;  // active order at which the dense tail is looked at next
   try {
-    list.reserve(static_cast<size_t>(std::max(1, c->num_candits)) + 1);
+    // The list holds at most one candidate per active row, so its room is bounded by
+    // the order whatever candidate count the options ask for.
+    list.reserve(static_cast<size_t>(std::max(1, std::min(c->num_candits, m))) + 1);
   } catch (const std::exception &) {
     c->status = LU_NOMEM;
     return;
