@@ -1,8 +1,8 @@
-// Comparisons whose answer the code itself gives.  The big-M rows of g1 >= g2 leave the
-// excluded switch only delta/M away from its bound when g1 - g2 is 0, which lies inside
-// any integrality tolerance: once the difference folds to the constant 0 (g1 and g2 the
-// same words), a solve may take either answer.  Equal operand words decide the
-// comparison outright (<= and >= hold, < and > fail), and its two binaries are fixed.
+// Switches of the big-M linearisations that are decided before the solve.  The rows of
+// g1 >= g2, and of SIGN(g) at g = 0, leave the excluded switch only delta/M away from its
+// bound, which lies inside any integrality tolerance, so that a solve may take either
+// answer.  Equal operand words decide a comparison outright (<= and >= hold, < and >
+// fail), and a SIGN whose operand's range excludes one side has that side's switch closed.
 #include <algorithm>
 
 #include "nlp/reform/linearize.h"
@@ -17,6 +17,12 @@ ComparisonBounds comparison_bounds(const LinWalk &w, int code, int s1, int e1, i
   const double b2 = code == EP_LTOREQ || code == EP_GTHAN ? 1.0 : 0.0;
   if (!same) return ComparisonBounds{0.0, 1.0, 0.0, 1.0};
   return ComparisonBounds{1.0 - b2, 1.0 - b2, b2, b2};
+}
+
+double sign_switch_upper(const LinWalk &w, int from, int to, bool negative) {
+  double lo = 0.0, hi = 0.0;
+  if (!range_of(w, from, to, &lo, &hi)) return 1.0;
+  return (negative ? lo >= 0.0 : hi <= 0.0) ? 0.0 : 1.0;
 }
 
 }  // namespace linz

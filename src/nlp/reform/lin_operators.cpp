@@ -190,8 +190,8 @@ int lin_linearize_sign(LinWalk &w, int p) {
   BigM bm;
   int bn, bp, bz, sg, n, pp, rc = size_big_m(w, magnitude(w, s, p), &bm);
   const double M = bm.value;
-  rc = rc ? rc : add(w, 'B', 0, 1, &bn);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bp);
+  rc = rc ? rc : add(w, 'B', 0, sign_switch_upper(w, s, p, true), &bn);
+  rc = rc ? rc : add(w, 'B', 0, sign_switch_upper(w, s, p, false), &bp);
   rc = rc ? rc : add(w, 'B', 0, 1, &bz);
   rc = rc ? rc : add(w, 'C', -1, 1, &sg);
   rc = rc ? rc : add(w, 'C', 0, M, &n);

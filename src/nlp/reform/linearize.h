@@ -96,4 +96,7 @@ struct ComparisonBounds {
   double lo1, up1, lo2, up2;
 };
 ComparisonBounds comparison_bounds(const LinWalk &w, int code, int s1, int e1, int s2, int e2);
+// Upper bound of SIGN's negative (or positive) switch over the operand [from, to): 0 when
+// the operand's range excludes that side, else 1.
+double sign_switch_upper(const LinWalk &w, int from, int to, bool negative);
 }  // namespace linz
