@@ -64,7 +64,9 @@ TEST(GopCompareSameOperands, BranchOfTheDecidedComparison) {
     int columns = 0;
     ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &columns), 0);
     std::vector<double> x(static_cast<size_t>(std::max(columns, 1)), -99.0);
-    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) {
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    }
     EXPECT_NEAR(x[0], c.holds ? 1.0 : 2.0, 1e-6);
   }
 }

@@ -53,7 +53,9 @@ TEST(GopSignOneSided, ExcludedSignIsNotTaken) {
     int columns = 0;
     ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &columns), 0);
     std::vector<double> x(static_cast<size_t>(std::max(columns, 2)), -99.0);
-    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) {
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    }
     EXPECT_NEAR(x[0], 0.0, 1e-6);
     EXPECT_NEAR(x[1], 1.0, 1e-6);
   }
