@@ -534,4 +534,23 @@ TEST(IntervalBackward, LogarithmicQueueingAndConditionalCases) {
   EXPECT_EQ(ia_bwd_if(&tol, 5, 5.5, 'B', &cl, &ch, &tl, &th, &el, &eh), 3);
 }
 
+// The density of a single point (the result range of a box that an equation pinned) must
+// keep that point: the bound |x| <= r from the lower end of the range may not fall short
+// of |x|, on either side of 0 and near the peak as well as in the tails.
+TEST(IntervalBackward, DensityOfOnePointKeepsThePoint) {
+  for (double x : {-0.936254686612, 0.936254686612, -0.5, 0.02, 1.0, -2.5, 4.0}) {
+    SCOPED_TRACE(x);
+    double c = 0.0, d = 0.0;
+    ev_std_normal(&x, &c, &d, nullptr);
+    double xl = x, xu = x;
+    ASSERT_EQ(ia_bwd_normdens(d, d, &xl, &xu), 0);
+    EXPECT_EQ(xl, x);
+    EXPECT_EQ(xu, x);
+    xl = -5.0, xu = 5.0;
+    ASSERT_EQ(ia_bwd_normdens(d, d, &xl, &xu), 0);
+    EXPECT_GE(xu, std::fabs(x));
+    EXPECT_LE(xl, -std::fabs(x));
+  }
+}
+
 }  // namespace

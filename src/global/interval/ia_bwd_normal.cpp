@@ -1,7 +1,7 @@
 // Backward steps of the standard-normal operators.  The distribution function is
 // inverted by bisection on the evaluator's own values (so that the points where it
 // rounds to 0 or 1 are kept) and widened by 1e-5; the density is inverted in closed
-// form with a density constant a hair below the true one, which only widens.
+// form, each end of the operand range taken on its wide side.
 #include <algorithm>
 #include <cmath>
 
@@ -64,7 +64,11 @@ int ia_bwd_normdens(double wl, double wu, double *xl, double *xu) {
   double a = wl, b = wu;
   if (ia_bwd_narrow(0.0, m, &a, &b)) return 3;
   if (a >= 0.0 && a / kDensity < 1.0) {
-    const double r = a > 0.0 ? ia_round_up(std::sqrt(-2.0 * std::log(a / kDensity))) : 1e300;
+    // |x| <= r must keep every point whose density reaches a, so r is taken from the
+    // evaluator's own peak m (not the lower constant, which would shrink r) and from a
+    // lowered by a few units of rounding: a box that an equation pinned to one point
+    // keeps that point.
+    const double r = a > 0.0 ? ia_round_up(std::sqrt(2.0 * std::log(m / (a * (1.0 - 1e-14))))) : 1e300;
     if (ia_bwd_narrow(-r, r, xl, xu)) return 3;
   }
   if (b > m || b / kDensity >= 1.0) return 0;

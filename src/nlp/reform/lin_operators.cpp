@@ -190,8 +190,8 @@ int lin_linearize_sign(LinWalk &w, int p) {
   BigM bm;
   int bn, bp, bz, sg, n, pp, rc = size_big_m(w, magnitude(w, s, p), &bm);
   const double M = bm.value;
-  rc = rc ? rc : add(w, 'B', 0, 1, &bn);
-  rc = rc ? rc : add(w, 'B', 0, 1, &bp);
+  rc = rc ? rc : add(w, 'B', 0, sign_switch_upper(w, s, p, true), &bn);
+  rc = rc ? rc : add(w, 'B', 0, sign_switch_upper(w, s, p, false), &bp);
   rc = rc ? rc : add(w, 'B', 0, 1, &bz);
   rc = rc ? rc : add(w, 'C', -1, 1, &sg);
   rc = rc ? rc : add(w, 'C', 0, M, &n);
@@ -335,8 +335,9 @@ int lin_linearize_comparison(LinWalk &w, int p) {
   const int t = *w.top, s1 = start(w, t - 1), e1 = start(w, t), s2 = e1, e2 = p;
   BigM bm;
   int b1, b2, rc = size_big_m(w, difference(w, s1, e1, s2, e2) + delta(w), &bm);
-  rc = rc ? rc : add(w, 'B', 0, 1, &b1);
-  rc = rc ? rc : add(w, 'B', 0, 1, &b2);
+  const ComparisonBounds bd = comparison_bounds(w, code, s1, e1, s2, e2);
+  rc = rc ? rc : add(w, 'B', bd.lo1, bd.up1, &b1);
+  rc = rc ? rc : add(w, 'B', bd.lo2, bd.up2, &b2);
   // g1 - g2 - M b1 [+ delta] <= 0
   rc = rc ? rc : copy(w, s1, e1);
   rc = rc ? rc : copy(w, s2, e2);

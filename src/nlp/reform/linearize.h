@@ -90,4 +90,13 @@ int fail(LinWalk &w, const Saved &s, int rc);
 // Writes EP_PUSH_VAR v at s and blanks s + 2 .. last (inclusive).
 void replace(LinWalk &w, int s, int last, int v);
 bool is_binary_push(const LinWalk &w, int from, int to, int *var);
+// Bounds of a comparison's two binaries b1 and b2: fixed when its operands [s1, e1) and
+// [s2, e2) are the same words, else [0, 1].
+struct ComparisonBounds {
+  double lo1, up1, lo2, up2;
+};
+ComparisonBounds comparison_bounds(const LinWalk &w, int code, int s1, int e1, int s2, int e2);
+// Upper bound of SIGN's negative (or positive) switch over the operand [from, to): 0 when
+// the operand's range excludes that side, else 1.
+double sign_switch_upper(const LinWalk &w, int from, int to, bool negative);
 }  // namespace linz
