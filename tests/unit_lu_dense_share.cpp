@@ -200,4 +200,41 @@ TEST(LuDenseShare, DenseTailPivotsPassTheThresholdTestOfTheirRows) {
   }
 }
 
+// The density check before a look at the dense tail, on count buckets laid out by
+// hand: an active block of order d (m = d + 10 rows, 10 pivoted) is dense enough when
+// every active row sits in a bucket and the rows hold at least 30 % of d x d entries.
+// The boundary cases are decided exactly as a walk over every row would decide them.
+TEST(LuDenseShare, DensityCheckDecidesAtTheShare) {
+  struct Case {
+    const char *what;
+    int d;
+    std::vector<std::pair<int, int>> rows;  // (how many rows, count each)
+    bool dense;
+  };
+  const std::vector<Case> cases = {
+      {"exactly the share", 30, {{30, 9}}, true},
+      {"one entry short", 30, {{29, 9}, {1, 8}}, false},
+      {"long rows first, exactly the share", 30, {{5, 30}, {20, 5}, {5, 4}}, true},
+      {"long rows first, one entry short", 30, {{5, 30}, {19, 5}, {6, 4}}, false},
+      {"one row fewer than the order", 30, {{29, 30}}, false},
+      {"sparse rows", 40, {{40, 3}}, false},
+      {"below the smallest order", 20, {{20, 20}}, false},
+  };
+  for (const Case &cs : cases) {
+    LuCore c;
+    c.m = cs.d + 10;
+    c.npiv = 10;
+    c.status = LU_OK;
+    const int nodes = 2 * c.m + 1;
+    c.rb_next.resize(nodes);
+    c.rb_prev.resize(nodes);
+    for (int v = 0; v < nodes; ++v) c.rb_next[v] = c.rb_prev[v] = v;
+    int r = 0;
+    for (const auto &g : cs.rows)
+      for (int t = 0; t < g.first; ++t, ++r)
+        lu_dl_push_back(c.rb_next.data(), c.rb_prev.data(), c.m + g.second, r);
+    EXPECT_EQ(lu_dense_tail_ready(&c), cs.dense) << cs.what;
+  }
+}
+
 }  // namespace

@@ -310,17 +310,23 @@ bool eliminate(LuCore *c, DenseTail &t, int k) {
 bool lu_dense_tail_ready(const LuCore *c) {
   const int d = c->m - c->npiv;
   if (d < kMinDense || d > kMaxDense || c->status != LU_OK) return false;
-  // Between searches every active row sits in the bucket of its count (2 .. d).
+  // Between searches every active row sits in the bucket of its count (2 .. d).  The
+  // buckets are walked from the longest rows down; once the rows not yet met could not
+  // bring the count to the dense share even at the current count each, the answer is
+  // no, and the sparse rows below (most of them, when the block is sparse) are skipped.
+  const double need = kDenseShare * d * static_cast<double>(d);
   long long nnz = 0;
   int rows = 0;
-  for (int k = 2; k <= d; ++k) {
+  for (int k = d; k >= 2; --k) {
+    if (rows > d) return false;
+    if (static_cast<double>(nnz + static_cast<long long>(d - rows) * k) < need) return false;
     const int h = c->m + k;
     for (int r = c->rb_next[h]; r != h; r = c->rb_next[r]) {
       nnz += k;
       ++rows;
     }
   }
-  return rows == d && static_cast<double>(nnz) >= kDenseShare * d * static_cast<double>(d);
+  return rows == d && static_cast<double>(nnz) >= need;
 }
 
 int lu_dense_tail(LuCore *c) {
