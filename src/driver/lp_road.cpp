@@ -210,6 +210,15 @@ int resolve_full(KXmodel m, bool feasible) {
              "basis ...");
     r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
   }
+  // The record's basis of a model with nearly parallel rows (5.5266587 against
+  // 5.5266592 in every column) can hold the primal and the dual in a cycle of singular
+  // factors that their recovery passes do not leave, where the same methods from the
+  // slack basis find the optimum in a few pivots: a numerical failure from the record's
+  // basis is no answer of the model, and the run is repeated from the slack basis.
+  if (r == KXERR_NUMERICAL_INSTABILITY && m->pSolution) {
+    opt_log_text(m, "%s", "\nReoptimization failed numerically; solving from a slack basis ...");
+    r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
+  }
   // An optimal end is checked on the model's own rows: with coefficients of 1e9 the
   // scaled rows of the simplex can be met while the rows given are missed by whole
   // units (3e9 x0 = 2 ended "optimal" at x0 = 0).  The dual simplex from the slack basis
