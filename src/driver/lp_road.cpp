@@ -192,6 +192,9 @@ int resolve_full(KXmodel m, bool feasible) {
   // The simplex below delivers the solution, not a concurrent optimizer of the reduced
   // solve.
   s->nConcurrentWinner = 0;
+  // The run starts from a basis when the model keeps simplex work or its record holds one.
+  const bool fromBasis = m->pSimplexWork || s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ||
+                         s->nBasisStatus == KX_STATUS_LOADED;
   int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
   // Another run from the slack basis, the counts of the run before carried.
   auto from_slack = [&](int method) {
@@ -215,7 +218,7 @@ int resolve_full(KXmodel m, bool feasible) {
   // factors that their recovery passes do not leave, where the same methods from the
   // slack basis find the optimum in a few pivots: a numerical failure from the record's
   // basis is no answer of the model, and the run is repeated from the slack basis.
-  if (r == KXERR_NUMERICAL_INSTABILITY && m->pSolution) {
+  if (r == KXERR_NUMERICAL_INSTABILITY && fromBasis && m->pSolution) {
     opt_log_text(m, "%s", "\nReoptimization failed numerically; solving from a slack basis ...");
     r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
   }
