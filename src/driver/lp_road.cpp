@@ -19,6 +19,7 @@
 #include "driver/linearised_mip.h"
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
+#include "driver/spx_checks.h"
 #include "driver/ipm/bridge.h"
 #include "driver/decomposed_solve.h"
 #include "mip/cut_pool.h"
@@ -213,12 +214,13 @@ int resolve_full(KXmodel m, bool feasible) {
              "basis ...");
     r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
   }
-  // The record's basis of a model with nearly parallel rows (5.5266587 against
-  // 5.5266592 in every column) can hold the primal and the dual in a cycle of singular
-  // factors that their recovery passes do not leave, where the same methods from the
-  // slack basis find the optimum in a few pivots: a numerical failure from the record's
-  // basis is no answer of the model, and the run is repeated from the slack basis.
-  if (r == KXERR_NUMERICAL_INSTABILITY && fromBasis && m->pSolution) {
+  // Nor is a numerical failure from the record's basis: the basis of a model with
+  // nearly parallel rows (5.5266587 against 5.5266592 in every column) can hold the
+  // primal and the dual in a cycle of singular factors that their recovery passes do not
+  // leave, where the same methods from the slack basis find the optimum in a few pivots.
+  // On far data (bounds of 1e20) the failure comes from the far bounds themselves, which
+  // a slack basis meets as well, and the run is not repeated.
+  if (r == KXERR_NUMERICAL_INSTABILITY && fromBasis && !opt_lp_far_data(m) && m->pSolution) {
     opt_log_text(m, "%s", "\nReoptimization failed numerically; solving from a slack basis ...");
     r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
   }
