@@ -19,6 +19,7 @@
 #include "driver/linearised_mip.h"
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
+#include "driver/spx_checks.h"
 #include "driver/ipm/bridge.h"
 #include "driver/decomposed_solve.h"
 #include "mip/cut_pool.h"
@@ -192,6 +193,9 @@ int resolve_full(KXmodel m, bool feasible) {
   // The simplex below delivers the solution, not a concurrent optimizer of the reduced
   // solve.
   s->nConcurrentWinner = 0;
+  // The run starts from a basis when the model keeps simplex work or its record holds one.
+  const bool fromBasis = m->pSimplexWork || s->nBasisStatus == KX_STATUS_BASIC_OPTIMAL ||
+                         s->nBasisStatus == KX_STATUS_LOADED;
   int r = opt_lp_driver(m, KX_METHOD_PRIMAL_SIMPLEX);
   // Another run from the slack basis, the counts of the run before carried.
   auto from_slack = [&](int method) {
@@ -208,6 +212,16 @@ int resolve_full(KXmodel m, bool feasible) {
     opt_log_text(m, "%s",
              "\nReoptimization ended infeasible at a feasible point; solving from a slack "
              "basis ...");
+    r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
+  }
+  // Nor is a numerical failure from the record's basis: the basis of a model with
+  // nearly parallel rows (5.5266587 against 5.5266592 in every column) can hold the
+  // primal and the dual in a cycle of singular factors that their recovery passes do not
+  // leave, where the same methods from the slack basis find the optimum in a few pivots.
+  // On far data (bounds of 1e20) the failure comes from the far bounds themselves, which
+  // a slack basis meets as well, and the run is not repeated.
+  if (r == KXERR_NUMERICAL_INSTABILITY && fromBasis && !opt_lp_far_data(m) && m->pSolution) {
+    opt_log_text(m, "%s", "\nReoptimization failed numerically; solving from a slack basis ...");
     r = from_slack(KX_METHOD_PRIMAL_SIMPLEX);
   }
   // An optimal end is checked on the model's own rows: with coefficients of 1e9 the
