@@ -89,3 +89,55 @@ TEST(MisocpRotatedBoundary, OptimumOnTheConeWithIntegerMembers) {
     }
   }
 }
+
+// A rotated cone whose second head is an integer column held at or below 0 while the
+// tail is an integer column kept off 0: no point exists.  The barrier drives the first
+// head towards infinity and the second to about 1e-13, and the point rounded to
+// (7.5e13, 0, 3) lay within 1e-13 of the cone by distance, so it was taken as feasible
+// and reported optimal although no point with a zero head has a tail.
+TEST(MisocpRotatedBoundary, NoPointWhenAHeadIsHeldAtZero) {
+  struct HeadCase {
+    const char *name;
+    std::vector<double> c, l, u;
+    const char *types;
+    std::vector<int> members;
+  };
+  const double inf = 1e30;
+  const HeadCase cases[] = {
+      // 2 x0 x1 >= x2^2, x1 in {-2, -1, 0}, x2 in {2, ..., 5}; x3 in no cone or row.
+      {"free head, zero costs", {0, 0, 0, 0}, {-inf, -2, 2, -inf}, {inf, 0, 5, inf}, "CIIC", {0, 1, 2}},
+      // 2 x2 x0 >= x1^2 with the costs of a swept model.
+      {"free head, costed members", {1.32233, -1.3, 0}, {-2, 2, -inf}, {0, 5, inf}, "IIC", {2, 0, 1}},
+  };
+  for (const HeadCase &cs : cases) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(cs.name) + ", presolve level " + std::to_string(level));
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_NE(m, nullptr);
+      const int n = static_cast<int>(cs.c.size());
+      std::vector<int> beg(n + 1, 0);
+      const int cbeg[2] = {0, static_cast<int>(cs.members.size())}, noIndex[1] = {0};
+      const double noValue[1] = {0.0};
+      ASSERT_EQ(KXloadLPData(m, 0, n, KX_MIN, 0.0, cs.c.data(), noValue, "", 0, beg.data(), nullptr, noValue,
+                             noIndex, cs.l.data(), cs.u.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(m, cs.types), 0);
+      ASSERT_EQ(KXloadConeData(m, 1, "R", cbeg, cs.members.data()), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      int status = -1;
+      ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      EXPECT_TRUE(status == KX_STATUS_INFEASIBLE || status == KX_STATUS_INFORUNB) << "status " << status;
+      if (status != KX_STATUS_OPTIMAL) continue;
+      double obj = 0.0;
+      std::vector<double> x(n, 0.0), onCone;
+      ASSERT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+      for (int j : cs.members) onCone.push_back(x[j]);
+      double tail = 0.0;
+      for (size_t k = 2; k < onCone.size(); ++k) tail += onCone[k] * onCone[k];
+      EXPECT_GE(2.0 * onCone[0] * onCone[1], tail) << "point outside the cone";
+    }
+  }
+}

@@ -92,7 +92,12 @@ double mpre_cone_distance_violation(KXmodel m, const double *x) {
   return worst_cone(m, x, true, [](bool rot, double x0, double x1, double sq) {
     if (!rot) return std::sqrt(sq) - x0;
     const double d = x0 - x1;
-    return std::sqrt(0.5 * d * d + sq) - (x0 + x1) * std::sqrt(0.5);
+    const double dist = std::sqrt(0.5 * d * d + sq) - (x0 + x1) * std::sqrt(0.5);
+    // The tail's excess over the heads' geometric mean.  With one head huge and the
+    // other at or near 0 the distance above is lost against the huge head (a point
+    // (7.5e13, 0, 3) measures 0), while no point with that head at 0 has a tail.
+    const double tail = std::sqrt(sq) - std::sqrt(2.0 * std::max(0.0, x0)) * std::sqrt(std::max(0.0, x1));
+    return std::isnan(dist) || std::isnan(tail) ? dist + tail : std::max(dist, tail);
   });
 }
 

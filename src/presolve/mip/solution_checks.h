@@ -13,7 +13,10 @@ double mpre_cone_violation(KXmodel model, const double *x);
 // (x0 + x1) / sqrt 2 >= ||((x0 - x1) / sqrt 2, tail)||, so its violation is
 // max(0, sqrt((x0 - x1)^2 / 2 + ||tail||^2) - (x0 + x1) / sqrt 2).  Unlike the square
 // root of the missing head product, it grows like the point's error: a point on the
-// boundary that is 1e-11 off measures about 1e-11, not about 3e-6.
+// boundary that is 1e-11 off measures about 1e-11, not about 3e-6.  An 'R' cone also
+// measures max(0, ||tail|| - sqrt(2 x0 x1)), the tail's excess with the heads held: the
+// distance alone vanishes in rounding when one head is huge and the other 0, and such
+// a point with a tail lies outside the cone whatever its scale.
 double mpre_cone_distance_violation(KXmodel model, const double *x);
 
 // Nearest integer of x, taken from its integer part toward zero k and the remainder
