@@ -168,4 +168,56 @@ TEST(NlpStopRequests, StopDuringAGlobalSearchsLocalSolveEndsTheSearch) {
   }
 }
 
+// One stop request, asked once, while the global search builds the relaxation it scans
+// for operator kinds (the first reports at KX_LOC_GOP and the relaxation builder's
+// reports after the first local solve): the build gave up and the scan went on with the
+// input model's code, so the request was lost and the search ran on to the optimum,
+// returning 0 (HS21: 0 / optimal, 220 more reports).
+TEST(NlpStopRequests, StopWhileTheSearchBuildsItsRelaxationEndsTheSearch) {
+  const char *root = std::getenv("KAVOR_DATA_DIR");
+  if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
+  std::string dir;
+  const std::map<std::string, double> optima = mpstest::data_optima("qp", &dir);
+  ASSERT_EQ(optima.count("HS21"), 1u);
+  const double optimum = optima.at("HS21");
+  struct Stop {
+    int location, at;
+  };
+  const Stop stops[] = {{KX_LOC_GOP, 1}, {KX_LOC_GOP, 5}, {KX_LOC_LRW_BUILD, 7},
+                        {KX_LOC_LRW_BUILD, 10}};
+  for (const Stop &stop : stops) {
+    SCOPED_TRACE("stop at report " + std::to_string(stop.at) + " of location " +
+                 std::to_string(stop.location));
+    EnvModel em;
+    ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/HS21.qps").c_str(), 0), 0);
+    int n = 0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
+    StopWatch w;
+    w.location = stop.location;
+    w.stopAt = stop.at;
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    ASSERT_EQ(KXsetCallback(em.model, stop_local_solver, &w), 0);
+    int status = -1;
+    const int rc = KXsolveGOP(em.model, &status);
+    ASSERT_GE(w.nlpCalls, stop.at);
+    EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    if (status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL) {
+      std::vector<double> x(n);
+      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+      EXPECT_LE(violation(em.model, x), 1e-6);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
+      EXPECT_GE(obj, optimum - 1e-6 * (1.0 + std::fabs(optimum)));
+    }
+    ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
+    status = -1;
+    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, optimum, 1e-5 * (1.0 + std::fabs(optimum)));
+  }
+}
+
 }  // namespace

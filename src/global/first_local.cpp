@@ -194,6 +194,9 @@ void gop_scan_operators(GopRun &r) {
   r.flg_gopbandb_fin = 1;
   gop_trace(r.fp, "Line %6d: Setup relax model type 3 for logical func flag\n", 1303);
   int rc = gop_derive(&r.Cmodel, I, 3);
+  // The relaxation's build polls the host; a stop asked there ends the run (a later poll
+  // need not ask again).
+  if (rc == KXERR_USER_INTERRUPT) return fail(r, rc);
   if (rc) {
     // A relaxation that cannot be made leaves the scan to the input model's own code.
     r.Cmodel = nullptr;
