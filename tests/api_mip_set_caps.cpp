@@ -63,7 +63,7 @@ std::vector<CapCase> cap_cases() {
   };
 }
 
-Result solve_case(const CapCase &c, int sense, bool presolve) {
+Result solve_case(const CapCase &c, int sense, bool presolve, const std::string &types = "") {
   kxtest::DenseLp lp;
   lp.sense = sense;
   lp.c = c.c;
@@ -76,7 +76,7 @@ Result solve_case(const CapCase &c, int sense, bool presolve) {
   lp.types = c.rowTypes;
   EnvModel em;
   Result bad;
-  if (load_mip(em.model, lp, std::string(c.c.size(), 'C')) != 0) return bad;
+  if (load_mip(em.model, lp, types.empty() ? std::string(c.c.size(), 'C') : types) != 0) return bad;
   if (c.setType) {
     const int beg[] = {0, static_cast<int>(c.setMembers.size())};
     const char type[] = {c.setType, 0};
@@ -145,6 +145,32 @@ TEST(ApiMipSetCaps, BinariesOfLargeBigMRowsDoNotFreeTheirMembers) {
       EXPECT_NEAR(q.obj, 2.0, 1e-9);
       ASSERT_EQ(q.x.size(), 2u);
       EXPECT_NEAR(q.x[0], 2.0, 1e-9);
+    }
+  }
+}
+
+// min x0 (+ 0 x1), x0 >= 0.5, x0 semicontinuous in {0} or [1, U]: the optimum is 1 at
+// x0 = 1 for every finite and infinite upper level U.  With U far above the big-M cap the
+// binary of the row x0 - U b <= 0 sits at x0 / U, below every integrality tolerance, and
+// the search took x0 = 0.5 for a point.  Also with x0 a semicontinuous integer column.
+TEST(ApiMipSetCaps, FarUpperLevelsKeepSemicontinuousColumnsOffTheGap) {
+  struct Far {
+    double up;
+    bool integer;
+  };
+  const Far cases[] = {{1e9, false}, {1e12, false}, {1e15, false}, {1e20, false},
+                       {1e29, false}, {kInf, false}, {1e12, true},  {1e20, true}};
+  for (const Far &f : cases) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::to_string(f.up) + (f.integer ? " integer" : "") +
+                   (presolve ? " presolve" : " no presolve"));
+      const CapCase sc{"sc", {1, 0}, {0, 0}, {f.up, 1}, {{1, 0}}, {0.5}, "G", 0, {}, {0}, {1}, false, 1};
+      const Result r = solve_case(sc, KX_MIN, presolve, f.integer ? "IC" : "CC");
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, 1.0, 1e-9);
+      ASSERT_EQ(r.x.size(), 2u);
+      EXPECT_NEAR(r.x[0], 1.0, 1e-9);
     }
   }
 }

@@ -421,6 +421,7 @@ int mip_bnb_setup(BnbContext *ctx, KXmodel work, KXmodel full, const MipOptions 
     }
   }
   ctx->ipdata.intColFlags = ctx->lpdata.colFlags.data();
+  ctx->ipdata.bigCoefScale = nullptr;  // measured with the big-coefficient marks
   if (nInt == 0) {
     if (printLevel > 0 && !isSubmip && work->pfLogRelay) {
       const bool quadCone = work->nQCnnz > 0 || work->nConennz > 0;

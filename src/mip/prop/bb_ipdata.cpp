@@ -60,16 +60,27 @@ bool big_coef(const BbIpData *ip, int j) {
   return ip->intColFlags && (ip->intColFlags[j] & BB_COLF_BIG_COEF);
 }
 
+// The tight tolerance lets a binary of coefficient 1e8 (the big-M cap of the set and
+// semicontinuous rows) carry 1e8 times the tight threshold of its row's continuous
+// columns.  A binary of a larger coefficient, x <= 1e12 b of a semicontinuous column of
+// upper level 1e12, is held to the same carried amount: at b = x / 1e12 the plain and
+// the tight test both take b for 0 and x would sit between 0 and its lower level.
+bool carries_too_much(const BbIpData *ip, int j, double d, double absTol) {
+  if (!ip->bigCoefScale || !big_coef(ip, j)) return false;
+  const double scale = ip->bigCoefScale[j];
+  return scale > 1e8 && d * scale > 1e8 * tight_threshold(absTol);
+}
+
 bool fractional(const BbIpData *ip, int j, double v, double d, double absTol, double relTol) {
   return d > absTol || d / (std::fabs(v) + 1.0) > relTol ||
-         (big_coef(ip, j) && d > tight_threshold(absTol));
+         (big_coef(ip, j) && d > tight_threshold(absTol)) || carries_too_much(ip, j, d, absTol);
 }
 
 bool clearly_fractional(const BbIpData *ip, int j, double v, double d, double absTol,
                         double relTol) {
   return (d > std::fmin(100.0 * absTol, 1e-4) &&
           d / (std::fabs(v) + 1.0) > std::fmin(100.0 * relTol, 1e-4)) ||
-         (big_coef(ip, j) && d > tight_threshold(absTol));
+         (big_coef(ip, j) && d > tight_threshold(absTol)) || carries_too_much(ip, j, d, absTol);
 }
 
 // Whole-point test shared by prop_int_feasible_total and prop_frac_violations: the

@@ -41,6 +41,9 @@ struct BbIpData {
   int contCostFree;
   int nIntWithCost;
   const unsigned *intColFlags;  // borrowed per-column flags
+  // Borrowed, may be null: per column, how many times a big-coefficient binary's value
+  // is magnified in the continuous columns of its row (0 when not measured).
+  const double *bigCoefScale;
 };
 
 // Builds the record of model's integer columns.  lpData supplies the objective sense

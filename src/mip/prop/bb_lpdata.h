@@ -100,6 +100,7 @@ struct BbLpData {
   std::vector<double> maxResidual, minResidual;
   std::vector<double> rowMaxCoef;
   std::vector<unsigned> colFlags;       // nCols + extraCols + 1
+  std::vector<double> bigCoefScale;     // as colFlags; see BbIpData::bigCoefScale
   std::vector<unsigned> rowFlags2;      // rowCapacity + 1; bit 16: nonlinear in the model
   int nNonlinearRows = 0;
   int nonlinearMarked = 0;

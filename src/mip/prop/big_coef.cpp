@@ -51,7 +51,8 @@ void singleton_switch(const BbLpData *d, const BbIpData *ip, int i, double ratio
       return;
     }
   }
-  if (open >= 0 && int_binary(ip, open) && std::fabs(a) >= ratio * std::max(1.0, std::fabs(r))) flag(open);
+  const double scale = std::fabs(a) / std::max(1.0, std::fabs(r));
+  if (open >= 0 && int_binary(ip, open) && scale >= ratio) flag(open, scale);
 }
 
 }  // namespace
@@ -61,7 +62,13 @@ int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double r
   if (ip->nIntCols == 0 || d->colFlags.empty() || ratio >= 1e30) return 0;
   const int n = d->nCols;
   int flagged = 0;
-  auto flag = [&](int j) {
+  // The scale of a flagged binary: its coefficient over the row's continuous scale, the
+  // largest over the rows that flag it (0 when only the cost flags it).
+  d->bigCoefScale.assign(d->colFlags.size(), 0.0);
+  ip->bigCoefScale = d->bigCoefScale.data();
+  auto flag = [&](int j, double scale) {
+    if (static_cast<size_t>(j) < d->bigCoefScale.size())
+      d->bigCoefScale[j] = std::max(d->bigCoefScale[j], scale);
     if (!(d->colFlags[j] & BB_COLF_BIG_COEF)) {
       d->colFlags[j] |= BB_COLF_BIG_COEF;
       ++flagged;
@@ -115,7 +122,7 @@ int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double r
       for (const BbEntry &e : d->rowMatrix[i])
         if (e.index == k) ak = e.value;
       const double t = std::max({1.0, amax, std::min(std::fabs(r - ak), std::fabs(r))}) / 100.0;
-      if (std::fabs(ak) / w >= std::max(1.0, t) * ratio) flag(k);
+      if (std::fabs(ak) / w >= std::max(1.0, t) * ratio) flag(k, std::fabs(ak) / w);
     }
   }
   const double *cost = d->objModel && d->objModel->padC ? d->objModel->padC
@@ -139,7 +146,7 @@ int prop_mark_big_coef_columns(BbLpData *d, BbIpData *ip, double ratio, double r
     for (const BbEntry &e : d->rowMatrix[row]) {
       if (e.index == j || ip->colToInt[e.index] >= 0 || e.value == 0.0) continue;
       const double v = s * e.value, ap = s * aj;
-      if (ap < 0.0 && std::fabs(ap / v) >= ratio2) flag(j);
+      if (ap < 0.0 && std::fabs(ap / v) >= ratio2) flag(j, 0.0);
       break;
     }
   }
