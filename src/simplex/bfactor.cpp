@@ -185,6 +185,9 @@ int spx_refactor_test(SimplexWork *w) {
   return lu_refactor_test(w->pLu, w->nPsize, 50);
 }
 
+int spx_lu_counts_only(const SimplexWork *w) {
+  return w->m > 0 && w->pLu && w->pLu->update_type != 0 && w->pLu->update_type != 1;
+}
 int spx_lu_update_count(const SimplexWork *w) { return w->m == 0 ? 0 : lu_num_updates(w->pLu); }
 int spx_lu_u_nonzeros(const SimplexWork *w) { return w->m == 0 ? 0 : lu_get_u_nonzeros(w->pLu); }
 int spx_lu_l_nonzeros(const SimplexWork *w) { return w->m == 0 ? 0 : lu_get_l_nonzeros(w->pLu); }

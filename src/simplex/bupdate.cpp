@@ -124,7 +124,10 @@ int bupdate(SimplexWork *w) {
       ++w->nUpdSinceFactor;
       spx_factor_updated(w);
     }
-    if (spx_lu_update_count(w) >= w->nRefacFreq || st == 4) {
+    // A factor that only counted the exchange no longer belongs to the basis: the
+    // fresh factorisation is due before the next solve, as at the update limit.
+    if (spx_lu_update_count(w) >= w->nRefacFreq || st == 4 ||
+        (st == 0 && spx_lu_counts_only(w))) {
       w->nWfact = 11;
       return 4;
     }

@@ -155,6 +155,9 @@ int spx_btran_auto(SimplexWork *work, LuVector *in, SpxVector *out);
 int spx_basis_update(SimplexWork *work);
 int spx_refactor_test(SimplexWork *work);
 int spx_lu_update_count(const SimplexWork *work);
+// 1 when the factor only counts exchanges (an update type other than 0 and 1): it keeps
+// no update file, so after an exchange it describes the previous basis.
+int spx_lu_counts_only(const SimplexWork *work);
 int spx_lu_u_nonzeros(const SimplexWork *work);
 int spx_lu_l_nonzeros(const SimplexWork *work);
 int spx_lu_fill(const SimplexWork *work);
