@@ -64,24 +64,36 @@ kxtest::DenseLp model_of(const Case &k) {
   return lp;
 }
 
+// Each case runs at default presolve and with presolve off, with heuristics on and off.
+const int kLevels[] = {-1, 0};
+const int kHeuristics[] = {1, 0};
+
+std::string setting_name(const char *what, int level, int heuristics) {
+  return std::string(what) + (level == 0 ? ", presolve off" : "") + (heuristics ? "" : ", heuristics off");
+}
+
+void apply_setting(KXmodel m, int level, int heuristics) {
+  if (level >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
+  }
+  if (!heuristics) {
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+  }
+}
+
 }  // namespace
 
 TEST(MipUnboundedRelaxation, VerdictTellsInfeasibleFromUnbounded) {
   for (const Case &k : kCases) {
     const int expect = k.expect;
-    for (int level : {-1, 0}) {
-      for (int heuristics : {1, 0}) {
-        const std::string what = std::string(k.what) + (level == 0 ? ", presolve off" : "") +
-                                 (heuristics ? "" : ", heuristics off");
+    for (int level : kLevels) {
+      for (int heuristics : kHeuristics) {
+        const std::string what = setting_name(k.what, level, heuristics);
+        SCOPED_TRACE(what);
         EnvModel em;
         ASSERT_EQ(load_mip(em.model, model_of(k), k.colTypes), 0) << what;
-        if (level >= 0) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0) << what;
-        }
-        if (!heuristics) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0) << what;
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0) << what;
-        }
+        ASSERT_NO_FATAL_FAILURE(apply_setting(em.model, level, heuristics));
         const Result r = solve(em.model);
         ASSERT_EQ(r.rc, 0) << what;
         EXPECT_EQ(r.status, expect) << what;
@@ -182,19 +194,13 @@ int load_nonlinear(KXmodel m, const NonlinearCase &k) {
 
 TEST(MipUnboundedRelaxation, QuadraticAndConicModelsGetTheVerdictOfTheirRows) {
   for (const NonlinearCase &k : kNonlinearCases) {
-    for (int level : {-1, 0}) {
-      for (int heuristics : {1, 0}) {
-        const std::string what = std::string(k.what) + (level == 0 ? ", presolve off" : "") +
-                                 (heuristics ? "" : ", heuristics off");
+    for (int level : kLevels) {
+      for (int heuristics : kHeuristics) {
+        const std::string what = setting_name(k.what, level, heuristics);
+        SCOPED_TRACE(what);
         EnvModel em;
         ASSERT_EQ(load_nonlinear(em.model, k), 0) << what;
-        if (level >= 0) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0) << what;
-        }
-        if (!heuristics) {
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0) << what;
-          ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0) << what;
-        }
+        ASSERT_NO_FATAL_FAILURE(apply_setting(em.model, level, heuristics));
         const Result r = solve(em.model);
         ASSERT_EQ(r.rc, 0) << what;
         EXPECT_EQ(r.status, k.lin.expect) << what;

@@ -57,10 +57,52 @@ double violation(KXmodel m, const std::vector<double> &x) {
   return v;
 }
 
+// A stop request: the report (counted from 1) of a location that asks to stop.
+struct Stop {
+  int location, at;
+};
+
 struct Model {
   const char *file;
   double optimum;  // minimisation
 };
+
+// KXsolveGOP on a loaded model whose callback asks to stop at the given report of the
+// given location: the search ends with the user-interrupt code, claims no optimum, and a
+// point it calls feasible meets the rows and bounds and is no better than the optimum.
+void expect_stopped_search(KXmodel m, int location, int at, double optimum) {
+  int n = 0;
+  ASSERT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &n), 0);
+  StopWatch w;
+  w.location = location;
+  w.stopAt = at;
+  ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  ASSERT_EQ(KXsetCallback(m, stop_local_solver, &w), 0);
+  int status = -1;
+  const int rc = KXsolveGOP(m, &status);
+  ASSERT_GE(w.nlpCalls, at);
+  EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  if (status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL) {
+    std::vector<double> x(n);
+    ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+    EXPECT_LE(violation(m, x), 1e-6);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(m, KX_DINFO_GOP_OBJ, &obj), 0);
+    EXPECT_GE(obj, optimum - 1e-6 * (1.0 + std::fabs(optimum)));
+  }
+}
+
+// The same model searched again without the callback reaches the optimum.
+void expect_search_optimum(KXmodel m, double optimum) {
+  ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveGOP(m, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  double obj = 0.0;
+  ASSERT_EQ(KXgetInfo(m, KX_DINFO_GOP_OBJ, &obj), 0);
+  EXPECT_NEAR(obj, optimum, 1e-5 * (1.0 + std::fabs(optimum)));
+}
 
 // A stop asked at a progress report of the local solver was taken by that run, which
 // then ended at a feasible point without an error; the next local pass started and ran
@@ -120,9 +162,6 @@ TEST(NlpStopRequests, StopDuringAGlobalSearchsLocalSolveEndsTheSearch) {
   if (!root || !*root) GTEST_SKIP() << "KAVOR_DATA_DIR is not set";
   std::string dir;
   const std::map<std::string, double> optima = mpstest::data_optima("qp", &dir);
-  struct Stop {
-    int location, at;
-  };
   const Stop stops[] = {{KX_LOC_NLP_EVAL, 1}, {KX_LOC_NLP_EVAL, 5}, {KX_LOC_LOCAL_NLP, 1},
                         {KX_LOC_LOCAL_NLP, 3}};
   for (const char *name : {"HS21", "HS35MOD"}) {
@@ -133,37 +172,10 @@ TEST(NlpStopRequests, StopDuringAGlobalSearchsLocalSolveEndsTheSearch) {
                    " of location " + std::to_string(stop.location));
       EnvModel em;
       ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/" + name + ".qps").c_str(), 0), 0);
-      int n = 0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-      StopWatch w;
-      w.location = stop.location;
-      w.stopAt = stop.at;
-      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
-      ASSERT_EQ(KXsetCallback(em.model, stop_local_solver, &w), 0);
-      int status = -1;
-      const int rc = KXsolveGOP(em.model, &status);
-      ASSERT_GE(w.nlpCalls, stop.at);
-      EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
-      EXPECT_NE(status, KX_STATUS_OPTIMAL);
-      if (status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL) {
-        std::vector<double> x(n);
-        ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-        EXPECT_LE(violation(em.model, x), 1e-6);
-        double obj = 0.0;
-        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
-        EXPECT_GE(obj, optimum - 1e-6 * (1.0 + std::fabs(optimum)));
-      }
-
+      ASSERT_NO_FATAL_FAILURE(expect_stopped_search(em.model, stop.location, stop.at, optimum));
       // A whole search of HS35MOD takes seconds: the model's use after a stop is checked
       // once per model, after the last stop.
-      if (&stop != std::end(stops) - 1) continue;
-      ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
-      status = -1;
-      ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
-      EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-      double obj = 0.0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
-      EXPECT_NEAR(obj, optimum, 1e-5 * (1.0 + std::fabs(optimum)));
+      if (&stop == std::end(stops) - 1) expect_search_optimum(em.model, optimum);
     }
   }
 }
@@ -180,9 +192,6 @@ TEST(NlpStopRequests, StopWhileTheSearchBuildsItsRelaxationEndsTheSearch) {
   const std::map<std::string, double> optima = mpstest::data_optima("qp", &dir);
   ASSERT_EQ(optima.count("HS21"), 1u);
   const double optimum = optima.at("HS21");
-  struct Stop {
-    int location, at;
-  };
   const Stop stops[] = {{KX_LOC_GOP, 1}, {KX_LOC_GOP, 5}, {KX_LOC_LRW_BUILD, 7},
                         {KX_LOC_LRW_BUILD, 10}};
   for (const Stop &stop : stops) {
@@ -190,33 +199,8 @@ TEST(NlpStopRequests, StopWhileTheSearchBuildsItsRelaxationEndsTheSearch) {
                  std::to_string(stop.location));
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (dir + "/HS21.qps").c_str(), 0), 0);
-    int n = 0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &n), 0);
-    StopWatch w;
-    w.location = stop.location;
-    w.stopAt = stop.at;
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
-    ASSERT_EQ(KXsetCallback(em.model, stop_local_solver, &w), 0);
-    int status = -1;
-    const int rc = KXsolveGOP(em.model, &status);
-    ASSERT_GE(w.nlpCalls, stop.at);
-    EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
-    EXPECT_NE(status, KX_STATUS_OPTIMAL);
-    if (status == KX_STATUS_FEASIBLE || status == KX_STATUS_LOCAL_OPTIMAL) {
-      std::vector<double> x(n);
-      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-      EXPECT_LE(violation(em.model, x), 1e-6);
-      double obj = 0.0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
-      EXPECT_GE(obj, optimum - 1e-6 * (1.0 + std::fabs(optimum)));
-    }
-    ASSERT_EQ(KXsetCallback(em.model, nullptr, nullptr), 0);
-    status = -1;
-    ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
-    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
-    double obj = 0.0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
-    EXPECT_NEAR(obj, optimum, 1e-5 * (1.0 + std::fabs(optimum)));
+    ASSERT_NO_FATAL_FAILURE(expect_stopped_search(em.model, stop.location, stop.at, optimum));
+    expect_search_optimum(em.model, optimum);
   }
 }
 

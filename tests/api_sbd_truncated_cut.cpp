@@ -10,6 +10,27 @@
 
 namespace {
 
+// The model that load builds is unbounded as an LP (primal simplex), and the stage-block
+// method over the given row and column stages ends with the unbounded code and no
+// optimal status (infbnd, when positive, is the master's truncation of infinite bounds).
+template <class Load>
+void expect_sbd_unbounded(const Load &load, const int *rowStages, const int *colStages, double infbnd) {
+  EnvModel direct;
+  ASSERT_NO_FATAL_FAILURE(load(direct.model));
+  int status = -1;
+  ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
+  EnvModel em;
+  ASSERT_NO_FATAL_FAILURE(load(em.model));
+  if (infbnd > 0.0) {
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_STOC_INFBND, infbnd), 0);
+  }
+  status = -1;
+  EXPECT_EQ(KXsolveSBD(em.model, 2, rowStages, colStages, &status), KXERR_NODE_MODEL_UNBOUNDED);
+  EXPECT_NE(status, KX_STATUS_OPTIMAL);
+  EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+}
+
 // min -x + y with x >= 0 (free upwards) in stage 0 and a x + y <= b, y in [0, 1], in
 // stage 1: the optimum is x = b / a, y = 0, objective -b / a.  The first master point
 // is x = 1e9, where the sub-problem's phase-one value is about a * 1e9.
@@ -51,18 +72,8 @@ TEST(SbdTruncatedCut, UnboundedProgramAfterACutAtTheTruncatedBound) {
     const double v[] = {3, -3, 2, 2, -2, 1, 4, 4, 3, 2, 3, 5, 2, 5, 2};
     ASSERT_EQ(KXloadLPData(m, 4, 6, KX_MIN, 0.0, cost, rhs, "LLEL", 15, starts, nullptr, v, rows, lb, ub), 0);
   };
-  EnvModel direct;
-  ASSERT_NO_FATAL_FAILURE(load(direct.model));
-  int status = -1;
-  ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
-  EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
-  EnvModel em;
-  ASSERT_NO_FATAL_FAILURE(load(em.model));
   const int rs[] = {0, 0, 1, 1}, cs[] = {0, 0, 0, 1, 1, 1};
-  status = -1;
-  EXPECT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), KXERR_NODE_MODEL_UNBOUNDED);
-  EXPECT_NE(status, KX_STATUS_OPTIMAL);
-  EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  expect_sbd_unbounded(load, rs, cs, 0.0);
 }
 
 // min -x0 + y with x0, x1 free in stage 0 and a x0 - c x1 + y <= b, y in [0, 1], in
@@ -86,19 +97,8 @@ TEST(SbdTruncatedCut, RepeatedCutAtTheTruncatedBoundIsUnbounded) {
       const double v[] = {k.a, -k.c, 1};
       ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
     };
-    EnvModel direct;
-    ASSERT_NO_FATAL_FAILURE(load(direct.model));
-    int status = -1;
-    ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
-    EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
-    EnvModel em;
-    ASSERT_NO_FATAL_FAILURE(load(em.model));
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_STOC_INFBND, k.infbnd), 0);
     const int rs[] = {1}, cs[] = {0, 0, 1};
-    status = -1;
-    EXPECT_EQ(KXsolveSBD(em.model, 2, rs, cs, &status), KXERR_NODE_MODEL_UNBOUNDED);
-    EXPECT_NE(status, KX_STATUS_OPTIMAL);
-    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+    expect_sbd_unbounded(load, rs, cs, k.infbnd);
   }
 }
 
