@@ -61,12 +61,7 @@ TEST(GopCompareSameOperands, BranchOfTheDecidedComparison) {
     double obj_value = 0.0;
     EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj_value), 0);
     EXPECT_NEAR(obj_value, c.holds ? 6.0 : -2.0, 1e-6);
-    int columns = 0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &columns), 0);
-    std::vector<double> x(static_cast<size_t>(std::max(columns, 1)), -99.0);
-    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) {
-      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-    }
+    const std::vector<double> x = kxinst::gop_point(em.model, 1);
     EXPECT_NEAR(x[0], c.holds ? 1.0 : 2.0, 1e-6);
   }
 }

@@ -50,12 +50,7 @@ TEST(GopSignOneSided, ExcludedSignIsNotTaken) {
     EXPECT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
     // SIGN(x0) = 0 at x0 = 0 and x1 = 1: the optimum 1.
     EXPECT_NEAR(obj, 1.0, 1e-6);
-    int columns = 0;
-    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_NUM_VARS, &columns), 0);
-    std::vector<double> x(static_cast<size_t>(std::max(columns, 2)), -99.0);
-    if (KXgetMIPPrimalSolution(em.model, x.data()) != 0) {
-      ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
-    }
+    const std::vector<double> x = kxinst::gop_point(em.model, 2);
     EXPECT_NEAR(x[0], 0.0, 1e-6);
     EXPECT_NEAR(x[1], 1.0, 1e-6);
   }

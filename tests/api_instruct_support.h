@@ -234,6 +234,19 @@ inline std::vector<double> point(KXmodel m, int n) {
   return x;
 }
 
+// The point of a global search, cut to n columns: a linearised model keeps it in its MIP
+// record, any other in its LP/NLP record.
+inline std::vector<double> gop_point(KXmodel m, int n) {
+  int cols = 0;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_NUM_VARS, &cols), 0);
+  std::vector<double> x(static_cast<size_t>(std::max(cols, n)), -99.0);
+  if (KXgetMIPPrimalSolution(m, x.data()) != 0) {
+    EXPECT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  }
+  x.resize(static_cast<size_t>(n));
+  return x;
+}
+
 // x^4 - 16 x^2 + 5x on [-5, 5] written with SQR, from 3: the global minimum
 // -78.332331 at -2.903534, a local one -50.058893 at 2.746803.
 inline InstModel quartic() {
