@@ -1,8 +1,8 @@
-// A mixed-integer model over a rotated cone 2 h0 h1 >= ||tail||^2 whose integer head h1
-// is held in {-1, 0} while the integer tail is kept off 0: no point exists.  The root
-// barrier drives h1 to a few 1e-7 against a partner head of 1e7 or more; the root point
-// counted as integral and was reported "optimal" (objective 7.2) with h1 rounded to 0, a
-// point outside the cone.
+// Mixed-integer models over rotated cones 2 h0 h1 >= ||tail||^2 whose integer head h1
+// is held at or below 0.  The root barrier drives h1 to within the integrality
+// tolerance of 0 against a partner head of 1e5 to 1e13; the root point counted as
+// integral and was reported optimal with h1 rounded to 0 and a tail left off 0, a point
+// outside the cone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,6 +49,11 @@ double cone_excess(const RoundedHeadCase &cs, const std::vector<double> &x) {
 TEST(MisocpRootRoundedHead, RootPointRoundedOutOfTheConeIsNotTaken) {
   const double inf = 1e30;
   const RoundedHeadCase cases[] = {
+      // 2 x6 x0 >= x2^2 and 2 x4 x3 >= x1^2 + x5^2 with x0 in {-1, 0} and x3 = 0: the
+      // tails x2, x1, x5 are all 0.  Reported as -5.1 at x2 = 3, x0 = 0.
+      {"integer heads held at 0 in two cones", {3.10744, -2.1, -1.7, 2.91588, 0, 3.5, 0},
+       {-1, 0, 0, 0, -inf, -5, -inf}, {0, 3, 3, 0, inf, 5, inf}, "IIIICCC", {}, {}, 0.0, {'R', 'R'},
+       {0, 3, 7}, {6, 0, 2, 4, 3, 1, 5}, true, 0.0},
       // 2 x3 x2 >= x1^2, x2 in {-1, 0}, x1 in {2, 3, 4}: no point.
       {"integer head held at or below 0", {3.32194, 3.6, 2.79327, 0, 2.25246}, {-5, 2, -1, -inf, 0},
        {5, 4, 0, inf, 0}, "CIICI", {}, {}, 0.0, {'Q', 'Q', 'R'}, {0, 1, 2, 5}, {4, 0, 3, 2, 1}, false, 0.0},
