@@ -1,0 +1,112 @@
+// Mixed-integer models over rotated cones 2 h0 h1 >= ||tail||^2 whose integer head h1
+// is held at or below 0.  The root barrier drives h1 to within the integrality
+// tolerance of 0 against a partner head of 1e5 to 1e13; the root point counted as
+// integral and was reported optimal with h1 rounded to 0 and a tail left off 0, a point
+// outside the cone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_support.h"
+
+namespace {
+
+struct RoundedHeadCase {
+  const char *name;
+  std::vector<double> c, l, u;
+  const char *types;
+  std::vector<int> rowCols;  // one row sum a_j x_j <= rhs over these columns, or none
+  std::vector<double> rowVals;
+  double rhs;
+  std::vector<char> coneTypes;
+  std::vector<int> coneBeg, members;
+  bool feasible;
+  double optimum;
+};
+
+// Largest violation of the cones at x, by the tail's excess over the heads' geometric
+// mean for a rotated cone and by the tail norm over the head for a plain one.
+double cone_excess(const RoundedHeadCase &cs, const std::vector<double> &x) {
+  double worst = 0.0;
+  for (size_t k = 0; k < cs.coneTypes.size(); ++k) {
+    const int b = cs.coneBeg[k], e = cs.coneBeg[k + 1];
+    const bool rot = cs.coneTypes[k] == 'R';
+    double sq = 0.0;
+    for (int p = b + (rot ? 2 : 1); p < e; ++p) sq += x[cs.members[p]] * x[cs.members[p]];
+    const double h0 = x[cs.members[b]];
+    const double v = rot ? std::sqrt(sq) - std::sqrt(2.0 * std::max(0.0, h0) *
+                                                      std::max(0.0, x[cs.members[b + 1]]))
+                         : std::sqrt(sq) - h0;
+    worst = std::max(worst, v);
+  }
+  return worst;
+}
+
+}  // namespace
+
+TEST(MisocpRootRoundedHead, RootPointRoundedOutOfTheConeIsNotTaken) {
+  const double inf = 1e30;
+  const RoundedHeadCase cases[] = {
+      // 2 x6 x0 >= x2^2 and 2 x4 x3 >= x1^2 + x5^2 with x0 in {-1, 0} and x3 = 0: the
+      // tails x2, x1, x5 are all 0.  Reported as -5.1 at x2 = 3, x0 = 0.
+      {"integer heads held at 0 in two cones", {3.10744, -2.1, -1.7, 2.91588, 0, 3.5, 0},
+       {-1, 0, 0, 0, -inf, -5, -inf}, {0, 3, 3, 0, inf, 5, inf}, "IIIICCC", {}, {}, 0.0, {'R', 'R'},
+       {0, 3, 7}, {6, 0, 2, 4, 3, 1, 5}, true, 0.0},
+      // 2 x3 x2 >= x1^2, x2 in {-1, 0}, x1 in {2, 3, 4}: no point.
+      {"integer head held at or below 0", {3.32194, 3.6, 2.79327, 0, 2.25246}, {-5, 2, -1, -inf, 0},
+       {5, 4, 0, inf, 0}, "CIICI", {}, {}, 0.0, {'Q', 'Q', 'R'}, {0, 1, 2, 5}, {4, 0, 3, 2, 1}, false, 0.0},
+  };
+  for (const RoundedHeadCase &cs : cases) {
+    for (int level : {-1, 0}) {
+      SCOPED_TRACE(std::string(cs.name) + ", presolve level " + std::to_string(level));
+      EnvModel em;
+      KXmodel m = em.model;
+      ASSERT_NE(m, nullptr);
+      const int n = static_cast<int>(cs.c.size());
+      const int nRows = cs.rowCols.empty() ? 0 : 1;
+      std::vector<int> beg(n + 1, 0), cnt(n, 0), idx;
+      std::vector<double> val;
+      for (int j = 0; j < n; ++j) {
+        beg[j] = static_cast<int>(idx.size());
+        for (size_t p = 0; p < cs.rowCols.size(); ++p)
+          if (cs.rowCols[p] == j) {
+            idx.push_back(0);
+            val.push_back(cs.rowVals[p]);
+            cnt[j] += 1;
+          }
+      }
+      beg[n] = static_cast<int>(idx.size());
+      idx.push_back(0);
+      val.push_back(0.0);
+      const double rhs[1] = {cs.rhs};
+      ASSERT_EQ(KXloadLPData(m, nRows, n, KX_MIN, 0.0, cs.c.data(), rhs, "L", static_cast<int>(idx.size()) - 1,
+                             beg.data(), cnt.data(), val.data(), idx.data(), cs.l.data(), cs.u.data()),
+                0);
+      ASSERT_EQ(KXloadVarType(m, cs.types), 0);
+      const std::string types(cs.coneTypes.begin(), cs.coneTypes.end());
+      ASSERT_EQ(KXloadConeData(m, static_cast<int>(cs.coneTypes.size()), types.c_str(), cs.coneBeg.data(),
+                               cs.members.data()),
+                0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      int status = -1;
+      ASSERT_EQ(KXsolveMIP(m, &status), 0);
+      if (cs.feasible) {
+        EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+      } else {
+        EXPECT_TRUE(status == KX_STATUS_INFEASIBLE || status == KX_STATUS_INFORUNB) << "status " << status;
+      }
+      if (status != KX_STATUS_OPTIMAL) continue;
+      double obj = 0.0;
+      std::vector<double> x(n, 0.0);
+      ASSERT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
+      EXPECT_LE(cone_excess(cs, x), 1e-5) << "point outside a cone";
+      if (cs.feasible) {
+        EXPECT_NEAR(obj, cs.optimum, 1e-5 * (1.0 + std::fabs(cs.optimum)));
+      }
+    }
+  }
+}
