@@ -17,10 +17,7 @@ struct RoundedHeadCase {
   const char *name;
   std::vector<double> c, l, u;
   const char *types;
-  std::vector<int> rowCols;  // one row sum a_j x_j <= rhs over these columns, or none
-  std::vector<double> rowVals;
-  double rhs;
-  std::vector<char> coneTypes;
+  std::string coneTypes;
   std::vector<int> coneBeg, members;
   bool feasible;
   double optimum;
@@ -52,11 +49,11 @@ TEST(MisocpRootRoundedHead, RootPointRoundedOutOfTheConeIsNotTaken) {
       // 2 x6 x0 >= x2^2 and 2 x4 x3 >= x1^2 + x5^2 with x0 in {-1, 0} and x3 = 0: the
       // tails x2, x1, x5 are all 0.  Reported as -5.1 at x2 = 3, x0 = 0.
       {"integer heads held at 0 in two cones", {3.10744, -2.1, -1.7, 2.91588, 0, 3.5, 0},
-       {-1, 0, 0, 0, -inf, -5, -inf}, {0, 3, 3, 0, inf, 5, inf}, "IIIICCC", {}, {}, 0.0, {'R', 'R'},
+       {-1, 0, 0, 0, -inf, -5, -inf}, {0, 3, 3, 0, inf, 5, inf}, "IIIICCC", "RR",
        {0, 3, 7}, {6, 0, 2, 4, 3, 1, 5}, true, 0.0},
       // 2 x3 x2 >= x1^2, x2 in {-1, 0}, x1 in {2, 3, 4}: no point.
       {"integer head held at or below 0", {3.32194, 3.6, 2.79327, 0, 2.25246}, {-5, 2, -1, -inf, 0},
-       {5, 4, 0, inf, 0}, "CIICI", {}, {}, 0.0, {'Q', 'Q', 'R'}, {0, 1, 2, 5}, {4, 0, 3, 2, 1}, false, 0.0},
+       {5, 4, 0, inf, 0}, "CIICI", "QQR", {0, 1, 2, 5}, {4, 0, 3, 2, 1}, false, 0.0},
   };
   for (const RoundedHeadCase &cs : cases) {
     for (int level : {-1, 0}) {
@@ -65,30 +62,7 @@ TEST(MisocpRootRoundedHead, RootPointRoundedOutOfTheConeIsNotTaken) {
       KXmodel m = em.model;
       ASSERT_NE(m, nullptr);
       const int n = static_cast<int>(cs.c.size());
-      const int nRows = cs.rowCols.empty() ? 0 : 1;
-      std::vector<int> beg(n + 1, 0), cnt(n, 0), idx;
-      std::vector<double> val;
-      for (int j = 0; j < n; ++j) {
-        beg[j] = static_cast<int>(idx.size());
-        for (size_t p = 0; p < cs.rowCols.size(); ++p)
-          if (cs.rowCols[p] == j) {
-            idx.push_back(0);
-            val.push_back(cs.rowVals[p]);
-            cnt[j] += 1;
-          }
-      }
-      beg[n] = static_cast<int>(idx.size());
-      idx.push_back(0);
-      val.push_back(0.0);
-      const double rhs[1] = {cs.rhs};
-      ASSERT_EQ(KXloadLPData(m, nRows, n, KX_MIN, 0.0, cs.c.data(), rhs, "L", static_cast<int>(idx.size()) - 1,
-                             beg.data(), cnt.data(), val.data(), idx.data(), cs.l.data(), cs.u.data()),
-                0);
-      ASSERT_EQ(KXloadVarType(m, cs.types), 0);
-      const std::string types(cs.coneTypes.begin(), cs.coneTypes.end());
-      ASSERT_EQ(KXloadConeData(m, static_cast<int>(cs.coneTypes.size()), types.c_str(), cs.coneBeg.data(),
-                               cs.members.data()),
-                0);
+      ASSERT_EQ(kxtest::load_cone_columns(m, cs.c, cs.l, cs.u, cs.types, cs.coneTypes, cs.coneBeg, cs.members), 0);
       if (level >= 0) {
         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
       }

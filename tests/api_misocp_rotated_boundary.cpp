@@ -52,15 +52,9 @@ TEST(MisocpRotatedBoundary, OptimumOnTheConeWithIntegerMembers) {
       KXmodel m = em.model;
       ASSERT_NE(m, nullptr);
       const int n = static_cast<int>(cs.c.size());
-      std::vector<int> beg(n + 1, 0), members;
+      std::vector<int> members;
       for (int j = 0; j < n; ++j) members.push_back(j);
-      const int cbeg[2] = {0, n}, noIndex[1] = {0};
-      const double noValue[1] = {0.0};
-      ASSERT_EQ(KXloadLPData(m, 0, n, KX_MIN, 0.0, cs.c.data(), noValue, "", 0, beg.data(), nullptr, noValue,
-                             noIndex, cs.l.data(), cs.u.data()),
-                0);
-      ASSERT_EQ(KXloadConeData(m, 1, "R", cbeg, members.data()), 0);
-      ASSERT_EQ(KXloadVarType(m, cs.types), 0);
+      ASSERT_EQ(kxtest::load_cone_columns(m, cs.c, cs.l, cs.u, cs.types, "R", {0, n}, members), 0);
       if (level >= 0) {
         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
       }
@@ -116,14 +110,9 @@ TEST(MisocpRotatedBoundary, NoPointWhenAHeadIsHeldAtZero) {
       KXmodel m = em.model;
       ASSERT_NE(m, nullptr);
       const int n = static_cast<int>(cs.c.size());
-      std::vector<int> beg(n + 1, 0);
-      const int cbeg[2] = {0, static_cast<int>(cs.members.size())}, noIndex[1] = {0};
-      const double noValue[1] = {0.0};
-      ASSERT_EQ(KXloadLPData(m, 0, n, KX_MIN, 0.0, cs.c.data(), noValue, "", 0, beg.data(), nullptr, noValue,
-                             noIndex, cs.l.data(), cs.u.data()),
+      ASSERT_EQ(kxtest::load_cone_columns(m, cs.c, cs.l, cs.u, cs.types, "R",
+                                          {0, static_cast<int>(cs.members.size())}, cs.members),
                 0);
-      ASSERT_EQ(KXloadVarType(m, cs.types), 0);
-      ASSERT_EQ(KXloadConeData(m, 1, "R", cbeg, cs.members.data()), 0);
       if (level >= 0) {
         ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, level), 0);
       }

@@ -233,6 +233,22 @@ inline int load(KXmodel model, const DenseLp &lp) {
 // (i, j) for q x_i x_j.
 // min -x0 - 2x1, x0 + x1 <= 4, x0 + 3x1 <= 6, 0 <= x <= 3: optimum -5 at (3, 1).  The
 // small solved model of the failed-allocation tests.
+// A model of columns alone (no rows): costs, bounds, column types and cones ("Q" / "R"
+// per cone, with their member lists from coneBeg).  Returns the first failing code.
+inline int load_cone_columns(KXmodel m, const std::vector<double> &c, const std::vector<double> &l,
+                             const std::vector<double> &u, const char *colTypes, const std::string &coneTypes,
+                             const std::vector<int> &coneBeg, const std::vector<int> &members) {
+  const int n = static_cast<int>(c.size());
+  std::vector<int> beg(static_cast<size_t>(n) + 1, 0);
+  const int noIndex[1] = {0};
+  const double noValue[1] = {0.0};
+  int rc = KXloadLPData(m, 0, n, KX_MIN, 0.0, c.data(), noValue, "", 0, beg.data(), nullptr, noValue, noIndex,
+                        l.data(), u.data());
+  if (rc == 0) rc = KXloadVarType(m, colTypes);
+  if (rc == 0) rc = KXloadConeData(m, static_cast<int>(coneTypes.size()), coneTypes.c_str(), coneBeg.data(), members.data());
+  return rc;
+}
+
 inline int load_two_row_lp(KXmodel m) {
   const double c[] = {-1, -2}, b[] = {4, 6}, l[] = {0, 0}, u[] = {3, 3};
   const int beg[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};

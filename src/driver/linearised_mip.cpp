@@ -24,10 +24,6 @@ class RoutingMark {
   KXmodel kept_;
 };
 
-bool usable_mip_status(int s) {
-  return s == KX_STATUS_OPTIMAL || s == KX_STATUS_FEASIBLE || s == KX_STATUS_LOCAL_OPTIMAL;
-}
-
 }  // namespace
 
 bool opt_linearised_integers_open(KXmodel m) {
@@ -80,7 +76,7 @@ int opt_fix_linearised_integers(KXmodel m, LinearisedFixing *fix, bool *done) {
   std::vector<double> x;
   if (const MipSolution *mip = m->pMipSolution) {
     status = mip->nMipStatus;
-    if (usable_mip_status(status) && mip->padX && mip->nXLen >= m->nVars)
+    if (mdl_mip_status_has_point(status) && mip->padX && mip->nXLen >= m->nVars)
       x.assign(mip->padX, mip->padX + m->nVars);
   }
   mdl_free_mip_solution(&m->pMipSolution);
@@ -89,7 +85,7 @@ int opt_fix_linearised_integers(KXmodel m, LinearisedFixing *fix, bool *done) {
   LpNlpSolution *s = m->pSolution;
   // A host that asked the MIP solve to stop gets no continuous solve after it.
   if (rc == KXERR_USER_INTERRUPT) x.clear();
-  if (x.empty() || !usable_mip_status(status)) {
+  if (x.empty() || !mdl_mip_status_has_point(status)) {
     *done = true;
     if (s) {
       // Infeasible or unbounded for the integer columns is so for the model itself.

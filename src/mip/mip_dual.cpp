@@ -14,10 +14,6 @@
 
 namespace {
 
-bool usable_mip_status(int s) {
-  return s == KX_STATUS_OPTIMAL || s == KX_STATUS_FEASIBLE || s == KX_STATUS_LOCAL_OPTIMAL;
-}
-
 // Detaches the model's solution records for the length of a re-solve and puts them
 // back, with the bounds and parameters, on every way out.
 class DualResolveScope {
@@ -98,7 +94,7 @@ int dual_mip_solution(KXmodel model, double *padPrimal, double *padDual, double 
   const MipSolution *mip = model->pMipSolution;
   const int n = model->nVars > 0 ? model->nVars : 0;
   const int m = model->nCons > 0 ? model->nCons : 0;
-  if (!mip || !usable_mip_status(mip->nMipStatus) || (n > 0 && (!mip->padX || mip->nXLen < n)))
+  if (!mip || !mdl_mip_status_has_point(mip->nMipStatus) || (n > 0 && (!mip->padX || mip->nXLen < n)))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   std::vector<double> x(mip->padX, mip->padX + n);
   x.push_back(0.0);
@@ -202,7 +198,7 @@ KXAPI int KXgetMIPSlacks(KXmodel pModel, double *padSlacks) {
   if (!pModel || !padSlacks) return KXERR_ILLEGAL_NULL_POINTER;
   const MipSolution *mip = pModel->pMipSolution;
   const int n = pModel->nVars > 0 ? pModel->nVars : 0;
-  if (pModel->nLoadState == KX_STATUS_UNLOADED || !mip || !usable_mip_status(mip->nMipStatus) ||
+  if (pModel->nLoadState == KX_STATUS_UNLOADED || !mip || !mdl_mip_status_has_point(mip->nMipStatus) ||
       (n > 0 && (!mip->padX || mip->nXLen < n)))
     return KXERR_INFORMATION_NOT_AVAILABLE;
   return run_guarded([&] {

@@ -46,16 +46,12 @@ bool has_quadratic_objective(KXmodel model) {
 // solved locally, so their models keep the open verdict.
 bool judged_model(KXmodel model) { return model->nNLPnnz <= 0 && model->nNLPobj <= 0; }
 
-bool is_point_status(int st) {
-  return st == KX_STATUS_OPTIMAL || st == KX_STATUS_FEASIBLE || st == KX_STATUS_LOCAL_OPTIMAL;
-}
-
 // The point the copy reports stands for a feasible point only when its rows, bounds,
 // quadratic rows and cones hold to the feasibility tolerance and its integer columns are
 // integral: a barrier point of a cone that is only approached (a member driven towards
 // 0 while another grows without end) can leave a rounded point far outside the cone.
 bool point_checks_out(KXmodel copy, int st) {
-  if (!is_point_status(st)) return true;
+  if (!mdl_mip_status_has_point(st)) return true;
   const MipSolution *s = copy->pMipSolution;
   if (!s) return false;
   double intTol = kPointIntTol;
@@ -130,7 +126,7 @@ int mip_judge_unbounded_verdict(KXmodel model, TimeStamp start) {
   s = model->pMipSolution;
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   // Any checked point of the copy will do, a local optimum of a nonconvex one as well.
-  if (is_point_status(st)) {
+  if (mdl_mip_status_has_point(st)) {
     s->nMipStatus = KX_STATUS_UNBOUNDED;
   } else if (st == KX_STATUS_INFEASIBLE) {
     s->nMipStatus = KX_STATUS_INFEASIBLE;

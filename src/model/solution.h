@@ -272,6 +272,11 @@ struct IusResult {
   int nColsCap;
 };
 
+// A MIP status that comes with a point: optimal, feasible or a local optimum.
+inline bool mdl_mip_status_has_point(int s) {
+  return s == KX_STATUS_OPTIMAL || s == KX_STATUS_FEASIBLE || s == KX_STATUS_LOCAL_OPTIMAL;
+}
+
 // Rows covered by the LP solution: nCons, plus the cut pool's rows while they are
 // part of the model's LP.
 int mdl_lp_row_count(KXmodel model);
