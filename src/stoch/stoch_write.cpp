@@ -22,7 +22,13 @@ namespace {
 
 std::string num(double v) {
   char buf[64];
-  sp_sprint_num(buf, v);
+  sp_sprint_exact_num(buf, v);
+  return buf;
+}
+
+std::string num_g(double v) {
+  char buf[64];
+  sp_sprint_exact_g(buf, v);
   return buf;
 }
 
@@ -321,7 +327,7 @@ class StocWriter {
       if (c.nrows > 1 || c.type != 0) {
         // A probabilistic objective (type 1) is an "NG"/"NL" constraint.
         const char *key = c.type != 0 ? (g ? "NG" : "NL") : (g ? "JG" : "JL");
-        std::fprintf(f_, " %s %-8s  %-8s  %g\n", key, "CC1", name, c.prob);
+        std::fprintf(f_, " %s %-8s  %-8s  %s\n", key, "CC1", name, num_g(c.prob).c_str());
         for (int i = 0; i < c.nrows; ++i) {
           rc = spc_smps_row_name(m_, c.rows[i], row);
           if (rc) return rc;
@@ -330,7 +336,7 @@ class StocWriter {
       } else if (c.nrows == 1) {
         rc = spc_smps_row_name(m_, c.rows[0], row);
         if (rc) return rc;
-        std::fprintf(f_, " %s  %-8s  %-8s  %g\n", g ? "G" : "L", "CC1", row, c.prob);
+        std::fprintf(f_, " %s  %-8s  %-8s  %s\n", g ? "G" : "L", "CC1", row, num_g(c.prob).c_str());
       }
       written_ = true;
     }
