@@ -191,15 +191,19 @@ class StocWriter {
     if (rc) return rc;
     int rule = -1;
     char stage[256];
-    std::string loc;
+    std::string loc, last;
     for (int e = 0; e < s_->tree.nevents; ++e) {
       const StocEvent &ev = s_->tree.events[e];
       if (ev.type != KX_DIST_DISCRETE || !ev.discrete) continue;
-      header("INDEP", "DISCRETE", ev.rule, &rule);
       const DiscreteIndepData *d = ev.discrete;
       rc = location(d->loc.block, d->loc.pos, d->loc.kind, &loc);
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
+      // The reader takes consecutive lines of one element as one distribution: a second
+      // event of the element that was just written starts under a header of its own.
+      if (loc == last) rule = -1;
+      last = loc;
+      header("INDEP", "DISCRETE", ev.rule, &rule);
       for (int k = d->n - 1; k >= 0; --k)
         std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
                      num(d->probs[k]).c_str());
