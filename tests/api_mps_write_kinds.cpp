@@ -3,7 +3,8 @@
 // lower bounds, upper bounds of -infinity, general integers under the binary-default
 // formats, and cones, whose sections only the free form reads.  Whatever the writer
 // returns 0 for must read back into the same model; what the form cannot hold is
-// refused before a file is created.
+// refused before a file is created: a set of type 3 under the binary default, and the
+// nonlinear terms of instruction-list models.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "api_instruct_support.h"
 #include "api_mps_support.h"
 #include "kavor.h"
 
@@ -386,6 +388,71 @@ TEST(MpsWriteKinds, ConesAreWrittenInBothForms) {
   TempFile f("linear_fixed.mps");
   EXPECT_EQ(0, KXwriteMPSFile(lp.model, f.c_str(), 1));
   EXPECT_EQ(0, KXreadMPSFile(lp.fresh(), f.c_str(), 1));
+}
+
+// Instruction-list models kept as lists.  An MPS file carries only the linear part of a
+// row or objective: x*y >= 2 would read back as 0 >= 2 and (x-1)^2 + y as y, so such a
+// model is refused and its MPI file still written; a model whose lists are linear is
+// written as before and reads back into the same LP (optimum 9 at (3, 1)).
+TEST(MpsWriteKinds, NonlinearInstructionListsAreRefused) {
+  using kxinst::Code;
+  using kxinst::InstModel;
+  auto two_vars = [] {
+    InstModel im;
+    im.nVars = 2;
+    im.lower = {0.0, 0.0};
+    im.upper = {10.0, 10.0};
+    im.start = {1.0, 1.0};
+    im.numbers = {1.0, 2.0, 5.0};
+    return im;
+  };
+  struct Case {
+    const char *name;
+    InstModel im;
+    bool linear;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"nonlinear row", two_vars(), false});
+  cases.back().im.objective.var(0).var(1).op(EP_PLUS);
+  cases.back().im.rows.push_back(Code().var(0).var(1).op(EP_MULTIPLY).num(1).op(EP_MINUS));
+  cases.back().im.rowTypes = "G";
+  cases.push_back({"nonlinear objective", two_vars(), false});
+  cases.back().im.objective.var(0).num(0).op(EP_MINUS).op(EP_SQR).var(1).op(EP_PLUS);
+  cases.back().im.rows.push_back(Code().var(0).var(1).op(EP_PLUS).num(2).op(EP_MINUS));
+  cases.back().im.rowTypes = "L";
+  cases.push_back({"linear lists", kxinst::small_lp(), true});
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    ASSERT_EQ(0, KXsetModelIntParameter(em.model, KX_IPARAM_INSTRUCT_LOADTYPE, 1));
+    ASSERT_EQ(0, KXsetModelIntParameter(em.model, KX_IPARAM_NLP_LINEARZ, 1));
+    ASSERT_EQ(0, c.im.load(em.model));
+    TempFile mpi("lists.mpi");
+    EXPECT_EQ(0, KXwriteMPIFile(em.model, mpi.c_str()));
+    for (int format : {0, 1}) {
+      TempFile f("lists.mps");
+      const int rc = KXwriteMPSFile(em.model, f.c_str(), format);
+      if (!c.linear) {
+        EXPECT_EQ(KXERR_MODEL_NOT_LINEAR, rc) << "format " << format;
+        struct stat st;
+        EXPECT_NE(0, stat(f.c_str(), &st)) << "format " << format << " left a file";
+        continue;
+      }
+      ASSERT_EQ(0, rc) << "format " << format;
+      KXmodel back = em.fresh();
+      ASSERT_EQ(0, KXreadMPSFile(back, f.c_str(), format));
+      int status = -1;
+      ASSERT_EQ(0, KXoptimize(back, KX_METHOD_AUTO, &status));
+      EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL)
+          << "format " << format << " status " << status;
+      double obj = 0, x[2] = {0, 0};
+      ASSERT_EQ(0, KXgetInfo(back, KX_DINFO_POBJ, &obj));
+      ASSERT_EQ(0, KXgetPrimalSolution(back, x));
+      EXPECT_NEAR(9.0, obj, 1e-9) << "format " << format;
+      EXPECT_NEAR(3.0, x[0], 1e-9) << "format " << format;
+      EXPECT_NEAR(1.0, x[1], 1e-9) << "format " << format;
+    }
+  }
 }
 
 }  // namespace

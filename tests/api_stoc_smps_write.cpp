@@ -17,6 +17,7 @@
 #include "api_support.h"
 #include "kavor.h"
 #include "stoc_bug_support.h"
+#include "stoc_newsvendor_support.h"
 #include "stoc_smps_support.h"
 
 namespace {
@@ -305,6 +306,27 @@ TEST(StocSmpsWrite, StochFileKeepsRulesParametersAndChanceTypes) {
   EXPECT_EQ(ncons, 1);
   EXPECT_EQ(objFlag, 1);
   EXPECT_DOUBLE_EQ(level, 0.75);
+}
+
+// Two independent distributions of one element (the demand, added to in turn): the
+// stoch file keeps them apart, so it reads back with both and their probabilities.
+TEST(StocSmpsWrite, TwoDistributionsOfOneElementReadBack) {
+  EnvModel a, b;
+  load_newsvendor_core(a.model);
+  ASSERT_FALSE(HasFatalFailure());
+  const double p1[2] = {0.5, 0.5}, v1[2] = {-20, 20}, p2[3] = {0.25, 0.25, 0.5}, v2[3] = {-5, 0, 5};
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, 2, KX_COL_RHS, -1, 2, p1, v1, KX_ADD), 0);
+  ASSERT_EQ(KXaddDiscreteIndep(a.model, 2, KX_COL_RHS, -1, 3, p2, v2, KX_ADD), 0);
+  TempFile core("two.cor"), time("two.time"), stoch("two.stoch");
+  ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0);
+  ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), 0), 0) << stoch.read();
+  for (int e = 0; e < 2; ++e) {
+    int type = 0, stage = 0, row = 0, col = 0, n = 0, rule = -1;
+    double p[3], v[3];
+    ASSERT_EQ(KXgetDiscreteIndep(b.model, e, &type, &stage, &row, &col, nullptr, &n, p, v, &rule), 0);
+    EXPECT_EQ(n, e == 0 ? 2 : 3) << e;
+    EXPECT_EQ(rule, KX_ADD) << e;
+  }
 }
 
 TEST(StocSmpsWrite, ScenarioReportOfBug) {

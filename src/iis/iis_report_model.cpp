@@ -3,6 +3,7 @@
 // afterwards.
 #include <cstring>
 
+#include "io/mps_format.h"
 #include "iis/iis_report.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -32,7 +33,7 @@ int iis_write_mps(KXmodel model, const char *pszFname) {
   }
   char *own = model->pachConTypes;
   model->pachConTypes = types;
-  rc = KXwriteMPSFile(model, name, 0);
+  rc = mps_write_file(model, name, 0, false);
   model->pachConTypes = own;
   mem_free(&types);
   return rc;

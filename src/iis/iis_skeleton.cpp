@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "io/mps_format.h"
 #include "iis/iis_work.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -92,7 +93,7 @@ int first_solve(KXmodel model, IisWork *w, int basisFlag) {
   if (verdict == 1) {
     if (iis_logs_at(model, w, 2)) {
       iis_log(model, "\nAugmented model is not infeasible (status = %d.) ", w->last_status);
-      (void)KXwriteMPSFile(model, "erraug.mps", 1);
+      (void)mps_write_file(model, "erraug.mps", 1, false);
     }
     return KXERR_NUMERICAL_INSTABILITY;
   }

@@ -494,6 +494,13 @@ int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSe
 }
 
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
+  // An MPS file holds linear, quadratic and cone data only: the nonlinear terms of a
+  // model's rows or objective would be left out and the file read back as another
+  // model.  Such a model is refused before a file is made; the MPI writer carries it.
+  // The library's own dumps and the stochastic writers call mps_write_file directly.
+  if (pModel && pModel->nLoadState != KX_STATUS_UNLOADED && pModel->nCbLocation >= 0 &&
+      (pModel->nNLPnnz > 0 || pModel->nNLPobj > 0))
+    return KXERR_MODEL_NOT_LINEAR;
   return write_mps(pModel, pszFname, nFormat, false);
 }
 

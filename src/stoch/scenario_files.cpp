@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "io/mps_format.h"
 #include "model/model.h"
 #include "runtime/guard.h"
 #include "stoch/scenario_model.h"
@@ -49,7 +50,7 @@ int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsTyp
   }
   if (!rc) {
     if (format == Format::kMpi) rc = KXwriteMPIFile(scen, file.c_str());
-    else if (format == Format::kMps) rc = KXwriteMPSFile(scen, file.c_str(), mpsType);
+    else if (format == Format::kMps) rc = mps_write_file(scen, file.c_str(), mpsType, false);
     else rc = KXwriteKAVORFile(scen, file.c_str());
   }
   if (!rc)
@@ -95,7 +96,7 @@ KXAPI int KXwriteDeteqMPSFile(KXmodel pModel, const char *pszFname, int nMPStype
     if (nType < 0 || nType > 2) return KXERR_ILLEGAL_NULL_POINTER;
     KXmodel e = deteq_slot(sampled_or_own(pModel), nType);
     if (!e) return KXERR_INFORMATION_NOT_AVAILABLE;
-    return KXwriteMPSFile(e, pszFname, nMPStype);
+    return mps_write_file(e, pszFname, nMPStype, false);
   });
 }
 

@@ -1,6 +1,7 @@
 // The 12-wide number format of reports and stoch files: more decimals for smaller
 // magnitudes, one decimal less for a negative number than for a positive one.
 #include <cstdio>
+#include <cstdlib>
 
 #include "stoch/stoc_sort.h"
 
@@ -44,4 +45,30 @@ void sp_sprint_num(char *buffer, double v) {
 void sp_fprint_num(std::FILE *f, double v) {
   if (!f) return;
   std::fprintf(f, num_format(v), v);
+}
+
+namespace {
+
+// Replaces the text in buffer by the shortest "%*.*g" form of v that reads back as v,
+// unless the text already does.
+void exact_or_shortest(char *buffer, double v, int width) {
+  if (std::strtod(buffer, nullptr) == v) return;
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(buffer, 32, "%*.*g", width, digits, v);
+    if (std::strtod(buffer, nullptr) == v) return;
+  }
+}
+
+}  // namespace
+
+void sp_sprint_exact_num(char *buffer, double v) {
+  if (!buffer) return;
+  sp_sprint_num(buffer, v);
+  exact_or_shortest(buffer, v, 12);
+}
+
+void sp_sprint_exact_g(char *buffer, double v) {
+  if (!buffer) return;
+  std::snprintf(buffer, 32, "%g", v);
+  exact_or_shortest(buffer, v, 0);
 }

@@ -32,3 +32,9 @@ int sp_is_sorted(const int *a, int n, int flag);
 // hold at least 32 characters.
 void sp_sprint_num(char *buffer, double v);
 void sp_fprint_num(std::FILE *f, double v);
+// Numbers of the time and stoch files, which must read back as the values stored: the
+// text of sp_sprint_num (or of "%g" for sp_sprint_exact_g) when it reads back as v,
+// else the shortest of 15 to 17 significant digits that does (width 12 kept).  The
+// buffer holds at least 32 bytes.
+void sp_sprint_exact_num(char *buffer, double v);
+void sp_sprint_exact_g(char *buffer, double v);

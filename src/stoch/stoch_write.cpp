@@ -22,7 +22,13 @@ namespace {
 
 std::string num(double v) {
   char buf[64];
-  sp_sprint_num(buf, v);
+  sp_sprint_exact_num(buf, v);
+  return buf;
+}
+
+std::string num_g(double v) {
+  char buf[64];
+  sp_sprint_exact_g(buf, v);
   return buf;
 }
 
@@ -185,15 +191,19 @@ class StocWriter {
     if (rc) return rc;
     int rule = -1;
     char stage[256];
-    std::string loc;
+    std::string loc, last;
     for (int e = 0; e < s_->tree.nevents; ++e) {
       const StocEvent &ev = s_->tree.events[e];
       if (ev.type != KX_DIST_DISCRETE || !ev.discrete) continue;
-      header("INDEP", "DISCRETE", ev.rule, &rule);
       const DiscreteIndepData *d = ev.discrete;
       rc = location(d->loc.block, d->loc.pos, d->loc.kind, &loc);
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
+      // The reader takes consecutive lines of one element as one distribution: a second
+      // event of the element that was just written starts under a header of its own.
+      if (loc == last) rule = -1;
+      last = loc;
+      header("INDEP", "DISCRETE", ev.rule, &rule);
       for (int k = d->n - 1; k >= 0; --k)
         std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
                      num(d->probs[k]).c_str());
@@ -321,7 +331,7 @@ class StocWriter {
       if (c.nrows > 1 || c.type != 0) {
         // A probabilistic objective (type 1) is an "NG"/"NL" constraint.
         const char *key = c.type != 0 ? (g ? "NG" : "NL") : (g ? "JG" : "JL");
-        std::fprintf(f_, " %s %-8s  %-8s  %g\n", key, "CC1", name, c.prob);
+        std::fprintf(f_, " %s %-8s  %-8s  %s\n", key, "CC1", name, num_g(c.prob).c_str());
         for (int i = 0; i < c.nrows; ++i) {
           rc = spc_smps_row_name(m_, c.rows[i], row);
           if (rc) return rc;
@@ -330,7 +340,7 @@ class StocWriter {
       } else if (c.nrows == 1) {
         rc = spc_smps_row_name(m_, c.rows[0], row);
         if (rc) return rc;
-        std::fprintf(f_, " %s  %-8s  %-8s  %g\n", g ? "G" : "L", "CC1", row, c.prob);
+        std::fprintf(f_, " %s  %-8s  %-8s  %s\n", g ? "G" : "L", "CC1", row, num_g(c.prob).c_str());
       }
       written_ = true;
     }

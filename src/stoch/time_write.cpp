@@ -9,6 +9,7 @@
 #include "nlp/loader/records.h"
 #include "runtime/guard.h"
 #include "io/mps_format.h"
+#include "stoch/stoc_sort.h"
 #include "stoch/smps_write.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
@@ -91,14 +92,28 @@ int sp_write_time_file(KXmodel model, const char *name) {
   if (nspar > 0) {
     std::vector<int> stages(static_cast<size_t>(nspar), 0);
     std::vector<double> values(static_cast<size_t>(nspar), 0.0);
-    rc = KXgetStocParData(model, stages.data(), values.data());
-    if (rc) return rc;
+    // The stage and core value of each parameter are those of the structure's parameter
+    // table (given by KXloadStocParData or a SPARS section).  The element registry that
+    // KXgetStocParData reads is filled only when a solve indexes the tree: before that
+    // it would give every parameter stage 0 and value 0.
+    const SparTable *t = st.spar_table;
+    if (t && t->entries && t->count == nspar) {
+      for (int k = 0; k < nspar; ++k) {
+        stages[static_cast<size_t>(k)] = t->entries[k].stage;
+        values[static_cast<size_t>(k)] = t->entries[k].value;
+      }
+    } else {
+      rc = KXgetStocParData(model, stages.data(), values.data());
+      if (rc) return rc;
+    }
     std::fprintf(f, "SPARS\n");
     for (int k = 0; k < nspar; ++k) {
       rc = sp_get_spar_name(s, k, a);
       if (!rc) rc = sp_stage_name_or_default(s, stages[static_cast<size_t>(k)], stage);
       if (rc) return rc;
-      std::fprintf(f, "    %-8s  %-8s                 %-g\n", a, stage, values[static_cast<size_t>(k)]);
+      char value[32];
+      sp_sprint_exact_g(value, values[static_cast<size_t>(k)]);
+      std::fprintf(f, "    %-8s  %-8s                 %s\n", a, stage, value);
     }
   }
   std::fprintf(f, "ENDATA\n");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "io/mps_format.h"
 #include "driver/ipm/bridge.h"
 #include "env/env.h"
 #include "model/model.h"
@@ -75,7 +76,7 @@ int opt_mosek_progress_relay(MSKtask_t, void *context, int code) {
 // for diagnosis and the notice printed; the failing call then returns an error code.
 void opt_mosek_fatal_exit(void *handle, const char *file, int line, const char *message) {
   KXmodel m = static_cast<KXmodel>(handle);
-  if (m) (void)KXwriteMPSFile(m, "ejunk1.mps", 0);
+  if (m) (void)mps_write_file(m, "ejunk1.mps", 0, false);
   std::printf("\nFatal error in BARRIER method ");
   std::printf("\nContact Kavor Systems ");
   std::printf("\n file=%s ", file ? file : "");
