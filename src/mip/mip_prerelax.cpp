@@ -341,8 +341,11 @@ int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int 
   if (reduced) KXdeleteModel(&reduced);
   // An improving column without limit makes the model unbounded once it has a feasible
   // point and says nothing when it has none: the search for one point decides between
-  // unbounded and infeasible, on the model as the host gave it.
-  if (rc == 0 && open && settle) rc = mip_judge_unbounded_verdict(model, callStart);
+  // unbounded and infeasible, on the model as the host gave it.  That search runs on a
+  // copy of the linear data, which holds no sets or semicontinuous columns: a model with
+  // them keeps the open verdict.
+  const bool linearOnly = model->nSets <= 0 && model->nSCVars <= 0;
+  if (rc == 0 && open && settle && linearOnly) rc = mip_judge_unbounded_verdict(model, callStart);
   return rc;
 }
 
