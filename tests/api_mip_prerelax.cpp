@@ -553,3 +553,38 @@ TEST(ApiMipPreRelax, FreeImprovingColumnDoesNotMakeAnInfeasibleModelUnbounded) {
     }
   }
 }
+
+// The pass's presolve meets a column y of cost -1 that no row holds back; the pass then
+// answers whether the rest has a point.  min -y, x + y >= 1, x integer in [0, 10]: x = 0,
+// y >= 1 is a point, so the model is unbounded.  min -y, 6 x1 + 10 x2 + 15 x3 = 7 with
+// integers in [0, 10] and y in no row: no integer point, so the model is infeasible.
+TEST(ApiMipPreRelax, PresolvesUnlimitedColumnIsSettledByTheSearchForAPoint) {
+  struct Case {
+    const char *name;
+    std::vector<double> c, b, a, u;
+    std::vector<int> beg, idx;
+    const char *rowTypes, *colTypes;
+    int verdict;
+  };
+  const double inf = 1e30;
+  const Case cases[] = {
+      {"unbounded", {0, -1}, {1}, {1, 1}, {10, inf}, {0, 1, 2}, {0, 0}, "G", "IC", KX_STATUS_UNBOUNDED},
+      {"infeasible", {0, 0, 0, -1}, {7}, {6, 10, 15}, {10, 10, 10, inf}, {0, 1, 2, 3, 3}, {0, 0, 0}, "E", "IIIC",
+       KX_STATUS_INFEASIBLE},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    mpstest::EnvModel em;
+    const int n = static_cast<int>(k.c.size());
+    const std::vector<double> l(k.c.size(), 0.0);
+    ASSERT_EQ(KXloadLPData(em.model, 1, n, KX_MIN, 0.0, k.c.data(), k.b.data(), k.rowTypes,
+                           static_cast<int>(k.a.size()), k.beg.data(), nullptr, k.a.data(), k.idx.data(), l.data(),
+                           k.u.data()),
+              0);
+    ASSERT_EQ(KXloadVarType(em.model, k.colTypes), 0);
+    int heu = -1, status = -1;
+    ASSERT_EQ(KXPreRelaxMIP(em.model, -1, 10, 0, &heu), 0);
+    ASSERT_EQ(KXgetInfo(em.model, KX_IINFO_MIP_STATUS, &status), 0);
+    EXPECT_EQ(status, k.verdict);
+  }
+}

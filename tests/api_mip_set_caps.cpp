@@ -5,6 +5,7 @@
 // off 0 does not free its member.  Presolve on and off, both senses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -171,6 +172,56 @@ TEST(ApiMipSetCaps, FarUpperLevelsKeepSemicontinuousColumnsOffTheGap) {
       EXPECT_NEAR(r.obj, 1.0, 1e-9);
       ASSERT_EQ(r.x.size(), 2u);
       EXPECT_NEAR(r.x[0], 1.0, 1e-9);
+    }
+  }
+}
+
+// Semicontinuous columns with an infinite upper level whose every point lies past the
+// big-M of their rows: the search below that big-M finds nothing, which is no proof that
+// the model has no point.  min x0, x0 >= 5e8 with x0 in {0} or [1, inf) has x0 = 5e8
+// (also as a semi-integer); two such columns held equal with x0 + x1 >= 5e8 both need
+// 2.5e8; beside a set the point keeps the set's condition.  Models that are infeasible
+// at every size keep that verdict.
+TEST(ApiMipSetCaps, NoPointBelowTheBigMIsNoProofOfInfeasibility) {
+  struct Case {
+    CapCase c;
+    std::string types;
+    int status;
+    std::vector<double> x;  // the optimum, when there is one
+  };
+  const std::vector<Case> cases = {
+      {{"sc_past_bigm", {1}, {0}, {kInf}, {{1}}, {5e8}, "G", 0, {}, {0}, {1}, false, 5e8},
+       "C", KX_STATUS_OPTIMAL, {5e8}},
+      {{"semi_integer_past_bigm", {1}, {0}, {kInf}, {{1}}, {5e8}, "G", 0, {}, {0}, {1}, false, 5e8},
+       "I", KX_STATUS_OPTIMAL, {5e8}},
+      {{"two_past_bigm", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, -1}}, {5e8, 0}, "GE", 0, {}, {0, 1}, {1, 1},
+        false, 5e8},
+       "CC", KX_STATUS_OPTIMAL, {2.5e8, 2.5e8}},
+      // Beside a set: min x0 - x1 - x2, x0 >= 5e8, x1 <= 3, x2 <= 4, SOS1 {x1, x2}.
+      {{"sc_past_bigm_with_set", {1, -1, -1}, {0, 0, 0}, {kInf, kInf, kInf}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {5e8, 3, 4}, "GLL", 1, {1, 2}, {0}, {1}, false, 5e8 - 4},
+       "CCC", KX_STATUS_OPTIMAL, {5e8, 0, 4}},
+      // x0 in [0.25, 0.5] meets neither 0 nor [1, inf).
+      {{"sc_infeasible", {1}, {0}, {kInf}, {{1}, {1}}, {0.5, 0.25}, "LG", 0, {}, {0}, {1}, false, 0},
+       "C", KX_STATUS_INFEASIBLE, {}},
+      {{"two_infeasible", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 1}}, {0.5, 0.25}, "LG", 0, {}, {0, 1}, {1, 1},
+        false, 0},
+       "CC", KX_STATUS_INFEASIBLE, {}},
+  };
+  for (const Case &k : cases) {
+    for (int sense : {KX_MIN, KX_MAX}) {
+      for (bool presolve : {true, false}) {
+        SCOPED_TRACE(std::string(k.c.name) + (sense == KX_MAX ? " max" : " min") +
+                     (presolve ? " presolve" : " no presolve"));
+        const Result r = solve_case(k.c, sense, presolve, k.types);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, k.status);
+        if (k.x.empty()) continue;
+        const double want = sense == KX_MAX ? -k.c.optimum : k.c.optimum;
+        EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
+        ASSERT_EQ(r.x.size(), k.x.size());
+        for (size_t j = 0; j < k.x.size(); ++j) EXPECT_NEAR(r.x[j], k.x[j], 1e-9 * std::max(1.0, k.x[j])) << j;
+      }
     }
   }
 }

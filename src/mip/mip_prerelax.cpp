@@ -12,6 +12,7 @@
 #include "mip/bnb.h"
 #include "mip/mip_prerelax.h"
 #include "mip/mip_report.h"
+#include "mip/mip_unbounded_verdict.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/hook_forward.h"
 #include "model/load_common.h"
@@ -77,8 +78,9 @@ void log_infeasibilities(KXmodel model, const MipReport &r, bool found) {
 }
 
 // Steps 4 to 9 on the reformulated model; the caller undoes the reformulation.
+// *open is set when presolve leaves the verdict between unbounded and infeasible.
 int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus, const Sizes &z,
-             unsigned nip, TimeStamp callStart, KXmodel *reduced, ConflictGraph **graph) {
+             unsigned nip, TimeStamp callStart, KXmodel *reduced, ConflictGraph **graph, bool *open) {
   MipOptions *mo = model->pMipOptions;
   int msgLevel, heuPrint;
   if (iPrintLevel == -1) {
@@ -174,6 +176,7 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
           // only when it has a feasible point (the rest may have none).
           mip_log(r, "Problem found unbounded in MIP presolving.\n");
           s->nMipStatus = known ? KX_STATUS_UNBOUNDED : KX_STATUS_INFORUNB;
+          *open = !known;
           pre_record_free(&record);
           return 0;
         case -3:
@@ -309,7 +312,9 @@ int prerelax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *
   return result;
 }
 
-int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus) {
+// `settle`: an open verdict of presolve is decided here (a host's call); inside a MIP
+// solve the solve's own presolve and verdict follow.
+int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus, bool settle) {
   const TimeStamp callStart = tim_now();
   const Sizes z = sizes_of(model);
   const unsigned nip =
@@ -322,9 +327,11 @@ int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int 
   if (rc == 0 && !model->pMipSolution) rc = mdl_init_mip_solution(model);
   KXmodel reduced = nullptr;
   ConflictGraph *graph = nullptr;
+  bool open = false;
   if (rc == 0) {
     try {
-      rc = prerelax(model, iHeuLevel, iPreLevel, iPrintLevel, pnStatus, z, nip, callStart, &reduced, &graph);
+      rc = prerelax(model, iHeuLevel, iPreLevel, iPrintLevel, pnStatus, z, nip, callStart, &reduced, &graph,
+                    &open);
     } catch (const std::bad_alloc &) {
       rc = KXERR_NOT_ENOUGH_MEMORY;
     }
@@ -332,19 +339,31 @@ int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int 
   if (ownReform) mip_undo_reformulation(model);
   cgraph_free(&graph);
   if (reduced) KXdeleteModel(&reduced);
+  // An improving column without limit makes the model unbounded once it has a feasible
+  // point and says nothing when it has none: the search for one point decides between
+  // unbounded and infeasible, on the model as the host gave it.  That search runs on a
+  // copy of the linear data, which holds no sets or semicontinuous columns: a model with
+  // them keeps the open verdict.
+  const bool linearOnly = model->nSets <= 0 && model->nSCVars <= 0;
+  if (rc == 0 && open && settle && linearOnly) rc = mip_judge_unbounded_verdict(model, callStart);
   return rc;
 }
 
-}  // namespace
-
-KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus) {
+int pre_relax_entry(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus, bool settle) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (mdl_has_no_data(pModel)) return KXERR_MODEL_DATA_NOT_LOADED;
   if (!pModel->pLpOptions || !pModel->pMipOptions || !pModel->pNlpOptions) return KXERR_INTERNAL_ERROR;
   // A level the heuristic refuses is refused before presolve, which may decide the
   // model and leave the heuristic out.
   if (iHeuLevel != -1 && (iHeuLevel < 1 || iHeuLevel > 3)) return rnd_prerelax_main(pModel, iHeuLevel, 0, pnStatus);
-  return run_model_change(pModel, [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus); });
+  return run_model_change(pModel,
+                          [&] { return pre_relax(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus, settle); });
+}
+
+}  // namespace
+
+KXAPI int KXPreRelaxMIP(KXmodel pModel, int iHeuLevel, int iPreLevel, int iPrintLevel, int *pnStatus) {
+  return pre_relax_entry(pModel, iHeuLevel, iPreLevel, iPrintLevel, pnStatus, true);
 }
 
 int mip_prerelax_take_point(KXmodel model, const double *x, bool known) {
@@ -381,5 +400,5 @@ int mip_prerelax_take_point(KXmodel model, const double *x, bool known) {
 
 int mip_prerelax_in_solve(KXmodel model, int level, int preLevel, int printLevel) {
   int status = 0;
-  return KXPreRelaxMIP(model, level, preLevel, printLevel, &status);
+  return pre_relax_entry(model, level, preLevel, printLevel, &status, false);
 }
