@@ -217,3 +217,62 @@ TEST(GopStopRequests, StopAtAnyMomentEndsTheSolveHonestly) {
 }
 
 }  // namespace
+
+namespace {
+
+int stop_at_call(KXmodel, int, void *data) {
+  int *left = static_cast<int *>(data);
+  return --*left == 0 ? 1 : 0;
+}
+
+int error_item(KXmodel m) {
+  int e = -1;
+  EXPECT_EQ(KXgetInfo(m, KX_IINFO_ERR_OPTIM, &e), 0);
+  return e;
+}
+
+// The error information item holds the result of the global solve that ran last: the
+// stop code after a stopped solve, and 0 after one that ended well, also when an
+// earlier solve of the model was stopped.
+TEST(GopStopRequests, ErrorItemHoldsTheSolveResult) {
+  const StopCase k = cases()[0];
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  for (int stopAt : {1, 5, 40, 200}) {
+    SCOPED_TRACE(stopAt);
+    KXmodel m = KXcreateModel(env, &err);
+    ASSERT_EQ(load(m, k), 0);
+    int left = stopAt;
+    ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+    ASSERT_EQ(KXsetCallback(m, stop_at_call, &left), 0);
+    int status = -1;
+    const int rc = KXsolveGOP(m, &status);
+    EXPECT_EQ(rc, KXERR_USER_INTERRUPT);
+    EXPECT_EQ(error_item(m), rc);
+    // The same model solved again without the stop.
+    ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+    ASSERT_EQ(KXsolveGOP(m, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    EXPECT_EQ(error_item(m), 0);
+    KXdeleteModel(&m);
+  }
+  // A stopped local solve, then a global solve of the same model.
+  KXmodel m = KXcreateModel(env, &err);
+  ASSERT_EQ(load(m, k), 0);
+  int left = 1, status = -1;
+  ASSERT_EQ(KXsetModelDouParameter(m, KX_DPARAM_CALLBACKFREQ, 0.0), 0);
+  ASSERT_EQ(KXsetCallback(m, stop_at_call, &left), 0);
+  ASSERT_EQ(KXoptimize(m, KX_METHOD_NLP, &status), KXERR_USER_INTERRUPT);
+  EXPECT_EQ(error_item(m), KXERR_USER_INTERRUPT);
+  ASSERT_EQ(KXsetCallback(m, nullptr, nullptr), 0);
+  ASSERT_EQ(KXsolveGOP(m, &status), 0);
+  EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+  EXPECT_EQ(error_item(m), 0);
+  std::vector<double> x(k.lower.size());
+  ASSERT_EQ(KXgetPrimalSolution(m, x.data()), 0);
+  EXPECT_LE(violation(k, x.data()), 1e-6);
+  KXdeleteModel(&m);
+  KXdeleteEnv(&env);
+}
+
+}  // namespace

@@ -105,6 +105,13 @@ TEST_F(OpsCases, DomainFaultsAndSubstituteValues) {
       {cat({var(0), var(1), op(EP_TRUNC)}), {1234, -2}, 1200.0, 0},
       {cat({var(0), var(1), op(EP_ROUND)}), {1.005, 2}, 1.01, 0},
       {cat({var(0), op(EP_SIGN)}), {0, 0}, 0.0, 0},
+      // The angle lies in (-pi, pi]: a second operand of negative zero, given or made by
+      // a negation, is on the negative first axis as well; the origin is a fault with
+      // zeros of either sign.
+      {cat({var(0), var(1), op(EP_ATAN2)}), {-1, -0.0}, 3.141592653589793, 0},
+      {cat({var(0), var(1), op(EP_NEGATE), op(EP_ATAN2)}), {-2, 0}, 3.141592653589793, 0},
+      {cat({var(0), var(1), op(EP_ATAN2)}), {-0.0, -0.0}, 1e30, 11},
+      {cat({var(0), var(1), op(EP_ATAN2)}), {-0.0, -1}, -std::asin(1.0), 0},
   };
   std::vector<Words> rows;
   for (const Case &c : cases) rows.push_back(c.code);

@@ -1,6 +1,7 @@
 // The progress table of a global run: one line every `freq` box iterations, one
 // whenever a mark tells of an event on the current box, and the run's final line.
 // The bounds are kept in the minimising sense inside the run and shown in the model's.
+// The closing statistics of a solve go to the same log.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "global/gop.h"
 #include "global/progress.h"
 #include "model/model.h"
+#include "model/solution.h"
 
 namespace {
 
@@ -96,4 +98,33 @@ void gop_print_progress(KXmodel model, const GopBox *box, int niter, double iter
     std::snprintf(text, textSize, "%6u  %6u  %+8.6e  %+8.6e  %2.1e  %5u %s \n", static_cast<unsigned>(niter), boxNo,
                   lo, up, rgap, secs, marks);
   gop_message(model, flags, "%s", text);
+}
+
+void gop_send_statistics(KXmodel model, KXmodel logModel, int flags) {
+  const GopSolution *g = model->pGopSolution;
+  if (!(flags & 2) || !g || !logModel->pfLogFunc) return;
+  KXmodel L = logModel;
+  const int f = flags;
+  gop_message(L, f, "\nGOPstatus=%d\n", g->nGopStatus);
+  gop_message(L, f, "gop_iter=%d\n", static_cast<int>(g->dBbIter));
+  gop_message(L, f, "gop_box=%d\n", g->nBoxes);
+  gop_message(L, f, "active_boxes=%d\n", g->nActiveBoxes);
+  gop_message(L, f, "max_depth=%d\n", g->nMaxDepth);
+  gop_message(L, f, "GOPtotaltime=%d\n", g->nTotTime);
+  gop_message(L, f, "GOPfisttime=%12.8f\n", g->dFirstTime);
+  gop_message(L, f, "GOPbesttime=%12.8f\n", g->dBestTime);
+  gop_message(L, f, "bestobj  =%12.8f\n", g->dObj);
+  gop_message(L, f, "bestbound=%12.8f\n", g->dBestBound);
+  gop_message(L, f, "opt_gap=%12.8f\n", g->opt_gap);
+  gop_message(L, f, "LP_count=%d\n", static_cast<int>(g->dLpCount));
+  gop_message(L, f, "NLP_count=%d\n", static_cast<int>(g->dNlpCount));
+  gop_message(L, f, "MIP_count=%d\n", static_cast<int>(g->dMipCount));
+  gop_message(L, f, "sim_iter=%d\n", static_cast<int>(g->dSimIter));
+  gop_message(L, f, "ipm_iter=%d\n", static_cast<int>(g->dBarIter));
+  gop_message(L, f, "nlp_iter=%d\n", static_cast<int>(g->dNlpIter));
+  gop_message(L, f, "mip_branch=%d\n", static_cast<int>(g->dMipBranch));
+  gop_message(L, f, "num_lufact_ok=%d\n", g->anRefactor[0]);
+  gop_message(L, f, "num_lufact_stb=%d\n", g->anRefactor[1]);
+  gop_message(L, f, "num_lufact_tot=%d\n", g->anRefactor[2]);
+  gop_message(L, f, "best_iter=%d\n", static_cast<int>(g->best_iter));
 }

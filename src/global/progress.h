@@ -17,3 +17,8 @@ void gop_print_progress(KXmodel model, const GopBox *box, int niter, double iter
                         int headerMult, int outcome, int newsol, int error, int check, int tree, int seconds,
                         char *text, size_t textSize, char *marks, size_t marksSize, double sense, double upper,
                         double lower);
+
+// The closing statistics of a global solve on the log model's callback, one message per
+// line, from the model's global record; nothing without bit 2 of flags, a record or a
+// log callback.
+void gop_send_statistics(KXmodel model, KXmodel logModel, int flags);

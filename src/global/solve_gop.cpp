@@ -9,6 +9,7 @@
 #include "env/options/gop_options.h"
 #include "driver/data_check.h"
 #include "global/gop.h"
+#include "global/progress.h"
 #include "global/quad_pending.h"
 #include "global/soc_union.h"
 #include "global/relax/relax.h"
@@ -485,35 +486,6 @@ int solve_nonlinear(Call &c) {
   return take_global_result(c, integer);
 }
 
-void send_statistics(const Call &c) {
-  const GopSolution *g = c.model->pGopSolution;
-  if (!(c.flags & 2) || !g || !c.cbModel->pfLogFunc) return;
-  KXmodel L = c.cbModel;
-  const int f = c.flags;
-  gop_message(L, f, "\nGOPstatus=%d\n", g->nGopStatus);
-  gop_message(L, f, "gop_iter=%d\n", static_cast<int>(g->dBbIter));
-  gop_message(L, f, "gop_box=%d\n", g->nBoxes);
-  gop_message(L, f, "active_boxes=%d\n", g->nActiveBoxes);
-  gop_message(L, f, "max_depth=%d\n", g->nMaxDepth);
-  gop_message(L, f, "GOPtotaltime=%d\n", g->nTotTime);
-  gop_message(L, f, "GOPfisttime=%12.8f\n", g->dFirstTime);
-  gop_message(L, f, "GOPbesttime=%12.8f\n", g->dBestTime);
-  gop_message(L, f, "bestobj  =%12.8f\n", g->dObj);
-  gop_message(L, f, "bestbound=%12.8f\n", g->dBestBound);
-  gop_message(L, f, "opt_gap=%12.8f\n", g->opt_gap);
-  gop_message(L, f, "LP_count=%d\n", static_cast<int>(g->dLpCount));
-  gop_message(L, f, "NLP_count=%d\n", static_cast<int>(g->dNlpCount));
-  gop_message(L, f, "MIP_count=%d\n", static_cast<int>(g->dMipCount));
-  gop_message(L, f, "sim_iter=%d\n", static_cast<int>(g->dSimIter));
-  gop_message(L, f, "ipm_iter=%d\n", static_cast<int>(g->dBarIter));
-  gop_message(L, f, "nlp_iter=%d\n", static_cast<int>(g->dNlpIter));
-  gop_message(L, f, "mip_branch=%d\n", static_cast<int>(g->dMipBranch));
-  gop_message(L, f, "num_lufact_ok=%d\n", g->anRefactor[0]);
-  gop_message(L, f, "num_lufact_stb=%d\n", g->anRefactor[1]);
-  gop_message(L, f, "num_lufact_tot=%d\n", g->anRefactor[2]);
-  gop_message(L, f, "best_iter=%d\n", static_cast<int>(g->best_iter));
-}
-
 int solve_gop(KXmodel model, int *pnStatus) {
   Call c;
   c.model = model;
@@ -581,7 +553,7 @@ int solve_gop(KXmodel model, int *pnStatus) {
   if (c.sub) KXdeleteModel(&c.sub);
   gop_report_objective_at_point(model);
   if (pnStatus && model->pGopSolution) *pnStatus = model->pGopSolution->nGopStatus;
-  send_statistics(c);
+  gop_send_statistics(model, c.cbModel, c.flags);
   return rc;
 }
 
@@ -595,12 +567,19 @@ KXAPI int KXsolveGOP(KXmodel pModel, int *pnStatus) {
   if (!pModel) return KXERR_ILLEGAL_NULL_POINTER;
   if (!pModel->pGopOptions) return KXERR_ILLEGAL_NULL_POINTER;
   ReducedChainHold hold(pModel);
-  if (pModel->nLoadState != KX_STATUS_UNLOADED)
-    if (const int e = opt_check_data_numbers(pModel, pnStatus)) return e;
-  try {
-    return solve_gop(pModel, pnStatus);
-  } catch (const std::bad_alloc &) {
-    if (pModel->pGopOptions) pModel->pGopOptions->flg_in_gop = 0;
-    return KXERR_NOT_ENOUGH_MEMORY;
+  int rc = 0;
+  if (pModel->nLoadState != KX_STATUS_UNLOADED) rc = opt_check_data_numbers(pModel, pnStatus);
+  if (!rc) {
+    try {
+      rc = solve_gop(pModel, pnStatus);
+    } catch (const std::bad_alloc &) {
+      if (pModel->pGopOptions) pModel->pGopOptions->flg_in_gop = 0;
+      rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
   }
+  // The run's own result is the model's last error (the error information item): the
+  // main loop records its result on the model it searched, a derived one, and an earlier
+  // solve's error (a stop, say) must not outlive a run that ended well.
+  pModel->nLastError = rc;
+  return rc;
 }

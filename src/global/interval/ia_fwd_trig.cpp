@@ -117,8 +117,8 @@ void ia_atan2(double la, double ua, double lb, double ub, double *lo, double *up
   ia_mul(wl, wu, ql, qu, &wl, &wu);
   ia_mul(wl, wu, kPi, kPi, &wl, &wu);
   double l = ia_round_down(al + wl), u = ia_round_up(au + wu);
-  // The formula gives 0 where q is 0 and p negative, where the value is pi (or -pi for a
-  // negative zero): such a box reaches both ends of the value range.
+  // The formula gives 0 where q is 0 and p negative, where the value is pi, and values
+  // just below that axis come near -pi: such a box reaches both ends of the value range.
   if (la < 0.0 && lb <= 0.0 && ub >= 0.0) {
     l = std::min(l, -kPi);
     u = std::max(u, kPi);

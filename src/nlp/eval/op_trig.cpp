@@ -138,7 +138,7 @@ int ev_op_atan2(EvalCall &c, int code) {
       if (int rc = ev_deriv_binary(c, i, -b / r, a / r)) return rc;
       if (c.taylor())
         if (int rc = der_taylor_two_arg(c.m, i, j, code, c.order)) return rc;
-      c.val()[i] = std::atan2(b, a);
+      c.val()[i] = ev_atan2(b, a);
       ev_combine(c, i, j, code);
     }
   }

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "nlp/eval/eval_ops.h"
 #include "nlp/eval/taylor.h"
+#include "nlp/special/special.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool partials(int code, double U, double W, Partials *f) {
     }
     case EP_ATAN2: {
       const double r = 1.0 / (U * U + W * W);
-      f->g = std::atan2(W, U);
+      f->g = ev_atan2(W, U);
       f->u = -W * r;
       f->w = U * r;
       f->uu = 2.0 * U * W * r * r;

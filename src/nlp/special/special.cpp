@@ -191,6 +191,8 @@ double ev_asinh(double x) { return std::asinh(x); }
 double ev_acosh(double x) { return std::acosh(x); }
 double ev_atanh(double x) { return std::atanh(x); }
 
+double ev_atan2(double q, double p) { return std::atan2(q == 0.0 ? 0.0 : q, p); }
+
 double ev_powi(double x, int n) {
   double r = 1.0;
   const long long count = n < 0 ? -static_cast<long long>(n) : n;

@@ -44,6 +44,11 @@ double ev_asinh(double x);
 double ev_acosh(double x);
 double ev_atanh(double x);
 
+// The angle in (-pi, pi] of the point (p, q), the value of atan2(q, p).  A second
+// coordinate of negative zero counts as zero: the negative p axis gives pi, never -pi
+// (the math library's atan2(-0, p) is -pi for negative p).
+double ev_atan2(double q, double p);
+
 // x to the integer power n by repeated products (1.0 for n = 0).
 double ev_powi(double x, int n);
 
