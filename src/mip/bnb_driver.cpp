@@ -21,7 +21,6 @@
 #include "mip/tree/node.h"
 #include "model/model.h"
 #include "model/solution.h"
-#include "presolve/mip/solution_checks.h"
 #include "mip/bnb_driver_run.h"
 
 using namespace bnb_run;
@@ -77,33 +76,12 @@ void offer(Run &r, const double *x, double obj, int code) {
   (void)bnb_take_stop(r.ctx);
 }
 
-// An integral point is reported with its integers at their nearest integers.  In a cone
-// that moves a head within the integrality tolerance of 0 to 0, which a huge partner
-// head may have hidden: 2 x0 x1 >= ||tail||^2 holds at x0 = 1e-7, x1 = 1e9 but not at
-// x0 = 0.  The relaxation point is integral only when its rounded point keeps the
-// cones as well as the point itself did.
-bool rounded_point_keeps_cones(const BnbContext *ctx, const double *x) {
-  KXmodel w = ctx->work_model;
-  if (!w || w->nCones <= 0 || !ctx->ipdata.intCols) return true;
-  std::vector<double> xr;
-  try {
-    xr.assign(x, x + ctx->lpdata.nCols);
-  } catch (const std::bad_alloc &) {
-    return true;
-  }
-  for (int k = 0; k < ctx->ipdata.nIntCols; ++k) {
-    const int j = ctx->ipdata.intCols[k];
-    if (j >= 0 && j < ctx->lpdata.nCols) xr[j] = mpre_nearest_integer(xr[j]);
-  }
-  const double before = mpre_cone_distance_violation(w, x);
-  const double after = mpre_cone_distance_violation(w, xr.data());
-  return after < std::max(ctx->feas_tol, before);
-}
-
+// The relaxation point is integral only when its rounded point keeps the cones as well
+// as the point itself did.
 bool point_integral(const BnbContext *ctx, const double *x) {
   return ctx->lpPrimalInfeas < ctx->feas_tol &&
          prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0 &&
-         rounded_point_keeps_cones(ctx, x);
+         bnb_rounded_point_keeps_cones(ctx, x);
 }
 
 // A root point without integers, or integral: it is the solution.

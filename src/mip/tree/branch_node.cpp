@@ -129,6 +129,32 @@ int dive_check(BnbContext *ctx, const NodeTurn &turn, int count, long long freed
   return 0;
 }
 
+// A point that counts as integral but whose rounded integers leave a cone: the integer
+// furthest from its rounding becomes the one branching candidate, ahead of the
+// secondary list (which keeps its other entries).  Its children x <= floor(v) and
+// x >= floor(v) + 1 hold every point of the node with that column integral, so the
+// node is not closed on a point it does not hold.  0 when no integer column lies off
+// its rounding inside its range: the point is then taken as it is.
+int branch_on_snapped_integer(BnbContext *ctx, int &secondary) {
+  const int j = bnb_furthest_from_integer(ctx, ctx->node_lp.x);
+  if (j < 0) return 0;
+  int *L = ctx->ipdata.fracCols;
+  int at = -1;
+  for (int p = 0; p < secondary; ++p)
+    if (L[p] == j) at = p;
+  if (at >= 0) {
+    std::swap(L[0], L[at]);
+    secondary -= 1;
+  } else if (secondary > 0) {
+    // The list holds an entry per integer column at most: with no room past its end
+    // the first secondary entry gives way.
+    if (secondary < ctx->ipdata.nIntCols) L[secondary] = L[0];
+    else secondary -= 1;
+  }
+  L[0] = j;
+  return 1;
+}
+
 bool live_integer(const BnbContext *ctx, int j) {
   const int k = j >= 0 && j < ctx->lpdata.nCols ? ctx->ipdata.colToInt[j] : -1;
   return k >= 0 && ctx->ipdata.intLower[k] != ctx->ipdata.intUpper[k];
@@ -163,6 +189,10 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
     if (ctx->lpPrimalInfeas > 10.0 * ctx->feas_tol && !ctx->is_nonlinear) {
       count = secondary;
       secondary = 0;
+    }
+    if (count == 0 && !bnb_rounded_point_keeps_cones(ctx, ctx->node_lp.x)) {
+      count = branch_on_snapped_integer(ctx, secondary);
+      if (count > 0) turn.tail_count = 0;
     }
     if (count == 0) {
       pool->nodes[cur].flags |= NODE_SETTLED;
