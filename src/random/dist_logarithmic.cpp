@@ -1,6 +1,7 @@
 // Logarithmic (log-series) distribution on k = 1, 2, ... with parameter 0 < p < 1:
 // P(k) = -p^k / (k ln(1 - p)).  Point functions, the upper tail limit, and CDF-table
 // forms that store the running sums of the probabilities once per p.
+#include <algorithm>
 #include <cmath>
 
 #include "random/dist_bisect.h"
@@ -12,11 +13,15 @@ constexpr double kMaxLimitP = 0.9999;  // limit and quantile take p up to this
 constexpr double kQuantileTop = 0.999999999999999;
 constexpr int kHeader = 6;  // code, length, lowest, highest, offset, p
 
-// 0 < p < 1 with ln(1 - p) not 0: a p so small that 1 - p rounds to 1 would divide
-// every formula by zero.
+// 0 < p < 1, and a p so small that 1 - p rounds to 1 is refused.
 bool p_ok(double p) { return p > 0 && p < 1 && 1.0 - p != 1.0; }
 
-double pdf(int k, double p) { return -std::pow(p, k) / (k * std::log(1.0 - p)); }
+// -ln(1 - p), the normalising sum of p^k / k.  Formed from p itself: ln of the rounded
+// 1 - p carries an absolute error near 1e-16, which for small p is a relative error of
+// about 1e-16 / p in every probability (p 1e-14 gave P(1) = 1.0008).
+double neg_log1m(double p) { return -std::log1p(-p); }
+
+double pdf(int k, double p) { return std::pow(p, k) / (k * neg_log1m(p)); }
 
 // E1(z) for z > 0: the series -gamma - ln z + Ein(z) up to 1, the continued fraction
 // beyond.  ein(z) is the entire part, sum over n >= 1 of (-1)^(n+1) z^n / (n n!).
@@ -98,13 +103,15 @@ double cdf_sum(int k, double p) {
     }
     s += t;
   }
-  return -s / std::log(1.0 - p);
+  // Each term exp(i ln p - ln i) carries a relative rounding near |i ln p| units; for a
+  // small p the sum belongs just below 1 and that rounding can lift it above.
+  return std::min(1.0, s / neg_log1m(p));
 }
 
 // The first k above the mean whose probability falls below 1e-15, by bisection over
 // [ceil(m), ceil(201 m)].  The caller has checked p_ok and p <= 0.9999.
 int upper_limit(double p) {
-  const double m = -p / ((1.0 - p) * std::log(1.0 - p));
+  const double m = p / ((1.0 - p) * neg_log1m(p));
   return dist_bisect_upper_limit(static_cast<int>(std::ceil(m)),
                                  static_cast<int>(std::ceil(m + 200.0 * m)),
                                  [p](int k) { return pdf(k, p); });
@@ -123,7 +130,7 @@ int ensure_filled(double p, double *t) {
   t[DIST_SLOT_PARAMS] = p;
   t[DIST_SLOT_CODE] = KX_DIST_LOGARITHMIC;
   t[DIST_SLOT_OFFSET] = kHeader;
-  double v = -p / std::log(1.0 - p);
+  double v = p / neg_log1m(p);
   t[kHeader] = v;
   int k = 1, i = kHeader;
   bool ended = false;
