@@ -1,7 +1,8 @@
 // KXfindIIS with the barrier method for its first solves (KX_IPARAM_IIS_TOPOPT 3).  A
 // barrier solve that ends infeasible leaves no basis: under the norms that keep the
 // working model infeasible (L-one (org), L-one (bnd)) the searches start from the basis
-// they loaded before that solve.
+// they loaded before that solve, and a model that holds no basis of its own (solved by
+// the barrier) gets one from the primal simplex after the barrier re-solve.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,24 @@ TEST(IisBarrierStart, FirstSolveWithoutBasisStillFindsTheIis) {
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_TOPOPT, KX_METHOD_BARRIER), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_METHOD, c.method), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+    ASSERT_EQ(KXfindIIS(em.model, 3), 0);
+    expect_iis_of_model_a(em.env, em.model, lp);
+  }
+}
+
+TEST(IisBarrierStart, ModelSolvedByTheBarrierGetsABasis) {
+  for (const int norm : {1, 3}) {
+    SCOPED_TRACE("norm " + std::to_string(norm));
+    EnvModel em;
+    const kxtest::DenseLp lp = model_a();
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_INFEASIBLE);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_PRINT_LEVEL, 0), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_TOPOPT, KX_METHOD_BARRIER), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_IIS_INFEAS_NORM, norm), 0);
     ASSERT_EQ(KXfindIIS(em.model, 3), 0);
     expect_iis_of_model_a(em.env, em.model, lp);
   }
