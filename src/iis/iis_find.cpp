@@ -90,6 +90,22 @@ int secure_basis(KXmodel model, IisResult *r, int *buffer, int n) {
   if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE)
     return KXERR_INTERNAL_ERROR;
   (void)KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 0);
+  if (KXgetBasis(model, nullptr, nullptr) != 0 && method != KX_METHOD_PRIMAL_SIMPLEX) {
+    // A barrier re-solve that ends infeasible leaves no basis; the primal simplex
+    // (the barrier's fallback) gives one, and the same verdict.
+    if (const LpNlpSolution *s = model->pSolution) {
+      r->dSimIter += s->dSimIter;
+      r->dBarIter += s->dBarIter;
+    }
+    ++r->nLpCount;
+    rc = KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, &status);
+    if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED ||
+        rc == KXERR_USER_INTERRUPT)
+      return rc;
+    if (rc != 0) return iis_failed_call(rc);
+    if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE)
+      return KXERR_INTERNAL_ERROR;
+  }
   return KXgetBasis(model, buffer, buffer + n) ? KXERR_INTERNAL_ERROR : 0;
 }
 

@@ -98,7 +98,11 @@ int first_solve(KXmodel model, IisWork *w, int basisFlag) {
     return KXERR_NUMERICAL_INSTABILITY;
   }
   if (w->is_pure_lp) {
+    // The basis of this solve becomes the warm start of the searches.  A barrier solve
+    // without crossover (an infeasible end) leaves none: the starting basis loaded
+    // above stays the warm start, and the searches go on.
     rc = KXgetBasis(model, w->col_status, w->row_status);
+    if (rc == KXERR_INFORMATION_NOT_AVAILABLE) return 0;
     if (rc) return rc;
     if (w->norm == IIS_NORM_ONE_BND)
       for (int k = 0; k < w->n_elastic; ++k) w->col_status[w->n_cols + k] = KX_BASTYPE_ATLO;
