@@ -15,10 +15,10 @@ namespace {
 struct ConeModel {
   const char *what;
   std::vector<double> c, l, u;
-  // at most one row: coefficients (dense), type and right-hand side
-  std::vector<double> row;
-  char rowType;
-  double rhs;
+  // rows: coefficients (dense, one row after the other), types and right-hand sides
+  std::vector<double> rows;
+  const char *rowTypes;
+  std::vector<double> rhs;
   const char *coneTypes;
   std::vector<int> coneBeg, coneCols;
   // statuses that are right answers
@@ -31,41 +31,52 @@ const ConeModel kCases[] = {
     // Columns x, t1, t2, w: 2 t1 t2 >= w^2 with t2 = 0, w = 2; x is in no row and its
     // cost -2.8 falls without end along +x.
     {"rotated cone with t2 = 0 and w = 2, free column of cost -2.8",
-     {-2.8, 2.5, 1.84588, -2.9}, {-kInf, -kInf, 0, 2}, {kInf, kInf, 0, 2}, {}, 'N', 0, "R",
+     {-2.8, 2.5, 1.84588, -2.9}, {-kInf, -kInf, 0, 2}, {kInf, kInf, 0, 2}, {}, "", {}, "R",
      {0, 3}, {1, 2, 3}, {KX_STATUS_INFEASIBLE}},
     {"the same constraints without objective", {0, 0, 0, 0}, {-kInf, -kInf, 0, 2},
-     {kInf, kInf, 0, 2}, {}, 'N', 0, "R", {0, 3}, {1, 2, 3}, {KX_STATUS_INFEASIBLE}},
+     {kInf, kInf, 0, 2}, {}, "", {}, "R", {0, 3}, {1, 2, 3}, {KX_STATUS_INFEASIBLE}},
     {"rotated cone with t2 = 0 and w = -1.5, t1 of cost -1", {0, -1, 0, 0},
-     {-kInf, -kInf, 0, -1.5}, {kInf, kInf, 0, -1.5}, {}, 'N', 0, "R", {0, 3}, {1, 2, 3},
+     {-kInf, -kInf, 0, -1.5}, {kInf, kInf, 0, -1.5}, {}, "", {}, "R", {0, 3}, {1, 2, 3},
      {KX_STATUS_INFEASIBLE}},
     // Columns a1, a2, aw, b1, b2, bw: 2 a1 a2 >= aw^2, all free, whose costs fall along
     // (1, 1, 0); 2 b1 b2 >= bw^2 with b2 = 0 and bw = 1.6.
     {"a free rotated cone with a ray beside one with t2 = 0 and w = 1.6",
      {-0.9, -1.7, -2, -0.3, 1.6, -0.2}, {-kInf, -kInf, -kInf, -kInf, 0, 1.6},
-     {kInf, kInf, kInf, kInf, 0, 1.6}, {}, 'N', 0, "RR", {0, 3, 6}, {0, 1, 2, 3, 4, 5},
+     {kInf, kInf, kInf, kInf, 0, 1.6}, {}, "", {}, "RR", {0, 3, 6}, {0, 1, 2, 3, 4, 5},
      {KX_STATUS_INFEASIBLE}},
     {"the same constraints without objective", {0, 0, 0, 0, 0, 0},
-     {-kInf, -kInf, -kInf, -kInf, 0, 1.6}, {kInf, kInf, kInf, kInf, 0, 1.6}, {}, 'N', 0, "RR",
+     {-kInf, -kInf, -kInf, -kInf, 0, 1.6}, {kInf, kInf, kInf, kInf, 0, 1.6}, {}, "", {}, "RR",
      {0, 3, 6}, {0, 1, 2, 3, 4, 5}, {KX_STATUS_INFEASIBLE}},
     // Columns t, w, v: t >= |(w, v)|, t - w = 0, v = 1; minimise -t: the ray (1, 1, 0)
     // lies in the cone and the row, but no point does.  There is no certificate of that
     // either, so no verdict is a right answer too.
     {"cone t >= |(w, v)| with t = w and v = 1, cost -t", {-1, 0, 0}, {-kInf, -kInf, 1},
-     {kInf, kInf, 1}, {1, -1, 0}, 'E', 0, "Q", {0, 3}, {0, 1, 2},
+     {kInf, kInf, 1}, {1, -1, 0}, "E", {0}, "Q", {0, 3}, {0, 1, 2},
+     {KX_STATUS_INFEASIBLE, KX_STATUS_UNKNOWN}},
+    // The same kind of cone (columns 4, 5, 6) beside a rotated cone with rows: the solve
+    // of the constraints alone ends near optimal at a point run far out along t = w,
+    // which is no point of the model.
+    {"cone t >= |(w, v)| with t = w and v = 0.9 beside a rotated cone with rows",
+     {0.4, -0.3, 1.3, 1.2, -0.1, 2, 1.4, -1.0291659087401164},
+     {-kInf, -kInf, -kInf, 1.5164931812864921, -kInf, -kInf, 0.9, -kInf},
+     {kInf, kInf, kInf, 4.5164931812864921, kInf, kInf, 0.9, kInf},
+     {1.4, 0, 0, 0, 0, 0, 0, 0, -1.2, -3, 0, -1.9, 0, 0, 0, 0, 0, 0, 0, 0, 1, -1, 0, 0}, "GEE",
+     {-2.8, -4.1813370444443354, 0}, "RQ", {0, 4, 7}, {2, 3, 0, 1, 4, 5, 6},
      {KX_STATUS_INFEASIBLE, KX_STATUS_UNKNOWN}},
 };
 
 void load(KXmodel m, const ConeModel &cm) {
-  const int n = static_cast<int>(cm.c.size()), rows = cm.row.empty() ? 0 : 1;
+  const int n = static_cast<int>(cm.c.size()), rows = static_cast<int>(cm.rhs.size());
   std::vector<int> beg{0}, idx;
   std::vector<double> val;
   for (int j = 0; j < n; ++j) {
-    if (rows && cm.row[j] != 0.0) idx.push_back(0), val.push_back(cm.row[j]);
+    for (int i = 0; i < rows; ++i)
+      if (cm.rows[i * n + j] != 0.0) idx.push_back(i), val.push_back(cm.rows[i * n + j]);
     beg.push_back(static_cast<int>(idx.size()));
   }
-  double b[1] = {cm.rhs};
-  char type[2] = {cm.rowType, 0};
-  ASSERT_EQ(KXloadLPData(m, rows, n, KX_MIN, 0.0, cm.c.data(), b, rows ? type : "",
+  std::vector<double> b(cm.rhs);
+  b.push_back(0.0);
+  ASSERT_EQ(KXloadLPData(m, rows, n, KX_MIN, 0.0, cm.c.data(), b.data(), cm.rowTypes,
                          static_cast<int>(idx.size()), beg.data(), nullptr, val.data(),
                          idx.data(), cm.l.data(), cm.u.data()),
             0);

@@ -379,7 +379,8 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
   // feasibility: the model is unbounded only when the constraints alone have a point.
   // Cones that the rows and bounds approach without meeting (t >= |(w, 1)| with t = w)
   // have rays and no point, and no certificate of that either; the solve of the
-  // constraints then ends without an answer, and so does this one.
+  // constraints then ends without an answer, or near optimal at a point run far out
+  // along t = w, and so does this one.
   bool feasTried = false;
   if (!lp && res.status == kDualInfeasible && res.certificate) {
     bool infeasible = false;
@@ -388,7 +389,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     feasTried = true;
     res.primalInfeasibleToo = infeasible;
     if (infeasible) log("Barrier: the model has no feasible point either.");
-    const bool found = (feas.status == kOptimal || feas.status == kNearOptimal) && !feas.certificate;
+    const bool found = feas.status == kOptimal && !feas.certificate;
     if (!infeasible && !found) {
       log("Barrier: a ray, but neither a feasible point nor a certificate of none; no verdict.");
       res.status = kNumericalFailure;
