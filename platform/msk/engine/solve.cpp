@@ -376,19 +376,31 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     }
   }
   // A ray of unboundedness of a conic or quadratic problem says nothing of its
-  // feasibility.
+  // feasibility: the model is unbounded only when the constraints alone have a point.
+  // Cones that the rows and bounds approach without meeting (t >= |(w, 1)| with t = w)
+  // have rays and no point, and no certificate of that either; the solve of the
+  // constraints then ends without an answer, or near optimal at a point run far out
+  // along t = w, and so does this one.
+  bool feasTried = false;
   if (!lp && res.status == kDualInfeasible && res.certificate) {
     bool infeasible = false;
     Result feas;
     if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;
+    feasTried = true;
     res.primalInfeasibleToo = infeasible;
     if (infeasible) log("Barrier: the model has no feasible point either.");
+    const bool found = feas.status == kOptimal && !feas.certificate;
+    if (!infeasible && !found) {
+      log("Barrier: a ray, but neither a feasible point nor a certificate of none; no verdict.");
+      res.status = kNumericalFailure;
+      res.certificate = false;
+    }
   }
   // Rows without a common point beside an objective that falls along a direction they
   // allow: the iterations follow that direction, with tau and kappa collapsing together,
   // and stall before either certificate forms.  Without the objective nothing draws them
   // away from the rows' certificate.  (A problem without objective is that solve itself.)
-  if (!lp && res.status == kNumericalFailure && !no_objective(prob)) {
+  if (!lp && res.status == kNumericalFailure && !no_objective(prob) && !feasTried) {
     bool infeasible = false;
     Result feas;
     if (int rc = conic_infeasible(prob, opt, t0, &infeasible, feas)) return rc;

@@ -3,12 +3,12 @@
 // is only nonnegative.  The cone itself has no interior there, and a problem that
 // cannot meet w = 0 is infeasible without a certificate the homogeneous method can
 // find: t2 of 1e-9 and t1 of 1e9 come as close to feasible as wanted, so the iterations
-// run out along that path and end without a verdict.  With the cone written as the
-// bounds it stands for, such a problem has the plain certificate of its linear part,
-// or of a member whose own bounds cross the ones the cone asks.  The barrier's entry
-// point (entry.cpp) solves every problem as given first; only a solve that ends without
-// an answer is followed by the one with those cones written as bounds, whose verdict
-// then stands.
+// run out along that path and end without a verdict, or near optimal at such a point.
+// With the cone written as the bounds it stands for, such a problem has the plain
+// certificate of its linear part, or of a member whose own bounds cross the ones the
+// cone asks.  The barrier's entry point (entry.cpp) solves every problem as given
+// first; only a solve that ends without an answer or only near optimal is followed by
+// the one with those cones written as bounds, whose verdict then stands.
 #include "platform/msk/engine/zero_head.h"
 
 #include <algorithm>
@@ -83,6 +83,16 @@ bool drop_zero_head_cones(const Problem &prob, Problem &reduced, int *crossing, 
   reduced.cones = std::move(kept);
   for (const auto &b : bounds) set_bounds(reduced, b.first, b.second.first, b.second.second);
   return true;
+}
+
+bool zero_head_members_off(const Problem &prob, const std::vector<double> &x, double tol) {
+  if (x.size() != static_cast<size_t>(prob.n) || prob.colType.size() != x.size()) return false;
+  for (const Cone &k : prob.cones) {
+    if (!zero_head(prob, k)) continue;
+    for (size_t q = 2; q < k.members.size(); ++q)
+      if (!(std::fabs(x[k.members[q]]) <= tol)) return true;
+  }
+  return false;
 }
 
 void restore_zero_head_duals(const Problem &prob, const Problem &reduced, Result &res) {

@@ -17,9 +17,14 @@ bool drop_zero_head_cones(const Problem &prob, Problem &reduced, int *crossing, 
 // the dropped cones stood for, not to the columns' own bounds, back to the cone duals.
 void restore_zero_head_duals(const Problem &prob, const Problem &reduced, Result &res);
 
-// After a solve of prob that ended without an answer (res): solves it once more with
-// those cones written as bounds, and keeps that solve's result when it is a verdict.
-// t0 is the start of the first solve; 0 or 2001.
+// Whether the point x leans on a rotated cone whose leading member is held at 0: a
+// remaining member of such a cone is off 0 by more than tol, which the cone allows only
+// with that leading member off its bound (a point run out along t1 as t2 goes to 0).
+bool zero_head_members_off(const Problem &prob, const std::vector<double> &x, double tol);
+
+// After a solve of prob that ended without an answer or only near optimal (res): solves
+// it once more with those cones written as bounds, and keeps that solve's result when it
+// is a verdict.  t0 is the start of the first solve; 0 or 2001.
 int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Result &res);
 
 }  // namespace ipm
