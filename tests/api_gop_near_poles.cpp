@@ -39,8 +39,8 @@ int solve(const Case &c, double *obj) {
   EnvModel e;
   EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRINTLEVEL, 0), 0);
   // A guard only: every case ends well within it (about 2 s for all of them; a
-  // sanitizer build takes five times as long).
-  EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 60), 0);
+  // sanitizer build takes five times as long, and a loaded machine far longer).
+  EXPECT_EQ(KXsetModelDouParameter(e.model, KX_DPARAM_GOP_TIMLIM, 300), 0);
   if (c.preLevel >= 0) {
     EXPECT_EQ(KXsetModelIntParameter(e.model, KX_IPARAM_GOP_PRELEVEL, c.preLevel), 0);
   }

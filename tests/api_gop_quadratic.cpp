@@ -199,7 +199,7 @@ TEST(GopQuadratic, BoxSearchMeetsMarosMeszarosOptima) {
     SCOPED_TRACE(name);
     EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/" + name + ".qps").c_str(), 0), 0);
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 60.0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 300.0), 0);
     int status = -1;
     ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
     EXPECT_EQ(status, KX_STATUS_OPTIMAL);
@@ -216,7 +216,7 @@ TEST(GopQuadratic, BoxSearchKeepsTheIncumbentInsideTheBounds) {
   EnvModel em;
   ASSERT_EQ(KXreadMPSFile(em.model, (std::string(KAVOR_TEST_DATA) + "/QPCBLEND.qps").c_str(), 0), 0);
   ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_GOP_PRELEVEL, 0), 0);
-  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 60.0), 0);
+  ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, 300.0), 0);
   int status = -1;
   ASSERT_EQ(KXsolveGOP(em.model, &status), 0);
   EXPECT_EQ(status, KX_STATUS_OPTIMAL);

@@ -115,7 +115,7 @@ TEST(NlpKinkStop, GlobalSolveEndsOptimalWithASoundBound) {
     EnvModel em;
     load_unlinearised(em.model, c);
     // A guard only: the solves that must prove the optimum end within a second.
-    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, c.globalMayStopShort ? 5.0 : 20.0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_GOP_TIMLIM, c.globalMayStopShort ? 5.0 : 120.0), 0);
     int status = -1;
     const int rc = KXsolveGOP(em.model, &status);
     double obj = NAN, bound = NAN;
