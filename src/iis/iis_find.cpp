@@ -58,6 +58,28 @@ void log_text(KXmodel model, const char *fmt, const char *text) {
   if (iis_print_level(model) > 0) iis_log(model, fmt, text);
 }
 
+// One solve of the basis search, its predecessor's iterations added to the totals.
+int counted_solve(KXmodel model, IisResult *r, int method, int *status) {
+  if (const LpNlpSolution *s = model->pSolution) {
+    r->dSimIter += s->dSimIter;
+    r->dBarIter += s->dBarIter;
+  }
+  ++r->nLpCount;
+  return KXoptimize(model, method, status);
+}
+
+bool is_stop(int rc) {
+  return rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT;
+}
+
+// A re-solve that ran out of memory says so; any other failure, or a status that no
+// IIS explains, ends the run with 2015.
+int judge_resolve(int rc, int status) {
+  if (rc != 0) return iis_failed_call(rc);
+  if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE) return KXERR_INTERNAL_ERROR;
+  return 0;
+}
+
 // A basis for the filters of a pure LP: the one the model holds, or that of a re-solve
 // with presolve off.  0, or 2015 / the solver's stop code / 2001.
 int secure_basis(KXmodel model, IisResult *r, int *buffer, int n) {
@@ -68,43 +90,23 @@ int secure_basis(KXmodel model, IisResult *r, int *buffer, int n) {
   (void)KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 2);
   int method = 0;
   (void)KXgetModelIntParameter(model, KX_IPARAM_IIS_TOPOPT, &method);
-  if (const LpNlpSolution *s = model->pSolution) {
-    r->dSimIter += s->dSimIter;
-    r->dBarIter += s->dBarIter;
-  }
-  ++r->nLpCount;
   int status = 0;
-  int rc = KXoptimize(model, method, &status);
-  if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED ||
-      rc == KXERR_USER_INTERRUPT)
-    return rc;
+  int rc = counted_solve(model, r, method, &status);
+  if (is_stop(rc)) return rc;
   if (rc == 0 && status == KX_STATUS_INFORUNB) {
     rc = KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, &status);
-    if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED ||
-        rc == KXERR_USER_INTERRUPT)
-      return rc;
+    if (is_stop(rc)) return rc;
   }
-  // A re-solve that ran out of memory says so; any other failure, or a status that
-  // no IIS explains, ends the run with 2015.
-  if (rc != 0) return iis_failed_call(rc);
-  if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE)
-    return KXERR_INTERNAL_ERROR;
+  rc = judge_resolve(rc, status);
+  if (rc) return rc;
   (void)KXsetModelIntParameter(model, KX_IPARAM_LP_PRINTLEVEL, 0);
   if (KXgetBasis(model, nullptr, nullptr) != 0 && method != KX_METHOD_PRIMAL_SIMPLEX) {
     // A barrier re-solve that ends infeasible leaves no basis; the primal simplex
     // (the barrier's fallback) gives one, and the same verdict.
-    if (const LpNlpSolution *s = model->pSolution) {
-      r->dSimIter += s->dSimIter;
-      r->dBarIter += s->dBarIter;
-    }
-    ++r->nLpCount;
-    rc = KXoptimize(model, KX_METHOD_PRIMAL_SIMPLEX, &status);
-    if (rc == KXERR_ITERATION_LIMIT_REACHED || rc == KXERR_TIME_LIMIT_REACHED ||
-        rc == KXERR_USER_INTERRUPT)
-      return rc;
-    if (rc != 0) return iis_failed_call(rc);
-    if (status != KX_STATUS_INFEASIBLE && status != KX_STATUS_LOCAL_INFEASIBLE)
-      return KXERR_INTERNAL_ERROR;
+    rc = counted_solve(model, r, KX_METHOD_PRIMAL_SIMPLEX, &status);
+    if (is_stop(rc)) return rc;
+    rc = judge_resolve(rc, status);
+    if (rc) return rc;
   }
   return KXgetBasis(model, buffer, buffer + n) ? KXERR_INTERNAL_ERROR : 0;
 }
