@@ -77,11 +77,20 @@ void offer(Run &r, const double *x, double obj, int code) {
 }
 
 // The relaxation point is integral only when its rounded point keeps the cones as well
-// as the point itself did.
-bool point_integral(const BnbContext *ctx, const double *x) {
-  return ctx->lpPrimalInfeas < ctx->feas_tol &&
-         prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0 &&
-         bnb_rounded_point_keeps_cones(ctx, x);
+// as the point itself did.  A cone test that ran out of memory sets the run's error
+// (2001) and *noMemory: the point is then no solution.
+bool point_integral(Run &r, const double *x, bool *noMemory) {
+  const BnbContext *ctx = r.ctx;
+  *noMemory = false;
+  if (!(ctx->lpPrimalInfeas < ctx->feas_tol &&
+        prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0))
+    return false;
+  const int keeps = bnb_rounded_point_keeps_cones(ctx, x);
+  if (keeps < 0) {
+    r.err = KXERR_NOT_ENOUGH_MEMORY;
+    *noMemory = true;
+  }
+  return keeps > 0;
 }
 
 // A root point without integers, or integral: it is the solution.
@@ -279,11 +288,13 @@ Flow root_relaxation(Run &r, bool ipmSolSet) {
 Flow root_integrality(Run &r) {
   BnbContext *ctx = r.ctx;
   const double *x = ctx->node_lp.x;
-  if (r.nInt == 0 || point_integral(ctx, x)) {
+  bool noMemory = false;
+  if (r.nInt == 0 || point_integral(r, x, &noMemory)) {
     if (r.nInt == 0 || !restore_passed_bounds(ctx)) return take_integral_root(r);
     if (bnb_root_rounding(ctx, &r.err, ctx->log_buffer)) return kEnd;
     x = ctx->node_lp.x;
   }
+  if (noMemory) return kEnd;
   if (ctx->heu_level > 0 && (ctx->last_lp_status == RELAX_OPTIMAL ||
                              ctx->last_lp_status == RELAX_BASIC_OPTIMAL)) {
     const int nFrac = prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol);
@@ -391,7 +402,9 @@ Flow root_bound_tests(Run &r) {
   const double s = ctx->lpdata.objSign;
   double B = ctx->best_bound;
   if (ctx->submip_mode && ctx->parent_bound > B) B = ctx->parent_bound;
-  if (r.nInt == 0 || point_integral(ctx, ctx->node_lp.x)) return take_integral_root(r);
+  bool noMemory = false;
+  if (r.nInt == 0 || point_integral(r, ctx->node_lp.x, &noMemory)) return take_integral_root(r);
+  if (noMemory) return kEnd;
   (void)bnb_check_tree_solution(ctx, ctx->node_lp.x);
   if (ctx->use_cutoff > 0 && ctx->cutoff_value * s < B + (std::fabs(B) + 0.01) * ctx->rel_opt_tol) {
     // The cutoff within the tolerance of the root bound ends the run.  Without an

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -63,6 +64,18 @@ bool point_checks_out(KXmodel copy, int st) {
 // copy's MIP status (12 when the copy could not be solved).
 int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
   *status = KX_STATUS_UNKNOWN;
+  // The zero objective is made before the copy, which a failed allocation would leave
+  // behind; the caller still has its records to put back, so no exception leaves here.
+  const int n = model->nVars;
+  std::vector<int> cols;
+  std::vector<double> zero;
+  try {
+    cols.resize(static_cast<size_t>(n));
+    zero.assign(static_cast<size_t>(n), 0.0);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  std::iota(cols.begin(), cols.end(), 0);
   int err = 0;
   KXmodel copy = KXcopyModel(model, &err);
   if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
@@ -72,10 +85,6 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
   copy->pfLogFunc = nullptr;
   copy->pfLogRelay = nullptr;
   copy->pvLogData = nullptr;
-  const int n = copy->nVars;
-  std::vector<int> cols(static_cast<size_t>(n));
-  std::iota(cols.begin(), cols.end(), 0);
-  const std::vector<double> zero(static_cast<size_t>(n), 0.0);
   int rc = n > 0 ? KXmodifyObjective(copy, n, cols.data(), zero.data()) : 0;
   if (rc == 0) rc = KXmodifyObjConstant(copy, 0.0);
   // A quadratic objective goes with the linear one; quadratic rows and cones stay, since

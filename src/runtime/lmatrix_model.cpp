@@ -1,5 +1,6 @@
 #include "runtime/lmatrix_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -28,11 +29,14 @@ LMatrix *util_lmat_nlp_rows(KXmodel model, int withValues) {
       total += n;
     }
     const int cap = total > nNonz ? total : nNonz;
+    // The fill positions are made before the matrix: a failure then leaves nothing
+    // behind.
+    std::vector<int> fill(static_cast<size_t>(nCons));
     LMatrix *m = withValues ? util_lmat_create(nCons, nCons, cap)
                             : util_lmat_create_pattern(nCons, nCons, cap);
     if (!m) return nullptr;
     for (int i = 0; i < nCons; ++i) m->begin[i + 1] = m->begin[i] + rowLen[i];
-    std::vector<int> fill(m->begin, m->begin + nCons);
+    std::copy(m->begin, m->begin + nCons, fill.begin());
     // Second pass: place the columns row by row, in column order.
     for (int j = 0; j < nVars; ++j) {
       int n = 0;

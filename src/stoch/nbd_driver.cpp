@@ -47,11 +47,12 @@ bool inner_nodes_settled(const NbdTree *tree) {
 }
 
 // The truncated-bound test of a root solved as a MIP, on its LP with the integer
-// columns fixed at its point (the MIP solve leaves no reduced costs).
-bool mip_root_binds(const StocData *s, const NbdNode *root) {
+// columns fixed at its point (the MIP solve leaves no reduced costs; *error 2001 when
+// that LP ran out of memory).
+bool mip_root_binds(const StocData *s, const NbdNode *root, int *error) {
   std::vector<double> x, dj;
   if (!node_fixed_integer_lp(root->sm->model, root->primal.data(), static_cast<int>(root->primal.size()),
-                             s->opt.infbnd, &x, &dj))
+                             s->opt.infbnd, &x, &dj, error))
     return false;
   const NbdStageModel *sm = root->sm;
   for (size_t j = 0; j < root->sub.size() && j < root->sub_period.size(); ++j) {
@@ -72,13 +73,15 @@ bool mip_root_binds(const StocData *s, const NbdNode *root) {
 // The values and reduced costs are the node's last ones in the record's per-node
 // arrays; a root solved as a MIP has none of them and is judged by its LP with the
 // integer columns fixed at its point.
-bool truncated_bound_binds(const StocData *s, const NbdTree *tree) {
+bool truncated_bound_binds(const StocData *s, const NbdTree *tree, int *error) {
+  *error = 0;
   if (!s->node_primal.data || !s->node_redcost) return false;
   for (const NbdNode *first : tree->stage_first)
     for (const NbdNode *n = first; n; n = n->next) {
       if (!n->sm || !(n->sm->flags & NBD_M_LATER) || (n->flags & NBD_N_ELASTIC)) continue;
       if (n->et_node == 0 && s->results.model_class != 10) {
-        if (n->sm->model && mip_root_binds(s, n)) return true;
+        if (n->sm->model && mip_root_binds(s, n, error)) return true;
+        if (*error) return false;
         continue;
       }
       for (size_t j = 0; j < n->sub.size() && j < n->sub_period.size(); ++j) {
@@ -188,12 +191,17 @@ int nbd_solve(StocData *s, int *status) {
         r.clock_mark = sp_clock_seconds();
       }
       if (!rc) rc = rounds(s, ctx->tree, &optimal);
-      if (!rc && optimal && truncated_bound_binds(s, ctx->tree)) {
+      int bindErr = 0;
+      if (!rc && optimal && truncated_bound_binds(s, ctx->tree, &bindErr)) {
         nbd_model_log(ctx->tree->root->sm ? ctx->tree->root->sm->model : nullptr, 0,
                       "\nError: A node's point rests on a truncated infinite bound (%g): the model is unbounded",
                       s->opt.infbnd);
         optimal = false;
         rc = KXERR_NODE_MODEL_UNBOUNDED;
+      }
+      if (!rc && bindErr) {
+        optimal = false;
+        rc = bindErr;
       }
     }
   }

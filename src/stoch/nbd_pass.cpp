@@ -427,6 +427,9 @@ NbdNode *nbd_stage_pass(StocData *s, NbdTree *tree, NbdNode *head, int stage, in
     if (!skip) {
       int outcome = 0, solveErr = 0;
       int rc = solve_node(s, n, &outcome, &solveErr);
+      // A node solve that ran out of memory ends the pass with 2001, whatever outcome it
+      // left behind: that outcome is no verdict on the node.
+      if (!rc && solveErr == KXERR_NOT_ENOUGH_MEMORY) rc = solveErr;
       if (rc) {
         *error = rc;
         return nullptr;

@@ -139,7 +139,9 @@ bool nbd_mip(const StocData *s, const NbdNode *node) { return s->results.model_c
 int nbd_solve_plain(StocData *s, NbdNode *node, int *outcome, bool *powered) {
   *powered = false;
   int rc = nbd_solve_node(s, node, s->opt.reopt, -1, -1, -1.0, -1.0);
-  if (rc == KXERR_USER_INTERRUPT) return rc;
+  // A stop request, and a solve that ran out of memory, end the pass: the status such a
+  // solve left is no verdict on the node.
+  if (rc == KXERR_USER_INTERRUPT || rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
   if (rc == KXERR_NUMERICAL_INSTABILITY || rc == KXERR_ITERATION_LIMIT_REACHED) {
     *powered = true;
     return nbd_power_solve(s, node, outcome);
@@ -288,10 +290,10 @@ int sbd_plain(StocData *s, SbdNode *node) {
 int status_of(StocData *s, SbdNode *node, int *st) { return sbd_get_status(s, node, st, nullptr, nullptr); }
 
 // A plain solve and the status it left; a failed solve is read by its status, but the
-// host's stop request ends it with 2023.
+// host's stop request ends it with 2023, and a solve that ran out of memory with 2001.
 int plain_status(StocData *s, SbdNode *node, int *st) {
   const int rc = sbd_plain(s, node);
-  if (rc == KXERR_USER_INTERRUPT) return rc;
+  if (rc == KXERR_USER_INTERRUPT || rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
   return status_of(s, node, st);
 }
 

@@ -54,6 +54,6 @@ bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const dou
 // columns fixed at the rounded values of point (np entries); an integer column at
 // +-infbnd keeps its range, so that its reduced cost tells whether the value would move
 // on with the bound.  m is left as it is (a copy is solved).  False when that LP cannot
-// be built or solved to an optimum.
+// be built or solved to an optimum; *error is then 2001 when memory ran out (else 0).
 bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd, std::vector<double> *x,
-                           std::vector<double> *dj);
+                           std::vector<double> *dj, int *error);

@@ -26,11 +26,15 @@ bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const dou
 }
 
 bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd, std::vector<double> *x,
-                           std::vector<double> *dj) {
+                           std::vector<double> *dj, int *error) {
+  *error = 0;
   if (!m || !point) return false;
   int rc = 0;
   KXmodel lp = KXcopyModel(m, &rc);
-  if (!lp) return false;
+  if (!lp) {
+    if (rc == KXERR_NOT_ENOUGH_MEMORY) *error = rc;
+    return false;
+  }
   // The copy calls the host's callbacks as the node model does: as they are now.
   mdl_forward_hooks(lp, m, HOOK_PROGRESS | HOOK_LOG);
   bool ok = false;
@@ -63,8 +67,11 @@ bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd
       x->resize(static_cast<size_t>(n));
       dj->resize(static_cast<size_t>(n));
     }
+    // Without memory the question is open: the caller ends with 2001.
+    if (rc == KXERR_NOT_ENOUGH_MEMORY) *error = rc;
   } catch (const std::bad_alloc &) {
     ok = false;
+    *error = KXERR_NOT_ENOUGH_MEMORY;
   }
   KXdeleteModel(&lp);
   return ok;

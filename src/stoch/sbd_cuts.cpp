@@ -258,9 +258,11 @@ int sbd_process_children(StocData *s, SbdNode *root) {
     // A sub-problem that fails contributes no cut this pass (its error is kept for the
     // loop, which must not take a pass without cuts for convergence then); a stop
     // request of the host's callback during its solve ends the run, and so does a
-    // sub-problem that no master point can make feasible.
+    // sub-problem that no master point can make feasible.  A sub-problem that ran out
+    // of memory ends the run with 2001: its status is then no verdict.
     const int crc = sbd_solve_child_cut(s, c);
-    if (crc == KXERR_USER_INTERRUPT || crc == KXERR_NODE_MODEL_INFEASIBLE) return crc;
+    if (crc == KXERR_USER_INTERRUPT || crc == KXERR_NODE_MODEL_INFEASIBLE || crc == KXERR_NOT_ENOUGH_MEMORY)
+      return crc;
     if (c->status == 4) {
       unbounded = true;
       continue;

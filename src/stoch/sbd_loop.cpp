@@ -136,19 +136,20 @@ bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
 }
 
 // A MIP master has no reduced costs: its LP with the integer columns fixed at the
-// master's point gives them.
-bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root) {
+// master's point gives them (*error 2001 when that LP ran out of memory).
+bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root, int *error) {
   std::vector<double> x, dj;
   if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
-                                          s->opt.infbnd, &x, &dj))
+                                          s->opt.infbnd, &x, &dj, error))
     return false;
   return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
                                        static_cast<int>(x.size()));
 }
 
 // The master's point leans on a truncated infinite bound: the verdict is unbounded.
-bool master_leans_on_truncation(const StocData *s, const SbdNode *root) {
-  return sbd_mip_root(s, root) ? mip_truncated_bound_binds(s, root) : truncated_bound_binds(s, root);
+bool master_leans_on_truncation(const StocData *s, const SbdNode *root, int *error) {
+  *error = 0;
+  return sbd_mip_root(s, root) ? mip_truncated_bound_binds(s, root, error) : truncated_bound_binds(s, root);
 }
 
 int unbounded_verdict(StocData *s, int *solStatus) {
@@ -221,7 +222,11 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
     // bound is the truncation's doing: the cut's entries grow with the bound until the
     // master cannot meet it more closely.  The program is unbounded there, as at the
     // end of a run that converges on such a bound.
-    if ((repeated || stalled) && master_leans_on_truncation(s, root)) return unbounded_verdict(s, solStatus);
+    if (repeated || stalled) {
+      int err = 0;
+      if (master_leans_on_truncation(s, root, &err)) return unbounded_verdict(s, solStatus);
+      if (err) return err;
+    }
     if (repeated) {
       sbd_log(s, 1, "\nError: The cuts repeat the last pass's and no longer move the master point (pass %d)", t->pass);
       return KXERR_NODE_MODEL_NUMERICAL_PROBLEMS;
@@ -289,7 +294,9 @@ int run(StocData *s, int *solStatus) {
   bool finish = false;
   rc = passes(s, ctx, solStatus, &finish);
   if (rc || !finish) return rc;
-  if (master_leans_on_truncation(s, root)) return unbounded_verdict(s, solStatus);
+  int err = 0;
+  if (master_leans_on_truncation(s, root, &err)) return unbounded_verdict(s, solStatus);
+  if (err) return err;
   return sbd_export_solution(s, root, solStatus);
 }
 

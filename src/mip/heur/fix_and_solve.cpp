@@ -437,8 +437,10 @@ int heu_fix_and_solve(const FixSolveConfig &cfg) {
     return run_fix_and_solve(R);
   } catch (const std::bad_alloc &) {
     *cfg.status = KXERR_NOT_ENOUGH_MEMORY;
-    // Put back what the run had changed when its saved bounds were taken.
-    if (static_cast<int>(R.savedLB.size()) == cfg.context->ipdata.nIntCols) {
+    // Put back what the run had changed when its saved bounds were taken (both of them:
+    // the upper bounds' copy is the one that may have run out of memory).
+    const int nI = cfg.context->ipdata.nIntCols;
+    if (static_cast<int>(R.savedLB.size()) == nI && static_cast<int>(R.savedUB.size()) == nI) {
       try {
         heu_pull_saved(cfg.context, R.savedLB.data(), R.savedUB.data());
       } catch (const std::bad_alloc &) {

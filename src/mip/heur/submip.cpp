@@ -42,12 +42,14 @@ double ladder_gap(double r) {
 }
 
 // Whether the point meets the working model's rows and bounds within the tolerance the
-// other heuristics offer their points under.
-bool meets_rows(BnbContext *ctx, const double *x) {
+// other heuristics offer their points under: 1 when it does, 0 when not, -1 when there
+// was no memory to measure it.
+int meets_rows(BnbContext *ctx, const double *x) {
   double primal = 0.0, integer = 0.0;
   int nerr = 0;
-  return bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
-         primal <= std::max(10.0 * ctx->feas_tol, 1e-6);
+  const int measured = bnb_solution_violations(ctx, x, &primal, &integer, &nerr);
+  if (measured < 0) return -1;
+  return measured == 1 && !nerr && primal <= std::max(10.0 * ctx->feas_tol, 1e-6) ? 1 : 0;
 }
 
 // The objective of the point the nested search left in the record.  A search that
@@ -373,9 +375,13 @@ void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double max
     // The incumbent routine takes what it is offered: a point the nested solve left
     // outside the rows (a reduction of its own presolve, or a tolerance of its own)
     // goes no further.
-    if (!meets_rows(ctx, ms->padX)) {
+    const int meets = meets_rows(ctx, ms->padX);
+    if (meets <= 0) {
       if (hasInc) heu_put_back(ctx, z0, point);
       else back_to(ms, z0, heldPoint);
+      // A point that could not be measured for want of memory ends the search with
+      // 2001: what the nested search covered is not known to hold no point.
+      if (meets < 0) *status = KXERR_NOT_ENOUGH_MEMORY;
       return;
     }
     std::memcpy(point, ms->padX, sizeof(double) * static_cast<size_t>(n));

@@ -190,7 +190,8 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
       count = secondary;
       secondary = 0;
     }
-    if (count == 0 && !bnb_rounded_point_keeps_cones(ctx, ctx->node_lp.x)) {
+    // A cone test without memory counts as failed: branching is sound either way.
+    if (count == 0 && bnb_rounded_point_keeps_cones(ctx, ctx->node_lp.x) != 1) {
       count = branch_on_snapped_integer(ctx, secondary);
       if (count > 0) turn.tail_count = 0;
     }

@@ -13,14 +13,14 @@
 #include "model/model.h"
 #include "presolve/mip/solution_checks.h"
 
-bool bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x) {
+int bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x) {
   KXmodel w = ctx->work_model;
-  if (!w || w->nCones <= 0 || !ctx->ipdata.intCols || !x) return true;
+  if (!w || w->nCones <= 0 || !ctx->ipdata.intCols || !x) return 1;
   std::vector<double> xr;
   try {
     xr.assign(x, x + ctx->lpdata.nCols);
   } catch (const std::bad_alloc &) {
-    return true;
+    return -1;
   }
   for (int k = 0; k < ctx->ipdata.nIntCols; ++k) {
     const int j = ctx->ipdata.intCols[k];
@@ -28,7 +28,7 @@ bool bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x) {
   }
   const double before = mpre_cone_distance_violation(w, x);
   const double after = mpre_cone_distance_violation(w, xr.data());
-  return after < std::max(ctx->feas_tol, before);
+  return after < std::max(ctx->feas_tol, before) ? 1 : 0;
 }
 
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x) {

@@ -44,10 +44,11 @@ int bnb_store_incumbent(BnbContext *ctx, const double *x, double unused, int cod
 int bnb_solution_violations(BnbContext *ctx, const double *x, double *primal, double *integer,
                             int *nErrors);
 int bnb_solution_store_add(BnbContext *ctx, const double *x, double obj);
-// True when the point with its integers at their nearest integers keeps the working
-// model's cones as well as the point itself does (always without cones): an integral
-// point is reported rounded, and a rounded head can leave a tail outside its cone.
-bool bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x);
+// 1 when the point with its integers at their nearest integers keeps the working
+// model's cones as well as the point itself does (always without cones), 0 when not, -1
+// when there was no memory for the rounded point: an integral point is reported
+// rounded, and a rounded head can leave a tail outside its cone.
+int bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x);
 // The integer column whose value lies strictly inside its integer range and furthest
 // from its nearest integer (a nonzero distance), or -1 when there is none.
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x);
