@@ -32,6 +32,7 @@ struct CapCase {
   std::vector<double> scLow;
   bool unbounded;
   double optimum;  // minimising form, when bounded
+  int card = 0;    // the bound of a cardinality set (setType 4)
 };
 
 std::vector<CapCase> cap_cases() {
@@ -81,7 +82,9 @@ Result solve_case(const CapCase &c, int sense, bool presolve, const std::string 
   if (c.setType) {
     const int beg[] = {0, static_cast<int>(c.setMembers.size())};
     const char type[] = {c.setType, 0};
-    if (KXloadSETSData(em.model, 1, type, nullptr, beg, c.setMembers.data()) != 0) return bad;
+    const int card[] = {c.card};
+    if (KXloadSETSData(em.model, 1, type, c.setType == 4 ? card : nullptr, beg, c.setMembers.data()) != 0)
+      return bad;
   }
   if (!c.scCols.empty()) {
     std::vector<double> up;
@@ -229,8 +232,8 @@ TEST(ApiMipSetCaps, NoPointBelowTheBigMIsNoProofOfInfeasibility) {
 // Set members whose range reaches past the big-M of their rows: the search with every
 // member below that big-M finds nothing, which is no proof that the model has no point.
 // min x0 + x1, x0 + x1 >= 5e8, SOS1 {x0, x1} has 5e8 with one member there; members of
-// an SOS2 or of infinite lower bound likewise.  Models that are infeasible for every
-// choice of nonzero members keep that verdict.
+// an SOS2, of a cardinality set or of infinite lower bound likewise.  Models that are
+// infeasible for every choice of nonzero members keep that verdict.
 TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
   struct Case {
     CapCase c;
@@ -253,6 +256,16 @@ TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
       {{"sos2_pair_far", {3, 1, 2}, {0, 0, 0}, {kInf, kInf, kInf}, {{1, 0, 1}, {0, 1, 0}}, {5e8, 1}, "GG", 2,
         {0, 1, 2}, {}, {}, false, 1e9 + 1},
        KX_STATUS_OPTIMAL, {0, 1, 5e8}},
+      // min 2x0 + x1 + x2 + x3, x0 + x1 >= 5e8, x2 + x3 >= 2, at most two of the four
+      // nonzero: x1 = 5e8 and one of x2, x3 at 2.
+      {{"card2_far", {2, 1, 1, 1}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf}, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {5e8, 2},
+        "GG", 4, {0, 1, 2, 3}, {}, {}, false, 5e8 + 2, 2},
+       KX_STATUS_OPTIMAL, {0, 5e8}},
+      // The same with x2 >= 1 and x3 >= 1 as rows: three members nonzero, one too many.
+      {{"card2_all_needed", {2, 1, 1, 1}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
+        {{1, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}}, {5e8, 2, 1, 1}, "GGGG", 4, {0, 1, 2, 3}, {}, {},
+        false, 0, 2},
+       KX_STATUS_INFEASIBLE, {}},
       // x0 >= 1 and x1 >= 1 need both members nonzero.
       {{"sos1_both_needed", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 0}, {0, 1}}, {5e8, 1, 1}, "GGG", 1, {0, 1},
         {}, {}, false, 0},

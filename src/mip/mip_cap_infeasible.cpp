@@ -4,7 +4,8 @@
 // below the cap.  The rest of the model needs those conditions no longer: where a
 // semicontinuous column is on beyond any cap it is an ordinary column from its level
 // upward, and where a member of an SOS1 (a neighbour pair of an SOS2) is nonzero beyond
-// the cap the set's other members are 0.  Copies of the model solve those parts.
+// the cap the set's other members are 0 (at most K - 1 of them are nonzero in a
+// cardinality set of bound K).  Copies of the model solve those parts.
 #include "mip/mip_cap_infeasible.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@ std::vector<Capped> capped_columns(KXmodel m) {
 // One part of the model the capped search did not see, solved in a copy: a
 // semicontinuous column on from its level upward (set < 0), or the members free[0..1]
 // of set `set` left as they are while its other members are 0 and the set is dropped
-// (free[1] < 0 for a single member).
+// (free[1] < 0 for a single member).  For a cardinality set of bound K, the member
+// free[0] is left out of the set instead, whose bound becomes K - 1 for the others
+// (all 0 when K is 1).
 struct Branch {
   int set = -1;
   int free[2] = {-1, -1};
@@ -56,10 +59,9 @@ struct Branch {
 
 // The capped sets: those whose members get a big-M row in the reformulation and one of
 // which may reach past the cap on either side, by the bounds propagated over the rows
-// as the reformulation reads them.  An SOS1 gets a branch per such member, an SOS2 one
-// per pair of neighbours holding one; a cardinality set has no branches of its own
-// (`complete` false).  Returns an error code (2001).
-int capped_sets(KXmodel m, std::vector<int> *sets, std::vector<Branch> *branches, bool *complete) {
+// as the reformulation reads them.  An SOS1 or a cardinality set gets a branch per such
+// member, an SOS2 one per pair of neighbours holding one.  Returns an error code (2001).
+int capped_sets(KXmodel m, std::vector<int> *sets, std::vector<Branch> *branches) {
   if (m->nSets <= 0 || !m->pachSETtype || !m->paiSETbegcol || !m->paiSETvarndx) return 0;
   const size_t n = static_cast<size_t>(m->nVars);
   std::vector<double> lo(n + 1), up(n + 1);
@@ -83,10 +85,6 @@ int capped_sets(KXmodel m, std::vector<int> *sets, std::vector<Branch> *branches
     const int *mem = m->paiSETvarndx + set.beg;
     if (!std::any_of(mem, mem + set.len, far)) continue;
     sets->push_back(s);
-    if (set.kind == 4) {
-      *complete = false;
-      continue;
-    }
     for (int t = 0; t < set.len; ++t) {
       Branch b;
       b.set = s;
@@ -114,6 +112,8 @@ struct Result {
 // entries listed (by position), and the columns held at 0.
 struct Dropped {
   std::vector<int> sets, sc, zero;
+  // A cardinality set that keeps all but one member, with its bound one less.
+  int reducedSet = -1, reducedWithout = -1;
 };
 
 bool listed(const std::vector<int> &v, int k) { return std::find(v.begin(), v.end(), k) != v.end(); }
@@ -135,10 +135,14 @@ int load_structure(KXmodel model, KXmodel copy, const Dropped &drop) {
     std::vector<int> keptBeg{0};
     for (int s = 0; rc == 0 && s < nSets; ++s) {
       if (listed(drop.sets, s)) continue;
-      for (int e = beg[static_cast<size_t>(s)]; e < beg[static_cast<size_t>(s)] + len[static_cast<size_t>(s)]; ++e)
-        idx[static_cast<size_t>(at++)] = idx[static_cast<size_t>(e)];
-      type[static_cast<size_t>(kept)] = type[static_cast<size_t>(s)];
-      card[static_cast<size_t>(kept)] = card[static_cast<size_t>(s)];
+      const size_t k = static_cast<size_t>(s);
+      const bool reduced = s == drop.reducedSet;
+      for (int e = beg[k]; e < beg[k] + len[k]; ++e) {
+        const int j = idx[static_cast<size_t>(e)];
+        if (!reduced || j != drop.reducedWithout) idx[static_cast<size_t>(at++)] = j;
+      }
+      type[static_cast<size_t>(kept)] = type[k];
+      card[static_cast<size_t>(kept)] = card[k] - (reduced ? 1 : 0);
       keptBeg.push_back(at);
       ++kept;
     }
@@ -172,8 +176,19 @@ bool branch_drops(KXmodel m, const Branch &b, Dropped *d) {
     d->sc.push_back(b.sc.pos);
     return true;
   }
-  d->sets.push_back(b.set);
   const MipSetSpan set = mip_set_span(m, b.set);
+  if (set.kind == 4 && set.card > 1) {
+    // The others keep a bound of K - 1, which binds them only while it is below their
+    // number.
+    if (set.card - 1 < set.len - 1) {
+      d->reducedSet = b.set;
+      d->reducedWithout = b.free[0];
+    } else {
+      d->sets.push_back(b.set);
+    }
+    return true;
+  }
+  d->sets.push_back(b.set);
   for (int t = 0; t < set.len; ++t) {
     const int j = m->paiSETvarndx[set.beg + t];
     if (j < 0 || j >= m->nVars || j == b.free[0] || j == b.free[1]) continue;
@@ -257,12 +272,11 @@ int judge(KXmodel model, TimeStamp start) {
     branches.push_back(b);
   }
   std::vector<int> cappedSets;
-  bool complete = true;
-  const int src = capped_sets(model, &cappedSets, &branches, &complete);
+  const int src = capped_sets(model, &cappedSets, &branches);
   if (src) return src;
   if (capped.empty() && cappedSets.empty()) return 0;
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
-  if (branches.size() > 1 || !complete) {
+  if (branches.size() > 1) {
     // Without those columns' and sets' conditions the model is a relaxation of itself:
     // no point there proves the verdict at once.
     double left = -1.0;
@@ -282,7 +296,7 @@ int judge(KXmodel model, TimeStamp start) {
       return 0;
     }
   }
-  bool proven = complete, unbounded = false, found = false;
+  bool proven = true, unbounded = false, found = false;
   Result best;
   for (const Branch &b : branches) {
     Dropped drop;

@@ -14,13 +14,14 @@
 // is on, or such a member nonzero, beyond the cap.  Each such column gets that branch of
 // its own in a copy (the column continuous, or integer, from its level upward, no big-M
 // row for it); each such member of an SOS1, and each neighbour pair of an SOS2 holding
-// one, gets a copy without its set and with the set's other members at 0.  The copies
-// are solved within the time left.  The best point found becomes the model's solution
-// (optimal when every copy ended with a proof); an unbounded copy makes the model
-// unbounded; infeasible copies keep the infeasible verdict.  When a copy ends without a
-// verdict, or the branches are too many to take one by one or belong to a cardinality
-// set, and the model without those columns' and sets' conditions still has points, the
-// status is 12 (no proof, no point found, or a point found without proof: status 5).
+// one, gets a copy without its set and with the set's other members at 0; each such
+// member of a cardinality set of bound K a copy where the set holds the other members
+// only, to K - 1.  The copies are solved within the time left.  The best point found
+// becomes the model's solution (optimal when every copy ended with a proof); an
+// unbounded copy makes the model unbounded; infeasible copies keep the infeasible
+// verdict.  When a copy ends without a verdict, or the branches are too many to take
+// one by one and the model without those columns' and sets' conditions still has
+// points, the status is 12 (no proof; 5 when a point was found).
 // Models with instruction lists or function callbacks keep their status.  Returns an
 // error code (2001).
 int mip_judge_capped_infeasible(KXmodel model, TimeStamp start);
