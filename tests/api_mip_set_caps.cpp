@@ -32,6 +32,7 @@ struct CapCase {
   std::vector<double> scLow;
   bool unbounded;
   double optimum;  // minimising form, when bounded
+  int card = 0;    // the bound of a cardinality set (setType 4)
 };
 
 std::vector<CapCase> cap_cases() {
@@ -81,7 +82,9 @@ Result solve_case(const CapCase &c, int sense, bool presolve, const std::string 
   if (c.setType) {
     const int beg[] = {0, static_cast<int>(c.setMembers.size())};
     const char type[] = {c.setType, 0};
-    if (KXloadSETSData(em.model, 1, type, nullptr, beg, c.setMembers.data()) != 0) return bad;
+    const int card[] = {c.card};
+    if (KXloadSETSData(em.model, 1, type, c.setType == 4 ? card : nullptr, beg, c.setMembers.data()) != 0)
+      return bad;
   }
   if (!c.scCols.empty()) {
     std::vector<double> up;
@@ -221,6 +224,78 @@ TEST(ApiMipSetCaps, NoPointBelowTheBigMIsNoProofOfInfeasibility) {
         EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
         ASSERT_EQ(r.x.size(), k.x.size());
         for (size_t j = 0; j < k.x.size(); ++j) EXPECT_NEAR(r.x[j], k.x[j], 1e-9 * std::max(1.0, k.x[j])) << j;
+      }
+    }
+  }
+}
+
+// Set members whose range reaches past the big-M of their rows: the search with every
+// member below that big-M finds nothing, which is no proof that the model has no point.
+// min x0 + x1, x0 + x1 >= 5e8, SOS1 {x0, x1} has 5e8 with one member there; members of
+// an SOS2, of a cardinality set or of infinite lower bound likewise.  Models that are
+// infeasible for every choice of nonzero members keep that verdict.
+TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
+  struct Case {
+    CapCase c;
+    int status;
+    std::vector<double> x;  // the optimum when it is the only one
+  };
+  const std::vector<Case> cases = {
+      {{"sos1_both_far", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {5e8}, "G", 1, {0, 1}, {}, {}, false, 5e8},
+       KX_STATUS_OPTIMAL, {}},
+      {{"sos1_cheaper_member", {2, 1}, {0, 0}, {kInf, kInf}, {{1, 1}}, {5e8}, "G", 1, {0, 1}, {}, {}, false, 5e8},
+       KX_STATUS_OPTIMAL, {0, 5e8}},
+      // x1 <= 10 stays below the big-M: x0 alone reaches past it.
+      {{"sos1_one_far", {1, 1}, {0, 0}, {kInf, 10}, {{1, 1}}, {5e8}, "G", 1, {0, 1}, {}, {}, false, 5e8},
+       KX_STATUS_OPTIMAL, {5e8, 0}},
+      // min -2x0 - x1, x0 + x1 <= -5e8, both free: x1 = -5e8 alone.
+      {{"sos1_negative_far", {-2, -1}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-5e8}, "L", 1, {0, 1}, {}, {},
+        false, 5e8},
+       KX_STATUS_OPTIMAL, {0, -5e8}},
+      // min 3x0 + x1 + 2x2, x0 + x2 >= 5e8, x1 >= 1, SOS2 {x0, x1, x2}: the pair (x1, x2).
+      {{"sos2_pair_far", {3, 1, 2}, {0, 0, 0}, {kInf, kInf, kInf}, {{1, 0, 1}, {0, 1, 0}}, {5e8, 1}, "GG", 2,
+        {0, 1, 2}, {}, {}, false, 1e9 + 1},
+       KX_STATUS_OPTIMAL, {0, 1, 5e8}},
+      // min 2x0 + x1 + x2 + x3, x0 + x1 >= 5e8, x2 + x3 >= 2, at most two of the four
+      // nonzero: x1 = 5e8 and one of x2, x3 at 2.
+      {{"card2_far", {2, 1, 1, 1}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf}, {{1, 1, 0, 0}, {0, 0, 1, 1}}, {5e8, 2},
+        "GG", 4, {0, 1, 2, 3}, {}, {}, false, 5e8 + 2, 2},
+       KX_STATUS_OPTIMAL, {0, 5e8}},
+      // The same with x2 >= 1 and x3 >= 1 as rows: three members nonzero, one too many.
+      {{"card2_all_needed", {2, 1, 1, 1}, {0, 0, 0, 0}, {kInf, kInf, kInf, kInf},
+        {{1, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}}, {5e8, 2, 1, 1}, "GGGG", 4, {0, 1, 2, 3}, {}, {},
+        false, 0, 2},
+       KX_STATUS_INFEASIBLE, {}},
+      // x0 >= 1 and x1 >= 1 need both members nonzero.
+      {{"sos1_both_needed", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 0}, {0, 1}}, {5e8, 1, 1}, "GGG", 1, {0, 1},
+        {}, {}, false, 0},
+       KX_STATUS_INFEASIBLE, {}},
+      // x0 + x2 >= 5e8 with x1 >= 1 and x0, x2 >= 1: no neighbour pair holds all three.
+      {{"sos2_all_needed", {1, 1, 1}, {0, 0, 0}, {kInf, kInf, kInf}, {{1, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {5e8, 1, 1, 1}, "GGGG", 2, {0, 1, 2}, {}, {}, false, 0},
+       KX_STATUS_INFEASIBLE, {}},
+      // x0 + x1 >= 5e8 and x0 + x1 <= 1 have no point with or without the set.
+      {{"sos1_rows_infeasible", {1, 1}, {0, 0}, {kInf, kInf}, {{1, 1}, {1, 1}}, {5e8, 1}, "GL", 1, {0, 1}, {}, {},
+        false, 0},
+       KX_STATUS_INFEASIBLE, {}},
+  };
+  for (const Case &k : cases) {
+    for (int sense : {KX_MIN, KX_MAX}) {
+      for (bool presolve : {true, false}) {
+        SCOPED_TRACE(std::string(k.c.name) + (sense == KX_MAX ? " max" : " min") +
+                     (presolve ? " presolve" : " no presolve"));
+        const Result r = solve_case(k.c, sense, presolve);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, k.status);
+        if (k.status != KX_STATUS_OPTIMAL) continue;
+        const double want = sense == KX_MAX ? -k.c.optimum : k.c.optimum;
+        EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
+        ASSERT_EQ(r.x.size(), k.c.c.size());
+        double lhs = 0.0;
+        for (size_t j = 0; j < r.x.size(); ++j) lhs += k.c.a[0][j] * r.x[j];
+        EXPECT_NEAR(lhs, k.c.b[0], 1e-9 * std::fabs(k.c.b[0]));
+        for (size_t j = 0; j < k.x.size(); ++j)
+          EXPECT_NEAR(r.x[j], k.x[j], 1e-9 * std::max(1.0, std::fabs(k.x[j]))) << j;
       }
     }
   }
