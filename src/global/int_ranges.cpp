@@ -229,8 +229,8 @@ void gop_snap_int_point(KXmodel model, KXmodel typesOf, int source) {
   const double tol = t->pMipOptions ? t->pMipOptions->dIntTol : 1e-6;
   const int n = std::min(len, model->nVars);
   for (int j = 0; j < n; ++j) {
-    const bool integer = (model->pachVarTypes && model->pachVarTypes[j] != 'C') ||
-                         (j < t->nVars && t->pachVarTypes && t->pachVarTypes[j] != 'C');
+    const auto isInt = [](const char *types, int k) { return types && (types[k] == 'I' || types[k] == 'B'); };
+    const bool integer = isInt(model->pachVarTypes, j) || (j < t->nVars && isInt(t->pachVarTypes, j));
     if (!integer || !std::isfinite(x[j])) continue;
     // A value an integer column takes within the integrality tolerance is that integer;
     // functions of the column (FLOOR, SIGN, ABS made linear with integer columns, or
