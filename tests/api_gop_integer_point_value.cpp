@@ -73,5 +73,7 @@ TEST(GopIntegerPointValue, ReportedObjectiveIsThatOfTheReportedPoint) {
   const double optimum = std::atan(std::pow(2.25, 3.0)) - M_PI;
   EXPECT_GE(obj, optimum - tol);
   EXPECT_LE(dinfo(e.model, KX_DINFO_GOP_BESTBOUND), optimum + tol);
-  if (status == KX_STATUS_OPTIMAL) EXPECT_NEAR(obj, optimum, 1e-5);
+  if (status == KX_STATUS_OPTIMAL) {
+    EXPECT_NEAR(obj, optimum, 1e-5);
+  }
 }
