@@ -251,8 +251,11 @@ int good_point(GopRun &r, BoxIter &b) {
 
 // The objective of a point from an interval evaluation at it: the upper end of the
 // interval for a minimisation, the lower end for a maximisation, so that the value
-// taken never promises more than the point gives.  False when the evaluation fails.
+// taken never promises more than the point gives.  The point's integer columns first take
+// their integers: the value is then the one of the point that is recorded.  False when
+// the evaluation fails.
 bool rigorous_objective(const GopRun &r, KXmodel m, int mip, double *objval) {
+  gop_snap_int_point(m, r.Imodel, mip);
   double hi = 0.0, lo = 0.0;
   if (gop_eval_objective_range(m, &hi, &lo, mip, 1) != 0) return false;
   *objval = r.objsense > 0 ? hi : r.objsense * lo;

@@ -145,6 +145,7 @@ void gop_first_local(GopRun &r) {
   if ((rc = gop_poll_callback(r.logModel, r.start_wall, r.time_left))) return fail(r, rc);
   if (r.flg_nonc_sol) {
     const int src = r.om_mip ? 1 : 0;
+    gop_snap_int_point(R, r.Imodel, src);
     int ok = 0, infRow = -1;
     double infeas = 0.0;
     if (r.relbrndmd & 4) {

@@ -103,6 +103,11 @@ int gop_fix_start_point(KXmodel model);
 void gop_point_row_violation(KXmodel model, int objcol, int objrow, double *x, double *average,
                              double *largest, int *largestRow, double *objValue);
 void gop_point_int_violation(KXmodel model, const double *x, double *largest, int *column);
+// The integer columns of the model's point (MIP record for source 1, else the LP/NLP
+// record) within the integrality tolerance of an integer are set to it.  A column counts
+// as integer in the model or in typesOf (its input model; nullptr: the model itself),
+// whose integrality tolerance applies.
+void gop_snap_int_point(KXmodel model, KXmodel typesOf, int source);
 int gop_check_box_ia(KXmodel model, const double *lower, const double *upper);
 int gop_check_point_ia_tol(KXmodel model, const double *x);
 

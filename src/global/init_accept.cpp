@@ -92,6 +92,9 @@ int gop_init_accept(GopRun &r, InitSearch &s) {
     r.flg_nonc_sol = 0;
     return 0;
   }
+  // The point's integer columns take their integers before it is valued and tested, so
+  // that the objective recorded is the one of the point recorded.
+  gop_snap_int_point(R, r.Imodel, r.om_mip && R->pMipSolution ? 1 : 0);
   // The operation model's point into its instruction list; the Rmodel's into x.
   NlpVarData *ov = O->pInstructList->pVars;
   {

@@ -1,11 +1,14 @@
-// Integer ranges rounded inward, the clamp to the library's infinity, and the width,
-// distance and reduction measures of boxes and vectors.
+// Integer ranges rounded inward, integer columns of a point rounded to their integers,
+// the clamp to the library's infinity, and the width, distance and reduction measures of
+// boxes and vectors.
 #include <algorithm>
 #include <cmath>
 
 #include "global/box_pool.h"
 #include "global/gop.h"
 #include "model/model.h"
+#include "model/solution.h"
+#include "env/options/mip_options.h"
 #include "nlp/loader/records.h"
 #include "env/options/gop_options.h"
 
@@ -208,4 +211,34 @@ int gop_box_reduce_ratio(KXmodel model, const GopBox *box, const int *mask, doub
   }
   if (ratio) *ratio = count > 0 ? std::pow(prod, 1.0 / count) : 1.0;
   return 0;
+}
+
+void gop_snap_int_point(KXmodel model, KXmodel typesOf, int source) {
+  if (!model) return;
+  double *x = nullptr;
+  int len = 0;
+  if (source == 1 && model->pMipSolution) {
+    x = model->pMipSolution->padX;
+    len = model->pMipSolution->nXLen;
+  } else if (source != 1 && model->pSolution) {
+    x = model->pSolution->padX;
+    len = model->pSolution->nVarsCap;
+  }
+  if (!x) return;
+  const KXmodel t = typesOf ? typesOf : model;
+  const double tol = t->pMipOptions ? t->pMipOptions->dIntTol : 1e-6;
+  const int n = std::min(len, model->nVars);
+  for (int j = 0; j < n; ++j) {
+    const auto isInt = [](const char *types, int k) { return types && (types[k] == 'I' || types[k] == 'B'); };
+    const bool integer = isInt(model->pachVarTypes, j) || (j < t->nVars && isInt(t->pachVarTypes, j));
+    if (!integer || !std::isfinite(x[j])) continue;
+    // A value an integer column takes within the integrality tolerance is that integer;
+    // functions of the column (FLOOR, SIGN, ABS made linear with integer columns, or
+    // ATAN2 of the column's negation) are discontinuous there and must see the integer.
+    // Adding 0.0 turns a -0 into +0.
+    const double k = std::round(x[j]) + 0.0;
+    if (std::fabs(x[j] - k) > tol) continue;
+    if (model->padL && model->padU && (k < model->padL[j] || k > model->padU[j])) continue;
+    x[j] = k;
+  }
 }

@@ -193,6 +193,8 @@ int lp_group(Call &c, double cut, int *status, bool nested) {
 void judge(Call &c, int status, bool fromMip, int *flg, double *objval) {
   *flg = 0;
   if (!(status == 1 || status == 2 || status == 5 || status == 8)) return;
+  // Integer columns at their integers, so that the value is that of the recorded point.
+  gop_snap_int_point(c.R, c.r.Imodel, fromMip ? 1 : 0);
   double hi = 0.0, lo = 0.0;
   if (gop_eval_objective_range(c.R, &hi, &lo, fromMip ? 1 : 0, 1) != 0) return;
   *objval = (c.r.objsense > 0 ? hi : lo) * c.r.objsense;
