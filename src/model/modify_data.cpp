@@ -330,6 +330,7 @@ static int modify_objective(KXmodel m, int n, const int *cols, const double *val
       double c = w->dCostScale * vals[k] * col_scale(w, j);
       if (w->nSense == -1) c = -c;
       if (w->paiFlipped[j]) c = -c;
+      if (w->padCost[j] != c) w->nCostsEdited = 1;
       w->padCost[j] = c;
       w->dCostMax = std::max(w->dCostMax, std::fabs(c));
     }

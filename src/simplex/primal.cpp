@@ -122,6 +122,7 @@ int spx_primal_simplex(SimplexWork *w) {
   w->nRestarts = 0;
   w->nLossEvents = 0;
   w->nFarGainAdmits = 0;
+  w->nEditedCostAdmits = 0;
   w->nRandomTie = 0;
   w->nPert = 0;
   w->nCycPos = -1;

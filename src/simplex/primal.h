@@ -64,6 +64,12 @@ bool spx_primal_ray_blocked(SimplexWork *w, int q, const SpxVector *alpha, doubl
 // below the largest such reduced cost; true when it did.  Needs current duals and a
 // factor.
 bool spx_primal_admit_far_gain(SimplexWork *work);
+// With the point feasible, no candidate left and costs edited since set-up: whether a
+// nonbasic column whose scaled reduced cost lies inside the optimality tolerance, with
+// the improving sign and above the rounding of its terms, misses that tolerance in the
+// model's units.  The run's tolerance then drops below the largest such reduced cost;
+// true when it did.  Needs current duals.
+bool spx_primal_admit_edited_costs(SimplexWork *work);
 // The basis and tolerance of a primal run before such an admission.
 struct SpxPrimalFarGainState {
   std::vector<int> status, head;

@@ -431,7 +431,8 @@ int spx_primal_price(SimplexWork *w) {
     return 0;
   }
   if (w->nPinfCount == 0) {
-    if (admit_far_bound_columns(w) || spx_primal_admit_far_gain(w)) {
+    if (admit_far_bound_columns(w) || spx_primal_admit_far_gain(w) ||
+        spx_primal_admit_edited_costs(w)) {
       w->nWinStart = 0;  // the next pass prices every column
       return spx_primal_price(w);
     }

@@ -330,6 +330,8 @@ struct SimplexWork {
   int nLossEvents;       // losses of feasibility
   int nFarGainAdmits;    // primal: columns admitted for their gain over a long step
   double dFarGainTol;    // primal: the optimality tolerance before the admission
+  int nEditedCostAdmits;  // primal: columns admitted whose reduced cost misses unscaled
+  int nCostsEdited;      // costs were edited on this work after its cost scale was set
   int nRefacFreqEntry;   // refactorisation frequency at entry of the run
   int nStartBasis;       // the run started from a given basis
   double dLastObj;       // stall-control records
