@@ -265,6 +265,12 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
       // minimum and reported optimal.
       {"OBJSENSE section asking for the maximum",
        "NAME X\nOBJSENSE\n    MAX\n" + small_file(rows, cols, rhs).substr(11), 2029, 2},
+      // Every sense word that begins with MAX asks for the maximum, as the library's
+      // MPS reader reads it; MAXIMISE was solved for the minimum and reported optimal.
+      {"OBJSENSE MAXIMISE", "NAME X\nOBJSENSE\n    MAXIMISE\n" + small_file(rows, cols, rhs).substr(11),
+       2029, 2},
+      {"OBJSENSE MAXIMUM after a comment",
+       "NAME X\nOBJSENSE\n* sense\n    MAXIMUM\n" + small_file(rows, cols, rhs).substr(11), 2029, 3},
       {"OBJSENSE MAX on one line", "NAME X\nOBJSENSE MAXIMIZE\n" + small_file(rows, cols, rhs).substr(11),
        2029, 1},
       {"no ROWS tag", "NAME X\nCOLUMNS\nRHS\nENDATA\n", 2577, -1},

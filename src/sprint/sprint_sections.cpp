@@ -89,8 +89,11 @@ int keep_first_entries(int *rowIndex, double *coef, int *count) {
   return 0;
 }
 
+// A sense word asks for the maximum when it begins with "MAX", as the library's MPS
+// reader takes it (MAX, MAXIMIZE, MAXIMISE, ...).
 bool is_max_sense(const SprintLine &line, int k) {
-  return sprint_field_is(line, k, "MAX") || sprint_field_is(line, k, "MAXIMIZE");
+  return k < line.count && k < SPRINT_MAX_FIELDS && line.size[k] >= 3 &&
+         std::memcmp(line.field[k], "MAX", 3) == 0;
 }
 
 // Moves past every line up to and including the ROWS line.  The method minimises: an
