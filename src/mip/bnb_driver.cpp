@@ -76,12 +76,13 @@ void offer(Run &r, const double *x, double obj, int code) {
   (void)bnb_take_stop(r.ctx);
 }
 
-// The relaxation point is integral only when its rounded point keeps the cones as well
-// as the point itself did.
+// The relaxation point is integral only when it lies inside the cones and its rounded
+// point keeps them as well as the point itself did.  A point outside a cone goes on to
+// the tree, whose nodes do not take it either.
 bool point_integral(const BnbContext *ctx, const double *x) {
   return ctx->lpPrimalInfeas < ctx->feas_tol &&
          prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0 &&
-         bnb_rounded_point_keeps_cones(ctx, x);
+         !bnb_point_outside_cones(ctx, x) && bnb_rounded_point_keeps_cones(ctx, x);
 }
 
 // A root point without integers, or integral: it is the solution.
