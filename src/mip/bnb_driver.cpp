@@ -76,14 +76,16 @@ void offer(Run &r, const double *x, double obj, int code) {
   (void)bnb_take_stop(r.ctx);
 }
 
-// The relaxation point is integral only when its rounded point keeps the cones as well
-// as the point itself did.  A cone test that ran out of memory sets the run's error
-// (2001) and *noMemory: the point is then no solution.
+// The relaxation point is integral only when it lies inside the cones and its rounded
+// point keeps them as well as the point itself did; a point outside a cone goes on to
+// the tree, whose nodes do not take it either.  A cone test that ran out of memory sets
+// the run's error (2001) and *noMemory: the point is then no solution.
 bool point_integral(Run &r, const double *x, bool *noMemory) {
   const BnbContext *ctx = r.ctx;
   *noMemory = false;
   if (!(ctx->lpPrimalInfeas < ctx->feas_tol &&
-        prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0))
+        prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0) ||
+      bnb_point_outside_cones(ctx, x))
     return false;
   const int keeps = bnb_rounded_point_keeps_cones(ctx, x);
   if (keeps < 0) {

@@ -173,6 +173,7 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
   const double z = ctx->node_lp.objective * s;
   BbIpData &ip = ctx->ipdata;
   // 2. The node's bound.
+  const double keptBound = pool->nodes[cur].bound;
   if (*status != RELAX_UNTRUSTED) {
     const double r = node_round_objbound(ctx, z);
     const double bb = ctx->best_bound;
@@ -194,6 +195,19 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
     if (count == 0 && bnb_rounded_point_keeps_cones(ctx, ctx->node_lp.x) != 1) {
       count = branch_on_snapped_integer(ctx, secondary);
       if (count > 0) turn.tail_count = 0;
+    }
+    if (count == 0 && bnb_point_outside_cones(ctx, ctx->node_lp.x)) {
+      // The relaxation's own point lies outside a cone: the relaxation has no usable
+      // answer, neither a solution nor a bound.  The node is deferred as after a
+      // relaxation without an answer, with the bound it had before.
+      pool->nodes[cur].bound = keptBound;
+      if (node_heap_push_flagged(node_current_heap(ctx), cur, pool) != 0)
+        return KXERR_NOT_ENOUGH_MEMORY;
+      ctx->relax_trouble_level = 2;
+      bnb_drop_node_basis(ctx, cur);
+      ctx->lp_solution_valid = 0;
+      *status = RELAX_NO_ANSWER;
+      return 0;
     }
     if (count == 0) {
       pool->nodes[cur].flags |= NODE_SETTLED;

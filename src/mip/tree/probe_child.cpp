@@ -357,7 +357,12 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
       if (KXgetObjective(w, &obj) != 0 || KXgetPrimalSolution(w, xOut) != 0) return -2;
       out->objective = obj;
       out->frac_count = prop_is_integral(&ip, xOut, ctx->int_tol, ctx->rel_int_tol);
-      if (out->frac_count == 0 && ctx->lpPrimalInfeas <= kTol) return 1;
+      // An integral child point is a solution only inside the cones, and only when its
+      // integers at their nearest integers keep them; otherwise the child stays open
+      // and its own node decides.
+      if (out->frac_count == 0 && ctx->lpPrimalInfeas <= kTol && !bnb_point_outside_cones(ctx, xOut) &&
+          bnb_rounded_point_keeps_cones(ctx, xOut) == 1)
+        return 1;
       // The rounding heuristic on the child's fractional point.
       {
         int found = 0;

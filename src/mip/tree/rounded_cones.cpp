@@ -31,6 +31,14 @@ int bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x) {
   return after < std::max(ctx->feas_tol, before) ? 1 : 0;
 }
 
+bool bnb_point_outside_cones(const BnbContext *ctx, const double *x) {
+  KXmodel w = ctx->work_model;
+  if (!w || w->nCones <= 0 || !x) return false;
+  // The interior-point solver meets a cone to within a few 1e-7 in distance form; the
+  // rounding heuristics take a point within 1e-6 too.
+  return !(mpre_cone_distance_violation(w, x) < std::max(ctx->feas_tol, 1e-6));
+}
+
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x) {
   const BbIpData &ip = ctx->ipdata;
   if (!ip.intCols || !x) return -1;

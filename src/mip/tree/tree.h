@@ -49,6 +49,10 @@ int bnb_solution_store_add(BnbContext *ctx, const double *x, double obj);
 // when there was no memory for the rounded point: an integral point is reported
 // rounded, and a rounded head can leave a tail outside its cone.
 int bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x);
+// True when the point itself lies outside one of the working model's cones by more than
+// the feasibility tolerance, and at least 1e-6 (never without cones).  Such a relaxation
+// point is no answer: it is neither a solution nor a sound verdict on its node.
+bool bnb_point_outside_cones(const BnbContext *ctx, const double *x);
 // The integer column whose value lies strictly inside its integer range and furthest
 // from its nearest integer (a nonzero distance), or -1 when there is none.
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x);
