@@ -9,7 +9,9 @@
 // region (infeasible reported for a feasible model); fix-and-solve putting back its
 // saved bounds when only the lower ones were saved (a crash); the unbounded verdict's
 // search for a point letting a failure through the MIP driver, which then left the
-// host's LP record behind (5048 bytes).
+// host's LP record behind (5048 bytes); a failed allocation inside the barrier's factor
+// solves taken for an inaccurate solve, whose point the root took (7.2 optimal for an
+// infeasible model).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +41,23 @@ int load_rounded_heads(KXmodel m) {
 
 int load_rounded_heads_no_presolve(KXmodel m) {
   int rc = load_rounded_heads(m);
+  if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0);
+  return rc;
+}
+
+// 2 x3 x2 >= x1^2 with x2 in [-1, 0] and x1 in [2, 4]: infeasible, but only just (x3 large,
+// x2 tiny meet the cone within its tolerance outside x2's bounds); x1, x2 integer, x0 >= 0 and
+// x4 >= 0 one-member cones, x4 = 0.  A failed allocation inside the barrier's factor solves
+// was taken for an inaccurate solve, and the root took the barrier's point outside the
+// cone (7.2 optimal).
+int load_weak_heads(KXmodel m) {
+  const double c[] = {3.32194, 3.6, 2.79327, 0, 2.25246};
+  const double l[] = {-5, 2, -1, -kInf, 0}, u[] = {5, 4, 0, kInf, 0};
+  const int beg[6] = {0, 0, 0, 0, 0, 0};
+  int rc = KXloadLPData(m, 0, 5, KX_MIN, 0, c, nullptr, nullptr, 0, beg, nullptr, nullptr, nullptr, l, u);
+  const int coneBeg[] = {0, 1, 2, 5}, members[] = {4, 0, 3, 2, 1};
+  if (!rc) rc = KXloadConeData(m, 3, "QQR", coneBeg, members);
+  if (!rc) rc = KXloadVarType(m, "CIICI");
   if (!rc) rc = KXsetModelIntParameter(m, KX_IPARAM_MIP_PRELEVEL, 0);
   return rc;
 }
@@ -157,5 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"rounded_heads_no_presolve", load_rounded_heads_no_presolve, KX_STATUS_OPTIMAL, 0.0,
                            211, {6426, 6749}},
                       Case{"cone_unbounded", load_cone_unbounded, KX_STATUS_UNBOUNDED, 0.0, 97, {245, 1988}},
+                      Case{"weak_heads", load_weak_heads, KX_STATUS_INFEASIBLE, 0.0, 211, {702, 713}},
                       Case{"quadratic_unbounded", load_quadratic_unbounded, KX_STATUS_UNBOUNDED, 0.0, 23, {265}}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });

@@ -219,7 +219,10 @@ double Kkt::factor_solve_ratio() const {
 bool Kkt::base_solve(std::vector<double> &b) {
   ++factorSolves_;
   if (ne_) return ne_->solve(b);
-  return chol::solve_into(common_, L_, b.data(), b.data(), N_, 1);
+  if (chol::solve_into(common_, L_, b.data(), b.data(), N_, 1)) return true;
+  // Memory that ran out is no numerical trouble: the solve ends with 2001, as in factor().
+  if (C(common_)->status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+  return false;
 }
 
 double Kkt::solve(std::vector<double> &rhs, double tol) {

@@ -34,7 +34,8 @@ class Kkt {
   // Numeric factorization; raises the regularisation until it succeeds. Returns 0 or -1;
   // throws std::bad_alloc when the factorization runs out of memory.
   int factor();
-  // Solves in place (size n + rows); returns the final relative residual.
+  // Solves in place (size n + rows); returns the final relative residual (infinite when
+  // the factor gives no solution); throws std::bad_alloc when the solve runs out of memory.
   // Refinement stops at the relative residual tol (at least the floor kRefineTol).
   double solve(std::vector<double> &rhs, double tol = 0.0);
   double reg() const { return dp_; }

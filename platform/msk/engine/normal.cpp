@@ -419,7 +419,11 @@ bool NormalEq::solve_m(std::vector<double> &b) {
   X_dense_ = Xd;
   Y_dense_ = Yd;
   E_dense_ = Ed;
-  if (!ok || !Xd) return false;
+  if (!ok || !Xd) {
+    // Out of memory is no numerical trouble: the caller's solve ends with 2001.
+    if (c->status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    return false;
+  }
   const double *y = static_cast<const double *>(Xd->x);
   std::copy(y, y + nR_, b.begin());
   return solve_dense_part(b);

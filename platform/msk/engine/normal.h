@@ -41,7 +41,8 @@ class NormalEq {
   // Numeric factorization: 0, 1 when the matrix is not numerically positive definite,
   // -1 on failure (memory).
   int factor();
-  // Solves the regularised augmented system in place (size n + rows); false on failure.
+  // Solves the regularised augmented system in place (size n + rows); false when the
+  // result is not finite; throws std::bad_alloc when the solve runs out of memory.
   bool solve(std::vector<double> &rhs);
   // y = [P G'; G -H] x (without regularisation).
   void multiply(const std::vector<double> &x, std::vector<double> &y) const;
