@@ -7,6 +7,10 @@
 // nothing fails and alloc_failure_available() is false.
 #pragma once
 
+#include <cmath>
+
+#include "kavor.h"
+
 namespace kxtest {
 
 bool alloc_failure_available();
@@ -46,5 +50,18 @@ class HeapBalance {
   // The balance so far.
   long bytes() const;
 };
+
+// What a MIP solve under failing allocations returned: its code, status and objective.
+struct MipOutcome {
+  int rc = -1, status = -1;
+  double obj = NAN;
+};
+
+inline MipOutcome solve_mip_outcome(KXmodel m) {
+  MipOutcome o;
+  o.rc = KXsolveMIP(m, &o.status);
+  (void)KXgetInfo(m, KX_DINFO_MIP_OBJ, &o.obj);
+  return o;
+}
 
 }  // namespace kxtest

@@ -88,17 +88,9 @@ struct Case {
   std::vector<long> extra;  // and these (where faults were found)
 };
 
-struct Outcome {
-  int rc = -1, status = -1;
-  double obj = NAN;
-};
+using Outcome = kxtest::MipOutcome;
 
-Outcome solve(KXmodel m) {
-  Outcome o;
-  o.rc = KXsolveMIP(m, &o.status);
-  (void)KXgetInfo(m, KX_DINFO_MIP_OBJ, &o.obj);
-  return o;
-}
+Outcome solve(KXmodel m) { return kxtest::solve_mip_outcome(m); }
 
 bool at_optimum(const Outcome &o, double optimum) {
   return o.rc == 0 && o.status == KX_STATUS_OPTIMAL && std::fabs(o.obj - optimum) <= 1e-6 * (1 + std::fabs(optimum));

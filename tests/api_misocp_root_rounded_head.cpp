@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api_support.h"
+#include "cone_support.h"
 
 namespace {
 
@@ -22,24 +23,6 @@ struct RoundedHeadCase {
   bool feasible;
   double optimum;
 };
-
-// Largest violation of the cones at x, by the tail's excess over the heads' geometric
-// mean for a rotated cone and by the tail norm over the head for a plain one.
-double cone_excess(const RoundedHeadCase &cs, const std::vector<double> &x) {
-  double worst = 0.0;
-  for (size_t k = 0; k < cs.coneTypes.size(); ++k) {
-    const int b = cs.coneBeg[k], e = cs.coneBeg[k + 1];
-    const bool rot = cs.coneTypes[k] == 'R';
-    double sq = 0.0;
-    for (int p = b + (rot ? 2 : 1); p < e; ++p) sq += x[cs.members[p]] * x[cs.members[p]];
-    const double h0 = x[cs.members[b]];
-    const double v = rot ? std::sqrt(sq) - std::sqrt(2.0 * std::max(0.0, h0) *
-                                                      std::max(0.0, x[cs.members[b + 1]]))
-                         : std::sqrt(sq) - h0;
-    worst = std::max(worst, v);
-  }
-  return worst;
-}
 
 }  // namespace
 
@@ -77,7 +60,7 @@ TEST(MisocpRootRoundedHead, RootPointRoundedOutOfTheConeIsNotTaken) {
       double obj = 0.0;
       std::vector<double> x(n, 0.0);
       ASSERT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
-      EXPECT_LE(cone_excess(cs, x), 1e-5) << "point outside a cone";
+      EXPECT_LE(kxtest::cone_excess(cs.coneTypes, cs.coneBeg, cs.members, x), 1e-5) << "point outside a cone";
       if (cs.feasible) {
         EXPECT_NEAR(obj, cs.optimum, 1e-5 * (1.0 + std::fabs(cs.optimum)));
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api_support.h"
+#include "cone_support.h"
 
 namespace {
 
@@ -28,45 +29,8 @@ struct SnappedHeadCase {
 };
 
 int load_case(KXmodel m, const SnappedHeadCase &cs) {
-  const int n = static_cast<int>(cs.c.size()), nr = static_cast<int>(cs.rows.size());
-  std::vector<int> beg(1, 0), idx;
-  std::vector<double> val;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < nr; ++i)
-      if (cs.rows[i][j] != 0.0) {
-        idx.push_back(i);
-        val.push_back(cs.rows[i][j]);
-      }
-    beg.push_back(static_cast<int>(idx.size()));
-  }
-  const int noIndex[1] = {0};
-  const double noValue[1] = {0.0};
-  int rc = KXloadLPData(m, nr, n, cs.sense, 0.0, cs.c.data(), nr ? cs.rhs.data() : noValue, cs.rowTypes.c_str(),
-                        static_cast<int>(idx.size()), beg.data(), nullptr, val.empty() ? noValue : val.data(),
-                        idx.empty() ? noIndex : idx.data(), cs.l.data(), cs.u.data());
-  if (rc == 0)
-    rc = KXloadConeData(m, static_cast<int>(cs.coneTypes.size()), cs.coneTypes.c_str(), cs.coneBeg.data(),
-                        cs.members.data());
-  if (rc == 0) rc = KXloadVarType(m, cs.types);
-  return rc;
-}
-
-// Largest violation of the cones at x: the tail's excess over the heads' geometric mean
-// for a rotated cone, the tail norm over the head for a plain one.
-double cone_excess(const SnappedHeadCase &cs, const std::vector<double> &x) {
-  double worst = 0.0;
-  for (size_t k = 0; k < cs.coneTypes.size(); ++k) {
-    const int b = cs.coneBeg[k], e = cs.coneBeg[k + 1];
-    const bool rot = cs.coneTypes[k] == 'R';
-    double sq = 0.0;
-    for (int p = b + (rot ? 2 : 1); p < e; ++p) sq += x[cs.members[p]] * x[cs.members[p]];
-    const double h0 = x[cs.members[b]];
-    const double v = rot ? std::sqrt(sq) - std::sqrt(2.0 * std::max(0.0, h0) *
-                                                      std::max(0.0, x[cs.members[b + 1]]))
-                         : std::sqrt(sq) - h0;
-    worst = std::max(worst, v);
-  }
-  return worst;
+  return kxtest::load_dense_cone_model(m, cs.sense, cs.c, cs.l, cs.u, cs.types, cs.rows, cs.rowTypes, cs.rhs,
+                                       cs.coneTypes, cs.coneBeg, cs.members);
 }
 
 }  // namespace
@@ -103,7 +67,7 @@ TEST(MisocpSnappedHead, IntegralLookingPointOutsideAConeIsNoSolution) {
       double obj = 0.0;
       std::vector<double> x(cs.c.size(), 0.0);
       ASSERT_EQ(KXgetMIPSolution(m, &obj, x.data()), 0);
-      EXPECT_LE(cone_excess(cs, x), 1e-5) << "point outside a cone";
+      EXPECT_LE(kxtest::cone_excess(cs.coneTypes, cs.coneBeg, cs.members, x), 1e-5) << "point outside a cone";
       EXPECT_NEAR(obj, cs.optimum, 1e-5 * (1.0 + std::fabs(cs.optimum)));
     }
   }
