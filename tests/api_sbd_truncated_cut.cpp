@@ -13,15 +13,27 @@ namespace {
 // The model that load builds is unbounded as an LP (primal simplex), and the stage-block
 // method over the given row and column stages ends with the unbounded code and no
 // optimal status (infbnd, when positive, is the master's truncation of infinite bounds).
+// With column types given the model is a MIP, checked directly by the MIP solve.
 template <class Load>
-void expect_sbd_unbounded(const Load &load, const int *rowStages, const int *colStages, double infbnd) {
+void expect_sbd_unbounded(const Load &load, const int *rowStages, const int *colStages, double infbnd,
+                          const char *types = nullptr) {
   EnvModel direct;
   ASSERT_NO_FATAL_FAILURE(load(direct.model));
+  if (types) {
+    ASSERT_EQ(KXloadVarType(direct.model, types), 0);
+  }
   int status = -1;
-  ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  if (types) {
+    ASSERT_EQ(KXsolveMIP(direct.model, &status), 0);
+  } else {
+    ASSERT_EQ(KXoptimize(direct.model, KX_METHOD_PRIMAL_SIMPLEX, &status), 0);
+  }
   EXPECT_TRUE(status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB) << status;
   EnvModel em;
   ASSERT_NO_FATAL_FAILURE(load(em.model));
+  if (types) {
+    ASSERT_EQ(KXloadVarType(em.model, types), 0);
+  }
   if (infbnd > 0.0) {
     ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_STOC_INFBND, infbnd), 0);
   }
@@ -99,6 +111,33 @@ TEST(SbdTruncatedCut, RepeatedCutAtTheTruncatedBoundIsUnbounded) {
     };
     const int rs[] = {1}, cs[] = {0, 0, 1};
     expect_sbd_unbounded(load, rs, cs, k.infbnd);
+  }
+}
+
+// The same program with integer master columns: the master is a MIP that rests on
+// x1 = infbnd with x0 below it, held there by the feasibility cut.  With x0 integer its
+// LP with the integer columns fixed has nothing to move, yet x0 grows with x1 as before:
+// the verdict is the unbounded code, not an optimum near -3e8.
+TEST(SbdTruncatedCut, IntegerMasterColumnOnTheUnboundedDirection) {
+  struct Case {
+    const char *types;
+    double a, c, b, infbnd;
+  };
+  const std::vector<Case> cases = {{"ICC", 10.383, 3.1, 4.0886, 1e9},
+                                   {"IIC", 10.383, 3.1, 4.0886, 1e9},
+                                   {"CIC", 10.383, 3.1, 4.0886, 1e9},
+                                   {"ICC", 7.649, 2.3, 5.1421, 1e6}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.types);
+    SCOPED_TRACE(k.infbnd);
+    const auto load = [&k](KXmodel m) {
+      const double cost[] = {-1, 0, 1}, rhs[] = {k.b}, lb[] = {-1e30, -1e30, 0}, ub[] = {1e30, 1e30, 1};
+      const int starts[] = {0, 1, 2, 3}, rows[] = {0, 0, 0};
+      const double v[] = {k.a, -k.c, 1};
+      ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
+    };
+    const int rs[] = {1}, cs[] = {0, 0, 1};
+    expect_sbd_unbounded(load, rs, cs, k.infbnd, k.types);
   }
 }
 

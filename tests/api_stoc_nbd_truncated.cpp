@@ -86,7 +86,8 @@ TEST(StocNbd, CutConstantFromReducedCostsThatFitTheDuals) {
 // (2328), not optimal at about -1e9, as the deterministic equivalent is unbounded.
 // Two programs are bounded: x is free upwards at cost 1 and x + y >= b, y in [0, 1],
 // b in {1, 2}, has its optimum at x = 1, y = 1, value 0.  With an integer x the root is
-// solved as a MIP, which has no reduced costs; the same programs must still end so.
+// solved as a MIP, which has no reduced costs; the same programs must still end so, also
+// when the direction runs through an integer column.
 struct LeaningProgram {
   const char *name;
   int sense;
@@ -134,6 +135,14 @@ TEST(StocNbd, TreeOnATruncatedBoundIsNoOptimum) {
        {1}, false, {}, nullptr, 0, 1},
       {"integer x, min -x", KX_MIN, {-1, 1}, {0, 0}, {inf, 1}, "GL", {0, 1}, {0, 1, 2}, {0, 1}, {1, 1}, {0, 1},
        {0, 1}, {1}, true, {}, "IC", 0, 0},
+      // x0 integer and x1 free at cost -1 and 0 (x0 + x1 >= -5), 10.383 x0 - 3.1 x1 + y <=
+      // b: x0 grows with x1.  The root rests on x1 = 1e9 with x0 held below 3e8 by the
+      // feasibility cut; with x0 fixed its LP has nothing to move, yet the program is
+      // unbounded.
+      {"integer x0 along a free x1", KX_MIN, {-1, 0, 1}, {-inf, -inf, 0}, {inf, inf, 1}, "GL", {-5, 4.0886},
+       {0, 2, 4, 5}, {0, 1, 0, 1, 1}, {1, 10.383, 1, -3.1, 1}, {0, 1}, {0, 0, 1}, {1}, true, {}, "ICC", 0, 0},
+      {"integer x0 and x1", KX_MIN, {-1, 0, 1}, {-inf, -inf, 0}, {inf, inf, 1}, "GL", {-5, 4.0886}, {0, 2, 4, 5},
+       {0, 1, 0, 1, 1}, {1, 10.383, 1, -3.1, 1}, {0, 1}, {0, 0, 1}, {1}, true, {}, "IIC", 0, 0},
       // x integer, x + y >= b with b in {1.5, 2.5}: x = 2, y = 1, value 1.
       {"bounded, integer x", KX_MIN, {1, -1}, {0, 0}, {inf, 1}, "GG", {0, 1.5}, {0, 2, 3}, {0, 1, 1}, {1, 1, 1},
        {0, 1}, {0, 1}, {1}, false, {}, "IC", 1, 2},

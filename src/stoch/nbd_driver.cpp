@@ -46,24 +46,37 @@ bool inner_nodes_settled(const NbdTree *tree) {
   return true;
 }
 
-// The truncated-bound test of a root solved as a MIP, on its LP with the integer
-// columns fixed at its point (the MIP solve leaves no reduced costs; *error 2001 when
-// that LP ran out of memory).
-bool mip_root_binds(const StocData *s, const NbdNode *root, int *error) {
-  std::vector<double> x, dj;
-  if (!node_fixed_integer_lp(root->sm->model, root->primal.data(), static_cast<int>(root->primal.size()),
-                             s->opt.infbnd, &x, &dj, error))
-    return false;
+// Whether the root's columns at x sit on a truncated bound: with reduced costs dj,
+// with a nonzero one; without them (dj null), at all.
+bool root_columns_on_bound(const StocData *s, const NbdNode *root, const std::vector<double> &x, const double *dj) {
   const NbdStageModel *sm = root->sm;
   for (size_t j = 0; j < root->sub.size() && j < root->sub_period.size(); ++j) {
     const int c0 = sm->col_off[static_cast<size_t>(s->tree.node_mark[root->sub[j]])];
     const StageBlock &d = s->stoc.blocks[sp_block_index(root->sub_period[j], root->sub_period[j])];
     if (c0 < 0 || c0 > static_cast<int>(x.size())) continue;
-    if (node_leans_on_truncated_bound(d, s->opt.infbnd, x.data() + c0, dj.data() + c0,
-                                      std::min(d.ncols, static_cast<int>(x.size()) - c0)))
+    const int n = std::min(d.ncols, static_cast<int>(x.size()) - c0);
+    if (dj ? node_leans_on_truncated_bound(d, s->opt.infbnd, x.data() + c0, dj + c0, n)
+           : node_at_truncated_bound(d, s->opt.infbnd, x.data() + c0, n))
       return true;
   }
   return false;
+}
+
+// The truncated-bound test of a root solved as a MIP, on its LP with the integer
+// columns fixed at its point (the MIP solve leaves no reduced costs; *error 2001 when
+// that LP ran out of memory).  Fixing hides a direction that runs through an integer
+// column held only by a cut that a continuous column at its truncated bound keeps
+// slack; when the root's point rests on such a bound, its continuous relaxation
+// decides as well.
+bool mip_root_binds(const StocData *s, const NbdNode *root, int *error) {
+  std::vector<double> x, dj;
+  const int np = static_cast<int>(root->primal.size());
+  if (node_fixed_integer_lp(root->sm->model, root->primal.data(), np, s->opt.infbnd, &x, &dj, error) &&
+      root_columns_on_bound(s, root, x, dj.data()))
+    return true;
+  if (*error || !root_columns_on_bound(s, root, root->primal, nullptr)) return false;
+  if (!node_fixed_integer_lp(root->sm->model, root->primal.data(), 0, s->opt.infbnd, &x, &dj, error)) return false;
+  return root_columns_on_bound(s, root, x, dj.data());
 }
 
 // Nodes with later stages are solved with their infinite bounds cut back to the

@@ -50,10 +50,14 @@ int node_size_solution_arrays(StocData *s);
 // costs dj, sits on a bound cut back from infinite to infbnd (a finite option value)
 // with a nonzero reduced cost: the objective then moves with the cut-back bound.
 bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const double *x, const double *dj, int n);
+// True when one of the first n columns of the stage block d sits at x on a bound cut
+// back from infinite to infbnd, whatever its reduced cost.
+bool node_at_truncated_bound(const StageBlock &d, double infbnd, const double *x, int n);
 // The point x and reduced costs dj of m's continuous relaxation with its integer
 // columns fixed at the rounded values of point (np entries); an integer column at
 // +-infbnd keeps its range, so that its reduced cost tells whether the value would move
 // on with the bound.  m is left as it is (a copy is solved).  False when that LP cannot
 // be built or solved to an optimum; *error is then 2001 when memory ran out (else 0).
+// With np = 0 no column is fixed: the plain continuous relaxation.
 bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd, std::vector<double> *x,
                            std::vector<double> *dj, int *error);

@@ -25,6 +25,18 @@ bool node_leans_on_truncated_bound(const StageBlock &d, double infbnd, const dou
   return false;
 }
 
+bool node_at_truncated_bound(const StageBlock &d, double infbnd, const double *x, int n) {
+  if (!(infbnd < 1e30) || !x) return false;
+  const double tol = 1e-7 * std::max(1.0, infbnd);
+  n = std::min(n, d.ncols);
+  for (int j = 0; j < n; ++j) {
+    const double lo = d.lb ? d.lb[j] : 0.0, up = d.ub ? d.ub[j] : 1e30;
+    if ((up > infbnd && std::fabs(x[j] - infbnd) <= tol) || (lo < -infbnd && std::fabs(x[j] + infbnd) <= tol))
+      return true;
+  }
+  return false;
+}
+
 bool node_fixed_integer_lp(KXmodel m, const double *point, int np, double infbnd, std::vector<double> *x,
                            std::vector<double> *dj, int *error) {
   *error = 0;

@@ -136,14 +136,23 @@ bool truncated_bound_binds(const StocData *s, const SbdNode *root) {
 }
 
 // A MIP master has no reduced costs: its LP with the integer columns fixed at the
-// master's point gives them (*error 2001 when that LP ran out of memory).
+// master's point gives them (*error 2001 when that LP ran out of memory).  Fixing hides
+// a direction that runs through an integer column: an integer x0 held only by a cut
+// a x0 - c x1 <= b whose continuous x1 sits at its cut-back bound has a fixed LP in
+// which nothing moves, yet x0 grows with x1.  When the master's point rests on such a
+// bound, its continuous relaxation decides: a relaxation whose value moves with the
+// bound belongs to an unbounded program once the MIP has a point.
 bool mip_truncated_bound_binds(const StocData *s, const SbdNode *root, int *error) {
+  if (!root->bm) return false;
+  const StageBlock &d = s->stoc.blocks[sp_block_index(0, 0)];
+  const int np = static_cast<int>(root->primal.size());
   std::vector<double> x, dj;
-  if (!root->bm || !node_fixed_integer_lp(root->bm->model, root->primal.data(), static_cast<int>(root->primal.size()),
-                                          s->opt.infbnd, &x, &dj, error))
-    return false;
-  return node_leans_on_truncated_bound(s->stoc.blocks[sp_block_index(0, 0)], s->opt.infbnd, x.data(), dj.data(),
-                                       static_cast<int>(x.size()));
+  if (node_fixed_integer_lp(root->bm->model, root->primal.data(), np, s->opt.infbnd, &x, &dj, error) &&
+      node_leans_on_truncated_bound(d, s->opt.infbnd, x.data(), dj.data(), static_cast<int>(x.size())))
+    return true;
+  if (*error || !node_at_truncated_bound(d, s->opt.infbnd, root->primal.data(), np)) return false;
+  if (!node_fixed_integer_lp(root->bm->model, root->primal.data(), 0, s->opt.infbnd, &x, &dj, error)) return false;
+  return node_leans_on_truncated_bound(d, s->opt.infbnd, x.data(), dj.data(), static_cast<int>(x.size()));
 }
 
 // The master's point leans on a truncated infinite bound: the verdict is unbounded.
