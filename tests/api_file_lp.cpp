@@ -273,6 +273,13 @@ TEST(FileLp, RefusedFilesGiveTheirCodeAndLine) {
        "NAME X\nOBJSENSE\n* sense\n    MAXIMUM\n" + small_file(rows, cols, rhs).substr(11), 2029, 3},
       {"OBJSENSE MAX on one line", "NAME X\nOBJSENSE MAXIMIZE\n" + small_file(rows, cols, rhs).substr(11),
        2029, 1},
+      // The MPS reader splits at tabs too and reads this sense as the maximum.
+      {"OBJSENSE MAX after a tab", "NAME X\nOBJSENSE\n\tMAX\n" + small_file(rows, cols, rhs).substr(11),
+       2029, 2},
+      {"OBJSENSE MAXIMIZE after blanks and a tab",
+       "NAME X\nOBJSENSE\n  \t MAXIMIZE\n" + small_file(rows, cols, rhs).substr(11), 2029, 2},
+      {"OBJSENSE MAX after a line of tabs",
+       "NAME X\nOBJSENSE\n\t \t\n    MAX\n" + small_file(rows, cols, rhs).substr(11), 2029, 3},
       {"no ROWS tag", "NAME X\nCOLUMNS\nRHS\nENDATA\n", 2577, -1},
       {"no COLUMNS tag", "ROWS\n N OBJ\nRHS\nENDATA\n", 2578, -1},
       {"no RHS tag", "ROWS\n N OBJ\nCOLUMNS\n X OBJ 1\nENDATA\n", 2579, -1},

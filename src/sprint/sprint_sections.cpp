@@ -96,6 +96,24 @@ bool is_max_sense(const SprintLine &line, int k) {
          std::memcmp(line.field[k], "MAX", 3) == 0;
 }
 
+// The line after an OBJSENSE tag holds the sense word.  The MPS reader splits its
+// lines at tabs as well as spaces, so a word behind a tab still names the sense there,
+// although this reader's own fields end at a tab; look past both.
+const char *sense_word(const SprintLine &line) {
+  const char *p = line.field[0];
+  while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+  return p;
+}
+
+bool is_max_sense_line(const SprintLine &line) {
+  if (line.count < 1) return false;
+  const char *p = sense_word(line);
+  return p[0] == 'M' && p[1] == 'A' && p[2] == 'X';
+}
+
+// A line of tabs and spaces only, which the MPS reader skips like an empty line.
+bool is_white_line(const SprintLine &line) { return line.count >= 1 && *sense_word(line) == '\n'; }
+
 // Moves past every line up to and including the ROWS line.  The method minimises: an
 // OBJSENSE section that asks for the maximum (its sense on the tag line or on the next
 // one) is refused with 2029 at the line that names it, rather than solved the other way.
@@ -106,11 +124,11 @@ int skip_to_rows(SprintReader *r, std::int64_t *errorLine) {
     const int rc = sprint_peek_data_line(r, &line);
     if (rc) return rc;
     const bool tag = sprint_field_is(line, 0, "OBJSENSE");
-    if ((senseNext && is_max_sense(line, 0)) || (tag && is_max_sense(line, 1)))
+    if ((senseNext && is_max_sense_line(line)) || (tag && is_max_sense(line, 1)))
       return fail_at(r, errorLine, KXERR_FEATURE_NOT_YET_SUPPORTED);
     sprint_consume(r, line);
     if (sprint_field_is(line, 0, "ROWS")) return 0;
-    senseNext = tag && line.count == 1;
+    senseNext = (tag && line.count == 1) || (senseNext && is_white_line(line));
   }
 }
 
