@@ -413,8 +413,9 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       road = "barrier on the constraints alone";
     } else if (feas.status == kOptimal && !feas.certificate) {
       // The constraints have a point.  A convex quadratic objective that falls without
-      // limit along a direction Q does not curve leaves the iterations stalled short of
-      // the ray (qp_recession.h): a verified one is the answer.
+      // limit along a direction Q does not curve, or an objective that falls along
+      // columns outside the cones which no cone or bound holds, leaves the iterations
+      // stalled short of the ray (qp_recession.h): a verified one is the answer.
       std::vector<double> d;
       bool found = false;
       if (int rc = qp_recession_ray(prob, opt, t0, d, &found)) return rc;
