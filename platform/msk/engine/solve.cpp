@@ -295,6 +295,10 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     log(line);
     res.status = kNumericalFailure;
   }
+  if (prob.linear() && res.status == kNearOptimal && !lp_dual_residual_fits(prob, opt, res)) {
+    log("Barrier: the near optimal point's duals miss the costs (residual.h); not optimal.");
+    res.status = kNumericalFailure;
+  }
   res.time = now_seconds() - t0;
   const bool lp = prob.linear();
   const char *road = "barrier";
