@@ -31,9 +31,13 @@ BoundType recession(BoundType t) {
   }
 }
 
-// Whether d (largest entry one) is a ray of unboundedness of p on p's own data.
+// Whether d (largest entry one) is a ray of unboundedness of p on p's own data.  Cone
+// members must be zero: the linear program keeps them there (the cone's apex).
 bool holds(const Problem &p, const std::vector<double> &d) {
   const int n = p.n, m = p.m;
+  for (const Cone &k : p.cones)
+    for (int j : k.members)
+      if (d[j] != 0.0) return false;
   double gain = 0.0, gainSize = 0.0;
   for (int j = 0; j < n; ++j) {
     gain -= p.c[j] * d[j];
@@ -45,7 +49,8 @@ bool holds(const Problem &p, const std::vector<double> &d) {
   if (!(gain > 0.0) || gain <= kGainShare * gainSize) return false;
   // Q d = 0, entry by entry against the terms that make it up (lower triangle stored).
   std::vector<double> qd(n, 0.0), qs(n, 0.0);
-  for (int j = 0; j < n; ++j)
+  const bool hasQ = !p.q.colStart.empty();  // a linear objective may leave Q unstored
+  for (int j = 0; hasQ && j < n; ++j)
     for (int k = p.q.colStart[j]; k < p.q.colStart[j + 1]; ++k) {
       const int i = p.q.rowIndex[k];
       const double v = p.q.value[k];
@@ -84,12 +89,13 @@ bool holds(const Problem &p, const std::vector<double> &d) {
 int qp_recession_ray(const Problem &p, const Options &opt, double t0, std::vector<double> &d,
                      bool *found) {
   *found = false;
-  if (p.q.rowIndex.empty() || !p.qrows.empty() || !p.cones.empty()) return 0;
+  if (!p.qrows.empty() || (p.q.rowIndex.empty() && p.cones.empty())) return 0;
   const int n = p.n, m = p.m;
   try {
     // Which columns Q touches: only their rows of Q d enter the linear program.
     std::vector<char> inQ(n, 0);
-    for (int j = 0; j < n; ++j)
+    const bool hasQ = !p.q.colStart.empty();  // a linear objective may leave Q unstored
+    for (int j = 0; hasQ && j < n; ++j)
       for (int k = p.q.colStart[j]; k < p.q.colStart[j + 1]; ++k)
         if (p.q.value[k] != 0.0) inQ[j] = inQ[p.q.rowIndex[k]] = 1;
     std::vector<int> qrow(n, -1);
@@ -109,13 +115,21 @@ int qp_recession_ray(const Problem &p, const Options &opt, double t0, std::vecto
       lp.blx[j] = t == kLower || t == kFixed ? 0.0 : -1.0;
       lp.bux[j] = t == kUpper || t == kFixed ? 0.0 : 1.0;
     }
+    // Cone members stay at the apex: a direction along the columns outside the cones
+    // (free columns through equality rows, say) leaves the KKT systems of the
+    // iterations singular, so that the iterates collapse without ever forming it.
+    for (const Cone &k : p.cones)
+      for (int j : k.members) {
+        lp.colType[j] = kFixed;
+        lp.blx[j] = lp.bux[j] = 0.0;
+      }
     lp.rowType.resize(lp.m, kFixed);
     lp.blc.assign(lp.m, 0.0);
     lp.buc.assign(lp.m, 0.0);
     for (int i = 0; i < m; ++i) lp.rowType[i] = recession(p.rowType[i]);
     // Columns of [A; Q]: Q is symmetric, so column j of the full Q is row j of it.
     std::vector<std::vector<std::pair<int, double>>> qcol(n);
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; hasQ && j < n; ++j)
       for (int k = p.q.colStart[j]; k < p.q.colStart[j + 1]; ++k) {
         const int i = p.q.rowIndex[k];
         const double v = p.q.value[k];

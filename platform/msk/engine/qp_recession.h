@@ -1,4 +1,4 @@
-// Rays of unboundedness of convex quadratic programs found from the data alone.
+// Rays of unboundedness of convex quadratic and conic programs found from the data alone.
 #pragma once
 
 #include <vector>
@@ -7,15 +7,18 @@
 
 namespace ipm {
 
-// For a problem with a quadratic objective, linear rows and no cones: looks for a
+// For a problem with a quadratic objective or cones, and no quadratic rows: looks for a
 // direction d with Q d = 0, A d in the recession cone of the rows, d in that of the
-// column bounds and c'd < 0, as the optimum of the linear program
+// column bounds, d = 0 on the cone members and c'd < 0, as the optimum of the linear
+// program
 //
-//   minimise c'd  subject to  Q d = 0,  A d and d in those recession cones,  -1 <= d <= 1.
+//   minimise c'd  subject to  Q d = 0,  A d and d in those recession cones,  d_K = 0,
+//             -1 <= d <= 1.
 //
 // The homogeneous iterations need not reach such a ray: the curvature of the objective
-// holds the point off it, the dual residual stays where it started while tau and kappa
-// collapse together, and neither certificate forms.  The direction found is checked on
+// holds the point off it, or the ray runs along columns that no cone or bound row holds
+// (the KKT systems are then singular along it); the dual residual stays where it started
+// while tau and kappa collapse together, and neither certificate forms.  The direction found is checked on
 // the problem's own data (Q d, A d, the column signs and the gain c'd, each against
 // the size of its terms); *found is set only when it holds, and d then holds it scaled
 // to a largest entry of one.  Returns 0, or 2001 when memory ran out.

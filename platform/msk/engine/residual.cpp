@@ -1,6 +1,9 @@
 // Products and residuals of a problem at a point.
 #include "platform/msk/engine/residual.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ipm {
 
 void add_q_times(const CscMatrix &q, int n, const std::vector<double> &x, std::vector<double> &y) {
@@ -36,6 +39,12 @@ std::vector<double> stationarity_residual(const Problem &p, const Result &res) {
     for (int j = 0; j < n; ++j) r[j] -= res.y[qr.row] * g[j];
   }
   return r;
+}
+
+bool lp_dual_residual_fits(const Problem &p, const Options &opt, const Result &res) {
+  double cmax = 0.0;
+  for (double v : p.c) cmax = std::max(cmax, std::fabs(v));
+  return res.dualInf <= opt.tolDfeas * opt.tolNearRel * (1.0 + cmax);
 }
 
 }  // namespace ipm

@@ -18,4 +18,11 @@ void add_a_times(const Problem &p, const std::vector<double> &x, std::vector<dou
 // point and duals held in res.
 std::vector<double> stationarity_residual(const Problem &p, const Result &res);
 
+// Whether the dual residual res.dualInf of a near-optimal point of an LP stays within the
+// near-optimal share (tolDfeas tolNearRel) of the costs' size, 1 + max |c_j|.  The
+// iterations measure it against the duals' own terms, and duals grown huge along the null
+// space of A' (equality rows repeated in the free columns of a ray) make any residual look
+// small there: LPs unbounded along such columns ended near optimal with a residual of 0.5.
+bool lp_dual_residual_fits(const Problem &p, const Options &opt, const Result &res);
+
 }  // namespace ipm

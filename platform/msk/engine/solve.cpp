@@ -295,6 +295,10 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     log(line);
     res.status = kNumericalFailure;
   }
+  if (prob.linear() && res.status == kNearOptimal && !lp_dual_residual_fits(prob, opt, res)) {
+    log("Barrier: the near optimal point's duals miss the costs (residual.h); not optimal.");
+    res.status = kNumericalFailure;
+  }
   res.time = now_seconds() - t0;
   const bool lp = prob.linear();
   const char *road = "barrier";
@@ -413,8 +417,9 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       road = "barrier on the constraints alone";
     } else if (feas.status == kOptimal && !feas.certificate) {
       // The constraints have a point.  A convex quadratic objective that falls without
-      // limit along a direction Q does not curve leaves the iterations stalled short of
-      // the ray (qp_recession.h): a verified one is the answer.
+      // limit along a direction Q does not curve, or an objective that falls along
+      // columns outside the cones which no cone or bound holds, leaves the iterations
+      // stalled short of the ray (qp_recession.h): a verified one is the answer.
       std::vector<double> d;
       bool found = false;
       if (int rc = qp_recession_ray(prob, opt, t0, d, &found)) return rc;
