@@ -296,7 +296,7 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
     res.status = kNumericalFailure;
   }
   if (prob.linear() && res.status == kNearOptimal && !lp_dual_residual_fits(prob, opt, res)) {
-    log("Barrier: the near optimal point's duals miss the costs (residual.h); not optimal.");
+    log("Barrier: the near optimal point's duals miss the costs; not optimal.");
     res.status = kNumericalFailure;
   }
   res.time = now_seconds() - t0;
