@@ -300,3 +300,53 @@ TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
     }
   }
 }
+
+// An optimum under the big-M is the model's only when no member past it does better.
+// min 8x0 + 4x1, 3x0 + 2x1 >= 3e8, SOS1 {x0, x1}: under the big-M x0 = 1e8 gives 8e8,
+// past it x1 = 1.5e8 alone gives 6e8; the same over a cardinality set of bound 1, over
+// SOS2 {x0, x2, x1} (x0 and x1 no neighbours), with members of infinite lower bound
+// (the rows and costs mirrored), and with x1 semicontinuous in {0} or [1.6e8, inf)
+// beside x0 of its own range (6.4e8).  Cheaper members past the big-M that cannot help
+// (x1 costs 9), or can only take values that do not help (x1 = 2e8 z, z binary: 8e8),
+// leave the optimum 8e8 optimal.
+TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
+  struct Case {
+    CapCase c;
+    std::vector<double> x;
+    std::string types = "";
+  };
+  const std::vector<double> zero2{0, 0}, inf2{kInf, kInf}, free2{-kInf, -kInf};
+  const std::vector<Case> cases = {
+      {{"sos1", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 1, {0, 1}, {}, {}, false, 6e8}, {0, 1.5e8}},
+      {{"card1", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 4, {0, 1}, {}, {}, false, 6e8, 1}, {0, 1.5e8}},
+      {{"sos2", {8, 4, 1}, {0, 0, 0}, {kInf, kInf, kInf}, {{3, 2, 0}}, {3e8}, "G", 2, {0, 2, 1}, {}, {}, false,
+        6e8},
+       {0, 1.5e8, 0}},
+      {{"sos1_negative", {-8, -4}, free2, inf2, {{3, 2}}, {-3e8}, "L", 1, {0, 1}, {}, {}, false, 6e8},
+       {0, -1.5e8}},
+      {{"sc_level_past_bigm", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 0, {}, {1}, {1.6e8}, false, 6.4e8},
+       {0, 1.6e8}},
+      {{"sos1_far_member_dearer", {8, 9}, zero2, inf2, {{3, 2}}, {3e8}, "G", 1, {0, 1}, {}, {}, false, 8e8},
+       {1e8, 0}},
+      {{"sos1_far_member_in_steps", {8, 4, 0}, {0, 0, 0}, {kInf, kInf, 1}, {{3, 2, 0}, {0, 1, -2e8}}, {3e8, 0},
+        "GE", 1, {0, 1}, {}, {}, false, 8e8},
+       {1e8, 0, 0},
+       "CCB"},
+  };
+  for (const Case &k : cases) {
+    for (int sense : {KX_MIN, KX_MAX}) {
+      for (bool presolve : {true, false}) {
+        SCOPED_TRACE(std::string(k.c.name) + (sense == KX_MAX ? " max" : " min") +
+                     (presolve ? " presolve" : " no presolve"));
+        const Result r = solve_case(k.c, sense, presolve, k.types);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+        const double want = sense == KX_MAX ? -k.c.optimum : k.c.optimum;
+        EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
+        ASSERT_EQ(r.x.size(), k.x.size());
+        for (size_t j = 0; j < k.x.size(); ++j)
+          EXPECT_NEAR(r.x[j], k.x[j], 1e-9 * std::max(1.0, std::fabs(k.x[j]))) << j;
+      }
+    }
+  }
+}
