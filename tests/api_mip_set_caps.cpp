@@ -306,7 +306,9 @@ TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
 // past it x1 = 1.5e8 alone gives 6e8; the same over a cardinality set of bound 1, over
 // SOS2 {x0, x2, x1} (x0 and x1 no neighbours), with members of infinite lower bound
 // (the rows and costs mirrored), and with x1 semicontinuous in {0} or [1.6e8, inf)
-// beside x0 of its own range (6.4e8).  Cheaper members past the big-M that cannot help
+// beside x0 of its own range (6.4e8).  A point moved past the big-M from the optimum
+// under it (min -x0 - x1/2, x0 + x1 <= 3e8: x0 = 3e8) is optimal once no member past the
+// big-M does better.  Cheaper members past the big-M that cannot help
 // (x1 costs 9), or can only take values that do not help (x1 = 2e8 z, z binary: 8e8),
 // leave the optimum 8e8 optimal.
 TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
@@ -328,6 +330,8 @@ TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
        {0, 1.6e8}},
       {{"sos1_far_member_dearer", {8, 9}, zero2, inf2, {{3, 2}}, {3e8}, "G", 1, {0, 1}, {}, {}, false, 8e8},
        {1e8, 0}},
+      {{"sos1_moved_past_bigm", {-1, -0.5}, zero2, inf2, {{1, 1}}, {3e8}, "L", 1, {0, 1}, {}, {}, false, -3e8},
+       {3e8, 0}},
       {{"sos1_far_member_in_steps", {8, 4, 0}, {0, 0, 0}, {kInf, kInf, 1}, {{3, 2, 0}, {0, 1, -2e8}}, {3e8, 0},
         "GE", 1, {0, 1}, {}, {}, false, 8e8},
        {1e8, 0, 0},

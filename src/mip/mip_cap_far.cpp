@@ -166,10 +166,14 @@ void set_unproven(MipSolution *s, double sense) {
   s->dBestBound = -sense * kInf;
 }
 
-int judge(KXmodel model, TimeStamp start) {
+int judge(KXmodel model, TimeStamp start, int searchStatus) {
   MipSolution *s = model->pMipSolution;
   const int n = model->nVars;
-  if (!s || s->nMipStatus != KX_STATUS_OPTIMAL || !s->padX || s->nXLen < n) return 0;
+  // The search proved its point optimal under the cap; the judge of points at the cap
+  // may since have put a better one in its place (status 5), or found a better point
+  // it cannot use and left the status at 5.
+  if (searchStatus != KX_STATUS_OPTIMAL || !s || !s->padX || s->nXLen < n) return 0;
+  if (s->nMipStatus != KX_STATUS_OPTIMAL && s->nMipStatus != KX_STATUS_FEASIBLE) return 0;
   if (n <= 0 || !model->padL || !model->padU || !model->padC || !mip_model_is_linear(model)) return 0;
   std::vector<Far> far;
   int rc = far_columns(model, &far);
@@ -179,15 +183,20 @@ int judge(KXmodel model, TimeStamp start) {
   std::vector<Far> open;
   for (const Far &f : far)
     if (!moves_back_to_cap(model, f, sense)) open.push_back(f);
-  if (open.empty()) return 0;
   std::vector<char> settled(open.size(), 0);
-  rc = relaxation_settles(model, open, best, sense, &settled);
+  if (!open.empty()) rc = relaxation_settles(model, open, best, sense, &settled);
   if (rc) return rc;
   std::vector<Far> left;
   for (size_t k = 0; k < open.size(); ++k)
     if (!settled[k]) left.push_back(open[k]);
-  if (left.empty()) return 0;
   s = model->pMipSolution;
+  if (left.empty()) {
+    // Every point under the cap is no better than the search's optimum, and the point
+    // held is no worse than that; no point past the cap is better than the point held.
+    s->nMipStatus = KX_STATUS_OPTIMAL;
+    s->dBestBound = s->dMipObj;
+    return 0;
+  }
   if (g_depth > 0) {
     set_unproven(s, sense);
     return 0;
@@ -262,16 +271,21 @@ int judge(KXmodel model, TimeStamp start) {
     s->dMipObj = better.obj;
     return 0;
   }
-  if (!proven) set_unproven(s, sense);
+  if (!proven) {
+    set_unproven(s, sense);
+  } else {
+    s->nMipStatus = KX_STATUS_OPTIMAL;
+    s->dBestBound = s->dMipObj;
+  }
   return 0;
 }
 
 }  // namespace
 
-int mip_judge_far_members(KXmodel model, TimeStamp start) {
+int mip_judge_far_members(KXmodel model, TimeStamp start, int searchStatus) {
   if (!model) return 0;
   try {
-    return judge(model, start);
+    return judge(model, start, searchStatus);
   } catch (const std::bad_alloc &) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
