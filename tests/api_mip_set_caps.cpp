@@ -308,7 +308,7 @@ TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
 // (the rows and costs mirrored), and with x1 semicontinuous in {0} or [1.6e8, inf)
 // beside x0 of its own range (6.4e8).  A point moved past the big-M from the optimum
 // under it (min -x0 - x1/2, x0 + x1 <= 3e8: x0 = 3e8) is optimal once no member past the
-// big-M does better.  Cheaper members past the big-M that cannot help
+// big-M does better.  Members past the big-M that cannot help
 // (x1 costs 9), or can only take values that do not help (x1 = 2e8 z, z binary: 8e8),
 // leave the optimum 8e8 optimal.
 TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
