@@ -354,3 +354,40 @@ TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
     }
   }
 }
+
+// Many far members, few that can carry the rows: min 5x0 + 5x1 + 8x2 + 6x3 + x4 + 7x5,
+// 2x0 + 5x4 + 2x5 >= 9e8, SOS1 {x3, x0, x5, x1, x4} and SOS1 {x0, x2, x3, x5, x1}, all
+// columns in [0, inf).  No point lies under the big-M; ten members could pass it, but
+// with x3, x1 or x2 the one nonzero member of its set nothing meets the row, so the
+// branches left are few enough to solve: 1.8e8 at x4 = 1.8e8 (once answered 12).
+TEST(ApiMipSetCaps, BranchesPastTheBigMWithoutPointsAreLeftOut) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::string(sense == KX_MAX ? "max" : "min") + (presolve ? " presolve" : " no presolve"));
+      kxtest::DenseLp lp;
+      lp.sense = sense;
+      lp.c = {5, 5, 8, 6, 1, 7};
+      if (sense == KX_MAX)
+        for (double &v : lp.c) v = -v;
+      lp.l.assign(6, 0.0);
+      lp.u.assign(6, kInf);
+      lp.a = {{2, 0, 0, 0, 5, 2}};
+      lp.b = {9e8};
+      lp.types = "G";
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CCCCCC"), 0);
+      const char types[] = {1, 1, 0};
+      const int beg[] = {0, 5, 10}, members[] = {3, 0, 5, 1, 4, 0, 2, 3, 5, 1};
+      ASSERT_EQ(KXloadSETSData(em.model, 2, types, nullptr, beg, members), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, sense == KX_MAX ? -1.8e8 : 1.8e8, 1e-9 * 1.8e8);
+      ASSERT_EQ(r.x.size(), 6u);
+      EXPECT_NEAR(r.x[4], 1.8e8, 1e-9 * 1.8e8);
+    }
+  }
+}

@@ -226,6 +226,59 @@ int mip_cap_solve_copy(KXmodel model, const MipCapDropped &drop, const MipCapCol
 }
 
 // The seconds left of the MIP time limit in *left (-1: no limit); false when none is.
+int mip_cap_prune_branches(KXmodel m, std::vector<MipCapBranch> *branches) {
+  if (branches->empty()) return 0;
+  std::vector<double> reachLo, reachUp;
+  int rc = mip_cap_reach(m, &reachLo, &reachUp);
+  if (rc) return rc;
+  int err = 0;
+  KXmodel copy = KXcopyModel(m, &err);
+  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
+  copy->pfCallback = nullptr;
+  copy->pvCbData = nullptr;
+  copy->pfLogFunc = nullptr;
+  copy->pfLogRelay = nullptr;
+  copy->pvLogData = nullptr;
+  const int n = copy->nVars;
+  std::vector<int> all(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) all[static_cast<size_t>(j)] = j;
+  if (copy->pachVarTypes) {
+    const std::vector<char> types(static_cast<size_t>(n), 'C');
+    rc = KXmodifyVariableType(copy, n, all.data(), types.data());
+  }
+  (void)KXsetModelIntParameter(copy, KX_IPARAM_LP_PRINTLEVEL, 0);
+  const std::vector<double> lb(copy->padL, copy->padL + n), ub(copy->padU, copy->padU + n);
+  std::vector<MipCapBranch> kept;
+  for (const MipCapBranch &b : *branches) {
+    MipCapDropped d;
+    bool none = rc != 0 ? false : !mip_cap_branch_drops(m, b, &d);
+    if (rc == 0 && !none) {
+      std::vector<double> lo(lb), up(ub);
+      for (int j : d.zero) lo[static_cast<size_t>(j)] = up[static_cast<size_t>(j)] = 0.0;
+      const int j = b.set < 0 ? b.sc.col : b.free[1] < 0 ? b.free[0] : -1;
+      if (j >= 0) {
+        const size_t k = static_cast<size_t>(j);
+        const bool above = b.set < 0 || reachUp[k] > kMipSetBigM, below = b.set >= 0 && reachLo[k] < -kMipSetBigM;
+        if (b.set < 0) lo[k] = std::max(lo[k], b.sc.level);
+        if (above && !below) lo[k] = std::max(lo[k], kMipSetBigM);
+        if (below && !above) up[k] = std::min(up[k], -kMipSetBigM);
+      }
+      rc = KXmodifyUpperBounds(copy, n, all.data(), up.data());
+      if (rc == 0) rc = KXmodifyLowerBounds(copy, n, all.data(), lo.data());
+      int st = KX_STATUS_UNKNOWN;
+      if (rc == 0 && KXoptimize(copy, KX_METHOD_AUTO, &st) == 0 && st == KX_STATUS_INFEASIBLE) none = true;
+      // The lower bounds go back first: they only fall, so no pair crosses.
+      if (rc == 0) rc = KXmodifyLowerBounds(copy, n, all.data(), lb.data());
+      if (rc == 0) rc = KXmodifyUpperBounds(copy, n, all.data(), ub.data());
+    }
+    if (!none) kept.push_back(b);
+  }
+  KXdeleteModel(&copy);
+  if (rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
+  branches->swap(kept);
+  return 0;
+}
+
 bool mip_cap_time_left(KXmodel model, TimeStamp start, double *left) {
   const double limit = model->pMipOptions ? model->pMipOptions->dTimeLimit : -1.0;
   *left = -1.0;

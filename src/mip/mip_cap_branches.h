@@ -60,6 +60,12 @@ int mip_cap_sets(KXmodel m, std::vector<int> *sets, std::vector<MipCapBranch> *b
 // columns of `model` with their levels, all but those `drop` lists.  A semicontinuous
 // column held at 0 needs its condition no longer.
 int mip_cap_load_structure(KXmodel model, KXmodel copy, const MipCapDropped &drop);
+// Removes the branches that have no point by the relaxation of the model (its rows and
+// bounds, no integrality, sets or semicontinuous conditions) with the branch's zero
+// members at 0, its semicontinuous column on, and its member beyond the cap when that
+// is the only side it can pass it on (every point the capped search did not see has a
+// member or column beyond the cap).  Returns an error code (2001).
+int mip_cap_prune_branches(KXmodel m, std::vector<MipCapBranch> *branches);
 // What the copy of a branch leaves out, and holds at 0: none when a member to be held
 // there cannot be 0, which leaves the branch without a point (false).
 bool mip_cap_branch_drops(KXmodel m, const MipCapBranch &b, MipCapDropped *d);

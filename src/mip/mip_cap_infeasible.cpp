@@ -43,9 +43,16 @@ int judge(KXmodel model, TimeStamp start) {
     branches.push_back(b);
   }
   std::vector<int> cappedSets;
-  const int src = mip_cap_sets(model, &cappedSets, &branches);
+  int src = mip_cap_sets(model, &cappedSets, &branches);
   if (src) return src;
   if (capped.empty() && cappedSets.empty()) return 0;
+  // Branches the relaxation shows empty need no copy; the rest decide the verdict.
+  src = mip_cap_prune_branches(model, &branches);
+  if (src) return src;
+  if (branches.empty()) return 0;
+  std::vector<int> open;
+  for (const MipCapBranch &b : branches)
+    if (b.set < 0 || std::find(open.begin(), open.end(), b.set) == open.end()) open.push_back(b.set);
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   if (branches.size() > 1) {
     // Without those columns' and sets' conditions the model is a relaxation of itself:
@@ -62,7 +69,7 @@ int judge(KXmodel model, TimeStamp start) {
     const int rc = mip_cap_solve_copy(model, all, nullptr, left, &r);
     if (rc) return rc;
     if (r.status == KX_STATUS_INFEASIBLE) return 0;
-    if (capped.size() + cappedSets.size() > kMaxCappedItems || branches.size() > kMaxBranches) {
+    if (open.size() > kMaxCappedItems || branches.size() > kMaxBranches) {
       set_open(model->pMipSolution);
       return 0;
     }
