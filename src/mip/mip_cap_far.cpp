@@ -180,6 +180,7 @@ int judge(KXmodel model, TimeStamp start, int searchStatus) {
   if (rc || far.empty()) return rc;
   const double sense = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   const double best = s->dMipObj;
+  const bool wasOptimal = s->nMipStatus == KX_STATUS_OPTIMAL;
   std::vector<Far> open;
   for (const Far &f : far)
     if (!moves_back_to_cap(model, f, sense)) open.push_back(f);
@@ -190,11 +191,16 @@ int judge(KXmodel model, TimeStamp start, int searchStatus) {
   for (size_t k = 0; k < open.size(); ++k)
     if (!settled[k]) left.push_back(open[k]);
   s = model->pMipSolution;
-  if (left.empty()) {
-    // Every point under the cap is no better than the search's optimum, and the point
-    // held is no worse than that; no point past the cap is better than the point held.
+  // Every point under the cap is no better than the search's optimum, and the point
+  // held is no worse than that; when no point past the cap is better either, the point
+  // held is the optimum (an optimal search keeps its own bound).
+  auto proven_optimal = [&]() {
+    if (wasOptimal) return;
     s->nMipStatus = KX_STATUS_OPTIMAL;
     s->dBestBound = s->dMipObj;
+  };
+  if (left.empty()) {
+    proven_optimal();
     return 0;
   }
   if (g_depth > 0) {
@@ -274,8 +280,7 @@ int judge(KXmodel model, TimeStamp start, int searchStatus) {
   if (!proven) {
     set_unproven(s, sense);
   } else {
-    s->nMipStatus = KX_STATUS_OPTIMAL;
-    s->dBestBound = s->dMipObj;
+    proven_optimal();
   }
   return 0;
 }
