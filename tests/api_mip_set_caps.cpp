@@ -300,3 +300,94 @@ TEST(ApiMipSetCaps, NoPointWithMembersBelowTheBigMIsNoProofOfInfeasibility) {
     }
   }
 }
+
+// An optimum under the big-M is the model's only when no member past it does better.
+// min 8x0 + 4x1, 3x0 + 2x1 >= 3e8, SOS1 {x0, x1}: under the big-M x0 = 1e8 gives 8e8,
+// past it x1 = 1.5e8 alone gives 6e8; the same over a cardinality set of bound 1, over
+// SOS2 {x0, x2, x1} (x0 and x1 no neighbours), with members of infinite lower bound
+// (the rows and costs mirrored), and with x1 semicontinuous in {0} or [1.6e8, inf)
+// beside x0 of its own range (6.4e8).  A point moved past the big-M from the optimum
+// under it (min -x0 - x1/2, x0 + x1 <= 3e8: x0 = 3e8) is optimal once no member past the
+// big-M does better.  Members past the big-M that cannot help
+// (x1 costs 9), or can only take values that do not help (x1 = 2e8 z, z binary: 8e8),
+// leave the optimum 8e8 optimal.
+TEST(ApiMipSetCaps, OptimaUnderTheBigMAreCheckedAgainstMembersPastIt) {
+  struct Case {
+    CapCase c;
+    std::vector<double> x;
+    std::string types = "";
+  };
+  const std::vector<double> zero2{0, 0}, inf2{kInf, kInf}, free2{-kInf, -kInf};
+  const std::vector<Case> cases = {
+      {{"sos1", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 1, {0, 1}, {}, {}, false, 6e8}, {0, 1.5e8}},
+      {{"card1", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 4, {0, 1}, {}, {}, false, 6e8, 1}, {0, 1.5e8}},
+      {{"sos2", {8, 4, 1}, {0, 0, 0}, {kInf, kInf, kInf}, {{3, 2, 0}}, {3e8}, "G", 2, {0, 2, 1}, {}, {}, false,
+        6e8},
+       {0, 1.5e8, 0}},
+      {{"sos1_negative", {-8, -4}, free2, inf2, {{3, 2}}, {-3e8}, "L", 1, {0, 1}, {}, {}, false, 6e8},
+       {0, -1.5e8}},
+      {{"sc_level_past_bigm", {8, 4}, zero2, inf2, {{3, 2}}, {3e8}, "G", 0, {}, {1}, {1.6e8}, false, 6.4e8},
+       {0, 1.6e8}},
+      {{"sos1_far_member_dearer", {8, 9}, zero2, inf2, {{3, 2}}, {3e8}, "G", 1, {0, 1}, {}, {}, false, 8e8},
+       {1e8, 0}},
+      {{"sos1_moved_past_bigm", {-1, -0.5}, zero2, inf2, {{1, 1}}, {3e8}, "L", 1, {0, 1}, {}, {}, false, -3e8},
+       {3e8, 0}},
+      {{"sos1_far_member_in_steps", {8, 4, 0}, {0, 0, 0}, {kInf, kInf, 1}, {{3, 2, 0}, {0, 1, -2e8}}, {3e8, 0},
+        "GE", 1, {0, 1}, {}, {}, false, 8e8},
+       {1e8, 0, 0},
+       "CCB"},
+  };
+  for (const Case &k : cases) {
+    for (int sense : {KX_MIN, KX_MAX}) {
+      for (bool presolve : {true, false}) {
+        SCOPED_TRACE(std::string(k.c.name) + (sense == KX_MAX ? " max" : " min") +
+                     (presolve ? " presolve" : " no presolve"));
+        const Result r = solve_case(k.c, sense, presolve, k.types);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+        const double want = sense == KX_MAX ? -k.c.optimum : k.c.optimum;
+        EXPECT_NEAR(r.obj, want, 1e-9 * std::fabs(want));
+        ASSERT_EQ(r.x.size(), k.x.size());
+        for (size_t j = 0; j < k.x.size(); ++j)
+          EXPECT_NEAR(r.x[j], k.x[j], 1e-9 * std::max(1.0, std::fabs(k.x[j]))) << j;
+      }
+    }
+  }
+}
+
+// Many far members, few that can carry the rows: min 5x0 + 5x1 + 8x2 + 6x3 + x4 + 7x5,
+// 2x0 + 5x4 + 2x5 >= 9e8, SOS1 {x3, x0, x5, x1, x4} and SOS1 {x0, x2, x3, x5, x1}, all
+// columns in [0, inf).  No point lies under the big-M; ten members could pass it, but
+// with x3, x1 or x2 the one nonzero member of its set nothing meets the row, so the
+// branches left are few enough to solve: 1.8e8 at x4 = 1.8e8 (once answered 12).
+TEST(ApiMipSetCaps, BranchesPastTheBigMWithoutPointsAreLeftOut) {
+  for (int sense : {KX_MIN, KX_MAX}) {
+    for (bool presolve : {true, false}) {
+      SCOPED_TRACE(std::string(sense == KX_MAX ? "max" : "min") + (presolve ? " presolve" : " no presolve"));
+      kxtest::DenseLp lp;
+      lp.sense = sense;
+      lp.c = {5, 5, 8, 6, 1, 7};
+      if (sense == KX_MAX)
+        for (double &v : lp.c) v = -v;
+      lp.l.assign(6, 0.0);
+      lp.u.assign(6, kInf);
+      lp.a = {{2, 0, 0, 0, 5, 2}};
+      lp.b = {9e8};
+      lp.types = "G";
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CCCCCC"), 0);
+      const char types[] = {1, 1, 0};
+      const int beg[] = {0, 5, 10}, members[] = {3, 0, 5, 1, 4, 0, 2, 3, 5, 1};
+      ASSERT_EQ(KXloadSETSData(em.model, 2, types, nullptr, beg, members), 0);
+      if (!presolve) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, sense == KX_MAX ? -1.8e8 : 1.8e8, 1e-9 * 1.8e8);
+      ASSERT_EQ(r.x.size(), 6u);
+      EXPECT_NEAR(r.x[4], 1.8e8, 1e-9 * 1.8e8);
+    }
+  }
+}

@@ -140,8 +140,8 @@ TEST(ApiMipSetFreeMembers, TableauCutsOfBigMRowsKeepTheOptimum) {
 // An integer member at the big-M 1e8 of its set row, with its own range going on: the
 // solve fixed it there to judge the point and reported that cap as the optimum.  max x0
 // + x1, x1 <= 5, SOS1 {x0, x1}, x0 integer >= -1 without upper bound: unbounded.  min
-// -x0 - x1, x0 + x1 <= R: -R past the cap for an integral R; for R = 3e8 + 0.5 the
-// optimum -3e8 lies past the cap too, and the point at the cap is no more than feasible.
+// -x0 - x1, x0 + x1 <= R: the optimum -R lies past the cap (for R = 3e8 + 0.5 with the
+// continuous x1), and is proven once no member past the cap can do better.
 TEST(ApiMipSetFreeMembers, IntegerMemberAtTheBigMIsNotTakenAsOptimal) {
   for (bool presolve : {true, false}) {
     SCOPED_TRACE(presolve ? "presolve" : "no presolve");
@@ -167,14 +167,11 @@ TEST(ApiMipSetFreeMembers, IntegerMemberAtTheBigMIsNotTakenAsOptimal) {
       past.types = "L";
       const Result q = solve_with_set(past, "IC", {0, 1}, presolve);
       ASSERT_EQ(q.rc, 0);
-      EXPECT_EQ(q.status, KX_STATUS_FEASIBLE);
+      EXPECT_EQ(q.status, KX_STATUS_OPTIMAL);
       ASSERT_EQ(q.x.size(), 2u);
       EXPECT_LE(nonzero_members(q.x, {0, 1}), 1);
       expect_rows_met(past, q.x, "rows");
-      if (rhs == 3e8) {
-        EXPECT_NEAR(q.obj, -3e8, 1e-6);
-      }
-      EXPECT_LE(q.obj, -1e8 * (1 - 1e-9));
+      EXPECT_NEAR(q.obj, -rhs, 1e-6);
     }
   }
 }

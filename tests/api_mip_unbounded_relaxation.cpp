@@ -234,3 +234,50 @@ TEST(MipUnboundedRelaxation, ConeOnlyApproachedIsNotUnbounded) {
         << "presolve " << level << ": status " << r.status;
   }
 }
+
+// The search for one point holds the sets and semicontinuous columns as the rows: min -y
+// with y >= 0 in no row has an unbounded relaxation; beside it x0 = x1 and
+// x0 + x1 >= 2 over an SOS1 (or a cardinality set of bound 1) {x0, x1} leave no point,
+// nor do x0 = x1 and 1 <= x0 + x1 <= 7 with x0, x1 semicontinuous in {0} or [5, 10].
+// Without x0 = x1, or with 10 in place of 7, the models have points and are unbounded.
+TEST(MipUnboundedRelaxation, SetsAndSemicontinuousColumnsShapeTheVerdict) {
+  struct Structured {
+    const char *what;
+    Case k;
+    char setType;  // 0: the semicontinuous columns x0, x1 of level 5 instead
+  };
+  const std::vector<double> lo{0, 0, 0}, up{10, 10, kFree}, c{0, 0, -1};
+  const Structured cases[] = {
+      {"sos1, members held equal", {"", KX_MIN, c, lo, up, {0, 2}, "EG", "CCC", {{1, -1, 0}, {1, 1, 0}},
+                                    KX_STATUS_INFEASIBLE}, 1},
+      {"cardinality 1, members held equal", {"", KX_MIN, c, lo, up, {0, 2}, "EG", "CCC",
+                                             {{1, -1, 0}, {1, 1, 0}}, KX_STATUS_INFEASIBLE}, 4},
+      {"sos1, members free", {"", KX_MIN, c, lo, up, {2}, "G", "CCC", {{1, 1, 0}}, KX_STATUS_UNBOUNDED}, 1},
+      {"semicontinuous, sum at most 7", {"", KX_MAX, {0, 0, 1}, lo, up, {0, 1, 7}, "EGL", "CCC",
+                                         {{1, -1, 0}, {1, 1, 0}, {1, 1, 0}}, KX_STATUS_INFEASIBLE}, 0},
+      {"semicontinuous, sum at most 10", {"", KX_MAX, {0, 0, 1}, lo, up, {0, 1, 10}, "EGL", "CCC",
+                                          {{1, -1, 0}, {1, 1, 0}, {1, 1, 0}}, KX_STATUS_UNBOUNDED}, 0},
+  };
+  for (const Structured &s : cases) {
+    for (int level : kLevels) {
+      for (int heuristics : kHeuristics) {
+        const std::string what = setting_name(s.what, level, heuristics);
+        SCOPED_TRACE(what);
+        EnvModel em;
+        ASSERT_EQ(load_mip(em.model, model_of(s.k), s.k.colTypes), 0);
+        const int members[] = {0, 1}, beg[] = {0, 2}, card[] = {1};
+        if (s.setType) {
+          const char type[] = {s.setType, 0};
+          ASSERT_EQ(KXloadSETSData(em.model, 1, type, s.setType == 4 ? card : nullptr, beg, members), 0);
+        } else {
+          const double level5[] = {5, 5}, up10[] = {10, 10};
+          ASSERT_EQ(KXloadSemiContData(em.model, 2, members, level5, up10), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(apply_setting(em.model, level, heuristics));
+        const Result r = solve(em.model);
+        ASSERT_EQ(r.rc, 0);
+        EXPECT_EQ(r.status, s.k.expect);
+      }
+    }
+  }
+}

@@ -16,10 +16,11 @@
 // row for it); each such member of an SOS1, and each neighbour pair of an SOS2 holding
 // one, gets a copy without its set and with the set's other members at 0; each such
 // member of a cardinality set of bound K a copy where the set holds the other members
-// only, to K - 1.  The copies are solved within the time left.  The best point found
-// becomes the model's solution (optimal when every copy ended with a proof); an
-// unbounded copy makes the model unbounded; infeasible copies keep the infeasible
-// verdict.  When a copy ends without a verdict, or the branches are too many to take
+// only, to K - 1.  A branch whose relaxation (rows and bounds only, with its zero
+// members at 0 and its member beyond the cap) has no point needs no copy.  The copies
+// are solved within the time left.  The best point found becomes the model's solution
+// (optimal when every copy ended with a proof); an unbounded copy makes the model
+// unbounded; infeasible copies keep the infeasible verdict.  When a copy ends without a verdict, or the branches are too many to take
 // one by one and the model without those columns' and sets' conditions still has
 // points, the status is 12 (no proof; 5 when a point was found).
 // Models with instruction lists or function callbacks keep their status.  Returns an

@@ -15,6 +15,7 @@
 #include "env/options/mip_options.h"
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
+#include "mip/mip_cap_far.h"
 #include "mip/mip_cap_infeasible.h"
 #include "mip/mip_cap_verdict.h"
 #include "mip/mip_lnz_tol.h"
@@ -310,6 +311,7 @@ int mip_solve_driver(KXmodel model, int *pnStatus, TimeStamp callerStart, int ch
   KXfreeSolverMemory(model);
   const int searchStatus = model->pMipSolution ? model->pMipSolution->nMipStatus : KX_STATUS_UNKNOWN;
   if (err == 0) err = mip_judge_capped_solution(model);  // a point at the set big-M cap
+  if (err == 0) err = mip_judge_far_members(model, d.start, searchStatus);  // an optimum under the cap
   if (err == 0) err = mip_judge_capped_infeasible(model, d.start);  // no point below the cap
   // An unbounded relaxation without an integer point in hand (a known point, or one the
   // cap verdict holds, already proves the model unbounded).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "env/options/mip_options.h"
+#include "mip/mip_cap_branches.h"
 #include "mip/mip_fix_point.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -85,7 +86,10 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
   copy->pfLogFunc = nullptr;
   copy->pfLogRelay = nullptr;
   copy->pvLogData = nullptr;
-  int rc = n > 0 ? KXmodifyObjective(copy, n, cols.data(), zero.data()) : 0;
+  // The copy holds the linear data only; the sets and semicontinuous columns shape the
+  // feasible set as the rows do, so they go over as well.
+  int rc = mip_cap_load_structure(model, copy, MipCapDropped{});
+  if (rc == 0 && n > 0) rc = KXmodifyObjective(copy, n, cols.data(), zero.data());
   if (rc == 0) rc = KXmodifyObjConstant(copy, 0.0);
   // A quadratic objective goes with the linear one; quadratic rows and cones stay, since
   // they shape the feasible set.
