@@ -225,9 +225,10 @@ TEST(ApiMipPresolveCone, RotatedConeClosedByAZeroHead) {
   }
 }
 
-// Cones whose members the rows pin down completely, heads below 0: the square of a 'Q'
-// head and the product of two 'R' heads do not show the sign, and the cone was dropped
-// as met, so that presolve answered "optimal" at a point outside it.  A head pinned at
+// Cones whose heads the rows pin below 0, with the other members pinned too or free: the
+// square of a 'Q' head and the product of two 'R' heads do not show the sign, and the
+// cone was dropped as met (or its tail forced to 0 by a zero product), so that presolve
+// answered "optimal" at a point outside it.  A head pinned at
 // a positive value is the control.  The same verdict at both levels.
 TEST(ApiMipPresolveCone, ConesPinnedBelowTheirHeads) {
   const double inf = 1e30;
@@ -248,6 +249,10 @@ TEST(ApiMipPresolveCone, ConesPinnedBelowTheirHeads) {
       // a = b = -1, y = 1: 2 a b = 2 >= y^2, yet a, b < 0.
       {"R heads pinned at -1", {1, 1, 0, 1}, {-inf, -inf, 1, 0}, {inf, inf, 1, 1}, {{1, 0, 0, 0}, {0, 1, 0, 0}},
        {-1, -1}, "CCCB", {'R', {0, 1, 2}}, KX_STATUS_INFEASIBLE, 0.0},
+      // -0.2 a = 4.2 pins a at -21 and b has bounds [0, 0], so 2 a b = 0 and the
+      // tail y, integer in [0, 3], goes to 0 with a still below 0.
+      {"R heads pinned at -21 and 0, tail free", {1.1, 0.9, 1}, {-inf, 0, 0}, {inf, 3, 0}, {{-0.2, 0, 0}}, {4.2},
+       "CII", {'R', {0, 2, 1}}, KX_STATUS_INFEASIBLE, 0.0},
       // 2.4 h = 4.8: h = 2 >= 0, min -3.6 h + z = -7.2.
       {"Q head pinned at 2", {-3.6, 1}, {-inf, 0}, {inf, 1}, {{2.4, 0}}, {4.8}, "CB", {'Q', {0}},
        KX_STATUS_OPTIMAL, -7.2},

@@ -118,6 +118,11 @@ TEST(UnitMipPresolveCones, ConesAgainstTheirFixedMembers) {
       {"rotated, one head at 0: the other head stays free above 0", 'R', {{0, 0}}, {0, -5, -5, -5}, MPRE_REDUCED,
        -1, {-1, 1, -1, -1}, 5},
       {"nothing fixed", 'Q', {}, {0, -5, -5, -5}, MPRE_NONE, 0, {1, 1, 1, 1}, 5},
+      // A head fixed below 0 is outside the cone whatever the free members do.
+      {"head fixed at -2, members free: infeasible", 'Q', {{0, -2}}, {-5, -5, -5, -5}, MPRE_INFEASIBLE, 0, {}, 0},
+      {"rotated, heads -21 and 0: infeasible", 'R', {{0, -21}, {1, 0}}, {-50, 0, -5, -5}, MPRE_INFEASIBLE, 0, {},
+       0},
+      {"rotated, one head at -1: infeasible", 'R', {{0, -1}}, {-5, 0, -5, -5}, MPRE_INFEASIBLE, 0, {}, 0},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

@@ -70,12 +70,14 @@ int mpre_pass_spc(MipPresolveCtx *ctx, KXmodel model, MipPresolveCounts *counts,
       else S += value(p) * value(p);
     }
     const double H = h == 0 ? 2.0 : type == 'R' ? 2.0 * fixedHeads : fixedHeads * fixedHeads;
+    // H holds the square of a 'Q' head and the product of two 'R' heads, which lose
+    // their signs: a head fixed below 0 is outside the cone whatever the rest, also
+    // when other members are free (a rotated cone with one head at -21 and the other
+    // at 0 has H = 0, and forcing its tail to 0 would leave a point outside it).
+    for (int p = 0; p < heads; ++p)
+      if (fixed(p) && value(p) < -ft) return MPRE_INFEASIBLE;
     if (F == cnt) {
       if (H + ft < S) return MPRE_INFEASIBLE;
-      // H holds the square of a 'Q' head and the product of two 'R' heads, which lose
-      // their signs: a head fixed below 0 is outside the cone whatever the rest.
-      for (int p = 0; p < heads; ++p)
-        if (value(p) < -ft) return MPRE_INFEASIBLE;
       (*status)[k] = -1;
       changed = 1;
       continue;
