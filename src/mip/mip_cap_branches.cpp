@@ -167,21 +167,28 @@ bool mip_cap_branch_drops(KXmodel m, const MipCapBranch &b, MipCapDropped *d) {
   return true;
 }
 
-// Solves a copy of the model without the structure `drop` lists; with `on` set, the
-// semicontinuous column of `on` is held at its level or above.
-int mip_cap_solve_copy(KXmodel model, const MipCapDropped &drop, const MipCapColumn *on, double timeLeft,
-                       MipCopyResult *out) {
+KXmodel mip_cap_quiet_copy(KXmodel model, int *rc) {
   int err = 0;
   KXmodel copy = KXcopyModel(model, &err);
-  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  // The host hears of the caller's solve only.
+  *rc = !copy && err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
+  if (!copy) return nullptr;
   copy->pfCallback = nullptr;
   copy->pvCbData = nullptr;
   copy->pfMIPCallback = nullptr;
   copy->pfLogFunc = nullptr;
   copy->pfLogRelay = nullptr;
   copy->pvLogData = nullptr;
-  int rc = mip_cap_load_structure(model, copy, drop);
+  return copy;
+}
+
+// Solves a copy of the model without the structure `drop` lists; with `on` set, the
+// semicontinuous column of `on` is held at its level or above.
+int mip_cap_solve_copy(KXmodel model, const MipCapDropped &drop, const MipCapColumn *on, double timeLeft,
+                       MipCopyResult *out) {
+  int rc = 0;
+  KXmodel copy = mip_cap_quiet_copy(model, &rc);
+  if (!copy) return rc;
+  rc = mip_cap_load_structure(model, copy, drop);
   if (rc == 0 && on) {
     int j = on->col;
     double lo = std::max(copy->padL[j], on->level);
@@ -231,14 +238,8 @@ int mip_cap_prune_branches(KXmodel m, std::vector<MipCapBranch> *branches) {
   std::vector<double> reachLo, reachUp;
   int rc = mip_cap_reach(m, &reachLo, &reachUp);
   if (rc) return rc;
-  int err = 0;
-  KXmodel copy = KXcopyModel(m, &err);
-  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  copy->pfCallback = nullptr;
-  copy->pvCbData = nullptr;
-  copy->pfLogFunc = nullptr;
-  copy->pfLogRelay = nullptr;
-  copy->pvLogData = nullptr;
+  KXmodel copy = mip_cap_quiet_copy(m, &rc);
+  if (!copy) return rc;
   const int n = copy->nVars;
   std::vector<int> all(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) all[static_cast<size_t>(j)] = j;

@@ -56,6 +56,10 @@ int mip_cap_reach(KXmodel m, std::vector<double> *lo, std::vector<double> *up);
 // as the reformulation reads them.  An SOS1 or a cardinality set gets a branch per such
 // member, an SOS2 one per pair of neighbours holding one.  Returns an error code (2001).
 int mip_cap_sets(KXmodel m, std::vector<int> *sets, std::vector<MipCapBranch> *branches);
+// A copy of the model (KXcopyModel) that tells the host nothing: no callbacks, no log
+// lines; the host hears of the caller's solve only.  Null when it cannot be built, with
+// *rc 2001 when memory ran out (else 0).
+KXmodel mip_cap_quiet_copy(KXmodel model, int *rc);
 // Loads into `copy` (which holds the linear data only) the sets and the semicontinuous
 // columns of `model` with their levels, all but those `drop` lists.  A semicontinuous
 // column held at 0 needs its condition no longer.

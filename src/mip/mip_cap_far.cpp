@@ -106,16 +106,10 @@ bool moves_back_to_cap(KXmodel m, const Far &f, double sense) {
 // point, or none better than the optimum by more than the tolerance, settles it.
 int relaxation_settles(KXmodel m, const std::vector<Far> &open, double best, double sense,
                        std::vector<char> *settled) {
-  int err = 0;
-  KXmodel copy = KXcopyModel(m, &err);
-  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  copy->pfCallback = nullptr;
-  copy->pvCbData = nullptr;
-  copy->pfLogFunc = nullptr;
-  copy->pfLogRelay = nullptr;
-  copy->pvLogData = nullptr;
-  const int n = copy->nVars;
   int rc = 0;
+  KXmodel copy = mip_cap_quiet_copy(m, &rc);
+  if (!copy) return rc;
+  const int n = copy->nVars;
   if (copy->pachVarTypes) {
     std::vector<int> cols(static_cast<size_t>(n));
     std::iota(cols.begin(), cols.end(), 0);

@@ -77,18 +77,12 @@ int solve_for_a_point(KXmodel model, double timeLeft, int *status) {
     return KXERR_NOT_ENOUGH_MEMORY;
   }
   std::iota(cols.begin(), cols.end(), 0);
-  int err = 0;
-  KXmodel copy = KXcopyModel(model, &err);
-  if (!copy) return err == KXERR_NOT_ENOUGH_MEMORY ? err : 0;
-  // The host hears of the caller's solve only.
-  copy->pfCallback = nullptr;
-  copy->pvCbData = nullptr;
-  copy->pfLogFunc = nullptr;
-  copy->pfLogRelay = nullptr;
-  copy->pvLogData = nullptr;
+  int rc = 0;
+  KXmodel copy = mip_cap_quiet_copy(model, &rc);
+  if (!copy) return rc;
   // The copy holds the linear data only; the sets and semicontinuous columns shape the
   // feasible set as the rows do, so they go over as well.
-  int rc = mip_cap_load_structure(model, copy, MipCapDropped{});
+  rc = mip_cap_load_structure(model, copy, MipCapDropped{});
   if (rc == 0 && n > 0) rc = KXmodifyObjective(copy, n, cols.data(), zero.data());
   if (rc == 0) rc = KXmodifyObjConstant(copy, 0.0);
   // A quadratic objective goes with the linear one; quadratic rows and cones stay, since
