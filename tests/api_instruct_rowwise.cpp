@@ -186,6 +186,47 @@ TEST(InstructRowWise, StartValuesBecomeTheStartPointOfContinuousModels) {
   EXPECT_EQ(KXgetVarStartPoint(b.model, x.data()), KXERR_INFORMATION_NOT_AVAILABLE);
 }
 
+// A set-up that fails, a build that fails and a set-up that replaces an unbuilt one
+// release the work record and the string table in it: the model then has no string
+// list and takes strings again.
+TEST(InstructRowWise, DroppedRecordTakesTheStringListWithIt) {
+  struct Case {
+    const char *what;
+    bool (*drop)(KXmodel);
+  };
+  const Case cases[] = {
+      {"failed set-up",
+       [](KXmodel m) {
+         const double lo[1] = {2.0}, up[1] = {1.0};
+         return KXloadLPInstRowWise(m, 1, 1, 1, nullptr, nullptr, nullptr, lo, up) ==
+                KXERR_INSTRUCTION_LIST_CONFLICTED_BOUNDS;
+       }},
+      {"failed build",
+       [](KXmodel m) {
+         return KXloadLPInstRowWise(m, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 &&
+                add_obj(m, KX_MIN, Code().var(0)) == 0 &&
+                KXbuildLRWModel(m) == KXERR_MODEL_DATA_INCONSISTENT;
+       }},
+      {"second set-up",
+       [](KXmodel m) {
+         return KXloadLPInstRowWise(m, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 &&
+                KXloadLPInstRowWise(m, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr) == 0;
+       }},
+  };
+  const char *strings[] = {"b", "a"};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvModel e;
+    ASSERT_EQ(KXloadStringData(e.model, 2, strings), 0);
+    ASSERT_TRUE(c.drop(e.model));
+    double v = 0.0;
+    EXPECT_EQ(KXgetStringValue(e.model, 0, &v), KXERR_STRING_LIST_NOT_LOADED);
+    ASSERT_EQ(KXloadStringData(e.model, 2, strings), 0);
+    ASSERT_EQ(KXgetStringValue(e.model, 0, &v), 0);
+    EXPECT_EQ(v, 2.0);
+  }
+}
+
 // --- Row properties and the linearisation report --------------------------------------
 
 class InstructProperties : public ::testing::Test {

@@ -44,7 +44,9 @@ void drop_rowwise(KXmodel m) {
     m->pInstructList->pRows->paiCode = nullptr;
     inl_free_lp_part_work(m);
   }
-  inl_free_nlp_record(&m->pInstructList);
+  // The string table lives in the record: with it gone the model has no string list,
+  // and strings may be loaded again.
+  inl_drop_record(m);
   m->nInstructLoaded = 0;
   m->nInstructRowWise = 0;
 }
