@@ -335,6 +335,56 @@ TEST(Histogram, WeightsAndTheirFaults) {
   KXdeleteEnv(&env);
 }
 
+// Ends and values at the edge of the doubles.  A NaN end passed every range test and
+// infinite ends lost values (or gave NaN edges), an infinite value or weight gave NaN
+// edges or shares: each is refused.  Finite values near the largest double whose
+// range overflows (1e308 - (-1e308)) are binned, none lost, or refused when the range
+// itself cannot be held.
+TEST(Histogram, EndsValuesAndWeightsBeyondTheDoubles) {
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  KXmodel model = KXcreateModel(env, &err);
+  const double inf = HUGE_VAL, nan = std::nan("");
+  struct Case {
+    const char *name;
+    std::vector<double> values, weights;
+    double low, high;
+    std::vector<int> counts;  // empty: refused with 2025
+  };
+  const std::vector<Case> cases = {
+      {"NaN ends", {1, 2}, {}, nan, nan, {}},
+      {"infinite high", {1, 2}, {}, 0, inf, {}},
+      {"infinite ends", {1, 2}, {}, -inf, inf, {}},
+      {"infinite value, automatic range", {1, inf, 2}, {}, 0, 0, {}},
+      {"infinite weight", {1, 2, 3}, {1, inf, 1}, 0, 0, {}},
+      {"range past the largest double", {-1e308, 1e308, 0.25}, {}, 0, 0, {1, 2}},
+      // Whole values count as zero-one data; their unit-wide bins would end past it.
+      {"whole values past the largest double", {-1e308, 1e308, 0}, {}, 0, 0, {}},
+      {"given range past the largest double", {-1e308, 1e308}, {}, -1e308, 1e308, {1, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = static_cast<int>(c.values.size());
+    int k = 2;
+    std::vector<int> counts(2, -1);
+    std::vector<double> probs(2, -1.0), left(2), right(2);
+    const int rc = KXgetHistogram(model, n, c.values.data(), c.weights.empty() ? nullptr : c.weights.data(), c.low,
+                                  c.high, &k, counts.data(), probs.data(), nullptr, nullptr, left.data(), right.data());
+    if (c.counts.empty()) {
+      EXPECT_EQ(rc, KXERR_ERROR_IN_INPUT);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(counts[i], c.counts[i]) << i;
+      EXPECT_DOUBLE_EQ(probs[i], static_cast<double>(c.counts[i]) / n);
+      EXPECT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && left[i] < right[i]) << i;
+    }
+  }
+  KXdeleteModel(&model);
+  KXdeleteEnv(&env);
+}
+
 // The automatic count floor(1.5 n^(1/3) + 0.5) for sizes that are cubes, where the
 // floating cube root may land just below the whole number (cbrt(3375) < 15).
 TEST(Histogram, AutomaticBinCountOfCubeSizes) {

@@ -61,19 +61,32 @@ int bin_values(int n, const double *v, const double *p, double lo, double hi, in
     const double a = std::fabs(v[i]);
     zeroOne = a <= 1e-8 || (a > 0.5 && 1.0 - a <= 1e-8);
   }
+  // Ends that are not numbers or infinite give no bins of equal finite width (a NaN
+  // end passed every range test, and infinite ends lost values or gave NaN edges).
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return KXERR_ERROR_IN_INPUT;
   const bool automatic = lo == hi;
   if (automatic) {
     lo = vmin - kEdgeTol * vabs;
     hi = vmax + kEdgeTol * vabs;
+    // An infinite value, or values so close to the largest double that the widened
+    // range overflows, has no finite range to cover it.
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return KXERR_ERROR_IN_INPUT;
   } else if (lo > hi || vmax - hi > kEdgeTol || vmin - lo < -kEdgeTol) {
     return KXERR_ERROR_IN_INPUT;
   }
   const int k = *nbins < 1 ? auto_bins(n, v, lo, hi, rule) : *nbins;
   if (*nbins < 1) *nbins = k;
-  double w = (hi - lo) / k;
+  // hi - lo overflows for ends of opposite sign near the largest double; the halves
+  // do not, and the width then comes from them.
+  const double halfSpan = 0.5 * hi - 0.5 * lo;
+  double w = std::isfinite(hi - lo) ? (hi - lo) / k : halfSpan / k * 2.0;
+  if (!std::isfinite(w)) return KXERR_ERROR_IN_INPUT;
   if (automatic && zeroOne) {
     w = std::trunc(w) + 1.0;
     hi = lo + k * w;
+    // Whole values near the largest double count as zero-one too; their widened
+    // high end may overflow.
+    if (!std::isfinite(hi)) return KXERR_ERROR_IN_INPUT;
   }
   std::vector<double> left(k);
   for (int i = 0; i < k; ++i) left[i] = lo + i * w;
@@ -83,10 +96,12 @@ int bin_values(int n, const double *v, const double *p, double lo, double hi, in
     if (out.low) out.low[i] = 1e30;
     if (out.high) out.high[i] = -1e30;
   }
-  const double span = hi - lo;
+  const double span = 0.5 * hi - 0.5 * lo;
   for (int i = 0; i < n; ++i) {
     const double x = v[i];
-    const double bd = span > 0 ? std::floor(k * (x - lo) / span) : 0.0;
+    // k (x - lo) may pass the largest double where its quotient by the span does not.
+    const double t = 0.5 * x - 0.5 * lo, kt = k * t;
+    const double bd = span > 0 ? std::floor(std::isfinite(kt) ? kt / span : k * (t / span)) : 0.0;
     if (!(bd > -2.0 && bd < k + 1.0)) continue;  // far outside, or not a number
     int b = static_cast<int>(bd);
     if (b == k && std::fabs(x - hi) < kEdgeTol) b = k - 1;
@@ -171,8 +186,9 @@ KXAPI int KXgetHistogram(KXmodel pModel, int nSample, const double *padVals, con
         if (padWeights[i] < 0) return KXERR_ERROR_IN_INPUT;
         sum += padWeights[i];
       }
-      // Weights that sum to 0 give no shares.
-      if (!(sum > 0)) return KXERR_ERROR_IN_INPUT;
+      // Weights that sum to 0 give no shares, and an infinite weight (or a sum past
+      // the largest double) gives shares that are not numbers.
+      if (!(sum > 0) || !std::isfinite(sum)) return KXERR_ERROR_IN_INPUT;
       p.resize(n);
       for (int i = 0; i < n; ++i) p[i] = padWeights[i] / sum;
     }
