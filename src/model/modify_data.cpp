@@ -346,16 +346,32 @@ KXAPI int KXmodifyObjective(KXmodel m, int n, const int *cols, const double *val
   return run_model_change(m, [&] { return modify_objective(m, n, cols, vals); });
 }
 
+// Statuses of an LP/NLP record whose objective value stands for a point it holds.
+static bool lp_status_has_value(int st) {
+  return st == 1 || st == 2 || st == 7 || st == 8 || st == 12;
+}
+
 static int modify_obj_constant(KXmodel m, double d1) {
   if (!m) return KXERR_ILLEGAL_NULL_POINTER;
   const double d = d1 - m->dObjConst;
+  // Every objective figure of the kept solutions moves with the constant, the dual
+  // ones and the best bound included: an optimal record keeps equal primal and dual
+  // objectives, and a MIP keeps its bound on the right side of the incumbent.
   if (LpNlpSolution *s = m->pSolution) {
-    const int p = s->nPrimalStatus;
-    if (p == 1 || p == 2 || p == 7 || p == 8 || p == 12) s->dPobj += d;
+    if (lp_status_has_value(s->nPrimalStatus)) s->dPobj += d;
+    if (lp_status_has_value(s->nDualStatus)) s->dDobj += d;
+    if (lp_status_has_value(s->nIpmStatus)) {
+      s->dIpmPobj += d;
+      s->dIpmDobj += d;
+    }
   }
   if (!mdl_is_working_copy(m) && m->pMipSolution) {
-    const int q = m->pMipSolution->nMipStatus;
-    if (q == 1 || q == 2 || q == 5 || q == 8) m->pMipSolution->dMipObj += d;
+    MipSolution *ms = m->pMipSolution;
+    const int q = ms->nMipStatus;
+    if (q == 1 || q == 2 || q == 5 || q == 8) {
+      ms->dMipObj += d;
+      if (std::fabs(ms->dBestBound) < 1e30) ms->dBestBound += d;
+    }
   }
   m->dObjConst = d1;
   mdl_drop_presolve(m);
