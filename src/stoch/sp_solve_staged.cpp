@@ -83,15 +83,22 @@ int spc_solve_staged(StocData *outer, KXmodel model, int nstages, const int *row
         const bool minimise = outer->stoc.objsense != KX_MAX;
         const double cut = outer->opt.sbd_objcutval;
         // The best wait-and-see objective bounds the equivalent only when its point
-        // keeps the rows of some realization: every chance constraint asks its rows to
-        // hold with a positive probability (sense 'G', no probabilistic objective).
-        // Otherwise all realizations may be switched off, and only the caller's value
-        // is a bound.
+        // keeps all chance rows of one scenario, so that it is a point of that
+        // scenario's own model.  Every chance constraint must ask its rows to hold
+        // (sense 'G', no probabilistic objective), and the probabilities they may
+        // leave out must add up to less than 1: then some scenario keeps the rows of
+        // every constraint at once.  Two constraints at 0.5 may hold in disjoint
+        // halves of the scenarios, and one at 0 in none.  Otherwise only the caller's
+        // value is a bound.
         bool bounded = true;
+        double leftOut = 0.0;
         for (int k = 0; k < outer->chance.count; ++k) {
           const ChanceConstraint &c = outer->chance.items[k];
-          if (c.sense != 'G' || c.type != 0 || !(c.prob > 0.0)) bounded = false;
+          if (c.sense != 'G' || c.type != 0) bounded = false;
+          // The margin covers the feasibility tolerance of each probability row.
+          leftOut += (1.0 - c.prob) + 1e-6;
         }
+        if (!(leftOut < 1.0)) bounded = false;
         const double ws = minimise ? outer->results.ws_min : outer->results.ws_max;
         const double v = !bounded ? cut : minimise ? (ws > cut ? ws : cut) : (ws < cut ? ws : cut);
         if (v < 1e30 && v > -1e30) s->opt.sbd_objcutval = v;
