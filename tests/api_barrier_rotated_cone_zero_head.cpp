@@ -88,4 +88,56 @@ TEST(BarrierRotatedConeZeroHead, MixedIntegerOptimumPastTheBranchAtZero) {
   }
 }
 
+// min 0.1 x0 + 2.7 x1 - x3 + 1.5 x4 with 1.6 x0 - 2.9 x2 + 0.8 x5 = -2.4, x0, x3 in [2, 3],
+// x1 in [-2, 1], x4 in [-1, 0], cones 2 x2 x1 >= x0^2 + x3^2 and 2 x5 x4 >= 0.  The second
+// cone holds x4 at 0.  The first needs x1 > 0 and x2 >= 6.5 / x1, which x5 >= 0 pays for
+// through the row: x0 = 2, x3 = 3, x1 -> 0 approach the infimum -2.8 without reaching it.
+// With x1 integer, x1 = 1 gives the optimum 0.2 + 2.7 - 3 = -0.1 (x1 = 0 admits no point).
+void load_unattained_model(KXmodel m) {
+  std::vector<double> c{0.1, 2.7, 0, -1, 1.5, 0}, b{-2.4}, l{2, -2, -1e30, 2, -1, -1e30},
+      u{3, 1, 1e30, 3, 0, 1e30};
+  std::vector<int> beg{0, 1, 1, 2, 2, 2, 3}, idx{0, 0, 0};
+  std::vector<double> val{1.6, -2.9, 0.8};
+  ASSERT_EQ(KXloadLPData(m, 1, 6, KX_MIN, 0.0, c.data(), b.data(), "E", 3, beg.data(), nullptr,
+                         val.data(), idx.data(), l.data(), u.data()),
+            0);
+  int coneBeg[] = {0, 4, 6}, coneCols[] = {2, 1, 0, 3, 5, 4};
+  ASSERT_EQ(KXloadConeData(m, 2, "RR", coneBeg, coneCols), 0);
+}
+
+TEST(BarrierRotatedConeZeroHead, UnattainedInfimumEndsNearIt) {
+  EnvModel em;
+  load_unattained_model(em.model);
+  ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+  int status = -1;
+  EXPECT_EQ(KXoptimize(em.model, KX_METHOD_BARRIER, &status), 0);
+  ASSERT_EQ(status, KX_STATUS_OPTIMAL);
+  double obj = 0.0, x[6] = {0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+  ASSERT_EQ(KXgetPrimalSolution(em.model, x), 0);
+  // A feasible point (within tolerances) whose value is at the infimum.
+  EXPECT_NEAR(obj, -2.8, 1e-4);
+  EXPECT_NEAR(1.6 * x[0] - 2.9 * x[2] + 0.8 * x[5], -2.4, 1e-6 * (1 + std::fabs(x[2])));
+  EXPECT_GE(2 * x[2] * x[1] - x[0] * x[0] - x[3] * x[3], -1e-5);
+  EXPECT_NEAR(x[4], 0.0, 1e-6);
+}
+
+TEST(BarrierRotatedConeZeroHead, MixedIntegerOptimumOverAnUnattainedRelaxation) {
+  for (int presolve : {0, -1}) {
+    SCOPED_TRACE(testing::Message() << "presolve " << presolve);
+    EnvModel em;
+    load_unattained_model(em.model);
+    ASSERT_EQ(KXloadVarType(em.model, "IICIIC"), 0);
+    if (presolve == 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
+    }
+    int status = -1;
+    EXPECT_EQ(KXsolveMIP(em.model, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &obj), 0);
+    EXPECT_NEAR(obj, -0.1, 1e-6);
+  }
+}
+
 }  // namespace

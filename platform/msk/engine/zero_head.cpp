@@ -44,6 +44,30 @@ void set_bounds(Problem &p, int j, double lo, double up) {
   }
 }
 
+// How far outside its cones a near optimal point of the form of bounds may lie, in
+// distance, to stand for the problem as given.
+constexpr double kNearConeMiss = 1e-6;
+
+// The largest distance by which the members of a cone of p at x lie outside it: for a
+// quadratic cone |w| - x1, for a rotated one |w| - sqrt(2 t1 t2) (or the amount a leading
+// member is below 0).  Not divided by the members' size.
+double cone_absolute_miss(const Problem &p, const std::vector<double> &x) {
+  if (x.size() != static_cast<size_t>(p.n)) return HUGE_VAL;
+  double worst = 0.0;
+  for (const Cone &k : p.cones) {
+    const size_t tail = k.type == kRotatedCone ? 2 : 1;
+    if (k.members.size() < tail) continue;
+    double w2 = 0.0;
+    for (size_t q = tail; q < k.members.size(); ++q) w2 += x[k.members[q]] * x[k.members[q]];
+    const double a = x[k.members[0]], b = tail == 2 ? x[k.members[1]] : 0.0;
+    const double head = tail == 2 ? std::sqrt(2.0 * std::max(a, 0.0) * std::max(b, 0.0)) : a;
+    double miss = std::sqrt(w2) - head;
+    if (tail == 2) miss = std::max(miss, -std::min(a, b));
+    if (!(miss <= worst)) worst = miss;
+  }
+  return worst;
+}
+
 bool zero_head(const Problem &p, const Cone &k) {
   return k.type == kRotatedCone && k.members.size() >= 2 &&
          (upper_of(p, k.members[0]) <= 0.0 || upper_of(p, k.members[1]) <= 0.0);
@@ -162,7 +186,15 @@ int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Re
       Result again;
       bool verdict = false;
       if (int rc = solve_reformed(reduced, opt, t0, again, &verdict)) return rc;
-      if (!verdict) return 0;
+      // A first solve that failed outright gives way to a near optimal end of the form of
+      // bounds too: a problem whose optimum is approached but not attained (t1 run out as
+      // t2 goes to 0 in a cone that is kept) ends no better than that in either form.
+      // Near optimal is judged against the size of the point; such a point has members
+      // far out, so it must also meet the cones to an absolute distance.
+      const bool nearOverFailure = res.status == kNumericalFailure &&
+                                   again.status == kNearOptimal &&
+                                   cone_absolute_miss(prob, again.x) <= kNearConeMiss;
+      if (!verdict && !nearOverFailure) return 0;
       restore_zero_head_duals(prob, reduced, again);
       res = std::move(again);
     }

@@ -182,7 +182,17 @@ int after_change(BnbContext *ctx, int score, int resolve, int *added, int *lpSta
   if (boundFromLp && ctx->cut_node_depth == 0 && !ctx->tree_started) raise_bound(ctx, s * ctx->node_lp.objective, x, 9);
   else raise_bound(ctx, Bnew, nullptr, 9);
   int status = 0;
-  if (prop_int_feasible_total(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol, nullptr)) {
+  // An integral point of a model with cones is a solution only when it meets the cones,
+  // with its integers rounded too: a head within the integrality tolerance of 0 against a
+  // huge partner head meets them only before rounding.
+  bool integral = prop_int_feasible_total(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol, nullptr) != 0;
+  if (integral && bnb_point_outside_cones(ctx, x)) integral = false;
+  if (integral) {
+    const int keeps = bnb_rounded_point_keeps_cones(ctx, x);
+    if (keeps < 0) return KXERR_NOT_ENOUGH_MEMORY;
+    integral = keeps > 0;
+  }
+  if (integral) {
     if (lpIntegral) *lpIntegral = 1;
     (void)bnb_new_solution(ctx, x, ctx->node_lp.objective, -1, 1, 0, 0, time_limit(ctx), &status, 6);
   } else {
