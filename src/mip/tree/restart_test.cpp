@@ -115,6 +115,7 @@ int bnb_try_enumeration(BnbContext *ctx, int *code) {
   const double L = T <= -1.0 ? 1.0 : std::min(1.0, std::max(0.1, 0.5 * T));
   const int keptHas = ctx->has_time_limit;
   const double kept = ctx->time_limit;
+  const int keptStop = ctx->stop_request;
   ctx->has_time_limit = 1;
   ctx->time_limit = elapsed + L;
   int exhausted = 0, r = 0;
@@ -136,8 +137,14 @@ int bnb_try_enumeration(BnbContext *ctx, int *code) {
   }
   ctx->has_time_limit = keptHas;
   ctx->time_limit = kept;
-  // 5.
-  if (r == KXERR_TIME_LIMIT_REACHED) return 0;
+  // 5. The enumeration's own short limit ran out: the search goes on as if it had not
+  // run.  A point it found on the way is kept, but the stop that the point's offer
+  // recorded against that short limit is dropped, since the solve's own limit has not
+  // been reached by it (the next poll of the search finds that limit by itself).
+  if (r == KXERR_TIME_LIMIT_REACHED) {
+    if (keptStop == 0 && ctx->stop_request == KXERR_TIME_LIMIT_REACHED) ctx->stop_request = 0;
+    return 0;
+  }
   if (r != 0) {
     *code = r;
     ctx->run_state = 3;
