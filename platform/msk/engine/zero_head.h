@@ -24,7 +24,8 @@ bool zero_head_members_off(const Problem &prob, const std::vector<double> &x, do
 
 // After a solve of prob that ended without an answer or only near optimal (res): solves
 // it once more with those cones written as bounds, and keeps that solve's result when it
-// is a verdict, or near optimal after a first solve without an answer.  t0 is the start of the first solve; 0 or 2001.
+// is a verdict, or near optimal after a first solve without an answer.  t0 is the start
+// of the first solve; 0 or 2001.
 int retry_zero_head_cones(const Problem &prob, const Options &opt, double t0, Result &res);
 
 }  // namespace ipm
