@@ -7,10 +7,12 @@
 #include "mip/mip_cap_branches.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "env/options/mip_options.h"
+#include "mip/mip_pending.h"
 #include "mip/mip_reform.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -164,6 +166,26 @@ bool mip_cap_branch_drops(KXmodel m, const MipCapBranch &b, MipCapDropped *d) {
     if (m->padL[j] > 0.0 || m->padU[j] < 0.0) return false;
     d->zero.push_back(j);
   }
+  return true;
+}
+
+bool mip_cap_store_point(KXmodel model, const std::vector<double> &x, double obj, bool proven, double sense) {
+  MipSolution *s = model->pMipSolution;
+  const int n = model->nVars;
+  if (!s || !s->padX || s->nXLen < n || x.size() < static_cast<size_t>(n)) return false;
+  std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(n));
+  s->dMipObj = obj;
+  s->nMipStatus = proven ? KX_STATUS_OPTIMAL : KX_STATUS_FEASIBLE;
+  s->dBestBound = proven ? obj : -sense * kInf;
+  // The search that judged the model measured another point (or none): the figures
+  // are this one's.
+  double pf = 0.0, pi = 0.0;
+  int nerr = 0;
+  if (mpre_solution_violations(model, &pf, &pi, &nerr, 0, 0) && nerr == 0) {
+    s->dPfeas = pf;
+    s->dIntPfeas = pi;
+  }
+  s->dMipObj = obj;
   return true;
 }
 

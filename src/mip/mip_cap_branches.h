@@ -78,5 +78,10 @@ bool mip_cap_branch_drops(KXmodel m, const MipCapBranch &b, MipCapDropped *d);
 // (2001); a copy that cannot be built or solved leaves out->status at 12.
 int mip_cap_solve_copy(KXmodel model, const MipCapDropped &drop, const MipCapColumn *on, double timeLeft,
                        MipCopyResult *out);
+// Stores a copy's point x (objective obj) as the model's MIP solution: optimal with its
+// objective as the bound when proven, else feasible with an open bound (sense 1 for a
+// minimum, -1 for a maximum), and measures its violations.  False, and nothing stored,
+// when the solution has no room for the point.
+bool mip_cap_store_point(KXmodel model, const std::vector<double> &x, double obj, bool proven, double sense);
 // The seconds left of the MIP time limit in *left (-1: no limit); false when none is.
 bool mip_cap_time_left(KXmodel model, TimeStamp start, double *left);

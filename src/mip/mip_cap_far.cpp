@@ -257,20 +257,7 @@ int judge(KXmodel model, TimeStamp start, int searchStatus) {
     }
   }
   s = model->pMipSolution;
-  if (found) {
-    std::memcpy(s->padX, better.x.data(), sizeof(double) * static_cast<size_t>(n));
-    s->dMipObj = better.obj;
-    s->dBestBound = proven ? better.obj : -sense * kInf;
-    s->nMipStatus = proven ? KX_STATUS_OPTIMAL : KX_STATUS_FEASIBLE;
-    double pf = 0.0, pi = 0.0;
-    int nerr = 0;
-    if (mpre_solution_violations(model, &pf, &pi, &nerr, 0, 0) && nerr == 0) {
-      s->dPfeas = pf;
-      s->dIntPfeas = pi;
-    }
-    s->dMipObj = better.obj;
-    return 0;
-  }
+  if (found && mip_cap_store_point(model, better.x, better.obj, proven, sense)) return 0;
   if (!proven) {
     set_unproven(s, sense);
   } else {

@@ -107,21 +107,7 @@ int judge(KXmodel model, TimeStamp start) {
     s->dBestBound = -sense * kInf;
     return 0;
   }
-  if (found && s->padX && s->nXLen >= model->nVars) {
-    std::memcpy(s->padX, best.x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
-    s->dMipObj = best.obj;
-    s->nMipStatus = proven ? KX_STATUS_OPTIMAL : KX_STATUS_FEASIBLE;
-    s->dBestBound = proven ? best.obj : -sense * kInf;
-    // The search that ended infeasible measured no point: the figures are this one's.
-    double pf = 0.0, pi = 0.0;
-    int nerr = 0;
-    if (mpre_solution_violations(model, &pf, &pi, &nerr, 0, 0) && nerr == 0) {
-      s->dPfeas = pf;
-      s->dIntPfeas = pi;
-    }
-    s->dMipObj = best.obj;
-    return 0;
-  }
+  if (found && mip_cap_store_point(model, best.x, best.obj, proven, sense)) return 0;
   if (!proven) set_open(s);
   return 0;
 }
