@@ -43,6 +43,15 @@ void expect_sbd_unbounded(const Load &load, const int *rowStages, const int *col
   EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
 }
 
+// min -x0 + x2 subject to a x0 - c x1 + x2 <= b, x0 and x1 free, x2 in [0, 1]: unbounded
+// along x0 growing with x1.
+void load_cut_program(KXmodel m, double a, double c, double b) {
+  const double cost[] = {-1, 0, 1}, rhs[] = {b}, lb[] = {-1e30, -1e30, 0}, ub[] = {1e30, 1e30, 1};
+  const int starts[] = {0, 1, 2, 3}, rows[] = {0, 0, 0};
+  const double v[] = {a, -c, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
+}
+
 // min -x + y with x >= 0 (free upwards) in stage 0 and a x + y <= b, y in [0, 1], in
 // stage 1: the optimum is x = b / a, y = 0, objective -b / a.  The first master point
 // is x = 1e9, where the sub-problem's phase-one value is about a * 1e9.
@@ -103,12 +112,7 @@ TEST(SbdTruncatedCut, RepeatedCutAtTheTruncatedBoundIsUnbounded) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.a);
     SCOPED_TRACE(k.infbnd);
-    const auto load = [&k](KXmodel m) {
-      const double cost[] = {-1, 0, 1}, rhs[] = {k.b}, lb[] = {-1e30, -1e30, 0}, ub[] = {1e30, 1e30, 1};
-      const int starts[] = {0, 1, 2, 3}, rows[] = {0, 0, 0};
-      const double v[] = {k.a, -k.c, 1};
-      ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
-    };
+    const auto load = [&k](KXmodel m) { load_cut_program(m, k.a, k.c, k.b); };
     const int rs[] = {1}, cs[] = {0, 0, 1};
     expect_sbd_unbounded(load, rs, cs, k.infbnd);
   }
@@ -130,12 +134,7 @@ TEST(SbdTruncatedCut, IntegerMasterColumnOnTheUnboundedDirection) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.types);
     SCOPED_TRACE(k.infbnd);
-    const auto load = [&k](KXmodel m) {
-      const double cost[] = {-1, 0, 1}, rhs[] = {k.b}, lb[] = {-1e30, -1e30, 0}, ub[] = {1e30, 1e30, 1};
-      const int starts[] = {0, 1, 2, 3}, rows[] = {0, 0, 0};
-      const double v[] = {k.a, -k.c, 1};
-      ASSERT_EQ(KXloadLPData(m, 1, 3, KX_MIN, 0.0, cost, rhs, "L", 3, starts, nullptr, v, rows, lb, ub), 0);
-    };
+    const auto load = [&k](KXmodel m) { load_cut_program(m, k.a, k.c, k.b); };
     const int rs[] = {1}, cs[] = {0, 0, 1};
     expect_sbd_unbounded(load, rs, cs, k.infbnd, k.types);
   }
