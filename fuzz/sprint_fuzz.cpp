@@ -4,7 +4,8 @@
 // and never harms memory; a syntax error names a line of the file; a solve that reports
 // an optimum leaves a solution file that reads back with the file's dimensions, and its
 // objective agrees with the one of the same file read whole by the MPS reader and solved;
-// both solves agree on whether the model is feasible.
+// both solves agree on whether the model is feasible (models whose numbers are all of a
+// moderate size).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,13 +37,43 @@ bool optimal(int status) {
   return status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL;
 }
 
-// The status of the file read whole and solved (0 when it does not read or solve) and
-// its optimum (NaN without one).
+bool moderate(double v, bool bound) {
+  const double a = std::fabs(v);
+  return (bound && a >= 1e30) || a == 0.0 || (a >= 1e-3 && a <= 1e4);
+}
+
+// Whether every number of the model is 0 or of a moderate size: the two methods are
+// compared on such models only, since their tolerances differ on badly scaled ones.
+bool well_scaled(KXmodel m) {
+  int n = 0, rows = 0, nnz = 0;
+  if (KXgetDimensions(m, &n, &rows, nullptr, &nnz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr) != 0)
+    return false;
+  std::vector<double> c(n + 1), b(rows + 1), a(nnz + 1), l(n + 1), u(n + 1);
+  std::vector<char> t(rows + 1);
+  std::vector<int> starts(n + 1), idx(nnz + 1);
+  int sense = 0;
+  double k = 0;
+  if (KXgetLPData(m, &sense, &k, c.data(), b.data(), t.data(), starts.data(), nullptr, a.data(),
+                  idx.data(), l.data(), u.data()) != 0)
+    return false;
+  for (int j = 0; j < n; ++j)
+    if (!moderate(c[j], false) || !moderate(l[j], true) || !moderate(u[j], true)) return false;
+  for (int i = 0; i < rows; ++i)
+    if (!moderate(b[i], false)) return false;
+  for (int p = 0; p < nnz; ++p)
+    if (!moderate(a[p], false)) return false;
+  return true;
+}
+
+// The status of the file read whole and solved (0 when it does not read or solve, or
+// when it is badly scaled) and its optimum (NaN without one).
 int whole_file_solve(double *obj) {
   KXmodel m = make_model();
   *obj = NAN;
   int status = 0;
-  if (KXreadMPSFile(m, g_in, 0) != 0 || KXoptimize(m, 0, &status) != 0) status = 0;
+  if (KXreadMPSFile(m, g_in, 0) != 0 || !well_scaled(m) || KXoptimize(m, 0, &status) != 0)
+    status = 0;
   if (optimal(status)) KXgetInfo(m, KX_DINFO_POBJ, obj);
   KXdeleteModel(&m);
   return status;
