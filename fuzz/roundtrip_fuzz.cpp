@@ -218,10 +218,10 @@ void compare(const Snapshot &x, const Snapshot &y, bool full) {
   if (x.colType != y.colType) fail("column types differ");
   if (!same(x.a, y.a)) fail("matrix entries differ");
   if (!full) {
-    // The KAVOR format carries the names.  A fixed-form row name keeps the blanks of its
+    // The KAVOR format carries the names.  A fixed-form name keeps the blanks of its
     // field, which the KAVOR writer turns into underscores.
-    if ((plain(x.colNames) && x.colNames != y.colNames) ||
-        (!g_fixedNames && plain(x.rowNames) && x.rowNames != y.rowNames))
+    if (!g_fixedNames && ((plain(x.colNames) && x.colNames != y.colNames) ||
+                          (plain(x.rowNames) && x.rowNames != y.rowNames)))
       fail("names differ");
     return;
   }
