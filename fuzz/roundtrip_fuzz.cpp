@@ -15,6 +15,7 @@
 // name (a fixed-form field is read whole) are not written in the free form; and an integer
 // column with bounds 0 and 1 is binary.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,26 @@ struct Snapshot {
   std::vector<double> semiLo, semiHi;
 };
 
+// The column and row names, without blanks around them.
+void take_names(KXmodel model, int longest, Snapshot *s) {
+  std::vector<char> name(static_cast<std::size_t>(longest) + 300);
+  const auto trimmed = [&name]() {
+    std::string t(name.data());
+    const std::size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+  };
+  for (int j = 0; j < s->n; ++j) {
+    name[0] = '\0';
+    KXgetVariableNamej(model, j, name.data());
+    s->colNames.push_back(trimmed());
+  }
+  for (int i = 0; i < s->m; ++i) {
+    name[0] = '\0';
+    KXgetConstraintNamei(model, i, name.data());
+    s->rowNames.push_back(trimmed());
+  }
+}
+
 bool take(KXmodel model, bool full, Snapshot *s) {
   int nnz = 0, qnnz = 0, nameLen = 0, rowNameLen = 0;
   if (KXgetDimensions(model, &s->n, &s->m, nullptr, &nnz, &qnnz, nullptr, nullptr, nullptr,
@@ -90,6 +111,7 @@ bool take(KXmodel model, bool full, Snapshot *s) {
   }
   for (std::size_t i = 0; i < m; ++i) s->b[i] = canon(s->b[i]);
   std::sort(s->a.begin(), s->a.end());
+  take_names(model, std::max(nameLen, rowNameLen), s);
   if (!full) return true;
 
   s->qnnz = qnnz;
@@ -133,22 +155,6 @@ bool take(KXmodel model, bool full, Snapshot *s) {
       s->semiHi[j] = canon(s->semiHi[j]);
     }
   }
-  std::vector<char> name(static_cast<std::size_t>(std::max(nameLen, rowNameLen)) + 300);
-  const auto trimmed = [&name]() {
-    std::string t(name.data());
-    const std::size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
-    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-  };
-  for (int j = 0; j < s->n; ++j) {
-    name[0] = '\0';
-    KXgetVariableNamej(model, j, name.data());
-    s->colNames.push_back(trimmed());
-  }
-  for (int i = 0; i < s->m; ++i) {
-    name[0] = '\0';
-    KXgetConstraintNamei(model, i, name.data());
-    s->rowNames.push_back(trimmed());
-  }
   return true;
 }
 
@@ -162,8 +168,22 @@ bool generated(const std::vector<std::string> &names, const char *fmt) {
   return true;
 }
 
+// True when every name is one the KAVOR format reads back as written: a letter or
+// underscore first, then letters, digits and underscores.
+bool plain(const std::vector<std::string> &names) {
+  for (const std::string &t : names) {
+    if (t.empty() || t.size() > 255 || !(std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_'))
+      return false;
+    for (char ch : t)
+      if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')) return false;
+  }
+  return true;
+}
+
 // Relative tolerance of numbers; 0 asks for the same double.
 double g_tol = 0.0;
+// Whether the model was read from the fixed MPS form.
+bool g_fixedNames = false;
 
 bool same(double x, double y) {
   if (x == y) return true;
@@ -197,7 +217,14 @@ void compare(const Snapshot &x, const Snapshot &y, bool full) {
   if (!same(x.l, y.l) || !same(x.u, y.u)) fail("bounds differ");
   if (x.colType != y.colType) fail("column types differ");
   if (!same(x.a, y.a)) fail("matrix entries differ");
-  if (!full) return;
+  if (!full) {
+    // The KAVOR format carries the names.  A fixed-form name keeps the blanks of its
+    // field, which the KAVOR writer turns into underscores.
+    if (!g_fixedNames && ((plain(x.colNames) && x.colNames != y.colNames) ||
+                          (plain(x.rowNames) && x.rowNames != y.rowNames)))
+      fail("names differ");
+    return;
+  }
   if (!same(x.q, y.q)) fail("quadratic terms differ");
   if (x.nSets != y.nSets || x.setType != y.setType || x.setCard != y.setCard ||
       x.setBeg != y.setBeg || x.setVars != y.setVars)
@@ -242,6 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const bool toMps = (data[0] & 4) == 0;
   const bool fixed = toMps && (data[0] & 8) != 0;
   g_tol = fixed ? 1e-4 : 0.0;
+  g_fixedNames = reader == 1;
   std::FILE *fp = std::fopen(g_in, "wb");
   if (!fp) fail("cannot write input");
   if (size > 1) std::fwrite(data + 1, 1, size - 1, fp);
