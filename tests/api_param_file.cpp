@@ -402,6 +402,12 @@ TEST_F(ParamFiles, ModelFileReadsIntoAnEnvironment) {
     EXPECT_EQ(envI(KX_IPARAM_MIP_NODESELRULE), 3);
     EXPECT_EQ(envI(KX_IPARAM_SPLEX_DPRICING), dpricing == 5 ? pricingBefore : dpricing);
   }
+  // The same with a model-only record after the last value the environment holds, in
+  // either order of the parameter table.
+  const std::string file = path("tail.par");
+  write_file(file, "KX_IPARAM_LP_SCALE = 1\nKX_IPARAM_FMT_ISSQL = 0\n");
+  EXPECT_EQ(KXreadEnvParameter(env, file.c_str()), 0);
+  EXPECT_EQ(envI(KX_IPARAM_LP_SCALE), 1);
 }
 
 TEST_F(ParamFiles, LinesMatchOnlyTheWholeName) {
