@@ -382,6 +382,34 @@ TEST_F(ParamFiles, RefusedValuesAreSkippedAndReported) {
                        "\nOption LP presolve level: 3\n\n");
 }
 
+// A model's file read into an environment: the environment takes every value it
+// holds; the records only a model holds (the objective sense, the stochastic
+// parameters, which the file lists last) are refused and echoed, but do not make the
+// load fail.  A value only a model accepts (dual pricing 5) is refused and skipped.
+TEST_F(ParamFiles, ModelFileReadsIntoAnEnvironment) {
+  for (const int dpricing : {1, 5}) {
+    const std::string file = path("model" + std::to_string(dpricing) + ".par");
+    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_LP_SCALE, 0), 0);
+    ASSERT_EQ(KXsetModelDouParameter(model, KX_DPARAM_SOLVER_FEASTOL, 3e-6), 0);
+    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_MIP_NODESELRULE, 3), 0);
+    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_STOC_NSAMPLE_STAGE, 7), 0);
+    ASSERT_EQ(KXsetModelIntParameter(model, KX_IPARAM_SPLEX_DPRICING, dpricing), 0);
+    ASSERT_EQ(KXwriteModelParameter(model, file.c_str()), 0);
+    const int pricingBefore = envI(KX_IPARAM_SPLEX_DPRICING);
+    EXPECT_EQ(KXreadEnvParameter(env, file.c_str()), 0) << dpricing;
+    EXPECT_EQ(envI(KX_IPARAM_LP_SCALE), 0);
+    EXPECT_EQ(envD(KX_DPARAM_SOLVER_FEASTOL), 3e-6);
+    EXPECT_EQ(envI(KX_IPARAM_MIP_NODESELRULE), 3);
+    EXPECT_EQ(envI(KX_IPARAM_SPLEX_DPRICING), dpricing == 5 ? pricingBefore : dpricing);
+  }
+  // The same with a model-only record after the last value the environment holds, in
+  // either order of the parameter table.
+  const std::string file = path("tail.par");
+  write_file(file, "KX_IPARAM_LP_SCALE = 1\nKX_IPARAM_FMT_ISSQL = 0\n");
+  EXPECT_EQ(KXreadEnvParameter(env, file.c_str()), 0);
+  EXPECT_EQ(envI(KX_IPARAM_LP_SCALE), 1);
+}
+
 TEST_F(ParamFiles, LinesMatchOnlyTheWholeName) {
   const std::string file = path("match.par");
   write_file(file,

@@ -222,8 +222,14 @@ int load_parameters(const Target &t, const char *fileName, int count, ParamInfo 
     const ParamDef *def = par_find(rec.id);
     if (def && def->access == PA_READ_ONLY) continue;
 
-    result = rec.size == 4 ? t.setInt(rec.id, iv) : t.setDou(rec.id, dv);
-    if (rec.description && t.canLog() && echo_record(t, rec, result)) ++echoed;
+    const int set = rec.size == 4 ? t.setInt(rec.id, iv) : t.setDou(rec.id, dv);
+    if (rec.description && t.canLog() && echo_record(t, rec, set)) ++echoed;
+    // A model's file also lists the parameters only a model holds (its own fields and
+    // the stochastic ones); an environment refuses them, and the echo shows that, but
+    // such a record is no value of the environment that failed to load: a file that
+    // KXwriteModelParameter wrote reads into an environment with 0.
+    if (!t.isModel() && def && (def->access == PA_MODEL_ONLY || def->access == PA_STOC)) continue;
+    result = set;
   }
   if (echoed > 0) t.log("\n\n");
   return result;
