@@ -29,7 +29,12 @@ void for_column(const BbLpData *lp, KXmodel model, int j, F f) {
 }
 
 bool nonlinear_row(const BbLpData *lp, int i) { return (lp->rowFlags[i] & 16u) != 0; }
-bool holds_nonlinear(const BbLpData *lp) { return lp->nNonlinearRows > 0 || lp->nlpData != 0; }
+// Quadratic objective terms and cones count as well: the unit-column rule rests on the
+// optimum lying at a vertex of the linear rows, which a curved objective or a cone does
+// not give.
+bool holds_nonlinear(const BbLpData *lp) {
+  return lp->nNonlinearRows > 0 || lp->nlpData != 0 || lp->nonlinearMarked != 0;
+}
 
 bool rhs_integral(double r, double tol) { return r - std::floor(r) < tol; }
 bool ratio_integral(double r, double tol) { return r - std::floor(r) <= tol; }

@@ -372,7 +372,10 @@ void bnb_solve_relaxation(BnbContext *ctx, int *status, double timeLimit, int lp
         case KX_STATUS_LOCAL_INFEASIBLE:
         case KX_STATUS_NUMERICAL_ERROR:
           result = RELAX_INFEASIBLE;
-          if (st == KX_STATUS_LOCAL_INFEASIBLE) ctx->relax_local_infeasible = 1;
+          // Numerical trouble of the local solver over a relaxation not known to be
+          // convex closes the node no more firmly than its "locally infeasible" does.
+          if (st == KX_STATUS_LOCAL_INFEASIBLE || (lp.nonlinearMarked && !lp.convex))
+            ctx->relax_local_infeasible = 1;
           if (w->pMipSolution) w->pMipSolution->nUnproven = 1;
           break;
         case KX_STATUS_UNBOUNDED: result = RELAX_UNBOUNDED; break;
