@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kavor.h"
+#include "stoch/root_mip_limits.h"
 
 struct StocData;
 struct NbdNode;
@@ -116,6 +117,8 @@ struct NbdContext {
   std::vector<double> work1, work2;
   int loads = 0, switches = 0, attempts = 0, rhs_updates = 0;
   NbdTree *tree = nullptr;
+  // The calling model's MIP limits for the root's MIP solves.
+  RootMipLimits root_limits;
 };
 
 // A Benders cut under construction for one node.

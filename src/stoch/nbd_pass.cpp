@@ -68,12 +68,12 @@ int solve_current(StocData *s, NbdNode *n) {
 }
 
 // Solves a node that is not current again, for a pass that needs its primal values:
-// a failure or a missing point is an internal error, but the host's stop request ends
-// the pass with 2023.
+// a failure or a missing point is an internal error, but the host's stop request and
+// a limit the host set end the pass with their codes.
 int resolve_for_primal(StocData *s, NbdNode *n) {
   if (current(n)) return 0;
   const int rc = solve_strict(s, n);
-  if (rc == KXERR_USER_INTERRUPT) return rc;
+  if (rc == KXERR_USER_INTERRUPT || root_limit_reached(rc)) return rc;
   return rc || !(n->flags & NBD_N_PRIMAL) ? KXERR_INTERNAL_ERROR : 0;
 }
 

@@ -41,9 +41,11 @@ int nbd_power_solve(StocData *s, NbdNode *node, int *outcome) {
   int last = 12, n3 = 0, n12 = 0, err = 0;
   const bool lp = s->results.model_class == 10;
   const bool stopped = for_each_setting(s->opt.reopt, lp, [&](const NodeSettings &w) {
-    // The host's stop request ends the attempts (and the run) at once.
-    if (nbd_solve_node(s, node, w.method, w.prelevel, w.scale, w.opttol, w.pivtol) == KXERR_USER_INTERRUPT) {
-      err = KXERR_USER_INTERRUPT;
+    // The host's stop request, and a limit the host set, end the attempts (and the
+    // run) at once.
+    const int rc = nbd_solve_node(s, node, w.method, w.prelevel, w.scale, w.opttol, w.pivtol);
+    if (rc == KXERR_USER_INTERRUPT || root_limit_reached(rc)) {
+      err = rc;
       return true;
     }
     int st = 0;

@@ -139,9 +139,10 @@ bool nbd_mip(const StocData *s, const NbdNode *node) { return s->results.model_c
 int nbd_solve_plain(StocData *s, NbdNode *node, int *outcome, bool *powered) {
   *powered = false;
   int rc = nbd_solve_node(s, node, s->opt.reopt, -1, -1, -1.0, -1.0);
-  // A stop request, and a solve that ran out of memory, end the pass: the status such a
-  // solve left is no verdict on the node.
-  if (rc == KXERR_USER_INTERRUPT || rc == KXERR_NOT_ENOUGH_MEMORY) return rc;
+  // A stop request, a limit the host set and a solve that ran out of memory end the
+  // pass: the status such a solve left is no verdict on the node (a root MIP stopped at
+  // its time limit reports a feasible point, which no round can settle).
+  if (rc == KXERR_USER_INTERRUPT || rc == KXERR_NOT_ENOUGH_MEMORY || root_limit_reached(rc)) return rc;
   if (rc == KXERR_NUMERICAL_INSTABILITY || rc == KXERR_ITERATION_LIMIT_REACHED) {
     *powered = true;
     return nbd_power_solve(s, node, outcome);
@@ -198,6 +199,12 @@ int nbd_phase_one(StocData *s, NbdNode *node, bool mip, int *outcome, bool *done
 }  // namespace
 
 int nbd_solve_node(StocData *s, NbdNode *node, int method, int prelevel, int scale, double opttol, double pivtol) {
+  NbdContext *ctx = static_cast<NbdContext *>(s->nbd_rec);
+  if (ctx && nbd_mip(s, node)) {
+    // The root's MIP takes the calling model's time and branch limits.
+    const int rc = root_apply_mip_limits(s, node->sm->model, true, false, &ctx->root_limits);
+    if (rc) return rc;
+  }
   NodeSettings w{method, prelevel, scale, opttol, pivtol};
   NodeSolveHook hook{nullptr, nullptr, &node->nsolves};
   return node_model_solve(s, node->sm->model, nbd_mip(s, node), s->results.model_class == 10, w, &hook);

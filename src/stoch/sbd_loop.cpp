@@ -9,6 +9,7 @@
 
 #include "model/model.h"
 #include "stoch/node_solve.h"
+#include "stoch/root_mip_limits.h"
 #include "stoch/sbd_records.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stage_blocks.h"
@@ -174,6 +175,7 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
   StocResults &r = s->results;
   *finish = false;
   CutSnapshot last;
+  RootMipLimits limits;
   for (;;) {
     const int o0 = t->ocuts, f0 = t->fcuts;
     t->child_error = 0;
@@ -181,7 +183,10 @@ int passes(StocData *s, SbdContext *ctx, int *solStatus, bool *finish) {
     bool candidateRound = true;
     while (candidateRound) {
       ++t->pass;
-      int rc = sbd_solve_master(s, root);
+      int rc = root->bm ? root_apply_mip_limits(s, root->bm->model, sbd_mip_root(s, root), true, &limits) : 0;
+      if (rc == KXERR_TIME_LIMIT_REACHED)
+        sbd_log(s, 1, "\nTime limit of %g seconds reached before the master solve (pass %d)", limits.budget, t->pass);
+      if (!rc) rc = sbd_solve_master(s, root);
       if (rc) return rc;
       const int st = root->status;
       if (st == 0 || st == 4) {
