@@ -34,6 +34,29 @@
 #include "runtime/guard.h"
 
 #include "mip/mip_solve_drive.h"
+#include "mip/mip_round.h"
+#include "presolve/mip/solution_checks.h"
+
+namespace {
+
+// Whether the point presolve fixed meets the model's rows and cones.  The rows hold to
+// the MIP feasibility tolerance (more loosely with nonlinear rows), as a stored point
+// must; the cones in distance form to that tolerance and at least 1e-6, as the tree
+// takes a relaxation point.  Bounds are not judged: presolve fixes each column inside
+// its bounds, an integer column at an integer within the integrality tolerance.  A row
+// that cannot be evaluated gives no verdict here.  May throw std::bad_alloc.
+bool fixed_point_holds(KXmodel model, const double *x) {
+  if (!x || model->nVars <= 0) return true;
+  const MipOptions *mo = model->pMipOptions;
+  const double tol = mo && mo->dPivotTol > 0.0 ? mo->dPivotTol : 1e-7;
+  double rows = 0.0;
+  if (mip_row_violation(model, x, &rows) &&
+      !(rows < tol || (model->nNLPnnz > 0 && rows < std::fmin(10000.0 * tol, 0.001))))
+    return false;
+  return model->nCones <= 0 || mpre_cone_distance_violation(model, x) < std::fmax(tol, 1e-6);
+}
+
+}  // namespace
 
 namespace mip_drive {
 
@@ -311,6 +334,19 @@ int without_bnb(Drive &d) {
     s->dIntPfeas = pi;
     mip_log(d.report(), "\nInfeasibility of solution: %2.1e", pf);
     mip_log(d.report(), "\nInteger infeasibility of solution: %2.1e\n\n", pi);
+  }
+  // The point is the optimum only when it is a solution: one that breaks a row or a
+  // cone is none, and the host hears of no incumbent.
+  bool holds = true;
+  try {
+    holds = fixed_point_holds(model, s->padX);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (!holds) {
+    s->nMipStatus = KX_STATUS_UNKNOWN;
+    mip_log(d.report(), "The point fixed in MIP presolve violates the model; it is no solution.\n\n");
+    return 0;
   }
   s->nMipStatus = KX_STATUS_OPTIMAL;
   int rc = 0;
