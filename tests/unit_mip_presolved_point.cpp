@@ -36,6 +36,9 @@ TEST(MipPresolvedPoint, OnlyAPointThatHoldsIsTheOptimum) {
       {"row short by 1", {1, 1}, {1, 1}, {1, 1}, 3.0, "", false},
       {"row short by 1e-9", {1, 1}, {1, 2 - 1e-9}, {1, 1}, 3.0, "", true},
       {"row short by 1e-4", {1, 1}, {1, 2 - 1e-4}, {1, 1}, 3.0, "", false},
+      // A residue of a row scaled in presolve counts against the row's size.
+      {"large row short by 5e-4", {1, 1}, {1100, 0}, {1, 1}, 1100.0005, "", true},
+      {"large row short by 1e-2", {1, 1}, {1100, 0}, {1, 1}, 1100.01, "", false},
       // h >= |y|.
       {"Q cone met", {1, 1}, {2, 1}, {}, 0.0, "Q", true},
       {"Q cone on its boundary", {1, 1}, {1, 1}, {}, 0.0, "Q", true},
