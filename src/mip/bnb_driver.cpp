@@ -84,10 +84,9 @@ bool point_integral(Run &r, const double *x, bool *noMemory) {
   const BnbContext *ctx = r.ctx;
   *noMemory = false;
   if (!(ctx->lpPrimalInfeas < ctx->feas_tol &&
-        prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0) ||
-      bnb_point_outside_cones(ctx, x))
+        prop_is_integral(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol) == 0))
     return false;
-  const int keeps = bnb_rounded_point_keeps_cones(ctx, x);
+  const int keeps = bnb_integral_point_keeps_cones(ctx, x);
   if (keeps < 0) {
     r.err = KXERR_NOT_ENOUGH_MEMORY;
     *noMemory = true;

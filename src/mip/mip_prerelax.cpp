@@ -341,9 +341,9 @@ int pre_relax(KXmodel model, int iHeuLevel, int iPreLevel, int iPrintLevel, int 
   if (reduced) KXdeleteModel(&reduced);
   // An improving column without limit makes the model unbounded once it has a feasible
   // point and says nothing when it has none: the search for one point decides between
-  // unbounded and infeasible, on the model as the host gave it.  That search runs on a
-  // copy of the linear data, which holds no sets or semicontinuous columns: a model with
-  // them keeps the open verdict.
+  // unbounded and infeasible, on the model as the host gave it.  The search's copy takes
+  // the sets and semicontinuous columns over as well, so KXsolveMIP settles models with
+  // them; here such a model still keeps the open verdict, which is a sound answer.
   const bool linearOnly = model->nSets <= 0 && model->nSCVars <= 0;
   if (rc == 0 && open && settle && linearOnly) rc = mip_judge_unbounded_verdict(model, callStart);
   return rc;

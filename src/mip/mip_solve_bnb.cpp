@@ -34,6 +34,38 @@
 #include "runtime/guard.h"
 
 #include "mip/mip_solve_drive.h"
+#include "presolve/mip/solution_checks.h"
+
+namespace {
+
+// Whether the point presolve fixed meets the model's rows and cones.  A row holds when
+// its violation is within the MIP feasibility tolerance, and at least 1e-6, times
+// 1 + |rhs|: presolve leaves residues of that size where it scaled a row or made a column
+// integral (more loosely with nonlinear rows, as for a stored point).  The cones hold in
+// distance form to that tolerance and at least 1e-6, as the tree takes a relaxation
+// point.  Bounds are not judged: presolve fixes each column inside its bounds, an integer
+// column at an integer within the integrality tolerance.  Rows that cannot be evaluated
+// give no verdict here.  May throw std::bad_alloc.
+bool fixed_point_holds(KXmodel model, const double *x) {
+  if (!x || model->nVars <= 0) return true;
+  const MipOptions *mo = model->pMipOptions;
+  const double tol = std::fmax(mo && mo->dPivotTol > 0.0 ? mo->dPivotTol : 1e-7, 1e-6);
+  const int m = model->nCons > 0 ? model->nCons : 0;
+  std::vector<double> r(static_cast<size_t>(m) + 1, 0.0);
+  int failures = 0;
+  if (m > 0 && nlp_constraint_values(model, x, r.data(), &failures, 0, 0) == 0 && failures == 0) {
+    const double loose = model->nNLPnnz > 0 ? std::fmax(tol, std::fmin(10000.0 * tol, 0.001)) : tol;
+    for (int i = 0; i < m; ++i) {
+      const char t = model->pachConTypes ? model->pachConTypes[i] : 'E';
+      const double v = t == 'E' ? std::fabs(r[i]) : t == 'L' ? -r[i] : t == 'G' ? r[i] : 0.0;
+      const double b = model->padB ? std::fabs(model->padB[i]) : 0.0;
+      if (!(v <= loose * (1.0 + b))) return false;
+    }
+  }
+  return model->nCones <= 0 || mpre_cone_distance_violation(model, x) < tol;
+}
+
+}  // namespace
 
 namespace mip_drive {
 
@@ -311,6 +343,19 @@ int without_bnb(Drive &d) {
     s->dIntPfeas = pi;
     mip_log(d.report(), "\nInfeasibility of solution: %2.1e", pf);
     mip_log(d.report(), "\nInteger infeasibility of solution: %2.1e\n\n", pi);
+  }
+  // The point is the optimum only when it is a solution: one that breaks a row or a
+  // cone is none, and the host hears of no incumbent.
+  bool holds = true;
+  try {
+    holds = fixed_point_holds(model, s->padX);
+  } catch (const std::bad_alloc &) {
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  if (!holds) {
+    s->nMipStatus = KX_STATUS_UNKNOWN;
+    mip_log(d.report(), "The point fixed in MIP presolve violates the model; it is no solution.\n\n");
+    return 0;
   }
   s->nMipStatus = KX_STATUS_OPTIMAL;
   int rc = 0;

@@ -186,9 +186,8 @@ int after_change(BnbContext *ctx, int score, int resolve, int *added, int *lpSta
   // with its integers rounded too: a head within the integrality tolerance of 0 against a
   // huge partner head meets them only before rounding.
   bool integral = prop_int_feasible_total(&ctx->ipdata, x, ctx->int_tol, ctx->rel_int_tol, nullptr) != 0;
-  if (integral && bnb_point_outside_cones(ctx, x)) integral = false;
   if (integral) {
-    const int keeps = bnb_rounded_point_keeps_cones(ctx, x);
+    const int keeps = bnb_integral_point_keeps_cones(ctx, x);
     if (keeps < 0) return KXERR_NOT_ENOUGH_MEMORY;
     integral = keeps > 0;
   }

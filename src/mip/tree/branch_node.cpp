@@ -191,6 +191,9 @@ int bnb_branch_node(BnbContext *ctx, const NodeTurn &turnIn, int *stop, int *sta
       count = secondary;
       secondary = 0;
     }
+    // The rounding is asked first here: a point whose rounded integers leave a cone is
+    // split on the integer that hid the violation, even when the point itself lies
+    // outside a cone; only a point that cannot be split so is left without an answer.
     // A cone test without memory counts as failed: branching is sound either way.
     if (count == 0 && bnb_rounded_point_keeps_cones(ctx, ctx->node_lp.x) != 1) {
       count = branch_on_snapped_integer(ctx, secondary);

@@ -360,8 +360,7 @@ int node_probe_child(BnbContext *ctx, int col, int value, int mode, SbProbeOut *
       // An integral child point is a solution only inside the cones, and only when its
       // integers at their nearest integers keep them; otherwise the child stays open
       // and its own node decides.
-      if (out->frac_count == 0 && ctx->lpPrimalInfeas <= kTol && !bnb_point_outside_cones(ctx, xOut) &&
-          bnb_rounded_point_keeps_cones(ctx, xOut) == 1)
+      if (out->frac_count == 0 && ctx->lpPrimalInfeas <= kTol && bnb_integral_point_keeps_cones(ctx, xOut) == 1)
         return 1;
       // The rounding heuristic on the child's fractional point.
       {

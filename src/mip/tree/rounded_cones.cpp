@@ -39,6 +39,13 @@ bool bnb_point_outside_cones(const BnbContext *ctx, const double *x) {
   return !(mpre_cone_distance_violation(w, x) < std::max(ctx->feas_tol, 1e-6));
 }
 
+int bnb_integral_point_keeps_cones(const BnbContext *ctx, const double *x) {
+  // The point's own test comes first: a point outside a cone is no solution whatever
+  // its rounding does, and needs no memory to say so.
+  if (bnb_point_outside_cones(ctx, x)) return 0;
+  return bnb_rounded_point_keeps_cones(ctx, x);
+}
+
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x) {
   const BbIpData &ip = ctx->ipdata;
   if (!ip.intCols || !x) return -1;

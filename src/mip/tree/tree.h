@@ -53,6 +53,11 @@ int bnb_rounded_point_keeps_cones(const BnbContext *ctx, const double *x);
 // the feasibility tolerance, and at least 1e-6 (never without cones).  Such a relaxation
 // point is no answer: it is neither a solution nor a sound verdict on its node.
 bool bnb_point_outside_cones(const BnbContext *ctx, const double *x);
+// Whether an integral point is a solution as far as the working model's cones go: 1
+// when the point lies inside them and its rounded integers keep them (always without
+// cones), 0 when the point lies outside a cone or its rounding leaves one, -1 when it
+// lies inside but there was no memory for the rounded point.
+int bnb_integral_point_keeps_cones(const BnbContext *ctx, const double *x);
 // The integer column whose value lies strictly inside its integer range and furthest
 // from its nearest integer (a nonzero distance), or -1 when there is none.
 int bnb_furthest_from_integer(const BnbContext *ctx, const double *x);
