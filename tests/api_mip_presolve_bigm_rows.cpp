@@ -249,3 +249,36 @@ TEST(MipPresolveBigMRows, BinaryInheritingATolerancePartOfItsPivotColumnKeepsIts
     solve_at_level(em.model, lp, level, -11.1852960347);
   }
 }
+
+TEST(MipPresolveBigMRows, CutBinaryKnapsackKeepsItsRightHandSideExactUnderBigMRows) {
+  // Two binaries z0, z1 switch rows with coefficients -1e7, and z0/3 + 2 z1/3 <= 0.98
+  // keeps one of them at 0.  Presolve cuts that row's coefficients to its slack 0.02,
+  // makes the row z0 + z1 = 1 and puts z0 = 1 - z1 into the big-M rows.  A right-hand
+  // side left at 0.02 (1 - 5e-15) moved those rows by 5e-8 each and cut off z1 = 1,
+  // where x0 + x1 = 3 is needed: the solve answered 2 at z = (1, 0).  The optimum is -2
+  // at x = (0, 3, 4, 5), z = (0, 1).
+  const int levels[] = {-1, 2 | 16 | 32, 1022, 1023};
+  for (const int level : levels) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    EnvModel em;
+    const std::string path = std::string(KAVOR_TEST_DATA) + "/mip_bigm_cut_knapsack.mps";
+    ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+    // The integrality tests at 1e-12 keep a binary at 1e-6, which switches a row by 10,
+    // from reaching below the optimum.
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, 1e-12), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELINTTOL, 1e-12), 0);
+    const mpstest::Snapshot s = mpstest::take(em.model);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
+    const Result r = solve(em.model);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+    EXPECT_NEAR(r.obj, -2.0, 1e-6);
+    ASSERT_EQ(static_cast<int>(r.x.size()), s.n);
+    std::vector<double> act(s.m, 0.0);
+    for (int j = 0; j < s.n; ++j)
+      for (const auto &e : mpstest::column(s, j)) act[e.first] += e.second * r.x[j];
+    for (int i = 0; i < s.m; ++i) EXPECT_LE(act[i], s.b[i] + 1e-6) << "row " << i;
+  }
+}
