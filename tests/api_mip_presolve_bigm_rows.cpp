@@ -249,3 +249,67 @@ TEST(MipPresolveBigMRows, BinaryInheritingATolerancePartOfItsPivotColumnKeepsIts
     solve_at_level(em.model, lp, level, -11.1852960347);
   }
 }
+
+namespace {
+
+// Reads the model `file` of the test data folder, solves it at MIP presolve level
+// `level` (-1: the default) and expects the optimum with every row met at the point.
+void solve_file_at_level(const char *file, int level, double optimum, double intTol) {
+  EnvModel em;
+  const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+  ASSERT_EQ(KXreadMPSFile(em.model, path.c_str(), 0), 0);
+  if (intTol > 0.0) {
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, intTol), 0);
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELINTTOL, intTol), 0);
+  }
+  if (level >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+  }
+  const mpstest::Snapshot s = mpstest::take(em.model);
+  const Result r = solve(em.model);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(r.obj, optimum, 1e-6);
+  ASSERT_EQ(static_cast<int>(r.x.size()), s.n);
+  std::vector<double> act(s.m, 0.0);
+  for (int j = 0; j < s.n; ++j)
+    for (const auto &e : mpstest::column(s, j)) act[e.first] += e.second * r.x[j];
+  for (int i = 0; i < s.m; ++i) {
+    if (s.rowTypes[i] == 'E') EXPECT_NEAR(act[i], s.b[i], 1e-6) << "row " << i;
+    else if (s.rowTypes[i] == 'G') EXPECT_GE(act[i], s.b[i] - 1e-6) << "row " << i;
+    else EXPECT_LE(act[i], s.b[i] + 1e-6) << "row " << i;
+  }
+}
+
+}  // namespace
+
+TEST(MipPresolveBigMRows, CutBinaryRowKeepsItsRightHandSideExact) {
+  struct Case {
+    const char *file;
+    double optimum, intTol;
+    std::vector<int> levels;
+  };
+  const Case cases[] = {
+      // Two binaries z0, z1 switch rows with coefficients -1e7, and z0/3 + 2 z1/3 <= 0.98
+      // keeps one of them at 0.  Presolve cuts that row's coefficients to its slack
+      // 0.02, makes the row z0 + z1 = 1 and puts z0 = 1 - z1 into the big-M rows.  A
+      // right-hand side left at 0.02 (1 - 5e-15) moved those rows by 5e-8 each and cut
+      // off z1 = 1, where x0 + x1 = 3 is needed: the solve answered 2 at z = (1, 0).  The
+      // optimum is -2 at x = (0, 3, 4, 5), z = (0, 1).  The integrality tests at 1e-12
+      // keep a binary at 1e-6, which switches a row by 10, from reaching below it.
+      {"mip_bigm_cut_knapsack.mps", -2.0, 1e-12, {-1, 2 | 16 | 32, 1022, 1023}},
+      // Presolve shifts x3 by a bound that holds only to 5e-9 and makes x3 a binary w
+      // through x3 = 4 + 3.5 w, so that -1e6 x1 - 3 x3 <= -12 reads
+      // 1e6 x1 + 10.5 w >= 1.5e-8.  The 1.5e-8 is the rounding of the shift, and
+      // x1 = w = 0 meets the row to it; cut to the right-hand side the row became
+      // x1 + w >= 1, and with it x0 = 1 and the answer 4.5.  The optimum is 1 at
+      // x = (0, 0, -1, 4, -1, 2, 1).
+      {"mip_bigm_shifted_residue.mps", 1.0, 0.0, {-1, 2 | 8, 1022}},
+  };
+  for (const Case &c : cases) {
+    for (const int level : c.levels) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, c.intTol);
+    }
+  }
+}

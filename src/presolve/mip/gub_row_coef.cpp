@@ -46,15 +46,30 @@ int gub_row_coef_tighten(MipPresolveCtx *ctx, MipPresolveCounts *counts, int i, 
     else P += c;
   }
   int changed = 0;
-  // Coefficients above the complemented right-hand side.
+  // Coefficients above the complemented right-hand side.  Cutting them leaves the
+  // complemented right-hand side at d, so the new right-hand side is taken from d and
+  // the new coefficients rather than from the running differences rhs - (a - a'): those
+  // differences of nearly equal values leave a row such as 1/3 x + 2/3 y <= 0.98 as
+  // 0.02 x + 0.02 y <= 0.02 (1 - 5e-15), and that relative error, small as it is, is
+  // multiplied by every big-M coefficient the row is later substituted into.
+  // A complemented right-hand side within the feasibility tolerance of 0 asks for
+  // nothing that a point within the tolerance must give: 1e6 x + 10.5 y >= 1.5e-8 holds
+  // at x = y = 0 to 1.5e-8, and cut to 1.5e-8 x + 1.5e-8 y >= 1.5e-8 it would say
+  // x + y >= 1.  Such a row is cut with d taken as 0, which leaves it empty.
   if (m > d + eps && d >= 0.0) {
+    const double cut = d <= eps ? 0.0 : d;
+    double lowSum = 0.0;
     for (const LiveEntry &e : row) {
-      if (!(std::fabs(e.a) > d + eps * (std::fabs(d) + 1.0))) continue;
-      const double a2 = e.a > 0 ? d : -d;
-      if (t * e.a < 0) ctx->rhs[i] -= e.a - a2;
-      write_coef(ctx, counts, i, e.col, a2);
-      changed = 1;
+      double a2 = e.a;
+      if (std::fabs(e.a) > d + eps * (std::fabs(d) + 1.0)) {
+        a2 = e.a > 0 ? cut : -cut;
+        write_coef(ctx, counts, i, e.col, a2);
+        changed = 1;
+        if (std::fabs(a2) < mpre_zero_tol(ctx)) a2 = 0.0;
+      }
+      if (t * a2 < 0) lowSum += t * a2;
     }
+    if (changed) ctx->rhs[i] = t * (cut + lowSum);
   }
   if (!changed && m > P + eps * (std::fabs(P) + 1.0)) {
     // A column whose coefficient exceeds the slack keeps its favourable value.
