@@ -413,8 +413,9 @@ TEST(MipPresolveDriver, EveryColumnRemoved) {
   pre_record_free(&rec);
 }
 
-// Rounding is one step back inside the bounds; a point left outside them is violated.
-// A 'Q' cone with a negative head is violated; an 'R' cone needs both heads >= 0.
+// Rounding is one step back inside the bounds; a point left outside them is not
+// measured there (rows and cones only).  A 'Q' cone with a negative head is violated by
+// its size; an 'R' cone needs both heads >= 0.
 TEST(MipSolutionChecks, RoundingStepAndCones) {
   Model md;
   kxtest::DenseLp lp;
@@ -428,14 +429,14 @@ TEST(MipSolutionChecks, RoundingStepAndCones) {
   double in[3] = {0.2, 1, 2}, out[3] = {0, 0, 0}, obj = 0, viol = 0;
   ASSERT_EQ(mpre_round_mip_solution(md.m, in, out, &obj, &viol), 0);
   EXPECT_EQ(out[0], 1.0);  // one step, not a clamp
-  EXPECT_NEAR(viol, 1.0, 1e-12);
+  EXPECT_EQ(viol, 0.0);     // 1 below its bound, the row met
   const int beg[2] = {0, 3};
   const int cols[3] = {0, 1, 2};
   ASSERT_EQ(KXloadConeData(md.m, 1, "Q", beg, cols), 0);
   ASSERT_EQ(KXloadVarType(md.m, "CCC"), 0);
   double pt[3] = {-3, 1, 2};
   ASSERT_EQ(mpre_round_mip_solution(md.m, pt, nullptr, &obj, &viol), 0);
-  EXPECT_NEAR(viol, 3.0 + std::sqrt(5.0), 1e-12);  // the cone outweighs the bound (5)
+  EXPECT_NEAR(viol, 3.0, 1e-12);  // max(-x0, sqrt(5 - 0)); the bound miss (5) is not measured
   Model rm;
   lp.l = {-10, -10, -10};
   ASSERT_EQ(rm.load(lp, "CCC"), 0);

@@ -191,7 +191,12 @@ void mip_resolve_linear(KXmodel model, const ResolveParams &params, int *status)
     (void)KXoptimize(model, method, &st);
   }
   (void)KXsetModelIntParameter(model, KX_IPARAM_LP_SCALE, params.lpScale());
-  if (troubled(st))
-    (void)KXoptimize(model, method == 0 ? KX_METHOD_DUAL_SIMPLEX : KX_METHOD_AUTO, &st);
+  // The last try is the dual simplex after the library's own choice, and the library's
+  // choice after a given method.  A model with cones has no simplex (the optimizer
+  // answers 2006, which would end the caller as an error rather than a fixing without
+  // a point): after the library's choice it has no further try.
+  const bool cones = model->nCones > 0;
+  if (troubled(st) && !(cones && method == KX_METHOD_AUTO))
+    (void)KXoptimize(model, method == KX_METHOD_AUTO && !cones ? KX_METHOD_DUAL_SIMPLEX : KX_METHOD_AUTO, &st);
   *status = st;
 }

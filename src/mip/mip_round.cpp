@@ -31,6 +31,14 @@ bool mip_row_violation(KXmodel model, const double *x, double *viol) {
   return true;
 }
 
+bool mip_point_violation(KXmodel model, const double *x, double *viol) {
+  double worst = 0.0;
+  if (!mip_row_violation(model, x, &worst)) return false;
+  const int n = model->nVars > 0 ? model->nVars : 0;
+  for (int j = 0; j < n; ++j) worst = std::max({worst, model->padL[j] - x[j], x[j] - model->padU[j]});
+  *viol = std::max(worst, mpre_cone_violation(model, x));
+  return true;
+}
 
 int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, double *obj,
                             double *viol) {
@@ -46,15 +54,13 @@ int mpre_round_mip_solution(KXmodel model, const double *xin, double *xout, doub
     else if (v > model->padU[j]) v -= 1.0;
     x[j] = v;
   }
-  // A rounded point outside its bounds is violated by that much.
-  double boundViol = 0.0;
-  for (int j = 0; j < n; ++j)
-    boundViol = std::max({boundViol, model->padL[j] - x[j], x[j] - model->padU[j]});
+  // The measure is the rows' and the cones'; a column left outside its bounds is the
+  // caller's to test (mip_point_violation).
   double rowViol = 0.0, value = 0.0;
   if (!mip_row_violation(model, x.data(), &rowViol) || KXcalcObjFunc(model, x.data(), &value) != 0)
     return 1;
   *obj = value;
-  *viol = std::max({rowViol, boundViol, mpre_cone_violation(model, x.data())});
+  *viol = std::max(rowViol, mpre_round_cone_violation(model, x.data()));
   if (xout) std::memcpy(xout, x.data(), sizeof(double) * static_cast<size_t>(n));
   return 0;
 }

@@ -75,6 +75,12 @@ bool repair(KXmodel m, MipSolution *s, int *err) {
     *err = rc;
     return false;
   }
+  // A rounded point that misses a bound, a row or a cone is re-solved; one that meets
+  // all of them is the repaired point.
+  if (!mip_point_violation(m, x.data(), &viol)) {
+    *err = KXERR_NUMERICAL_INSTABILITY;
+    return false;
+  }
   if (viol > tol) {
     if (m->nQCnnz > 0 || m->nNLPnnz > 0 || m->nNLPobj > 0) return false;
     int continuous = 0;

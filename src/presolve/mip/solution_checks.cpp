@@ -88,6 +88,16 @@ double mpre_cone_violation(KXmodel m, const double *x) {
   });
 }
 
+double mpre_round_cone_violation(KXmodel m, const double *x) {
+  return worst_cone(m, x, false, [](bool rot, double x0, double x1, double sq) {
+    double v = std::max({0.0, -x0, rot ? -x1 : 0.0});
+    const double h0 = std::max(0.0, x0);
+    const double head = rot ? 2.0 * h0 * std::max(0.0, x1) : h0 * h0;
+    if (sq > head) v = std::max(v, std::sqrt(sq - head));
+    return v;
+  });
+}
+
 double mpre_cone_distance_violation(KXmodel m, const double *x) {
   return worst_cone(m, x, true, [](bool rot, double x0, double x1, double sq) {
     if (!rot) return std::sqrt(sq) - x0;

@@ -8,6 +8,12 @@
 // for an 'R' cone the larger of -x0, -x1 and sqrt(||tail||^2 - 2 x0 x1).
 double mpre_cone_violation(KXmodel model, const double *x);
 
+// The cone term of a rounded point: the square root of the tail's excess over the head
+// term, x0^2 for a 'Q' cone and 2 x0 x1 for an 'R' cone, sqrt(||tail||^2 - head) when
+// positive.  A negative head is violated by at least its size; it enters the head term
+// as 0.
+double mpre_round_cone_violation(KXmodel model, const double *x);
+
 // The same cones measured as distances, for tests against a feasibility tolerance: an
 // 'R' cone 2 x0 x1 >= ||tail||^2 (x0, x1 >= 0) is the 'Q' cone
 // (x0 + x1) / sqrt 2 >= ||((x0 - x1) / sqrt 2, tail)||, so its violation is
