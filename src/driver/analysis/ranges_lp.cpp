@@ -197,7 +197,8 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
   // problem (the one the factor belongs to, or the scaling of an unscaled work): in
   // the model's terms an entry shrinks or grows with the scales of the entering and
   // the basic variable, and a badly scaled model would otherwise lose entries that
-  // limit the move.
+  // limit the move.  An entry above the tolerance in the model's own terms limits the
+  // move as well, however small it is in the scaled problem.
   const double enterScale = scale[index >= 0 ? n + index : -1 - index];
   int cnt = 0;
   const int rc = opt_ftran_sparse(m, static_cast<int>(ri.size()), ri.data(), rv.data(), &cnt,
@@ -213,7 +214,7 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
     double d = w.outValue[k];
     if (p < 0 || p >= rows || map[p] == 0) continue;
     const int v = map[p] - 1;
-    if (std::fabs(d) * enterScale <= tau * scale[v]) continue;
+    if (std::fabs(d) <= tau && std::fabs(d) * enterScale <= tau * scale[v]) continue;
     double lo, hi, value;
     if (v < n) {
       if (column_nonlinear(m, v)) {
