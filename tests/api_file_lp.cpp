@@ -370,6 +370,25 @@ TEST(FileLp, WeightedPhaseOnePassesProveNothing) {
   expect_file_cases(cases, "large.mps", 1e-9, dir);
 }
 
+// Badly scaled rows on which a barrier solve of the working set ends "optimal" short of
+// its optimum: no column of the file then prices out against its duals.  The runs ended
+// "optimal" at -232.5 and -364.5 (optimum -584.5), and called the models with a row of
+// coefficient 1.1e-10 infeasible.  A pass that finds no column now checks the working
+// set by the primal simplex method before it ends a phase (in Phase I first whether it
+// meets every row with the artificial columns closed).
+TEST(FileLp, PassesWithoutColumnsCheckTheWorkingSetBySimplex) {
+  TempDir dir;
+  const struct {
+    const char *file;
+    double optimum;
+  } models[] = {{"lp_agreed_small_dj_2.mps", -584.5},
+                {"lp_agreed_small_dj_3.mps", -584.5},
+                {"file_lp_tiny_row.mps", 1428284828736.91},
+                {"file_lp_tiny_row_2.mps", 1063248348359.68}};
+  for (const auto &m : models)
+    expect_file_case(data_path(m.file), m.optimum, 1e-6 * std::fabs(m.optimum), dir);
+}
+
 // A column whose lower bound lies above its upper bound has no value: the model is
 // infeasible, as the simplex method on the whole file says, and no solution file is
 // written.  The runs ended with 2594 (a working model that no solve could start).

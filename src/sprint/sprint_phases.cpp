@@ -102,6 +102,54 @@ int price_and_merge(SprintRun *run, double w, int *found) {
   return *found ? sprint_merge_sets(run->work, fresh.set) : 0;
 }
 
+// Gives the artificial columns back their infinite upper bound.
+int open_artificials(SprintRun *run) {
+  const int A = run->artificialCount;
+  std::vector<int> cols(A);
+  std::vector<double> upper(A, SPRINT_INF);
+  for (int k = 0; k < A; ++k) cols[k] = k;
+  return KXmodifyUpperBounds(run->model, A, cols.data(), upper.data());
+}
+
+// The barrier solves of the working model can end "optimal" short of the optimum on
+// badly scaled rows (a reduced cost of -4e-9 beside entries of 1e10 is taken for
+// rounding), and then no column of the file prices out against their duals although
+// the working set itself still holds a better point.  Before a pass that found no
+// column may end a phase, the working set is solved once more by the primal simplex
+// method with structural costs mu * c_j (in Phase I first with the artificial columns
+// closed, below), its solution becomes the record, and the file is priced again
+// against its duals; *found tells whether that pricing found columns.
+// Each such check either ends the phase or grows the working set, so it cannot repeat
+// without bound.
+int recheck_by_simplex(SprintRun *run, double mu, double w, int *found) {
+  *found = 0;
+  if (run->work->count == 0) return 0;
+  int rc = 0;
+  if ((rc = append_working_set(run, mu)) != 0) return rc;
+  if (!run->phase1Over) {
+    // Where only a column value of 1e10 meets a row of coefficient 1e-10, that column
+    // prices at -M * 1e-10 against the artificial of the row, below what any solve
+    // tells from zero, and the artificial stays positive.  The working set is asked
+    // directly whether it meets every row with the artificial columns closed; when it
+    // does, its point becomes the record and the caller ends Phase I.
+    int status = KX_STATUS_UNKNOWN;
+    if ((rc = sprint_close_artificials(run)) != 0 ||
+        (rc = KXoptimize(run->model, KX_METHOD_PRIMAL_SIMPLEX, &status)) != 0)
+      return rc;
+    if (status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) {
+      if ((rc = sprint_collect_solution(run->model, run->work->index, run->record,
+                                        run->artificialCount, status)) != 0)
+        return rc;
+      return delete_working_set(run);
+    }
+    if ((rc = open_artificials(run)) != 0) return rc;
+  }
+  if ((rc = solve_and_collect(run, KX_METHOD_PRIMAL_SIMPLEX)) != 0 ||
+      (rc = delete_working_set(run)) != 0)
+    return rc;
+  return price_and_merge(run, w, found);
+}
+
 bool has_crossed_bounds(const SprintColumnSet *set) {
   for (int k = 0; k < set->count; ++k)
     if (set->lower[k] > set->upper[k]) return true;
@@ -200,6 +248,10 @@ int sprint_phase1(SprintRun *run, double w, int resolve) {
   int found = 0;
   int rc = price_and_merge(run, w, &found);
   if (rc) return rc;
+  if (!found && w == 0.0 && !sprint_artificials_zero(run->record, zero)) {
+    // About to call the model infeasible on the duals of a barrier solve.
+    if ((rc = recheck_by_simplex(run, 0.0, w, &found)) != 0) return rc;
+  }
   if (!found && sprint_artificials_zero(run->record, zero)) {
     // The last solve is feasible already (the artificial-only start can be): Phase I
     // is over, and Phase II prices against the duals of that point with the true costs.
@@ -265,6 +317,7 @@ int sprint_phase2(SprintRun *run) {
   int found = 0;
   int rc = price_and_merge(run, 1.0, &found);
   if (rc) return rc;
+  if (!found && (rc = recheck_by_simplex(run, 1.0, 1.0, &found)) != 0) return rc;
   if (!found) {
     sprint_print(run->model, "Could not find any more promising columns\n\n");
     print_objective(run, "Final objective :");
