@@ -2,6 +2,7 @@
 // MIP solution and the MIP is solved again, up to a given number of times (K-best), or
 // once with the row left in the model (next-best).
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -129,43 +130,49 @@ int k_best(KXmodel model, const char *pszFname, KXmipCallbackFunc_t cb, void *cb
   const int rowsBefore = model->nCons;
 
   int err = 0, added = 0;
-  for (int k = 0;;) {
-    const NoGood g = no_good_row(model);
-    if (g.cols.empty()) break;
-    err = add_no_good(model, g);
-    if (err) break;
-    ++added;
-    err = solve_again(model, nullptr, start);
-    // A solve that ends on a limit may still leave a point worth keeping.
-    if (kept.status == KX_STATUS_FEASIBLE && usable(model->pMipSolution)) {
-      const double found = model->pMipSolution->dMipObj * sense;
-      if (haveBetter ? found < better.obj * sense : found <= kept.obj * sense) {
-        better = keep_point(model->pMipSolution, n);
-        haveBetter = true;
+  // A failed allocation in the loop (the no-good row, the callback's copy of the point,
+  // a file name) ends the search as any other error does: the rows still go again.
+  try {
+    for (int k = 0;;) {
+      const NoGood g = no_good_row(model);
+      if (g.cols.empty()) break;
+      err = add_no_good(model, g);
+      if (err) break;
+      ++added;
+      err = solve_again(model, nullptr, start);
+      // A solve that ends on a limit may still leave a point worth keeping.
+      if (kept.status == KX_STATUS_FEASIBLE && usable(model->pMipSolution)) {
+        const double found = model->pMipSolution->dMipObj * sense;
+        if (haveBetter ? found < better.obj * sense : found <= kept.obj * sense) {
+          better = keep_point(model->pMipSolution, n);
+          haveBetter = true;
+        }
       }
-    }
-    if (err) break;
-    if (!usable(model->pMipSolution)) break;
-    ++k;
-    if (pszFname) {
-      const std::string name = base + "_" + std::to_string(static_cast<unsigned>(k)) + ".sol";
-      (void)KXwriteSolutionOfType(model, name.c_str(), 1);
-    }
-    if (cb) {
-      std::vector<double> x(model->pMipSolution->padX, model->pMipSolution->padX + n);
-      x.push_back(0.0);
-      const double obj = model->pMipSolution->dMipObj;
-      int stop;
-      {
-        HostCallScope scope(model);
-        stop = cb(model, cbData, obj, x.data());
+      if (err) break;
+      if (!usable(model->pMipSolution)) break;
+      ++k;
+      if (pszFname) {
+        const std::string name = base + "_" + std::to_string(static_cast<unsigned>(k)) + ".sol";
+        (void)KXwriteSolutionOfType(model, name.c_str(), 1);
       }
-      if (stop) {
-        err = KXERR_USER_INTERRUPT;
-        break;
+      if (cb) {
+        std::vector<double> x(model->pMipSolution->padX, model->pMipSolution->padX + n);
+        x.push_back(0.0);
+        const double obj = model->pMipSolution->dMipObj;
+        int stop;
+        {
+          HostCallScope scope(model);
+          stop = cb(model, cbData, obj, x.data());
+        }
+        if (stop) {
+          err = KXERR_USER_INTERRUPT;
+          break;
+        }
       }
+      if (k >= nMaxSols) break;
     }
-    if (k >= nMaxSols) break;
+  } catch (const std::bad_alloc &) {
+    err = KXERR_NOT_ENOUGH_MEMORY;
   }
   // The added rows go again, the last one first.
   for (int r = added - 1; r >= 0; --r) {

@@ -347,8 +347,12 @@ KXAPI KXmodel KXcopyModel(KXmodel pModel, int *pnErrorcode) {
   return make_copy(pModel, pnErrorcode, [&](KXmodel dst) { return fill_plain(dst, pModel); });
 }
 
-KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
-                                  const int *paiColPerm, int *pnErrorcode, void *pChanges) {
+namespace {
+
+// The body of KXcopyPermutedModel; the checks and the change record's values allocate,
+// so the caller turns a failed allocation into 2001.
+KXmodel copy_permuted(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
+                      const int *paiColPerm, int *pnErrorcode, void *pChanges) {
   int dummy = 0;
   int &rc = pnErrorcode ? *pnErrorcode : dummy;
   if (!pModel || !pModel->pEnv) {
@@ -382,13 +386,30 @@ KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiR
   // Handed the stochastic structure, the copy receives the current values of the
   // mapped stochastic parameters, at the copy's positions of their rows and columns.
   if (copy && pChanges) {
-    const int m = pModel->nCons, n = pModel->nVars;
-    std::vector<int> rowInv(static_cast<size_t>(std::max(m, 1))), colInv(static_cast<size_t>(std::max(n, 1)));
-    for (int i = 0; i < m; ++i) rowInv[paiRowPerm[i]] = i;
-    for (int j = 0; j < n; ++j) colInv[paiColPerm[j]] = j;
-    rc = spc_apply_spar_core_values(static_cast<StocStruct *>(pChanges), copy, rowInv.data(),
-                                    colInv.data());
+    try {
+      const int m = pModel->nCons, n = pModel->nVars;
+      std::vector<int> rowInv(static_cast<size_t>(std::max(m, 1))), colInv(static_cast<size_t>(std::max(n, 1)));
+      for (int i = 0; i < m; ++i) rowInv[paiRowPerm[i]] = i;
+      for (int j = 0; j < n; ++j) colInv[paiColPerm[j]] = j;
+      rc = spc_apply_spar_core_values(static_cast<StocStruct *>(pChanges), copy, rowInv.data(),
+                                      colInv.data());
+    } catch (const std::bad_alloc &) {
+      rc = KXERR_NOT_ENOUGH_MEMORY;
+    }
     if (rc) KXdeleteModel(&copy);
   }
   return copy;
+}
+
+}  // namespace
+
+KXAPI KXmodel KXcopyPermutedModel(KXmodel pModel, int nCopyStoc, const int *paiRowPerm,
+                                  const int *paiColPerm, int *pnErrorcode, void *pChanges) {
+  try {
+    return copy_permuted(pModel, nCopyStoc, paiRowPerm, paiColPerm, pnErrorcode, pChanges);
+  } catch (const std::bad_alloc &) {
+    // Only the checks before any model is made get here: nothing to roll back.
+    if (pnErrorcode) *pnErrorcode = KXERR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
 }

@@ -3,6 +3,7 @@
 // instruction-list core), the stages of its rows and columns for the staged solve, and
 // the timing and polls of the build.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -230,9 +231,16 @@ KXmodel spc_build_deteqc(StocData *s, int *error) {
   if (haveLinearz) (void)KXsetEnvIntParameter(env, KX_IPARAM_NLP_LINEARZ, 1);
   DeteqNames names;
   bool polled = false, built = false;
-  rc = build(s, &names, &polled, &built);
+  // Running out of memory part-way, in the build or in the steps after it (names,
+  // stages), must reach the clean-up below: a partly made model left in its slot would
+  // be taken for the equivalent by the next solve.
+  try {
+    rc = build(s, &names, &polled, &built);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   if (haveLinearz) (void)KXsetEnvIntParameter(env, KX_IPARAM_NLP_LINEARZ, linearz);
-  if (!built) {
+  if (!built || rc == KXERR_NOT_ENOUGH_MEMORY) {
     // A build that stopped part-way leaves nothing behind: the next request builds anew.
     mdl_delete_kept(&s->tree.deteqc_model);
     spc_reset_chance_work(s);

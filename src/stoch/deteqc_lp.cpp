@@ -90,7 +90,7 @@ int first_scenario(StocData *s, int j, double pj, const Counts &c, DeteqNames *n
   KXmodel scen = st->scen_model;
   int rc = 0;
   KXmodel e = KXcopyModel(scen, &rc);
-  if (!e) return KXERR_INTERNAL_ERROR;
+  if (!e) return rc ? rc : KXERR_INTERNAL_ERROR;  // a failed allocation stays 2001
   s->tree.deteqc_model = e;
   spc_adopt_submodel(s, e);
   if (rc) return rc;

@@ -250,7 +250,7 @@ int prop_probe_binaries(BnbContext *ctx, int doProbe, int repeat, int resolve, i
   if (strengthen && nKept > 0 && haveModel && !lp.nonlinearMarked && !repeat && (level & 0x200u)) {
     std::vector<int> rw(static_cast<size_t>(m + 1), 0), cw(static_cast<size_t>(n + 1), 0);
     const int a = prop_apply_row_changes(ctx, nKept, list.data(), rw.data(), cw.data(), 1, nullptr);
-    if (a == KXERR_INTERNAL_ERROR) {
+    if (a > 1) {  // 2001 or 2015
       *error = a;
     } else if (a > 0) {
       v = 2;

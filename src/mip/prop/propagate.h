@@ -195,7 +195,8 @@ struct ChangeRecord {
 };
 // Applies the n records (rewritten in place) to both copies of the rows; rowWork (nRows)
 // and colWork (nCols) are work areas; rowOut (may be null) receives per row the lifting
-// records made for it.  1 changed, 0 nothing, 2015 when the working model refuses an edit.
+// records made for it.  1 changed, 0 nothing, 2001 when an edit of the working model ran
+// out of memory, 2015 when it refuses an edit otherwise.
 int prop_apply_row_changes(BnbContext *ctx, int n, ChangeRecord *changes, int *rowWork,
                            int *colWork, int integerBounds, int *rowOut);
 // Compares the set rows that received a new coefficient (newSet: column, row) with the

@@ -42,7 +42,7 @@ struct Applier {
   int err = 0;
 
   void check(int rc) {
-    if (rc && !err) err = KXERR_INTERNAL_ERROR;
+    if (rc && !err) err = prop_edit_code(rc);
   }
   void touched(int r) {
     ctx->row_slack_mark[r] = 1e30;

@@ -285,14 +285,16 @@ int node_release_recursive(int node, BnbContext *ctx) {
 int node_release(int node, BnbContext *ctx) {
   BnbNodePool *pool = &ctx->node_pool;
   if (!node_ptr(pool, node)) return 0;
-  int err = detach_from_parent(pool, node);
-  if (err) return err;
+  // The work stack is set up before anything is unlinked: without memory for it the
+  // recursive release takes over, and it detaches the node itself.
   std::vector<int> stack;
   try {
     stack.push_back(node);
   } catch (const std::bad_alloc &) {
     return node_release_recursive(node, ctx);
   }
+  int err = detach_from_parent(pool, node);
+  if (err) return err;
   while (!stack.empty()) {
     const int top = stack.back();
     BnbNode *t = &pool->nodes[top];
@@ -307,16 +309,23 @@ int node_release(int node, BnbContext *ctx) {
       const unsigned char bit = which == 1 ? NODE_CHILD1 : NODE_CHILD2;
       if (!(t->flags & bit)) continue;
       const int c = which == 1 ? t->child1 : t->child2;
-      if (which == 1) t->child1 = -1;
-      else t->child2 = -1;
-      t->flags &= static_cast<unsigned char>(~bit);
       if (pool->nodes[c].parent != top) return KXERR_INTERNAL_ERROR;
+      bool pushed = true;
       try {
         stack.push_back(c);
       } catch (const std::bad_alloc &) {
+        pushed = false;
+      }
+      if (!pushed) {
+        // Still linked: the recursive release detaches the child from top itself.
         const int r = node_release_recursive(c, ctx);
         if (r) return r;
+        continue;
       }
+      t = &pool->nodes[top];
+      if (which == 1) t->child1 = -1;
+      else t->child2 = -1;
+      t->flags &= static_cast<unsigned char>(~bit);
     }
   }
   return err;

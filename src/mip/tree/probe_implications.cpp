@@ -247,7 +247,7 @@ int node_probe_strengthen_rows(BnbContext *ctx, int col, int value, const double
   // global column bounds: a row classified under the child's bounds could be marked
   // redundant for good although it binds outside the child.
   const int a = prop_apply_row_changes(ctx, count, records.data(), rowWork.data(), colWork.data(), 0, nullptr);
-  if (a == KXERR_INTERNAL_ERROR) {
+  if (a > 1) {  // 2001 or 2015
     *err = a;
     return 0;
   }
