@@ -315,6 +315,9 @@ TEST(MipPresolveBigMRows, CutBinaryRowKeepsItsRightHandSideExact) {
       // -1e7 x0 - x4 + 2 x5 <= 0 while the bounds still broke it by 1e-4 (answer
       // 36.0001 at x0 = 0).  The optimum is 36.
       {"mip_bigm_eliminated_redundant.mps", 36.0, 1e-12, {-1, 2 | 4 | 16 | 32}},
+      // The same drop with probing and the duplicate-row pass only: 52.0039 at a point
+      // that breaks a big-M row by 2e-3, where the optimum is 52.
+      {"mip_bigm_probe_redundant_dup.mps", 52.0, 1e-12, {4 | 32}},
   };
   for (const Case &c : cases) {
     for (const int level : c.levels) {
