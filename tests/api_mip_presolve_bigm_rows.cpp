@@ -305,6 +305,19 @@ TEST(MipPresolveBigMRows, CutBinaryRowKeepsItsRightHandSideExact) {
       // x1 + w >= 1, and with it x0 = 1 and the answer 4.5.  The optimum is 1 at
       // x = (0, 0, -1, 4, -1, 2, 1).
       {"mip_bigm_shifted_residue.mps", 1.0, 0.0, {-1, 2 | 8, 1022}},
+      // max 3 x1 - 4 x4 with x4 >= 4 when the binary x0 is 1, written as
+      // -630738.0144 x0 + x4 >= -630734.0144.  Probing left x4 >= 3.9996 and then took
+      // the row for redundant, 4e-4 short but within 1e-9 of its right-hand side: the
+      // answer -8.9984 at x4 = 3.9996.  The optimum is -9 at x4 = 4.
+      {"mip_bigm_probe_redundant.mps", -9.0, 1e-12, {-1, 4}},
+      // max with big-M rows of 1e7: the elimination puts x0 = 1 - x1 into them, which
+      // gives them right-hand sides of 1e7, and probing then dropped
+      // -1e7 x0 - x4 + 2 x5 <= 0 while the bounds still broke it by 1e-4 (answer
+      // 36.0001 at x0 = 0).  The optimum is 36.
+      {"mip_bigm_eliminated_redundant.mps", 36.0, 1e-12, {-1, 2 | 4 | 16 | 32}},
+      // The same drop with probing and the duplicate-row pass only: 52.0039 at a point
+      // that breaks a big-M row by 2e-3, where the optimum is 52.
+      {"mip_bigm_probe_redundant_dup.mps", 52.0, 1e-12, {4 | 32}},
   };
   for (const Case &c : cases) {
     for (const int level : c.levels) {

@@ -75,7 +75,11 @@ int mprb_reduce_rows(ProbeState &S, const std::vector<int> &rows) {
       changed = 1;
       continue;
     }
-    const double eps = 1e-9 * std::max(1.0, std::fabs(ctx->rhs[i]));
+    // The rounding allowed in the redundancy test grows with the right-hand side, but
+    // never past the feasibility tolerance: a big right-hand side (a big-M row, or one
+    // that a substituted binary moved by M) must not hide a row that the bounds still
+    // break by more than that, since the dropped row is not checked again.
+    const double eps = std::min(1e-9 * std::max(1.0, std::fabs(ctx->rhs[i])), mpre_feas_tol(ctx));
     if ((s == BB_SENSE_L && r.fmax == r.n - 1 && r.rmax >= -eps) ||
         (s == BB_SENSE_G && r.fmin == r.n - 1 && r.rmin <= eps)) {
       pre_remove_row(ctx, i, S.counts);

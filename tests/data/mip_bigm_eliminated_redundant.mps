@@ -1,0 +1,101 @@
+NAME BIGMELIM
+OBJSENSE
+    MAX
+ROWS
+ N  OBJ
+ L  R0
+ G  R1
+ G  R2
+ L  R3
+ L  R4
+ G  R5
+ L  R6
+ G  R7
+ L  R8
+ G  R9
+ L  R10
+ L  R11
+ E  R12
+ E  R13
+ G  R14
+ E  R15
+ G  R16
+ L  R17
+COLUMNS
+    MARKER    'MARKER'  'INTORG'
+    C0  R2  10000000
+    C0  R4  -10000000
+    C0  R5  10000000
+    C0  R10  0.83333333333333337
+    C0  R11  0.29699999999999999
+    C0  R16  0.83333333333333337
+    C1  R1  10000000
+    C1  R3  -130864.17101388918
+    C1  R6  -1378052.0744926722
+    C1  R7  1378052.0744926722
+    C1  R8  -10000000
+    C1  R9  10000000
+    C1  R10  0.16666666666666666
+    C1  R11  0.33600000000000002
+    C1  R16  0.16666666666666666
+    MARKER    'MARKER'  'INTEND'
+    C2  OBJ  -3
+    C2  R1  -1
+    C2  R3  2
+    C2  R12  -1
+    C2  R15  -1
+    C3  OBJ  4
+    C3  R6  -2
+    C3  R7  -2
+    C3  R8  3
+    C3  R9  3
+    C3  R12  -1
+    C3  R15  -1
+    C4  OBJ  4
+    C4  R0  1
+    C4  R3  2
+    C4  R4  -1
+    C4  R5  -1
+    C4  R8  -2
+    C4  R9  -2
+    C4  R12  -2
+    C4  R13  -3
+    C4  R15  -2
+    C4  R17  1
+    C5  OBJ  1
+    C5  R2  1
+    C5  R3  -1
+    C5  R4  2
+    C5  R5  2
+    C5  R8  2
+    C5  R9  2
+    C5  R12  1
+    C5  R13  1
+    C5  R15  1
+    C5  R17  2
+    C6  OBJ  1
+    C6  R3  -2
+    C6  R12  2
+    C6  R15  2
+RHS
+    RHS  R0  14
+    RHS  R2  2
+    RHS  R3  8
+    RHS  R8  -4
+    RHS  R9  -4
+    RHS  R10  0.97999999999999998
+    RHS  R11  0.57999999999999996
+    RHS  R12  -6
+    RHS  R13  -10
+    RHS  R14  -1
+    RHS  R15  -6
+    RHS  R16  -1.02
+    RHS  R17  14
+BOUNDS
+ UP BND  C0  1
+ UP BND  C1  1
+ UP BND  C2  4
+ UP BND  C3  4
+ UP BND  C5  8
+ UP BND  C6  6
+ENDATA

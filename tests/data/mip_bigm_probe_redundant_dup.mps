@@ -1,0 +1,80 @@
+NAME BIGMDUP
+OBJSENSE
+    MAX
+ROWS
+ N  OBJ
+ L  R0
+ L  R1
+ G  R2
+ G  R3
+ L  R4
+ L  R5
+ G  R6
+ L  R7
+ G  R8
+ L  R9
+ E  R10
+ G  R11
+ L  R12
+COLUMNS
+    MARKER    'MARKER'  'INTORG'
+    C0  R2  -10000000
+    C0  R3  -10000000
+    C0  R5  -10000000
+    C0  R7  -5930452.5817443915
+    C0  R8  5930452.5817443915
+    C0  R9  0.80000000000000004
+    C1  R1  10000000
+    C1  R4  -10000000
+    C1  R6  -10000000
+    C1  R9  0.20000000000000001
+    MARKER    'MARKER'  'INTEND'
+    C2  OBJ  3
+    C2  R1  -1
+    C2  R3  3
+    C2  R4  1
+    C2  R6  -2
+    C2  R11  1
+    C3  OBJ  -1
+    C3  R2  -2
+    C3  R11  1
+    C4  R4  2
+    C4  R5  2
+    C4  R6  -2
+    C5  OBJ  4
+    C5  R0  1
+    C5  R2  -2
+    C5  R6  1
+    C5  R7  2
+    C5  R8  2
+    C5  R10  -1
+    C5  R12  2
+    C6  R3  -1
+    C6  R7  1
+    C6  R8  1
+    C6  R10  1
+    C6  R11  -1
+RHS
+    RHS  R0  11
+    RHS  R1  10000000
+    RHS  R2  -10000010
+    RHS  R3  -10000000
+    RHS  R4  -1
+    RHS  R5  -1
+    RHS  R6  -9999994
+    RHS  R7  12
+    RHS  R8  12
+    RHS  R9  0.94999999999999996
+    RHS  R10  -6
+    RHS  R12  22
+BOUNDS
+ UP BND  C0  1
+ UP BND  C1  1
+ UP BND  C2  9
+ LO BND  C3  -1
+ UP BND  C3  2
+ LO BND  C4  -5
+ UP BND  C4  3
+ LO BND  C6  -2
+ UP BND  C6  4
+ENDATA
