@@ -198,9 +198,15 @@ int GubPhaseB::small_rows(int *done) {
         int &p = R_.groupMaxPos[static_cast<size_t>(q.label) - 1];
         p = -1 - p;
       }
-      Smin = rSmin, Smax = rSmax, fmin = rfmin, fmax = rfmax, H = rH;
-      if (s > 0) Smax -= s * B;
-      else Smin -= s * B;
+      // R's columns leave the running state.  On the side that bounds r's room (the
+      // minimum side for s > 0, the maximum side for s < 0) each of them stays at the
+      // bound where its literal in R is 0: that point satisfies R (rho > 0), so it is
+      // still the extreme there.  Taking those terms out would hand their room to the
+      // later rows R and could declare one of them implied when it is not.  On the
+      // other side R's columns contribute at most B.
+      fmin = rfmin, fmax = rfmax, H = rH;
+      if (s > 0) Smax = rSmax - s * B;
+      else Smin = rSmin - s * B;
       if ((s > 0 && Smax >= 0 && fmax == H) || (s < 0 && Smin <= 0 && fmin == H)) {
         *done = 1;
         return remove_r(84);
