@@ -250,14 +250,7 @@ int drive(Drive &d, int checkStart) {
   }
   if (d.full && d.full->pMipSolution) d.full->pMipSolution->tsStart = d.callerStart;
   if ((d.outcome == 0 || d.outcome == 3) && d.current) return run_bnb(d);
-  err = without_bnb(d);
-  if (err == 0 && d.outcome == 0) {
-    // The presolved point broke a row: branch and bound on the loaded model, with no
-    // record and no conflict graph of the reductions.
-    cgraph_free(&d.graph);
-    return run_bnb(d);
-  }
-  return err;
+  return without_bnb(d);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "env/options/nlp_options.h"
 #include "mip/bnb.h"
 #include "mip/mip_cap_verdict.h"
-#include "mip/mip_fix_point.h"
 #include "mip/mip_lnz_tol.h"
 #include "mip/mip_local_verdict.h"
 #include "mip/mip_reform.h"
@@ -284,32 +283,6 @@ int run_bnb(Drive &d) {
   return err;
 }
 
-namespace {
-
-// The point rebuilt from the presolve record meets the rows and bounds of the model
-// within the feasibility tolerance (the looser one of the start-point check for a
-// nonlinear model); *pf receives its largest violation.  A point that cannot be
-// evaluated counts as meeting them.  The model's MIP solution is left as it was.
-bool rebuilt_point_holds(KXmodel model, const std::vector<double> &x, double *pf) {
-  MipSolution *s = model->pMipSolution;
-  const int n = model->nVars;
-  if (!s || n <= 0 || !s->padX || s->nXLen < n) return true;
-  std::vector<double> keep(s->padX, s->padX + n);
-  const double keepObj = s->dMipObj;
-  std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(n));
-  double pi = 0.0;
-  int nerr = 0;
-  const int ok = mpre_solution_violations(model, pf, &pi, &nerr, 0, 0);
-  std::memcpy(s->padX, keep.data(), sizeof(double) * static_cast<size_t>(n));
-  s->dMipObj = keepObj;
-  if (!ok || nerr != 0) return true;
-  const double tol = mip_feas_tol(model);
-  const bool nonlinear = model->nNLPnnz + model->nNLPobj > 0;
-  return *pf <= (nonlinear ? std::fmax(tol, std::fmin(10000.0 * tol, 0.001)) : tol);
-}
-
-}  // namespace
-
 int without_bnb(Drive &d) {
   KXmodel model = d.model;
   if (d.outcome != 2) {
@@ -352,15 +325,6 @@ int without_bnb(Drive &d) {
       return perr;
     }
     if (!(d.known == 2 && sense * s->dMipObj < sense * obj)) {
-      double pf = 0.0;
-      if (!rebuilt_point_holds(model, x, &pf)) {
-        // A reduction lost a row: the point presolve settled on breaks it.  The model
-        // is solved as loaded instead, by branch and bound without the reductions.
-        free_record(d);
-        d.outcome = 0;
-        mip_log(d.report(), "\nInfeasibility of presolved solution: %2.1e; solving without presolve.\n", pf);
-        return perr;
-      }
       // A model without columns keeps no point array.
       if (model->nVars > 0)
         std::memcpy(s->padX, x.data(), sizeof(double) * static_cast<size_t>(model->nVars));
