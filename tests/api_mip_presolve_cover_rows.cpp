@@ -22,7 +22,9 @@ TEST(ApiMipPresolveCoverRows, PointMeetsEveryRowAtEachLevel) {
     ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
     const kxtest::DenseLp lp = iis_test::read_lp(em.model);
     ASSERT_EQ(lp.cols(), 7);
-    if (level >= 0) ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    if (level >= 0) {
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+    }
     const Result r = solve(em.model);
     ASSERT_EQ(r.rc, 0);
     ASSERT_EQ(r.status, KX_STATUS_OPTIMAL);
