@@ -151,6 +151,23 @@ TEST(NlpLsq, OtherShapesAreRefusedAndTheSolutionKept) {
       {"linear row s - t", [](InstModel &im) { add_linear_square_row(im, false); }},
       {"linear row s - t, t in the objective",
        [](InstModel &im) { add_linear_square_row(im, true); }},
+      // Residuals that enter their defining rows nonlinearly cannot be found by
+      // solving the row for them (the run failed with an internal error, or took the
+      // row for linear and broke it).
+      {"residual cubed in its row", [](InstModel &im) {
+         im.numbers.push_back(3.0);
+         im.rows[3] = Code().var(2).num(7).op(EP_POWER).var(0).op(EP_MINUS).num(0).var(1).op(EP_MULTIPLY)
+                          .op(EP_MINUS).num(3).op(EP_PLUS);
+       }},
+      {"exponential of the residual", [](InstModel &im) {
+         im.rows[4] = Code().var(4).op(EP_EXP).var(0).op(EP_MINUS).num(1).var(1).op(EP_MULTIPLY)
+                          .op(EP_MINUS).num(4).op(EP_PLUS);
+       }},
+      {"residual plus its cube", [](InstModel &im) {
+         im.numbers.push_back(3.0);
+         im.rows[5] = Code().var(6).var(6).num(7).op(EP_POWER).op(EP_PLUS).var(0).op(EP_MINUS).num(2).var(1)
+                          .op(EP_MULTIPLY).op(EP_MINUS).num(5).op(EP_PLUS);
+       }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

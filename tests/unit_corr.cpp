@@ -335,9 +335,9 @@ TEST(Histogram, WeightsAndTheirFaults) {
   KXdeleteEnv(&env);
 }
 
-// Ends and values at the edge of the doubles.  A NaN end passed every range test and
-// infinite ends lost values (or gave NaN edges), an infinite value or weight gave NaN
-// edges or shares: each is refused.  Finite values near the largest double whose
+// Ends and values at the edge of the doubles.  A NaN end or value passed every range
+// test (the value then fell out of every bin), infinite ends lost values (or gave NaN
+// edges), an infinite value or weight gave NaN edges or shares: each is refused.  Finite values near the largest double whose
 // range overflows (1e308 - (-1e308)) are binned, none lost, or refused when the range
 // itself cannot be held.
 TEST(Histogram, EndsValuesAndWeightsBeyondTheDoubles) {
@@ -357,6 +357,10 @@ TEST(Histogram, EndsValuesAndWeightsBeyondTheDoubles) {
       {"infinite ends", {1, 2}, {}, -inf, inf, {}},
       {"infinite value, automatic range", {1, inf, 2}, {}, 0, 0, {}},
       {"infinite weight", {1, 2, 3}, {1, inf, 1}, 0, 0, {}},
+      // A NaN value fell out of every bin while n still counted it.
+      {"NaN value, given range", {1, nan, 2}, {}, 0, 3, {}},
+      {"NaN value, automatic range", {1, nan, 2}, {}, 0, 0, {}},
+      {"NaN value, weighted", {1, 2, nan}, {1, 1, 1}, 0, 0, {}},
       {"range past the largest double", {-1e308, 1e308, 0.25}, {}, 0, 0, {1, 2}},
       // Whole values count as zero-one data; their unit-wide bins would end past it.
       {"whole values past the largest double", {-1e308, 1e308, 0}, {}, 0, 0, {}},

@@ -64,6 +64,11 @@ int bin_values(int n, const double *v, const double *p, double lo, double hi, in
   // Ends that are not numbers or infinite give no bins of equal finite width (a NaN
   // end passed every range test, and infinite ends lost values or gave NaN edges).
   if (!std::isfinite(lo) || !std::isfinite(hi)) return KXERR_ERROR_IN_INPUT;
+  // A value that is not a number lies in no range and no bin: it passed the range
+  // tests, fell out of every bin and still counted in n, so the shares of the bins
+  // summed to less than 1.  Like an infinite value, it is refused.
+  for (int i = 0; i < n; ++i)
+    if (std::isnan(v[i])) return KXERR_ERROR_IN_INPUT;
   const bool automatic = lo == hi;
   if (automatic) {
     lo = vmin - kEdgeTol * vabs;

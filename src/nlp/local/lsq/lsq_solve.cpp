@@ -36,25 +36,81 @@ int col_row(KXmodel m, int j, int k) { return m->paiArows[m->paiAcols[j] + k]; }
 double col_coef(KXmodel m, int j, int k) { return m->padAcoef[m->paiAcols[j] + k]; }
 bool row_nonlinear(KXmodel m, int i) { return m->panNLPRowLen && m->panNLPRowLen[i] > 0; }
 
-// Row-wise view of the column-wise matrix: per row its columns and coefficients.
+// Row-wise view of the column-wise matrix: per row its columns and coefficients, and
+// whether the column enters the row nonlinearly.
 struct Rows {
   std::vector<int> beg, cols;
   std::vector<double> coef;
+  std::vector<char> nonlinear;
   explicit Rows(KXmodel m) : beg(static_cast<size_t>(m->nCons) + 1, 0) {
     for (int j = 0; j < m->nVars; ++j)
       for (int k = 0; k < col_len(m, j); ++k) ++beg[col_row(m, j, k) + 1];
     for (int i = 0; i < m->nCons; ++i) beg[i + 1] += beg[i];
     cols.resize(beg[m->nCons]);
     coef.resize(beg[m->nCons]);
+    nonlinear.assign(beg[m->nCons], 0);
     std::vector<int> pos(beg.begin(), beg.end() - 1);
-    for (int j = 0; j < m->nVars; ++j)
+    std::vector<char> nl;
+    for (int j = 0; j < m->nVars; ++j) {
+      nl.assign(static_cast<size_t>(col_len(m, j)), 0);
+      const int cnt = m->panNLPcols && m->paiNLPcols && m->paiNLPpos ? m->panNLPcols[j] : 0;
+      for (int q = 0; q < cnt; ++q) {
+        const int k = m->paiNLPpos[m->paiNLPcols[j] + q];
+        if (k >= 0 && k < col_len(m, j)) nl[k] = 1;
+      }
       for (int k = 0; k < col_len(m, j); ++k) {
         const int p = pos[col_row(m, j, k)]++;
         cols[p] = j;
         coef[p] = col_coef(m, j, k);
+        nonlinear[p] = nl[k];
       }
+    }
+  }
+  // The one column of row i not yet known (-1 when there are none, -2 when there are
+  // more), with its coefficient.  A row is solved for that column by one evaluation
+  // with the column at 0, which holds only when the column enters the row linearly
+  // with a nonzero coefficient; *solvable tells whether it does.
+  int single_unknown(int i, const std::vector<char> &known, bool *solvable) const {
+    int y = -1;
+    *solvable = false;
+    for (int p = beg[i]; p < beg[i + 1]; ++p) {
+      if (known[cols[p]]) continue;
+      if (y >= 0) return -2;
+      y = cols[p];
+      *solvable = !nonlinear[p] && coef[p] != 0.0;
+    }
+    return y;
   }
 };
+
+// The columns that the residual evaluation determines (every column with a matrix
+// entry that is no parameter), in the order of its row sweeps, when every one of them
+// can be found by solving a row for it; false when some sweep would settle nothing.
+bool columns_determinable(KXmodel m, const Rows &rows, const int *params, int np) {
+  std::vector<char> known(static_cast<size_t>(m->nVars), 0), done(m->nCons, 0);
+  int remaining = -np;
+  for (int j = 0; j < m->nVars; ++j) remaining += col_len(m, j) > 0;
+  for (int k = 0; k < np; ++k) known[params[k]] = 1;
+  while (remaining > 0) {
+    bool progress = false;
+    for (int i = 0; i < m->nCons && remaining > 0; ++i) {
+      if (done[i]) continue;
+      bool solvable = false;
+      const int y = rows.single_unknown(i, known, &solvable);
+      if (y == -1) {
+        done[i] = 1;
+        progress = true;
+      } else if (y >= 0 && solvable) {
+        known[y] = 1;
+        done[i] = 1;
+        --remaining;
+        progress = true;
+      }
+    }
+    if (!progress) return false;
+  }
+  return true;
+}
 
 // A bounded stack of column indices: a push past its room reports failure.
 struct Stack {
@@ -190,6 +246,11 @@ int recognise(LsqRecord *rec, int *flag) {
     if (cls[j] == 1) rec->paiParams[np++] = j;
     if (cls[j] == 2) rec->paiResid[nr++] = j;
   }
+  // A residual or dependent column that enters every row left to determine it
+  // nonlinearly (r^3 - (p1 + p2 t) = 0) cannot be found by the row solve, and
+  // neither can columns that only rows with two of them unknown tie together.  Too
+  // few parameters or residuals are left to the minimiser, which refuses them.
+  if (np >= 1 && nr >= np && !columns_determinable(m, rows, rec->paiParams, np)) return 0;
   rec->n = np;
   rec->m = nr;
   rec->nRecognised = 1;
@@ -233,20 +294,17 @@ int determine_columns(LsqRecord *rec, const double *x, double *fvec) {
       bool progress = false;
       for (int i = 0; i < m->nCons && remaining > 0; ++i) {
         if (done[i]) continue;
-        int unknown = 0, y = -1;
-        double a = 0.0;
-        for (int p = rows.beg[i]; p < rows.beg[i + 1]; ++p)
-          if (!known[rows.cols[p]]) {
-            ++unknown;
-            y = rows.cols[p];
-            a = rows.coef[p];
-          }
-        if (unknown == 0) {
+        bool solvable = false;
+        const int y = rows.single_unknown(i, known, &solvable);
+        if (y == -1) {
           done[i] = 1;
           progress = true;
           continue;
         }
-        if (unknown > 1 || a == 0.0) continue;
+        if (y < 0 || !solvable) continue;
+        double a = 0.0;
+        for (int p = rows.beg[i]; p < rows.beg[i + 1]; ++p)
+          if (rows.cols[p] == y) a = rows.coef[p];
         val[y] = 0.0;
         double v = 0.0;
         const int rc = KXexecuteInstruct(m, 1, 1, i, 0, 0, 0, val, nullptr, nullptr, &v, nullptr,
