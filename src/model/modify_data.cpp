@@ -265,7 +265,11 @@ static int modify_rhs(KXmodel m, int n, const int *rows, const double *vals) {
     w->padRhs[r] = (w->padRowScale ? w->padRowScale[r] : 1.0) * vals[k];
     // A right-hand side that moves to or from the infinity frees or bounds the logical.
     const char t = m->pachConTypes ? m->pachConTypes[r] : 'L';
-    if (t == 'L' || t == 'G') mdl_patch_logical_bounds(w, r, t, vals[k]);
+    if (t != 'L' && t != 'G') continue;
+    double lo = 0.0, up = 0.0;
+    spx_logical_bounds(t, vals[k], w->dInf, &lo, &up);
+    if (lo != w->padLower[w->n + r] || up != w->padUpper[w->n + r])
+      mdl_patch_logical_bounds(w, r, t, vals[k]);
   }
   ExtSolverRecord *ext = mdl_ext_record(m);
   const int rc = mdl_ext_op(m, ext && ext->setRhs, [&](ExtSolverRecord *e) {
