@@ -2,7 +2,9 @@
 // 'G' at -1e30) bound nothing.  With columns that have no upper bound and costs that
 // fall along them, such a model is unbounded.  The simplex methods held the
 // right-hand side as a finite limit on the row's slack and stopped at x0 = 1e30 with
-// the verdict "optimal, -1e30".  A finite row beside them still gives the optimum.
+// the verdict "optimal, -1e30"; presolve gave a slack to such a row and took the
+// equality for a bound of 2.2e29 on its free column (singleton model).  A finite row
+// beside them still gives the optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,11 +19,13 @@ struct RhsInfCase {
   const char *file;
   int status;        // expected model status
   double objective;  // optimum when the status is basic optimal
+  bool barrier;      // whether the barrier road is part of the case
 };
 
 const RhsInfCase kCases[] = {
-    {"lp_rows_rhs_at_infinity.mps", KX_STATUS_UNBOUNDED, 0.0},
-    {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL, -8.0},
+    {"lp_rows_rhs_at_infinity.mps", KX_STATUS_UNBOUNDED, 0.0, true},
+    {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL, -8.0, true},
+    {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED, 0.0, false},
 };
 
 const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER,
@@ -49,7 +53,8 @@ struct Session {
 TEST(LpRhsAtInfinityVerdict, RowsAtInfinityBoundNothing) {
   for (const RhsInfCase &c : kCases) {
     for (int method : kMethods) {
-      for (int level : {0, 2}) {
+      if (method == KX_METHOD_BARRIER && !c.barrier) continue;
+      for (int level : {0, 2, 126}) {
         SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
         Session s;
