@@ -74,5 +74,9 @@ SimplexWork *mdl_patchable_work(KXmodel m);
 // Row capacity of at least rows for every per-row array of the model: 0 or 2001.
 int mdl_grow_row_capacity(KXmodel m, int rows);
 // Patches the slack of row r in a kept simplex context for its type change from old
-// to nw: bounds, the slack's coefficient in both copies and a nonbasic slack's status.
-void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw);
+// to nw (b the row's right-hand side): bounds, the slack's coefficient in both copies
+// and a nonbasic slack's status.
+void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw, double b);
+// Patches the bounds of row r's slack for row type t and right-hand side b, and the
+// status of a nonbasic slack.
+void mdl_patch_logical_bounds(SimplexWork *w, int r, char t, double b);

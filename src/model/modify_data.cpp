@@ -17,6 +17,7 @@
 #include "simplex/basis_install.h"
 #include "simplex/factor_fit.h"
 #include "env/options/lp_options.h"
+#include "simplex/simplex.h"
 #include "simplex/simplex_work.h"
 #include "runtime/guard.h"
 
@@ -195,26 +196,28 @@ int modify_bounds(KXmodel m, int n, const int *cols, const double *vals, bool lo
 
 }  // namespace
 
-// Context patch of one row's type change from old to nw.
-void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw) {
+// Context patch of the bounds of row r's logical for row type t and right-hand side b;
+// a nonbasic logical takes the position its new bounds give it.
+void mdl_patch_logical_bounds(SimplexWork *w, int r, char t, double b) {
   const int s = w->n + r;
-  const double inf = w->dInf;
-  double lo = 0.0, up = inf, c = 1.0;
-  int hdr = SPX_ATLO;
-  switch (nw) {
-    case 'E': up = 0.0; hdr = SPX_FIXED; break;
-    case 'N': lo = -inf; hdr = SPX_FREE; break;
-    case 'G': c = -1.0; break;
-    default: break;
-  }
+  double lo = 0.0, up = 0.0;
+  spx_logical_bounds(t, b, w->dInf, &lo, &up);
   w->padLower[s] = lo;
   w->padUpper[s] = up;
+  if (w->panStatus[s] < 0)
+    w->panStatus[s] = up == lo ? SPX_FIXED : lo <= -w->dInf ? SPX_FREE : SPX_ATLO;
+}
+
+// Context patch of one row's type change from old to nw; b is the row's right-hand side.
+void mdl_patch_row_type(SimplexWork *w, int r, char old, char nw, double b) {
+  const int s = w->n + r;
+  const double c = nw == 'G' ? -1.0 : 1.0;
+  mdl_patch_logical_bounds(w, r, nw, b);
   // A basic logical whose sign changes changes the basis matrix under the factor
   // (and changing it back puts the matrix back).
   const int matched = spx_factor_sign_begin(w, s);
   w->padColValue[w->nNonzStruct + r] = c;
   spx_factor_sign_end(w, s, matched);
-  if (w->panStatus[s] < 0) w->panStatus[s] = hdr;
   if ((nw == 'G') != (old == 'G') && w->padRowValue && w->paiRowIndex && w->paiRowStart &&
       w->panRowCount) {
     const int beg = w->paiRowStart[r];
@@ -258,7 +261,15 @@ static int modify_rhs(KXmodel m, int n, const int *rows, const double *vals) {
   for (int k = 0; k < n; ++k) {
     const int r = rows[k];
     m->padB[r] = vals[k];
-    if (w) w->padRhs[r] = (w->padRowScale ? w->padRowScale[r] : 1.0) * vals[k];
+    if (!w) continue;
+    w->padRhs[r] = (w->padRowScale ? w->padRowScale[r] : 1.0) * vals[k];
+    // A right-hand side that moves to or from the infinity frees or bounds the logical.
+    const char t = m->pachConTypes ? m->pachConTypes[r] : 'L';
+    if (t != 'L' && t != 'G') continue;
+    double lo = 0.0, up = 0.0;
+    spx_logical_bounds(t, vals[k], w->dInf, &lo, &up);
+    if (lo != w->padLower[w->n + r] || up != w->padUpper[w->n + r])
+      mdl_patch_logical_bounds(w, r, t, vals[k]);
   }
   ExtSolverRecord *ext = mdl_ext_record(m);
   const int rc = mdl_ext_op(m, ext && ext->setRhs, [&](ExtSolverRecord *e) {
@@ -288,7 +299,7 @@ static int modify_constraint_type(KXmodel m, int n, const int *rows, const char 
     const char old = m->pachConTypes[r];
     m->pachConTypes[r] = types[k];
     if (old == types[k]) continue;
-    if (SimplexWork *w = mdl_patchable_work(m)) mdl_patch_row_type(w, r, old, types[k]);
+    if (SimplexWork *w = mdl_patchable_work(m)) mdl_patch_row_type(w, r, old, types[k], m->padB[r]);
   }
   mdl_inst_row_types(m, n, rows, types);
   mdl_drop_presolve(m);

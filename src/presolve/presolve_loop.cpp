@@ -131,11 +131,15 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
   *changedOut = 0;
   pre_compact_matrices(ctx);
 
-  // Free rows.
+  // Free rows, and rows whose right-hand side lies at the infinity on their open side:
+  // those bound nothing either, and read as a finite limit they would give their
+  // columns bounds near the infinity.
   bool freed = false;
   for (int i = 0; i < w->nRows; ++i) {
-    if (!pre_row_live(ctx, i) || prop_row_type(w, i) != 'N' || (w->rowFlags[i] & BB_ROW_NONLINEAR))
-      continue;
+    if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+    const char t = prop_row_type(w, i);
+    const double b = ctx->rhs[i];
+    if (t != 'N' && !(t == 'L' && b >= BB_INF) && !(t == 'G' && b <= -BB_INF)) continue;
     if (!pre_remove_row_lp(i, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
     freed = true;
   }

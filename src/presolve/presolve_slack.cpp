@@ -51,6 +51,9 @@ int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *c
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     const char t = prop_row_type(w, i);
     if (t != 'L' && t != 'G') continue;
+    // A row whose right-hand side lies at the infinity on its open side is removed as
+    // a free row (pre_pass_loop); a slack would turn it into a finite equality.
+    if ((t == 'L' && ctx->rhs[i] >= BB_INF) || (t == 'G' && ctx->rhs[i] <= -BB_INF)) continue;
     if (w->addedCols >= w->extraCols) break;
     if (!pre_add_row_slack(ctx, record, counts, i)) return PRE_R_NOMEM;
     ++made;

@@ -202,6 +202,20 @@ void spx_set_model_status(KXmodel model, int status);
 // an unknown status (result 2015, nothing written).
 bool spx_map_final_status(KXmodel model, int stat, int *result, bool *write);
 
+// Bounds of the logical column of a row of type t with right-hand side b, as the model
+// holds it (before scaling).  An 'L' row whose right-hand side is at or above the
+// infinity, or a 'G' row whose right-hand side is at or below minus it, bounds nothing:
+// its logical is free, so that the infinity in b never acts as a finite limit on a step.
+inline void spx_logical_bounds(char t, double b, double inf, double *lo, double *up) {
+  switch (t) {
+    case 'E': *lo = 0.0; *up = 0.0; return;
+    case 'N': *lo = -inf; *up = inf; return;
+    case 'L': *lo = b >= inf ? -inf : 0.0; *up = inf; return;
+    case 'G': *lo = b <= -inf ? -inf : 0.0; *up = inf; return;
+    default: *lo = 0.0; *up = inf; return;
+  }
+}
+
 // ---- Ranges of basic variables of the primal method ---------------------------------
 
 // Range of a basic variable with bounds lo and up: up - lo, or the infinity of the

@@ -3,7 +3,8 @@
 // The LP is held in the solver's internal form: columns 0 .. n-1 are the model's
 // columns, column n + i is the logical (slack) column of row i.  Row i reads
 //   (row i of A) x + e_i s_i = b_i,  e_i = -1 for 'G' rows, +1 otherwise,
-// with the logical's bounds [0, inf] ('L', 'G'), [0, 0] ('E') or free ('N').  The
+// with the logical's bounds [0, inf] ('L', 'G'), [0, 0] ('E') or free ('N', and an 'L'
+// or 'G' row whose right-hand side lies at the infinity on its open side).  The
 // solver always minimises (costs of a maximisation model are negated) and works on
 // scaled data (a'_ij = R_i a_ij S_j, c'_j = costScale S_j c_j, b'_i = R_i b_i,
 // bounds divided by S_j; a logical keeps its coefficient and s'_i = R_i s_i).  A

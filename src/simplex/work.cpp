@@ -182,11 +182,7 @@ void load_vectors(SimplexWork *w, const double *cost, double objConst, const dou
     const int j = n + i;
     w->padCost[j] = 0.0;
     w->padRhs[i] = rhs[i];
-    switch (w->pachRowType[i]) {
-      case 'E': w->padLower[j] = 0.0; w->padUpper[j] = 0.0; break;
-      case 'N': w->padLower[j] = -inf; w->padUpper[j] = inf; break;
-      default: w->padLower[j] = 0.0; w->padUpper[j] = inf; break;
-    }
+    spx_logical_bounds(w->pachRowType[i], rhs[i], inf, &w->padLower[j], &w->padUpper[j]);
     w->pachCode[i] = 'N';
   }
 }

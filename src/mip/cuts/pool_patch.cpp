@@ -95,7 +95,7 @@ void apply_types(TypeChanges &tc, bool releaseWhenStale) {
     }
     const char old = m->pachConTypes[r];
     m->pachConTypes[r] = t;
-    if (w && old != t) mdl_patch_row_type(w, r, old, t);
+    if (w && old != t) mdl_patch_row_type(w, r, old, t, m->padB[r]);
   }
   bool failed = false;
   if (m->pExtSolverData) {

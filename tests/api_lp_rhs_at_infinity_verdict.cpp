@@ -1,0 +1,112 @@
+// Rows whose right-hand side lies at the infinity on their open side ('L' at 1e30,
+// 'G' at -1e30) bound nothing.  With columns that have no upper bound and costs that
+// fall along them, such a model is unbounded.  The simplex methods held the
+// right-hand side as a finite limit on the row's slack and stopped at x0 = 1e30 with
+// the verdict "optimal, -1e30"; presolve gave a slack to such a row and took the
+// equality for a bound of 2.2e29 on its free column (singleton model).  A finite row
+// beside them still gives the optimum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kavor.h"
+#include "test_paths.h"
+
+namespace {
+
+struct RhsInfCase {
+  const char *file;
+  int status;        // expected model status
+  double objective;  // optimum when the status is basic optimal
+  bool barrier;      // whether the barrier road is part of the case
+};
+
+const RhsInfCase kCases[] = {
+    {"lp_rows_rhs_at_infinity.mps", KX_STATUS_UNBOUNDED, 0.0, true},
+    {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL, -8.0, true},
+    {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED, 0.0, false},
+};
+
+const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER,
+                         KX_METHOD_AUTO};
+
+// An unbounded verdict of the dual method may come as "infeasible or unbounded".
+bool status_matches(int want, int got) {
+  return got == want || (want == KX_STATUS_UNBOUNDED && got == KX_STATUS_INFORUNB);
+}
+
+struct Session {
+  KXenv env = nullptr;
+  KXmodel m = nullptr;
+  Session() {
+    int err = 0;
+    env = KXcreateEnv(&err);
+    if (env) m = KXcreateModel(env, &err);
+  }
+  ~Session() {
+    if (m) KXdeleteModel(&m);
+    if (env) KXdeleteEnv(&env);
+  }
+};
+
+TEST(LpRhsAtInfinityVerdict, RowsAtInfinityBoundNothing) {
+  for (const RhsInfCase &c : kCases) {
+    for (int method : kMethods) {
+      if (method == KX_METHOD_BARRIER && !c.barrier) continue;
+      for (int level : {0, 2, 126}) {
+        SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(method) + " presolve " +
+                     std::to_string(level));
+        Session s;
+        ASSERT_NE(s.m, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+        int status = -1;
+        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+        EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+        if (c.status == KX_STATUS_BASIC_OPTIMAL && status == c.status) {
+          double obj = 0.0, x[2] = {0.0, 0.0};
+          EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+          EXPECT_NEAR(c.objective, obj, 1e-9);
+          EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+          EXPECT_NEAR(0.0, x[0], 1e-9);
+          EXPECT_NEAR(4.0, x[1], 1e-9);
+        }
+      }
+    }
+  }
+}
+
+// Moving a right-hand side between the infinity and a finite value on a solved model
+// re-optimises from the kept basis; each edit must give the verdict of the new data.
+TEST(LpRhsAtInfinityVerdict, RhsEditsToAndFromInfinity) {
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    Session s;
+    ASSERT_NE(s.m, nullptr);
+    ASSERT_EQ(0, KXreadMPSFile(
+                     s.m, (std::string(KAVOR_TEST_DATA) + "/lp_rows_rhs_at_infinity.mps").c_str(), 0));
+    ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, 0));
+    int status = -1;
+    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+    EXPECT_TRUE(status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
+
+    // Row UP at 4: x0 + x1 <= 4 makes the optimum x = (0, 4), -8.
+    int row = 0;
+    double b = 4.0;
+    ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &b));
+    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+    EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+    double obj = 0.0;
+    EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+    EXPECT_NEAR(-8.0, obj, 1e-9);
+
+    // Back at the infinity the row bounds nothing again.
+    b = 1e30;
+    ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &b));
+    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+    EXPECT_TRUE(status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
+  }
+}
+
+}  // namespace
