@@ -3,7 +3,7 @@
 // line, so that methods, presolve levels and versions of the library can be compared.
 //
 //   bench_lp [--method primal|dual|barrier|auto] [--presolve LEVEL] [--time-limit SEC]
-//            [--cpu] [DIR]
+//            [--cpu] [--min-time SEC] [DIR]
 //
 // DIR defaults to $KAVOR_DATA_DIR/lp.  Known optima come from DIR/optima.tsv; the
 // relative error is |obj - opt| / max(1, |opt|), and a model counts as solved when
@@ -12,7 +12,10 @@
 // KX_IPARAM_LP_PRELEVEL (0 turns presolve off; without the option the library's own
 // default stays).  --time-limit sets KX_DPARAM_SOLVER_TIMLMT for each model (default
 // 600 s).  --cpu shows the processor time of the solve instead of the elapsed time:
-// on a machine shared with other work it varies much less between runs.
+// on a machine shared with other work it varies much less between runs.  --min-time
+// solves each model again from a fresh read until the solves took SEC seconds together
+// (at most 10000 solves) and shows the fastest solve, so that models solved in a
+// millisecond or less can be compared to a few per cent.
 //
 // With --method barrier each line also shows the barrier's iterations, its time, the
 // share of that time spent in numeric factorizations, and the crossover time, read from
@@ -55,6 +58,7 @@ struct Options {
   int presolve = 0;
   double timeLimit = 600.0;
   bool cpu = false;
+  double minTime = 0.0;
 };
 
 // What the child process reports for one model (sent through a pipe as raw bytes).
@@ -113,7 +117,7 @@ const char *status_name(int s) {
 void usage(const char *prog) {
   std::fprintf(stderr,
                "usage: %s [--method primal|dual|barrier|auto] [--presolve LEVEL] "
-               "[--time-limit SEC] [--cpu] [DIR]\n",
+               "[--time-limit SEC] [--cpu] [--min-time SEC] [DIR]\n",
                prog);
 }
 
@@ -146,6 +150,8 @@ bool parse_args(int argc, char **argv, Options *o) {
       if (!parse_number(argv[++a], &o->timeLimit) || o->timeLimit < 0) return false;
     } else if (arg == "--cpu") {
       o->cpu = true;
+    } else if (arg == "--min-time" && hasValue) {
+      if (!parse_number(argv[++a], &o->minTime) || o->minTime < 0) return false;
     } else if (!arg.empty() && arg[0] != '-' && o->dir.empty()) {
       o->dir = arg;
     } else {
@@ -224,9 +230,26 @@ Result solve_one(const Options &o, const std::string &path) {
   return r;
 }
 
-// Runs solve_one in a child process.
+// Solves the model once, or with --min-time again and again until the solves took that
+// long together; the fastest solve's times go with the first solve's results.
+Result solve_repeated(const Options &o, const std::string &path) {
+  Result first = solve_one(o, path);
+  if (o.minTime <= 0.0 || first.readRc != 0 || first.optRc != 0) return first;
+  double spent = o.cpu ? first.cpuSeconds : first.seconds;
+  for (int k = 1; k < 10000 && spent < o.minTime; ++k) {
+    const Result again = solve_one(o, path);
+    if (again.readRc != 0 || again.optRc != 0) break;
+    spent += o.cpu ? again.cpuSeconds : again.seconds;
+    first.seconds = std::min(first.seconds, again.seconds);
+    first.cpuSeconds = std::min(first.cpuSeconds, again.cpuSeconds);
+  }
+  return first;
+}
+
+// Runs solve_repeated in a child process.
 Result solve_isolated(const Options &o, const std::string &path) {
-  return bench::run_isolated<Result>(o.timeLimit, [&] { return solve_one(o, path); });
+  const double limit = o.minTime > 0.0 ? o.timeLimit + 2.0 * o.minTime + 60.0 : o.timeLimit;
+  return bench::run_isolated<Result>(limit, [&] { return solve_repeated(o, path); });
 }
 
 }  // namespace
@@ -282,8 +305,9 @@ int main(int argc, char **argv) {
     const bool ok = r.readRc == 0 && r.optRc == 0 && relErr <= 1e-6;
     solved += ok;
     const char *status = r.readRc != 0 ? "READ_FAILED" : status_name(r.status);
-    std::printf("%-10s %7d %7d %8d %-16s %22s %10s %8d %9.3f", name.c_str(), r.rows, r.cols, r.nnz,
-                status, objText, errText, r.simIter, r.seconds);
+    std::printf(o.minTime > 0.0 ? "%-10s %7d %7d %8d %-16s %22s %10s %8d %9.6f"
+                                : "%-10s %7d %7d %8d %-16s %22s %10s %8d %9.3f",
+                name.c_str(), r.rows, r.cols, r.nnz, status, objText, errText, r.simIter, r.seconds);
     if (barrier) {
       if (r.summaries > 0) {
         std::printf(" %6d %8.3f %5.1f%% %9.3f", r.summaryIter, r.barSeconds,

@@ -3,7 +3,7 @@
 
     compare_lp.py BUILD_A BUILD_B [--repeat N] [--method M] [--presolve L]
                   [--models a,b,c] [--time-limit SEC] [--bench BENCH_LP] [--cpu]
-                  DIR [DIR ...]
+                  [--min-time SEC] DIR [DIR ...]
 
 BUILD_A and BUILD_B are build folders that hold bench/bench_lp (for example the build
 of the code before a change and the build after it).  Every model of every DIR is
@@ -22,6 +22,9 @@ first on LD_LIBRARY_PATH (bench_lp finds the library through its run path, which
 overrides), so that an option of a newer bench_lp serves an older build as well.
 --cpu (needs a bench_lp that has it) compares the processor time of the solves
 instead of the elapsed time, which a machine busy with other work disturbs far less.
+--min-time (needs a bench_lp that has it) has bench_lp solve each model again until
+the solves took SEC seconds and keep the fastest, and shows the times to the
+microsecond, so that the ratio of a model solved in a millisecond means something.
 """
 import argparse
 import os
@@ -42,6 +45,8 @@ def run_one(build, model_dir, opts):
         cmd += ["--presolve", str(opts.presolve)]
     if opts.cpu:
         cmd.append("--cpu")
+    if opts.min_time > 0:
+        cmd += ["--min-time", str(opts.min_time)]
     cmd.append(model_dir)
     env = dict(os.environ)
     if opts.bench:
@@ -76,6 +81,8 @@ def main():
     p.add_argument("--models", default="", help="comma-separated model names to keep")
     p.add_argument("--bench", default="", help="bench_lp program to run for both builds")
     p.add_argument("--cpu", action="store_true", help="compare processor times")
+    p.add_argument("--min-time", type=float, default=0.0,
+                   help="solve each model again until the solves took this long; keep the fastest")
     opts = p.parse_args()
     keep = set(m for m in opts.models.split(",") if m)
     for b in (opts.build_a, opts.build_b):
@@ -115,7 +122,9 @@ def main():
                 shutil.rmtree(md)
                 a, b = best["a"], best["b"]
                 ratio = b["sec"] / a["sec"] if a["sec"] > 0 else float("nan")
-                print("%-10s %8d %8d %9.3f %9.3f %7.3f  %s %s%s" % (
+                fmt = ("%-10s %8d %8d %9.6f %9.6f %7.3f  %s %s%s" if opts.min_time > 0
+                       else "%-10s %8d %8d %9.3f %9.3f %7.3f  %s %s%s")
+                print(fmt % (
                     name, a["iter"], b["iter"], a["sec"], b["sec"], ratio,
                     "y" if a["ok"] else "N", "y" if b["ok"] else "N",
                     "" if a["ok"] and b["ok"] else "  (%s / %s)" % (a["status"], b["status"])))
