@@ -123,6 +123,43 @@ bool solve(LuFactor *f, int m, std::vector<double> rhs, std::vector<double> &z) 
   return true;
 }
 
+// True when the walked point, with its nonbasic entries placed where the solve puts
+// them (x and s), already is the basic solution of its basis to the rounding of the walk:
+// every row's residual b - A x - s is within a hundred units of the last place of the
+// row's terms, and the residuals, weighed by the duals, cannot move the objective beyond
+// its own rounding.  Solving would then move the point by rounding alone, and the
+// factorization of the full model's basis, which on a small model costs more than the
+// rest of the postsolve, is skipped.
+bool already_basic(KXmodel model, const std::vector<double> &x, const std::vector<double> &s) {
+  const LpNlpSolution *sol = model->pSolution;
+  const int n = model->nVars, m = model->nCons;
+  std::vector<long double> acc(static_cast<size_t>(m)), size(static_cast<size_t>(m));
+  for (int i = 0; i < m; ++i) {
+    acc[i] = static_cast<long double>(model->padB[i]) - s[i];
+    size[i] = std::fabs(static_cast<long double>(model->padB[i])) + std::fabs(s[i]);
+  }
+  double objSize = 0.0;
+  for (int j = 0; j < n; ++j) {
+    objSize += std::fabs(model->padC[j] * x[j]);
+    if (x[j] == 0.0) continue;
+    for (int q = model->paiAcols[j], e = q + mdl_col_length(model, j); q < e; ++q) {
+      const long double t = static_cast<long double>(model->padAcoef[q]) * x[j];
+      acc[model->paiArows[q]] -= t;
+      size[model->paiArows[q]] += std::fabs(t);
+    }
+  }
+  long double objMove = 0.0;
+  for (int i = 0; i < m; ++i) {
+    if (model->pachConTypes[i] == 'N') continue;
+    const long double r = std::fabs(acc[i]);
+    if (!(r <= 1e-14L * (1.0L + size[i]))) return false;
+    const double y = sol->padY ? sol->padY[i] : 0.0;
+    if (!std::isfinite(y)) return false;
+    objMove += std::fabs(y) * r;
+  }
+  return objMove <= 1e-12L * (1.0L + objSize);
+}
+
 bool resolve(KXmodel model) {
   LpNlpSolution *sol = model->pSolution;
   const int n = model->nVars, m = model->nCons;
@@ -157,6 +194,11 @@ bool resolve(KXmodel model) {
       s[i] = 0.0;
   }
   if (static_cast<int>(head.size()) != m) return false;
+  if (already_basic(model, x, s)) {
+    for (int j = 0; j < n; ++j) sol->padX[j] = x[j];
+    for (int i = 0; i < m; ++i) sol->padS[i] = s[i];
+    return true;
+  }
 
   BasisColumns columns{model};
   int status = 0;
