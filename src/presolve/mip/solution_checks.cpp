@@ -143,6 +143,7 @@ double worst_row(KXmodel m, const std::vector<double> &slack, double *rel = null
     const char t = m->pachConTypes ? m->pachConTypes[i] : 'E';
     const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
     worst = std::max(worst, v);
+    if (!rel) continue;
     nan = nan || std::isnan(v);
     const double b = m->padB ? std::fabs(m->padB[i]) : 0.0;
     relWorst = std::max(relWorst, v / (1.0 + b));
