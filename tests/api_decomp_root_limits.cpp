@@ -56,6 +56,29 @@ struct LimitCase {
   int result;
 };
 
+// Sets the limits that case c gives (a negative limit or a zero cut-back bound stays
+// at its default): the model's first, then the environment's.
+void apply_limits(EnvModel &em, const LimitCase &c) {
+  if (c.modelTime >= 0) {
+    ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_TIMLIM, c.modelTime), 0);
+  }
+  if (c.modelBranch >= 0) {
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, c.modelBranch), 0);
+  }
+  if (c.stocTime >= 0) {
+    ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_TIME_LIM, c.stocTime), 0);
+  }
+  if (c.infbnd > 0) {
+    ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_INFBND, c.infbnd), 0);
+  }
+  if (c.envTime >= 0) {
+    ASSERT_EQ(KXsetEnvDouParameter(em.env, KX_DPARAM_MIP_TIMLIM, c.envTime), 0);
+  }
+  if (c.envBranch >= 0) {
+    ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_BRANCH_LIMIT, c.envBranch), 0);
+  }
+}
+
 TEST(DecompRootLimits, LimitsEndTheTwoStageSplit) {
   const std::vector<LimitCase> cases = {
       {"model time limit", 0.1, -1, -1, -1, 300000, 0, KXERR_TIME_LIMIT_REACHED},
@@ -69,24 +92,7 @@ TEST(DecompRootLimits, LimitsEndTheTwoStageSplit) {
     SCOPED_TRACE(c.name);
     EnvModel em;
     ASSERT_NO_FATAL_FAILURE(load(em.model));
-    if (c.modelTime >= 0) {
-      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_TIMLIM, c.modelTime), 0);
-    }
-    if (c.modelBranch >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, c.modelBranch), 0);
-    }
-    if (c.stocTime >= 0) {
-      ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_TIME_LIM, c.stocTime), 0);
-    }
-    if (c.infbnd > 0) {
-      ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_INFBND, c.infbnd), 0);
-    }
-    if (c.envTime >= 0) {
-      ASSERT_EQ(KXsetEnvDouParameter(em.env, KX_DPARAM_MIP_TIMLIM, c.envTime), 0);
-    }
-    if (c.envBranch >= 0) {
-      ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_BRANCH_LIMIT, c.envBranch), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(apply_limits(em, c));
     int status = -1;
     EXPECT_EQ(KXsolveSBD(em.model, 2, nullptr, nullptr, &status), c.result);
     if (c.result != 0) {
@@ -137,21 +143,7 @@ TEST(DecompRootLimits, LimitsEndNestedBenders) {
     const double p[] = {1.0}, d[] = {-13};
     ASSERT_EQ(KXaddDiscreteIndep(em.model, 1, KX_COL_RHS, -1, 1, p, d, KX_REPLACE), 0);
     ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 1), 0);
-    if (c.modelTime >= 0) {
-      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_TIMLIM, c.modelTime), 0);
-    }
-    if (c.modelBranch >= 0) {
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_BRANCH_LIMIT, c.modelBranch), 0);
-    }
-    if (c.infbnd > 0) {
-      ASSERT_EQ(KXsetModelStocDouParameter(em.model, KX_DPARAM_STOC_INFBND, c.infbnd), 0);
-    }
-    if (c.envTime >= 0) {
-      ASSERT_EQ(KXsetEnvDouParameter(em.env, KX_DPARAM_MIP_TIMLIM, c.envTime), 0);
-    }
-    if (c.envBranch >= 0) {
-      ASSERT_EQ(KXsetEnvIntParameter(em.env, KX_IPARAM_MIP_BRANCH_LIMIT, c.envBranch), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(apply_limits(em, c));
     ASSERT_EQ(KXsetEnvDouParameter(em.env, KX_DPARAM_CALLBACKFREQ, 0.01), 0);
     int calls = 0;
     ASSERT_EQ(KXsetCallback(em.model, stop_late, &calls), 0);

@@ -27,7 +27,6 @@
 #include "model/model.h"
 #include "runtime/util.h"
 #include "model/solution.h"
-#include "nlp/nlp_eval.h"
 #include "runtime/callback.h"
 #include "runtime/mem.h"
 #include "simplex/simplex.h"
@@ -50,18 +49,9 @@ bool fixed_point_holds(KXmodel model, const double *x) {
   if (!x || model->nVars <= 0) return true;
   const MipOptions *mo = model->pMipOptions;
   const double tol = std::fmax(mo && mo->dPivotTol > 0.0 ? mo->dPivotTol : 1e-7, 1e-6);
-  const int m = model->nCons > 0 ? model->nCons : 0;
-  std::vector<double> r(static_cast<size_t>(m) + 1, 0.0);
-  int failures = 0;
-  if (m > 0 && nlp_constraint_values(model, x, r.data(), &failures, 0, 0) == 0 && failures == 0) {
-    const double loose = model->nNLPnnz > 0 ? std::fmax(tol, std::fmin(10000.0 * tol, 0.001)) : tol;
-    for (int i = 0; i < m; ++i) {
-      const char t = model->pachConTypes ? model->pachConTypes[i] : 'E';
-      const double v = t == 'E' ? std::fabs(r[i]) : t == 'L' ? -r[i] : t == 'G' ? r[i] : 0.0;
-      const double b = model->padB ? std::fabs(model->padB[i]) : 0.0;
-      if (!(v <= loose * (1.0 + b))) return false;
-    }
-  }
+  const double loose = model->nNLPnnz > 0 ? std::fmax(tol, std::fmin(10000.0 * tol, 0.001)) : tol;
+  double relative = 0.0;
+  if (mpre_relative_row_violation(model, x, &relative) && !(relative <= loose)) return false;
   return model->nCones <= 0 || mpre_cone_distance_violation(model, x) < tol;
 }
 

@@ -133,14 +133,22 @@ double int_upper(double u, double intTol) {
 
 bool integer_type(char t) { return t == 'I' || t == 'B'; }
 
-// Largest violation of the rows by their residuals (right-hand side minus activity).
-double worst_row(KXmodel m, const std::vector<double> &slack) {
-  double worst = 0.0;
+// Largest violation of the rows by their residuals (right-hand side minus activity);
+// with rel, also the largest violation relative to the row's size, v / (1 + |rhs|),
+// which is NaN when a residual is.
+double worst_row(KXmodel m, const std::vector<double> &slack, double *rel = nullptr) {
+  double worst = 0.0, relWorst = 0.0;
+  bool nan = false;
   for (int i = 0; i < m->nCons; ++i) {
-    const char t = m->pachConTypes[i];
+    const char t = m->pachConTypes ? m->pachConTypes[i] : 'E';
     const double v = t == 'E' ? std::fabs(slack[i]) : t == 'L' ? -slack[i] : t == 'G' ? slack[i] : 0.0;
     worst = std::max(worst, v);
+    if (!rel) continue;
+    nan = nan || std::isnan(v);
+    const double b = m->padB ? std::fabs(m->padB[i]) : 0.0;
+    relWorst = std::max(relWorst, v / (1.0 + b));
   }
+  if (rel) *rel = nan ? std::nan("") : relWorst;
   return worst;
 }
 
@@ -161,6 +169,16 @@ bool evaluate(KXmodel m, const double *x, std::vector<double> &slack, double &ob
 }
 
 }  // namespace
+
+int mpre_relative_row_violation(KXmodel m, const double *x, double *relative) {
+  *relative = 0.0;
+  if (m->nCons <= 0) return 1;
+  std::vector<double> slack(static_cast<size_t>(m->nCons) + 1, 0.0);
+  int failures = 0;
+  if (nlp_constraint_values(m, x, slack.data(), &failures, 0, 0) != 0 || failures != 0) return 0;
+  (void)worst_row(m, slack, relative);
+  return 1;
+}
 
 int mpre_solution_violations(KXmodel m, double *pfeas, double *intfeas, int *nerr, int repair,
                              int store) {

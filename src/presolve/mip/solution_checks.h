@@ -1,8 +1,14 @@
-// Cone measure and integer rounding shared by the solution checks and the rounding of
-// a MIP point.
+// Row and cone measures and integer rounding shared by the solution checks and the
+// rounding of a MIP point.
 #pragma once
 
 #include "kavor.h"
+
+// The rows of the model evaluated at x, each row's violation by its sense (as the
+// solution checks measure it) relative to the row's size: the largest v / (1 + |rhs|)
+// in *relative, NaN when a row's value is NaN.  1, or 0 when the rows cannot be
+// evaluated (*relative then 0).  May throw std::bad_alloc.
+int mpre_relative_row_violation(KXmodel model, const double *x, double *relative);
 
 // Largest violation of the model's cones at x: max(0, ||tail|| - x0) for a 'Q' cone;
 // for an 'R' cone the larger of -x0, -x1 and sqrt(||tail||^2 - 2 x0 x1).

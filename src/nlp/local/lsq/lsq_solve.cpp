@@ -67,26 +67,33 @@ struct Rows {
     }
   }
   // The one column of row i not yet known (-1 when there are none, -2 when there are
-  // more), with its coefficient.  A row is solved for that column by one evaluation
-  // with the column at 0, which holds only when the column enters the row linearly
-  // with a nonzero coefficient; *solvable tells whether it does.
-  int single_unknown(int i, const std::vector<char> &known, bool *solvable) const {
+  // more), with its coefficient in *a.  A row is solved for that column by one
+  // evaluation with the column at 0, which holds only when the column enters the row
+  // linearly with a nonzero coefficient; *solvable tells whether it does.
+  int single_unknown(int i, const std::vector<char> &known, bool *solvable, double *a) const {
     int y = -1;
     *solvable = false;
+    *a = 0.0;
     for (int p = beg[i]; p < beg[i + 1]; ++p) {
       if (known[cols[p]]) continue;
       if (y >= 0) return -2;
       y = cols[p];
+      *a = coef[p];
       *solvable = !nonlinear[p] && coef[p] != 0.0;
     }
     return y;
   }
 };
 
-// The columns that the residual evaluation determines (every column with a matrix
-// entry that is no parameter), in the order of its row sweeps, when every one of them
-// can be found by solving a row for it; false when some sweep would settle nothing.
-bool columns_determinable(KXmodel m, const Rows &rows, const int *params, int np) {
+// The row sweeps that determine every column with a matrix entry that is no parameter
+// (params[0..np-1] are known from the start): each sweep passes over the rows not yet
+// done, and a row whose one unknown column it can be solved for hands that column to
+// solve(i, y, a) (row i, column y, its coefficient a) and makes it known.  Returns 0
+// when every column is determined, solve's nonzero return when it stopped the sweeps,
+// or KXERR_INTERNAL_ERROR when a sweep settles nothing (it would be repeated for ever).
+// May throw std::bad_alloc.
+template <class Solve>
+int sweep_rows(KXmodel m, const Rows &rows, const int *params, int np, Solve solve) {
   std::vector<char> known(static_cast<size_t>(m->nVars), 0), done(m->nCons, 0);
   int remaining = -np;
   for (int j = 0; j < m->nVars; ++j) remaining += col_len(m, j) > 0;
@@ -96,20 +103,28 @@ bool columns_determinable(KXmodel m, const Rows &rows, const int *params, int np
     for (int i = 0; i < m->nCons && remaining > 0; ++i) {
       if (done[i]) continue;
       bool solvable = false;
-      const int y = rows.single_unknown(i, known, &solvable);
+      double a = 0.0;
+      const int y = rows.single_unknown(i, known, &solvable, &a);
       if (y == -1) {
         done[i] = 1;
         progress = true;
       } else if (y >= 0 && solvable) {
+        if (const int rc = solve(i, y, a)) return rc;
         known[y] = 1;
         done[i] = 1;
         --remaining;
         progress = true;
       }
     }
-    if (!progress) return false;
+    if (!progress) return KXERR_INTERNAL_ERROR;
   }
-  return true;
+  return 0;
+}
+
+// Whether the residual evaluation can determine every column with a matrix entry that
+// is no parameter: its row sweeps, run without solving a row.
+bool columns_determinable(KXmodel m, const Rows &rows, const int *params, int np) {
+  return sweep_rows(m, rows, params, np, [](int, int, double) { return 0; }) == 0;
 }
 
 // A bounded stack of column indices: a push past its room reports failure.
@@ -283,42 +298,17 @@ int determine_columns(LsqRecord *rec, const double *x, double *fvec) {
     NlpVarData *vars = m->pInstructList->pVars;
     double *val = vars->padStart;
     const Rows rows(m);
-    std::vector<char> known(vars->nCount, 0), done(m->nCons, 0);
-    int remaining = -rec->n;
-    for (int j = 0; j < m->nVars; ++j) remaining += col_len(m, j) > 0;
-    for (int k = 0; k < rec->n; ++k) {
-      val[rec->paiParams[k]] = x[k];
-      known[rec->paiParams[k]] = 1;
-    }
-    while (remaining > 0) {
-      bool progress = false;
-      for (int i = 0; i < m->nCons && remaining > 0; ++i) {
-        if (done[i]) continue;
-        bool solvable = false;
-        const int y = rows.single_unknown(i, known, &solvable);
-        if (y == -1) {
-          done[i] = 1;
-          progress = true;
-          continue;
-        }
-        if (y < 0 || !solvable) continue;
-        double a = 0.0;
-        for (int p = rows.beg[i]; p < rows.beg[i + 1]; ++p)
-          if (rows.cols[p] == y) a = rows.coef[p];
-        val[y] = 0.0;
-        double v = 0.0;
-        const int rc = KXexecuteInstruct(m, 1, 1, i, 0, 0, 0, val, nullptr, nullptr, &v, nullptr,
-                                         nullptr, nullptr);
-        if (rc != 0 && rc != 11) return rc;
-        val[y] = (0.0 - v) / a;
-        known[y] = 1;
-        done[i] = 1;
-        --remaining;
-        progress = true;
-      }
-      // A sweep that settles nothing would be repeated for ever.
-      if (!progress && remaining > 0) return KXERR_INTERNAL_ERROR;
-    }
+    for (int k = 0; k < rec->n; ++k) val[rec->paiParams[k]] = x[k];
+    const int rc = sweep_rows(m, rows, rec->paiParams, rec->n, [&](int i, int y, double a) {
+      val[y] = 0.0;
+      double v = 0.0;
+      const int e = KXexecuteInstruct(m, 1, 1, i, 0, 0, 0, val, nullptr, nullptr, &v, nullptr,
+                                      nullptr, nullptr);
+      if (e != 0 && e != 11) return e;
+      val[y] = (0.0 - v) / a;
+      return 0;
+    });
+    if (rc) return rc;
     for (int k = 0; k < rec->m; ++k) fvec[k] = val[rec->paiResid[k]];
     return 0;
   } catch (const std::bad_alloc &) {
