@@ -2,9 +2,15 @@
 // entries 1e9 to 4e10: the reduced cost is exact, its column may move by 1e10, and the
 // objective keeps 220 to 352 of the optimum.  The check of one more step from the final
 // basis once took any reduced cost below 1e-9 of its terms for rounding, so the dual
-// simplex ended "optimal" at -232.5 or -364.5.
+// simplex ended "optimal" at -232.5 or -364.5.  The crossover after the barrier judges
+// its end by such a check of its own, and ended "optimal" there too.
+//
+// Known optimum: the equality row fixes x4 - x6, so 3 x4 - 3 x6 folds into the costs of
+// the other columns; x4 has no upper bound and meets the two rows of large entries for
+// any x3, and the folded objective -34.5 + 5.5 x3 is least at x3 = -100: -584.5.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "api_barrier_support.h"
@@ -46,5 +52,23 @@ TEST(LpAgreedSmallDj, OptimumBeyondTinyReducedCost) {
     double obj = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
     EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+  }
+}
+
+// The barrier with its crossover, with and without presolve.
+TEST(LpAgreedSmallDj, BarrierCrossoverReachesOptimum) {
+  for (const char *file :
+       {"lp_agreed_small_dj.mps", "lp_agreed_small_dj_2.mps", "lp_agreed_small_dj_3.mps"}) {
+    for (const int presolve : {-1, 0}) {
+      SCOPED_TRACE(std::string(file) + " presolve " + std::to_string(presolve));
+      EnvModel em;
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_SOLVER_IPMSOL, 0), 0);
+      int status = -1;
+      ASSERT_EQ(solve_data_file(em.model, file, KX_METHOD_BARRIER, presolve, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+      EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+    }
   }
 }
