@@ -55,20 +55,24 @@ TEST(LpAgreedSmallDj, OptimumBeyondTinyReducedCost) {
   }
 }
 
-// The barrier with its crossover, with and without presolve.
-TEST(LpAgreedSmallDj, BarrierCrossoverReachesOptimum) {
+// The barrier with and without its crossover, with and without presolve.  Without the
+// crossover the barrier stalled near -232.5 (-364.5) and called that point optimal.
+TEST(LpAgreedSmallDj, BarrierReachesOptimum) {
   for (const char *file :
        {"lp_agreed_small_dj.mps", "lp_agreed_small_dj_2.mps", "lp_agreed_small_dj_3.mps"}) {
     for (const int presolve : {-1, 0}) {
-      SCOPED_TRACE(std::string(file) + " presolve " + std::to_string(presolve));
-      EnvModel em;
-      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_SOLVER_IPMSOL, 0), 0);
-      int status = -1;
-      ASSERT_EQ(solve_data_file(em.model, file, KX_METHOD_BARRIER, presolve, &status), 0);
-      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
-      double obj = 0.0;
-      ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
-      EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+      for (const int ipmsol : {0, 1}) {
+        SCOPED_TRACE(std::string(file) + " presolve " + std::to_string(presolve) +
+                     (ipmsol == 0 ? ", crossover" : ", no crossover"));
+        EnvModel em;
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_SOLVER_IPMSOL, ipmsol), 0);
+        int status = -1;
+        ASSERT_EQ(solve_data_file(em.model, file, KX_METHOD_BARRIER, presolve, &status), 0);
+        EXPECT_EQ(status, ipmsol == 0 ? KX_STATUS_BASIC_OPTIMAL : KX_STATUS_OPTIMAL);
+        double obj = 0.0;
+        ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_POBJ, &obj), 0);
+        EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+      }
     }
   }
 }
