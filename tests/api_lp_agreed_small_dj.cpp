@@ -76,3 +76,35 @@ TEST(LpAgreedSmallDj, BarrierReachesOptimum) {
     }
   }
 }
+
+// The simplex without scaling from the vertex that the first gaining step reaches from
+// -232.5: x3, x4, x6 and the slack of row 1 basic, rows 2 and 3 at their bounds.  There
+// the wrong-signed reduced cost is row 2's dual (-4.2e-9 to -2.5e-10), below 1e-9 of the
+// terms of 6 of its transformed column, and the runs ended "optimal" at -232.61 or
+// -364.61 without a step.
+TEST(LpAgreedSmallDj, SimplexFromBasisOfTinyRowDual) {
+  // Columns 0, 1 and 5 at their upper bounds, 2 and 7 at their lower ones.
+  const int cstat[8] = {KX_BASTYPE_ATUP, KX_BASTYPE_ATUP, KX_BASTYPE_ATLO, 0,
+                        1,               KX_BASTYPE_ATUP, 2,               KX_BASTYPE_ATLO};
+  const int rstat[4] = {KX_BASTYPE_ATLO, 3, KX_BASTYPE_ATLO, KX_BASTYPE_ATLO};
+  for (const char *file :
+       {"lp_agreed_small_dj.mps", "lp_agreed_small_dj_2.mps", "lp_agreed_small_dj_3.mps"}) {
+    for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+      SCOPED_TRACE(std::string(file) + " method " + std::to_string(method));
+      EnvModel em;
+      KXmodel m = em.model;
+      const std::string path = std::string(KAVOR_TEST_DATA) + "/" + file;
+      ASSERT_EQ(KXreadMPSFile(m, path.c_str(), 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_PRELEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_LP_SCALE, 0), 0);
+      ASSERT_EQ(KXloadBasis(m, cstat, rstat), 0);
+      ASSERT_EQ(KXsetModelIntParameter(m, KX_IPARAM_SOLVER_RESTART, 0), 0);
+      int status = -1;
+      ASSERT_EQ(KXoptimize(m, method, &status), 0);
+      EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+      double obj = 0.0;
+      ASSERT_EQ(KXgetInfo(m, KX_DINFO_POBJ, &obj), 0);
+      EXPECT_NEAR(obj, kOptimum, 1e-6 * (1.0 + std::fabs(kOptimum)));
+    }
+  }
+}
