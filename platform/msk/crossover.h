@@ -33,6 +33,13 @@ bool clp_scaled(const Problem &prob, Problem &out, std::vector<double> &scale);
 // res holds it as a certificate (bound duals, y, no point).
 bool farkas_certificate(const Problem &prob, const std::vector<double> &y, Result &res);
 
+// A near optimal end (res.status kNearOptimal) of an LP solved without crossover: the
+// crossover from its point, and when the vertex it reaches is optimal and lower than the
+// point by more than the near optimal share (tolRelGap tolNearRel) of its objective, res
+// takes that vertex and *road names the simplex.  Otherwise res stays.  Returns 0, or
+// 2001 when memory ran out.
+int near_optimum_vertex(const Problem &prob, const Options &opt, Result &res, const char **road);
+
 // What the simplex with zero costs, from the slack basis, says of the LP's rows and
 // bounds: a feasible point, no point (with a Farkas ray that verifies on the model as
 // given), or neither (its "infeasible" end has no such ray).

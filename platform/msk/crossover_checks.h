@@ -68,8 +68,10 @@ struct GainStep {
 
 // Largest gain in the objective, in its own units, of one simplex step from the
 // simplex's end on the unscaled model: a nonbasic column or row whose reduced cost (or
-// dual) has the wrong sign, by more than the rounding of its terms, moved until it or a
-// basic entry meets a bound.  0 when no step gains, and for steps without end (rays).
+// dual) has the wrong sign, by more than the rounding of its terms (or by an amount
+// that its two computations, from the duals and from the basis solve, agree on), moved
+// until it or a basic entry meets a bound.  0 when no step gains, and for steps without
+// end (rays).
 // A dual of the wrong sign of 5e-11 is within every tolerance, yet with a step of
 // 3.6e19 it leaves 1.8e9 of objective on the table.  The step of that gain goes into
 // *step when given.

@@ -3,7 +3,8 @@
 // each reduced cost against its tolerance alone: a row dual of the wrong sign of 5e-11
 // passes it, and still leaves 1.8e9 of objective on the table when the basic column it
 // moves meets its bound only after a step of 3.6e19.  Each nonbasic entry whose reduced
-// cost has the wrong sign, by more than the rounding of its terms, is priced once more
+// cost has the wrong sign, by more than the rounding of its terms (or by less, where
+// its value from the duals and from the transformed column agree), is priced once more
 // with a factor of the basis, and its ratio test over the basic values gives the length
 // of its step: reduced cost times length is the gain.
 #include <klu.h>
@@ -24,6 +25,15 @@ namespace {
 
 // A reduced cost below this share of the terms it is summed from is rounding.
 constexpr double kRoundingShare = 1e-9;
+// Below kRoundingShare but above this share a reduced cost counts when its two
+// computations agree: from the duals (one solve with B') and from the transformed
+// column (one solve with B).  Their errors are those of two different solves, and a
+// reduced cost that both give to within kAgreement is no rounding of either: beside
+// rows of entries 7.7e9 and 1.5e10 a row dual of 7.1e-10 leaves a reduced cost of
+// -7.1e-10 against terms of 6, and the steps it allows (of 1.5e8 and 4.9e11) take the
+// crossover's "optimum" of -232.5 to the model's, -584.5.
+constexpr double kAgreedShare = 1e-13;
+constexpr double kAgreement = 1e-3;
 // Entries priced at most: each is one solve with the factor.
 constexpr int kMaxPriced = 200;
 
@@ -83,12 +93,17 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
 
   // The direction (+1 up, -1 down) in which the reduced cost lowers the
   // objective, where the entry has room that way and the cost is more than rounding.
+  // clear: above the rounding share; otherwise d is the reduced cost from the duals
+  // that the one from the transformed column has to agree with.
   struct Candidate {
     int k;
     double dir;
+    bool clear;
+    double d;
   };
   std::vector<Candidate> cand;
-  for (int k = 0; k < n + m && static_cast<int>(cand.size()) < kMaxPriced; ++k) {
+  int clearCount = 0, agreedCount = 0;
+  for (int k = 0; k < n + m && clearCount < kMaxPriced; ++k) {
     if (basic(k)) continue;
     const double l = lower(k), u = upper(k), v = value(k);
     if (l == u) continue;
@@ -105,11 +120,22 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
       d = y[k - n];
       terms = std::fabs(d);
     }
-    if (!(std::fabs(d) > kRoundingShare * terms)) continue;
+    const bool clear = std::fabs(d) > kRoundingShare * terms;
+    if (!clear && !(std::fabs(d) > kAgreedShare * terms)) continue;
+    double dir = 0.0;
     if (d < 0.0 && (!(u < COIN_DBL_MAX) || v < u))
-      cand.push_back({k, 1.0});
+      dir = 1.0;
     else if (d > 0.0 && (!(l > -COIN_DBL_MAX) || v > l))
-      cand.push_back({k, -1.0});
+      dir = -1.0;
+    else
+      continue;
+    // The entries that need the agreement have a budget of their own, so that they
+    // take no solve from the clear ones.
+    if (clear)
+      ++clearCount;
+    else if (++agreedCount > kMaxPriced)
+      continue;
+    cand.push_back({k, dir, clear, d});
   }
   if (cand.empty()) return 0.0;
   double best = 0.0;
@@ -132,7 +158,13 @@ double gaining_step(ClpSimplex &model, const double *costs, const std::vector<do
       dd -= t;
       ddTerms += std::fabs(t);
     }
-    if (!(dd * c.dir < 0.0) || !(std::fabs(dd) > kRoundingShare * ddTerms)) continue;
+    // A row's dual is its reduced cost and is clear by its own terms; its size against
+    // the terms of the transformed column decides.
+    if (!(dd * c.dir < 0.0)) continue;
+    const bool clear = c.clear && std::fabs(dd) > kRoundingShare * ddTerms;
+    const bool agreed = std::fabs(dd) > kAgreedShare * ddTerms &&
+                        std::fabs(dd - c.d) <= kAgreement * std::fabs(c.d);
+    if (!clear && !agreed) continue;
     // Ratio test: the entry's own range, then every basic value that moves (by -w per
     // unit of the entry's move).
     // Of equal ratios, the entry that moves most leaves: the larger pivot.

@@ -139,11 +139,13 @@ double spx_improving_step_gain(SimplexWork *w, SpxUnendedStep *unended, SpxGainS
       dd -= t;
       ddTerms += std::fabs(t);
     }
+    // A logical's reduced cost is its row's dual and clear by its own terms; its size
+    // against the terms of the transformed column decides.
     if (!(dd * d > 0.0)) continue;
-    if (clear ? !(std::fabs(dd) > kRoundingShare * ddTerms)
-              : !(std::fabs(dd) > kAgreedShare * ddTerms) ||
-                    !(std::fabs(dd - d) <= kAgreement * std::fabs(d)))
-      continue;
+    const bool clearToo = clear && std::fabs(dd) > kRoundingShare * ddTerms;
+    const bool agreed = std::fabs(dd) > kAgreedShare * ddTerms &&
+                        std::fabs(dd - d) <= kAgreement * std::fabs(d);
+    if (!clearToo && !agreed) continue;
 
     // Ratio test: the column's own range, then every basic value that moves.
     // The step may be longer than the infinity value where scaled bounds lie beyond it.

@@ -309,6 +309,10 @@ int conclude(const Problem &prob, const ConicForm &cf, const Options &opt, Conic
       if (int rc = settle_ray()) return rc;
     }
   }
+  // A near optimal end without crossover gives way to a vertex that beats it.
+  if (lp && !opt.crossover && res.status == kNearOptimal) {
+    if (int rc = near_optimum_vertex(prob, opt, res, &road)) return rc;
+  }
   if (lp && weakRay && res.status == kDualInfeasible) {
     // The simplex from the slack basis; its optimum, verified on the model as given,
     // replaces the ray.  Without one the ray stands.
