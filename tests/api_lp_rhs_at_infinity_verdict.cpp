@@ -133,6 +133,47 @@ TEST(LpRhsAtInfinityVerdict, BarrierWithAndWithoutCrossover) {
   }
 }
 
+// The same rows beside a quadratic objective: the layer's path once stalled on the
+// row at 1e30 (2019 for a model whose optimum is -1.25 at x = (0.5, 1), where the
+// gradient (-1 + 2 x0, -2 + 2 x1) vanishes inside the finite row), and presolve fixed
+// the column of the singleton equality at 5e29 for an "optimum" of 2.5e59.
+TEST(LpRhsAtInfinityVerdict, QuadraticObjectiveByBarrier) {
+  for (int level : {0, 126}) {
+    SCOPED_TRACE("presolve " + std::to_string(level));
+    {
+      Session s;
+      ASSERT_NE(s.m, nullptr);
+      ASSERT_EQ(0, KXreadMPSFile(
+                       s.m,
+                       (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_at_infinity_capped.mps").c_str(),
+                       0));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(KX_STATUS_OPTIMAL, status);
+      double obj = 0.0, x[2] = {0.0, 0.0};
+      EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+      EXPECT_NEAR(-1.25, obj, 1e-6);
+      EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+      EXPECT_NEAR(0.5, x[0], 1e-5);
+      EXPECT_NEAR(1.0, x[1], 1e-5);
+    }
+    {
+      Session s;
+      ASSERT_NE(s.m, nullptr);
+      ASSERT_EQ(0, KXreadMPSFile(
+                       s.m,
+                       (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_never_met_eq_singleton.mps")
+                           .c_str(),
+                       0));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    }
+  }
+}
+
 // Moving a right-hand side between the infinity and a finite value on a solved model
 // re-optimises from the kept basis; each edit must give the verdict of the new data.
 TEST(LpRhsAtInfinityVerdict, RhsEditsToAndFromInfinity) {

@@ -45,15 +45,6 @@ namespace {
 
 double time_limit(KXmodel m) { return m->pdTimeLimit ? *m->pdTimeLimit : -1.0; }
 
-// Whether a row of the model can be met by no finite point (its right-hand side lies at
-// the infinity on its closed side).
-bool has_row_never_met(KXmodel m) {
-  if (!m->pachConTypes || !m->padB) return false;
-  for (int i = 0; i < m->nCons; ++i)
-    if (opt_mosek_row_at_infinity(m->pachConTypes[i], m->padB[i]) < 0) return true;
-  return false;
-}
-
 // Reduced solve: the LP driver on the presolved model R (none when presolve solved the
 // whole model; postsolve's primal status 12 then says its point is infeasible, which
 // asks for a re-solve as well), then postsolve into the model's record.  *resolve is
@@ -387,7 +378,7 @@ int solve_lp(KXmodel m, int method) {
   // The barrier's set-up gives the verdict on a row no finite point meets; presolve
   // would read its right-hand side as a finite value (a singleton row fixing its column
   // at 5e29) and hand the barrier a reduced model with an optimum.
-  if (method == KX_METHOD_BARRIER && has_row_never_met(m)) {
+  if (method == KX_METHOD_BARRIER && opt_mosek_row_never_met(m)) {
     if (m->pPresolveRecord) opt_discard_presolved_model(m);
     return direct_solve(m, method);
   }

@@ -47,6 +47,13 @@ int opt_mosek_row_at_infinity(char type, double b) {
   }
 }
 
+bool opt_mosek_row_never_met(KXmodel m) {
+  if (!m || !m->pachConTypes || !m->padB) return false;
+  for (int i = 0; i < m->nCons; ++i)
+    if (opt_mosek_row_at_infinity(m->pachConTypes[i], m->padB[i]) < 0) return true;
+  return false;
+}
+
 int opt_mosek_result_code(int response) {
   switch (response) {
     case 1266: return KXERR_INVALID_BASIS;
