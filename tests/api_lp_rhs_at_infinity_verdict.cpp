@@ -25,7 +25,8 @@ struct RhsInfCase {
 const RhsInfCase kCases[] = {
     {"lp_rows_rhs_at_infinity.mps", KX_STATUS_UNBOUNDED, 0.0, true},
     {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL, -8.0, true},
-    {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED, 0.0, false},
+    {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED, 0.0, true},
+    {"lp_rows_rhs_at_infinity_free_column.mps", KX_STATUS_UNBOUNDED, 0.0, true},
 };
 
 const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER,
@@ -73,6 +74,102 @@ TEST(LpRhsAtInfinityVerdict, RowsAtInfinityBoundNothing) {
           EXPECT_NEAR(4.0, x[1], 1e-9);
         }
       }
+    }
+  }
+}
+
+// The barrier, with and without its crossover: a row at the infinity on its open side
+// binds nothing, and one at the infinity on its closed side ('L' at -1e30, 'G' at
+// +1e30, 'E' at either, a ranged row at 1e30) is met by no finite point.  The layer
+// took such right-hand sides for finite bounds: it walked to x near 1e30 and reported
+// "optimal" (-3e30 on the unbounded model with a free column, 1e30 on the singleton
+// equality) or "unbounded" on the models that have no point; with presolve the
+// singleton equality at 1e30 fixed its column at 5e29.
+struct BarrierCase {
+  const char *file;
+  int status;
+};
+
+const BarrierCase kBarrierCases[] = {
+    {"lp_rows_rhs_at_infinity.mps", KX_STATUS_UNBOUNDED},
+    {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL},
+    {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED},
+    {"lp_rows_rhs_at_infinity_free_column.mps", KX_STATUS_UNBOUNDED},
+    {"lp_rows_rhs_never_met_le.mps", KX_STATUS_INFEASIBLE},
+    {"lp_rows_rhs_never_met_ge.mps", KX_STATUS_INFEASIBLE},
+    {"lp_rows_rhs_never_met_eq_singleton.mps", KX_STATUS_INFEASIBLE},
+    {"lp_rows_rhs_never_met_eq_below.mps", KX_STATUS_INFEASIBLE},
+    {"lp_rows_rhs_never_met_ranged.mps", KX_STATUS_INFEASIBLE},
+};
+
+TEST(LpRhsAtInfinityVerdict, BarrierWithAndWithoutCrossover) {
+  for (const BarrierCase &c : kBarrierCases) {
+    for (int ipmsol : {0, 1}) {
+      for (int level : {0, 2, 126}) {
+        SCOPED_TRACE(std::string(c.file) + " without crossover " + std::to_string(ipmsol) +
+                     " presolve " + std::to_string(level));
+        Session s;
+        ASSERT_NE(s.m, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_SOLVER_IPMSOL, ipmsol));
+        int status = -1;
+        EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+        if (c.status == KX_STATUS_BASIC_OPTIMAL) {
+          // Without the crossover the optimum is an interior one.
+          EXPECT_TRUE(status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL)
+              << "status " << status;
+          double obj = 0.0, x[2] = {0.0, 0.0};
+          EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+          EXPECT_NEAR(-8.0, obj, 1e-6);
+          EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+          EXPECT_NEAR(0.0, x[0], 1e-6);
+          EXPECT_NEAR(4.0, x[1], 1e-6);
+        } else {
+          EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+        }
+      }
+    }
+  }
+}
+
+// The same rows beside a quadratic objective: the layer's path once stalled on the
+// row at 1e30 (2019 for a model whose optimum is -1.25 at x = (0.5, 1), where the
+// gradient (-1 + 2 x0, -2 + 2 x1) vanishes inside the finite row), and presolve fixed
+// the column of the singleton equality at 5e29 for an "optimum" of 2.5e59.
+TEST(LpRhsAtInfinityVerdict, QuadraticObjectiveByBarrier) {
+  for (int level : {0, 126}) {
+    SCOPED_TRACE("presolve " + std::to_string(level));
+    {
+      Session s;
+      ASSERT_NE(s.m, nullptr);
+      ASSERT_EQ(0, KXreadMPSFile(
+                       s.m,
+                       (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_at_infinity_capped.mps").c_str(),
+                       0));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(KX_STATUS_OPTIMAL, status);
+      double obj = 0.0, x[2] = {0.0, 0.0};
+      EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+      EXPECT_NEAR(-1.25, obj, 1e-6);
+      EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+      EXPECT_NEAR(0.5, x[0], 1e-5);
+      EXPECT_NEAR(1.0, x[1], 1e-5);
+    }
+    {
+      Session s;
+      ASSERT_NE(s.m, nullptr);
+      ASSERT_EQ(0, KXreadMPSFile(
+                       s.m,
+                       (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_never_met_eq_singleton.mps")
+                           .c_str(),
+                       0));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
     }
   }
 }

@@ -44,6 +44,19 @@ struct Run {
 
 namespace {
 
+// The verdict on a model with a row that no finite point meets: infeasible, found
+// without a solve; the row misses its right-hand side by the infinity.  No basis comes
+// of it: a record that held none before still holds none.
+void mark_no_point(KXmodel m, bool Q, bool I) {
+  LpNlpSolution *s = m->pSolution;
+  s->nModelStatus = s->nPrimalStatus = s->nDualStatus = KX_STATUS_INFEASIBLE;
+  s->dPobj = s->dDobj = m->dObjConst;
+  s->dPinfeas = kInf;
+  s->dDinfeas = 0.0;
+  if (s->nBasisStatus != KX_STATUS_UNLOADED) s->nBasisStatus = (!Q && !I) ? 14 : 13;
+  s->nIpmStatus = (!Q && !I) ? 14 : 13;
+}
+
 // Steps after the task exists; the finishing steps are in opt_mosek_optimize.
 void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, ProgressContext &ctx,
                 Run &run, std::vector<int> &keys, std::vector<double> &real) {
@@ -156,7 +169,15 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     keys[j] = opt_mosek_bound_key(m->padL[j], m->padU[j]);
   }
   int *rkeys = keys.data() + nv;
-  for (int i = 0; i < nc; ++i) opt_mosek_row_bounds(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
+  // The layer takes 1e30 for a finite bound: a row that bounds nothing goes to it as a
+  // free row, and a row no finite point meets leaves the model without a point.
+  bool rowNeverMet = false;
+  for (int i = 0; i < nc; ++i) {
+    opt_mosek_row_bounds(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
+    const int at = opt_mosek_row_at_infinity(m->pachConTypes[i], m->padB[i]);
+    if (at > 0) rkeys[i] = 3, real[i] = -kInf, real[nc + i] = kInf;
+    if (at < 0) rowNeverMet = true;
+  }
   if (!run.check(MSK_inputdata(task, nc, nv, nc, nv, m->padC, m->dObjConst, m->paiAcols,
                                end.data(), m->paiArows, m->padAcoef, rkeys, real.data(),
                                real.data() + nc, keys.data(), m->padL, m->padU)))
@@ -192,6 +213,11 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     if (r == 0) return;
     if (run.check(r)) run.result = KXERR_MODEL_NOT_CONVEX;
     run.stopped = true;
+    return;
+  }
+
+  if (rowNeverMet) {
+    mark_no_point(m, Q, I);
     return;
   }
 

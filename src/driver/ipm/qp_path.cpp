@@ -139,8 +139,11 @@ int opt_solve_qp_nlp(KXmodel m, int code) {
   }
   if (!m->pPresolveRecord) {
     // Quadratic objectives and rows go through presolve, which keeps their columns
-    // and rows; cone models go to the solver as loaded.
-    if (L <= 0 || lp->nBnbMode || m->nConennz > 0)
+    // and rows; cone models go to the solver as loaded.  So does a model with a row
+    // that no finite point meets when the barrier takes it: its set-up gives the
+    // verdict, where presolve would read the row's right-hand side as a finite value.
+    const bool barrierCode = code == 0 || code == 3;
+    if (L <= 0 || lp->nBnbMode || m->nConennz > 0 || (barrierCode && opt_mosek_row_never_met(m)))
       return opt_dispatch_nlp_solver(m, code, L);
     PresolveRecord *rec = nullptr;
     if (pre_record_alloc(&rec)) return KXERR_NOT_ENOUGH_MEMORY;

@@ -1,0 +1,18 @@
+NAME          QPRHSINFCAP
+ROWS
+ N  OBJ
+ L  UP
+ G  DOWN
+ L  CAP
+COLUMNS
+    X0        OBJ       -1             UP        1
+    X0        DOWN      -1             CAP       1
+    X1        OBJ       -2             UP        1
+    X1        DOWN      -3             CAP       1
+RHS
+    RHS1      UP        1e30           DOWN      -1e30
+    RHS1      CAP       4
+QUADOBJ
+    X0        X0        2
+    X1        X1        2
+ENDATA
