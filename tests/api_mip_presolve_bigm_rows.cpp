@@ -326,3 +326,25 @@ TEST(MipPresolveBigMRows, CutBinaryRowKeepsItsRightHandSideExact) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, LinkingRowOfAVariableBoundFamilyIsKeptWhenItCuts) {
+  // min -x over x <= M y1, x <= M y2 and the linking row x + y1 + y2 <= M + 2 - d with
+  // binaries y: the optimum is -(M - d) at y = (1, 1).  The family step took the
+  // linking row for implied by the two bound rows, as it misses them by d only, within
+  // 1e-9 (1 + M) of its right-hand side, and dropped it: -M at x = M.
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"mip_bigm_link_row_1e5.mps", -99999.99995},
+      {"mip_bigm_link_row_6e5.mps", -599999.9995},
+      {"mip_bigm_link_row_1e8.mps", -99999999.95},
+  };
+  for (const Case &c : cases) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, 1e-12);
+    }
+  }
+}

@@ -259,7 +259,10 @@ int implied_link_row(Fam &F, const Link &L) {
     if (x_max(F, val) < F.Xlo - 1e-9) continue;
     worst = std::max(worst, lhs + aX * X);
   }
-  if (!(worst <= b + 1e-9 * (1.0 + std::fabs(b)))) return 0;
+  // The rounding allowed grows with b only up to the feasibility tolerance: the row
+  // goes for good, and on a big-M row 1e-9 |b| is far more than a point may break it by.
+  const double slack = std::min(1e-9 * (1.0 + std::fabs(b)), mpre_feas_tol(F.ctx));
+  if (!(worst <= b + slack)) return 0;
   pre_remove_row(F.ctx, L.row, F.counts);
   return 1;
 }
