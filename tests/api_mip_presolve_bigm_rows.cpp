@@ -348,3 +348,18 @@ TEST(MipPresolveBigMRows, LinkingRowOfAVariableBoundFamilyIsKeptWhenItCuts) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, BoundRowOfAVariableBoundFamilyIsKeptWhenTheLinkingRowMissesIt) {
+  // min -x + 2M z over x + M y1 <= M, x + M y2 <= M, x + (M - d) y1 + M y2 <= M and
+  // y1 + y2 + z >= 1 with binaries y, z: the optimum is 0 with x = 0.  The family step
+  // took x + M y1 <= M for implied by the third row, which allows x = d at y1 = 1,
+  // within 1e-9 (1 + M) of it, and dropped it: -d at x = d, y1 = 1.
+  const char *const files[] = {"mip_bigm_pair_row_1e5.mps", "mip_bigm_pair_row_6e5.mps",
+                                "mip_bigm_pair_row_1e8.mps"};
+  for (const char *file : files) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << file << " level " << level);
+      solve_file_at_level(file, level, 0.0, 1e-12);
+    }
+  }
+}

@@ -198,7 +198,10 @@ int implied_pair_rows(Fam &F, const Link &L) {
         best = std::min(best, rest / aX);
       }
       const MpreSp3PairRec &r = F.recs[t];
-      implied = best <= r.beta - r.alpha * v + tol * (1.0 + std::fabs(r.beta));
+      // As for the linking row below: a big beta may not widen the slack past the
+      // feasibility tolerance, since the pair row is not checked again once it went.
+      const double slack = std::min(tol * (1.0 + std::fabs(r.beta)), mpre_feas_tol(F.ctx));
+      implied = best <= r.beta - r.alpha * v + slack;
     }
     if (!implied) continue;
     pre_remove_row(F.ctx, F.recs[t].row, F.counts);
