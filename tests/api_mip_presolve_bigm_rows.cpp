@@ -363,3 +363,19 @@ TEST(MipPresolveBigMRows, BoundRowOfAVariableBoundFamilyIsKeptWhenTheLinkingRowM
     }
   }
 }
+
+TEST(MipPresolveBigMRows, ProductColumnIsKeptWhenItsThirdRowFailsAtTheMinimum) {
+  // min -y1 + y2 / 2 over x <= y1, x <= y2 and -x + M y1 + (1 - d) y2 <= M - d with
+  // binaries y: y = (1, 0) leaves x = 0 and breaks the third row by d, so the optimum
+  // is -1/2 at y = (1, 1), x = 1.  Presolve took x for the minimum of y1 and y2, as
+  // every row held there to within 1e-9 (1 + M), and removed it with its rows: -1 at
+  // y = (1, 0).
+  const char *const files[] = {"mip_bigm_product_row_1e5.mps", "mip_bigm_product_row_6e5.mps",
+                                "mip_bigm_product_row_1e8.mps"};
+  for (const char *file : files) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << file << " level " << level);
+      solve_file_at_level(file, level, -0.5, 1e-12);
+    }
+  }
+}

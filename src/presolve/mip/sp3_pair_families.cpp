@@ -346,7 +346,9 @@ int product_column(Fam &F) {
       for (const MpreEntry &e : ctx->lp->rowMatrix[r])
         act += e.value * (e.index == j ? xv : e.index == lits[0] ? yv[0] : yv[1]);
       const int s = ctx->lp->rowSense[r];
-      const double b = ctx->rhs[r], t = 1e-9 * (1.0 + std::fabs(b));
+      // Rounding only: x is replaced for good, and a big b may not hide a row that the
+      // minimum breaks by more than the feasibility tolerance.
+      const double b = ctx->rhs[r], t = std::min(1e-9 * (1.0 + std::fabs(b)), mpre_feas_tol(ctx));
       if ((s == MPRE_SENSE_L && act > b + t) || (s == MPRE_SENSE_G && act < b - t) ||
           (s == MPRE_SENSE_E && std::fabs(act - b) > t))
         return 0;
