@@ -326,3 +326,56 @@ TEST(MipPresolveBigMRows, CutBinaryRowKeepsItsRightHandSideExact) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, LinkingRowOfAVariableBoundFamilyIsKeptWhenItCuts) {
+  // min -x over x <= M y1, x <= M y2 and the linking row x + y1 + y2 <= M + 2 - d with
+  // binaries y: the optimum is -(M - d) at y = (1, 1).  The family step took the
+  // linking row for implied by the two bound rows, as it misses them by d only, within
+  // 1e-9 (1 + M) of its right-hand side, and dropped it: -M at x = M.
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"mip_bigm_link_row_1e5.mps", -99999.99995},
+      {"mip_bigm_link_row_6e5.mps", -599999.9995},
+      {"mip_bigm_link_row_1e8.mps", -99999999.95},
+  };
+  for (const Case &c : cases) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, 1e-12);
+    }
+  }
+}
+
+TEST(MipPresolveBigMRows, BoundRowOfAVariableBoundFamilyIsKeptWhenTheLinkingRowMissesIt) {
+  // min -x + 2M z over x + M y1 <= M, x + M y2 <= M, x + (M - d) y1 + M y2 <= M and
+  // y1 + y2 + z >= 1 with binaries y, z: the optimum is 0 with x = 0.  The family step
+  // took x + M y1 <= M for implied by the third row, which allows x = d at y1 = 1,
+  // within 1e-9 (1 + M) of it, and dropped it: -d at x = d, y1 = 1.
+  const char *const files[] = {"mip_bigm_pair_row_1e5.mps", "mip_bigm_pair_row_6e5.mps",
+                                "mip_bigm_pair_row_1e8.mps"};
+  for (const char *file : files) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << file << " level " << level);
+      solve_file_at_level(file, level, 0.0, 1e-12);
+    }
+  }
+}
+
+TEST(MipPresolveBigMRows, ProductColumnIsKeptWhenItsThirdRowFailsAtTheMinimum) {
+  // min -y1 + y2 / 2 over x <= y1, x <= y2 and -x + M y1 + (1 - d) y2 <= M - d with
+  // binaries y: y = (1, 0) leaves x = 0 and breaks the third row by d, so the optimum
+  // is -1/2 at y = (1, 1), x = 1.  Presolve took x for the minimum of y1 and y2, as
+  // every row held there to within 1e-9 (1 + M), and removed it with its rows: -1 at
+  // y = (1, 0).
+  const char *const files[] = {"mip_bigm_product_row_1e5.mps", "mip_bigm_product_row_6e5.mps",
+                                "mip_bigm_product_row_1e8.mps"};
+  for (const char *file : files) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << file << " level " << level);
+      solve_file_at_level(file, level, -0.5, 1e-12);
+    }
+  }
+}

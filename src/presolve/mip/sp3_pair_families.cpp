@@ -198,7 +198,10 @@ int implied_pair_rows(Fam &F, const Link &L) {
         best = std::min(best, rest / aX);
       }
       const MpreSp3PairRec &r = F.recs[t];
-      implied = best <= r.beta - r.alpha * v + tol * (1.0 + std::fabs(r.beta));
+      // As for the linking row below: a big beta may not widen the slack past the
+      // feasibility tolerance, since the pair row is not checked again once it went.
+      const double slack = std::min(tol * (1.0 + std::fabs(r.beta)), mpre_feas_tol(F.ctx));
+      implied = best <= r.beta - r.alpha * v + slack;
     }
     if (!implied) continue;
     pre_remove_row(F.ctx, F.recs[t].row, F.counts);
@@ -259,7 +262,10 @@ int implied_link_row(Fam &F, const Link &L) {
     if (x_max(F, val) < F.Xlo - 1e-9) continue;
     worst = std::max(worst, lhs + aX * X);
   }
-  if (!(worst <= b + 1e-9 * (1.0 + std::fabs(b)))) return 0;
+  // The rounding allowed grows with b only up to the feasibility tolerance: the row
+  // goes for good, and on a big-M row 1e-9 |b| is far more than a point may break it by.
+  const double slack = std::min(1e-9 * (1.0 + std::fabs(b)), mpre_feas_tol(F.ctx));
+  if (!(worst <= b + slack)) return 0;
   pre_remove_row(F.ctx, L.row, F.counts);
   return 1;
 }
@@ -340,7 +346,9 @@ int product_column(Fam &F) {
       for (const MpreEntry &e : ctx->lp->rowMatrix[r])
         act += e.value * (e.index == j ? xv : e.index == lits[0] ? yv[0] : yv[1]);
       const int s = ctx->lp->rowSense[r];
-      const double b = ctx->rhs[r], t = 1e-9 * (1.0 + std::fabs(b));
+      // Rounding only: x is replaced for good, and a big b may not hide a row that the
+      // minimum breaks by more than the feasibility tolerance.
+      const double b = ctx->rhs[r], t = std::min(1e-9 * (1.0 + std::fabs(b)), mpre_feas_tol(ctx));
       if ((s == MPRE_SENSE_L && act > b + t) || (s == MPRE_SENSE_G && act < b - t) ||
           (s == MPRE_SENSE_E && std::fabs(act - b) > t))
         return 0;
