@@ -1,7 +1,7 @@
 // The model-file readers on a file that is not there: the MPS, MPI and KAVOR readers
 // report 2002, the LP reader reads such a file as an empty text and reports 2003, as
-// for an empty file.  A null file name is refused with 2010.  Each leaves the model empty with the file error at line 0, and
-// the model then reads a real file.
+// for an empty file.  A null file name is refused with 2010.  Each leaves the model
+// empty, and the model then reads a real file.
 #include <gtest/gtest.h>
 
 #include <functional>
