@@ -83,6 +83,18 @@ TEST_P(DualModelAllocFailure, SecondModelStaysEmptyOn2001OrHoldsTheDual) {
   long failures = 0;
   for (long k = 1; k <= total; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k));
+    // Whatever the call made goes with the second model.
+    {
+      kxtest::HeapBalance balance;
+      KXmodel gone = KXcreateModel(ses.env, &erc);
+      ASSERT_NE(gone, nullptr);
+      {
+        kxtest::AllocFailure fail(k, true);
+        (void)KXgetDualModel(ses.model, gone);
+      }
+      ASSERT_EQ(KXdeleteModel(&gone), 0);
+      EXPECT_EQ(balance.bytes(), 0);
+    }
     KXmodel d = KXcreateModel(ses.env, &erc);
     ASSERT_NE(d, nullptr);
     const int ownSetting = prob_to_solve(d);
