@@ -1206,8 +1206,9 @@ KXAPI int KXloadMIPVarStartPoint(KXmodel pModel, const double *padPrimal);
    in memory into a model without rows and columns.  A failed read leaves the model as
    it was and records "Error at line %d." with the line number for KXgetFileError:
    2025 for a token out of place, 2003 for a line of more than 1024 characters, a text
-   that is too short or two rows of the same name, 2002 for a file that cannot be
-   opened.  Unnamed rows are named R%07d by their 0-based index. */
+   that is too short or two rows of the same name, 2002 for a KAVOR file that cannot
+   be opened; an LP file that cannot be opened reads as an empty text (2003).  Unnamed
+   rows are named R%07d by their 0-based index. */
 KXAPI int KXreadKAVORFile(KXmodel pModel, const char *pszFname);
 KXAPI int KXreadKAVORStream(KXmodel pModel, const char *pszStream, int nStreamLen);
 KXAPI int KXreadLPFile(KXmodel pModel, const char *pszFname);

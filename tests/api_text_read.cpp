@@ -410,7 +410,8 @@ TEST(TextRead, KavorEntryFaults) {
   EXPECT_EQ(KXERR_ILLEGAL_NULL_POINTER, KXreadKAVORStream(nullptr, kExample, 10));
   EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, KXreadKAVORFile(e.model, "/nonexistent/x.kmf"));
   EXPECT_EQ(std::make_pair(0, std::string("Error at line 0.")), file_error(e.model));
-  EXPECT_EQ(KXERR_COULD_NOT_OPEN_FILE, KXreadLPFile(e.model, "/nonexistent/x.lp"));
+  // An LP file that cannot be opened reads as an empty text: too short.
+  EXPECT_EQ(KXERR_ERROR_IN_MPS_FILE, KXreadLPFile(e.model, "/nonexistent/x.lp"));
   // A file; then a second read into the loaded model is refused and changes nothing.
   TempFile f("ex.kmf", std::string(kExample) + "SUB y 7");  // last line without line feed
   ASSERT_EQ(0, KXreadKAVORFile(e.model, f.c_str()));

@@ -432,7 +432,7 @@ int read_lines(TextReadContext &ctx, TextLineState &st, const char *text, std::s
 int kxi_readText(KXmodel model, int mode, const char *source, std::size_t length,
                  const TextFormat &format) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
-  if (mode == 0 && !source) return KXERR_ILLEGAL_NULL_POINTER;
+  if (mode != 1 && !source) return KXERR_ILLEGAL_NULL_POINTER;
   TextLineState st;
   TextReadContext ctx;
   ctx.model = model;
@@ -450,9 +450,14 @@ int kxi_readText(KXmodel model, int mode, const char *source, std::size_t length
     rc = ctx.cols.create(10000);
   }
   // Mode 0 reads a file, mode 1 a text in memory, mode 2 a file read whole and then
-  // taken as a text in memory.
+  // taken as a text in memory.  In mode 2 a file that cannot be opened or read is an
+  // empty text, refused below as too short.
   if (!rc && mode != 1) {
     rc = slurp(source, fileText);
+    if (rc == KXERR_COULD_NOT_OPEN_FILE && mode == 2) {
+      fileText.clear();
+      rc = 0;
+    }
     if (!rc && mode == 0) io_record_model_path(model, source);
     length = fileText.size();
     source = mode == 2 ? fileText.data() : source;

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/info/model_stats.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "model/solution.h"
+#include "nlp/loader/loader.h"
 #include "env/options/nlp_options.h"
 #include "runtime/lmatrix.h"
 #include "env/options/iis_options.h"
@@ -49,6 +51,34 @@ std::string column_name(KXmodel p, int j) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "X%07d", j);
   return buf;
+}
+
+// The parts of the dual that follow its linear data: names (when the primal has them),
+// column types and, when the primal has a basis, a starting basis.
+int complete_dual(KXmodel P, KXmodel D, bool named, std::vector<char *> &cp,
+                  std::vector<char *> &vp, const std::string &types) {
+  // Other refusals leave the dual without names; a dual whose names could not be
+  // stored for want of memory is no dual of the named primal (its files would carry
+  // made-up names), so that one is reported.
+  if (named &&
+      KXloadNameData(D, P->pszTitle, nullptr, nullptr, nullptr, nullptr,
+                     P->paiVarNameOfs && P->pachVarNames ? cp.data() : nullptr, vp.data(),
+                     nullptr) == KXERR_NOT_ENOUGH_MEMORY)
+    return KXERR_NOT_ENOUGH_MEMORY;
+  if (!types.empty() && KXloadVarType(D, types.c_str()) != 0) return KXERR_NOT_ENOUGH_MEMORY;
+  const int rc = opt_dual_basis_from_primal(P, D);
+  return rc == KXERR_INFORMATION_NOT_AVAILABLE ? 0 : rc;
+}
+
+// Takes a dual whose completion failed back to an empty model: no half-built dual is
+// handed to the caller, and the model can take the dual on a later call.
+void discard_dual(KXmodel D) {
+  const int depth = D->nDeriveDepth;
+  inl_release_model_form(D);
+  D->nDeriveDepth = depth;
+  (void)KXfreeNameData(D);
+  D->nConNamesAlloc = D->nVarNamesAlloc = 0;
+  if (D->pModelStats) D->pModelStats->nStatsValid = 0;
 }
 
 int build(KXmodel P, KXmodel D) {
@@ -145,34 +175,34 @@ int build(KXmodel P, KXmodel D) {
     }
   }
 
+  // What the dual's names and column types need is made before the dual is loaded;
+  // a failure after the load empties the dual again.
+  std::vector<std::string> conNames, varNames;
+  std::vector<char *> cp, vp;
+  if (named) {
+    for (int j = 0; j < n; ++j) conNames.push_back(stored_name(P->paiVarNameOfs, P->pachVarNames, j));
+    for (int i = 0; i < m; ++i) varNames.push_back(stored_name(P->paiConNameOfs, P->pachConNames, i));
+    for (std::string &s : boundNames) varNames.push_back(std::move(s));
+    for (std::string &s : conNames) cp.push_back(&s[0]);
+    for (std::string &s : varNames) vp.push_back(&s[0]);
+    cp.push_back(nullptr);
+    vp.push_back(nullptr);
+  }
+  const std::string types(static_cast<std::size_t>(cols), 'C');
+
   // Only the linear part is dualised: the dual's objective constant is 0, so its
   // optimum is the primal's optimum less the primal's objective constant.
   rc = KXloadLPData(D, n, cols, -P->nObjSense, 0.0, cost.data(), rhs.data(),
                     rowTypes.c_str(), pos, start.data(), nullptr, val.data(), rowIdx.data(),
                     lo.data(), up.data());
   if (rc) return rc;
-
-  // Names, only when the primal has them; taken whole, whatever their length.
-  if (named) {
-    std::vector<std::string> conNames, varNames;
-    for (int j = 0; j < n; ++j) conNames.push_back(stored_name(P->paiVarNameOfs, P->pachVarNames, j));
-    for (int i = 0; i < m; ++i) varNames.push_back(stored_name(P->paiConNameOfs, P->pachConNames, i));
-    for (std::string &s : boundNames) varNames.push_back(std::move(s));
-    std::vector<char *> cp, vp;
-    for (std::string &s : conNames) cp.push_back(&s[0]);
-    for (std::string &s : varNames) vp.push_back(&s[0]);
-    cp.push_back(nullptr);
-    vp.push_back(nullptr);
-    // Other refusals leave the dual without names; a dual whose names could not be
-    // stored for want of memory is no dual of the named primal (its files would carry
-    // made-up names), so that one is reported.
-    if (KXloadNameData(D, P->pszTitle, nullptr, nullptr, nullptr, nullptr,
-                       P->paiVarNameOfs && P->pachVarNames ? cp.data() : nullptr, vp.data(),
-                       nullptr) == KXERR_NOT_ENOUGH_MEMORY)
-      return KXERR_NOT_ENOUGH_MEMORY;
+  rc = complete_dual(P, D, named, cp, vp, types);
+  if (rc) {
+    discard_dual(D);
+    return rc;
   }
 
-  // Settings taken over from the primal.
+  // Settings taken over from the primal, once the dual is complete.
   if (P->pfLogFunc) (void)KXsetModelLogfunc(D, P->pfLogFunc, P->pvLogData);
   if (P->pfCallback)
     (void)KXsetCallback(D, reinterpret_cast<KXcallbackFunc_t>(P->pfCallback), P->pvCbData);
@@ -182,14 +212,7 @@ int build(KXmodel P, KXmodel D) {
   if (P->pIisOptions && D->pIisOptions)
     std::memcpy(D->pIisOptions, P->pIisOptions, sizeof(IisOptions));
   (void)KXsetModelIntParameter(D, KX_IPARAM_PROB_TO_SOLVE, 1);
-  if (cols > 0) {
-    std::string types(static_cast<std::size_t>(cols), 'C');
-    if (KXloadVarType(D, types.c_str()) != 0) return KXERR_NOT_ENOUGH_MEMORY;
-  }
-
-  // A starting basis from the primal's, when it has one.
-  rc = opt_dual_basis_from_primal(P, D);
-  return rc == KXERR_INFORMATION_NOT_AVAILABLE ? 0 : rc;
+  return 0;
 }
 
 }  // namespace
