@@ -19,6 +19,13 @@ struct SpElement {
   bool param;  // an instruction-list parameter whose values go to the value pools
 };
 
+// The sign with which an outcome given for a mapped parameter enters its element under
+// rule: a value that replaces, is added or is subtracted follows the element's sign; a
+// factor scales the element whatever its sign.
+inline double sp_outcome_sign(double sign, int rule) {
+  return rule == KX_MULTIPLY || rule == KX_DIVIDE ? 1.0 : sign;
+}
+
 // Which adder checks: its own error codes differ slightly.
 enum class SpAdder { kIndep, kBlocks, kScenario };
 

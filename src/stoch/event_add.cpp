@@ -138,7 +138,7 @@ int sp_read_discrete_indep(StocStruct *st, EventTree *tree, int iRow, int jCol, 
   if (sp_calloc(&d->values, n) || sp_calloc(&d->probs, n)) return KXERR_NOT_ENOUGH_MEMORY;
   d->n = n;
   for (int k = 0; k < n; ++k) {
-    d->values[k] = el.sign * values[k];
+    d->values[k] = sp_outcome_sign(el.sign, rule) * values[k];
     d->probs[k] = probs[k];
   }
   rc = pool_values(st, el, d->values, n);
@@ -239,7 +239,7 @@ int spc_add_block_event(StocStruct *st, EventTree *tree, int stage, int nRealz, 
       if (rc) return rc;
       rc = sp_locate_element(st, stage, el.row, el.col, &z.blocks[e], &z.positions[e], &z.kinds[e], nullptr);
       if (rc) return rc;
-      z.values[e] = el.sign * values[k];
+      z.values[e] = sp_outcome_sign(el.sign, rule) * values[k];
       rc = pool_values(st, el, &z.values[e], 1);
       if (rc) return rc;
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "stoch/element_locate.h"
 #include "stoch/event_add.h"
 #include "stoch/stoc_data.h"
 
@@ -16,12 +17,13 @@ int occurrences(const StocStruct *st, int k) {
   return e.nobj_occ + e.nrow_occ;
 }
 
-// Every element of parameter k's map with value v, with the element's sign.
-void add_elements(PendingRealization *z, const SparMap &m, double v) {
+// Every element of parameter k's map with value v, with the element's sign unless v is
+// a factor.
+void add_elements(PendingRealization *z, const SparMap &m, double v, int rule) {
   for (int e = 0; e < m.count; ++e) {
     z->rows.push_back(m.rows[e]);
     z->cols.push_back(m.cols[e]);
-    z->values.push_back(v * (m.signs[e] < 0.0 ? -1.0 : 1.0));
+    z->values.push_back(v * sp_outcome_sign(m.signs[e] < 0.0 ? -1.0 : 1.0, rule));
   }
 }
 
@@ -65,7 +67,7 @@ int sp_mapped_discrete(StocStruct *st, EventTree *, int k, int n, const double *
   b.realz.resize(static_cast<size_t>(n > 0 ? n : 0));
   for (int r = 0; r < n; ++r) {
     b.realz[r].prob = probs[r];
-    add_elements(&b.realz[r], m, values[r]);
+    add_elements(&b.realz[r], m, values[r], rule);
   }
   return add_expanded(st, b);
 }
@@ -88,7 +90,7 @@ int sp_mapped_blocks(StocStruct *st, EventTree *, int stage, int nRealz, const d
     for (int e = 0; e < n; ++e) {
       const int k = stvs[starts[r] + e];
       if (k < 0 || k >= t->count || k >= st->back->spars->nmaps) return KXERR_INDEX_OUT_OF_RANGE;
-      add_elements(&b.realz[r], st->back->spars->maps[k], values[starts[r] + e]);
+      add_elements(&b.realz[r], st->back->spars->maps[k], values[starts[r] + e], rule);
       expected += occurrences(st, k);
     }
   }

@@ -145,7 +145,8 @@ int add_scenario(StocStruct *st, EventTree *tree, int j, int parent, int t, doub
     int block = 0, pos = 0;
     std::int8_t kind = 0;
     if (!rc) rc = sp_locate_element(st, el.stage, el.row, el.col, &block, &pos, &kind, nullptr);
-    const double v = el.sign * values[k];
+    // The table's rule is the one every scenario's values are read with.
+    const double v = sp_outcome_sign(el.sign, tab->rule) * values[k];
     if (!rc && el.param) rc = spc_pool_add_value(st, v);
     if (!rc) rc = append_change(tab->staging[el.stage], block, pos, kind, v);
     if (rc) return rc;

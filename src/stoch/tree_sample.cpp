@@ -234,7 +234,11 @@ class TreeSampler {
       rc = sp_public_location(st_, block, pos, kind, &row, &col, &param);
       if (rc) return rc;
     }
-    if (ev.param && ev.param->src_param >= 0 && flips_sign(ev.param->src_param, block, pos, kind)) x = -x;
+    // A sampled value, or one added or subtracted, follows the sign with which the
+    // parameter entered the element; a sampled factor does not.
+    if (ev.param && ev.param->src_param >= 0 && ev.rule != KX_MULTIPLY &&
+        flips_sign(ev.param->src_param, block, pos, kind))
+      x = -x;
     double value = 0;
     switch (ev.rule) {
       case KX_REPLACE: value = x; break;
