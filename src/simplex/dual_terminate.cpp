@@ -146,7 +146,8 @@ bool dual_infeasible_at_entry_tol(SimplexWork *w, double eps0) {
       for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
         solve.rhs[w->paiColIndex[q]] = w->padColValue[q];
       if (solve.ftran(w) != 0) return false;
-      for (int k = 0; k < m; ++k) size += std::fabs(w->padCost[w->paiHead[k]] * solve.out[k]);
+      for (int k = 0; k < m; ++k)
+        if (w->paiHead[k] >= 0) size += std::fabs(w->padCost[w->paiHead[k]] * solve.out[k]);
     }
     if (std::fabs(d[j]) > 1e-12 * size) return true;
   }
