@@ -16,7 +16,8 @@
 namespace {
 
 // The largest relative violation of the ray conditions by the column part d of a ray of
-// the model: rows 'L' may not rise, 'G' not fall, 'E' not move; no column moves towards
+// the model: rows 'L' may not rise, 'G' not fall, 'E' not move (a row whose right-hand
+// side lies at the infinity on its open side bounds nothing); no column moves towards
 // a finite bound.  *gain is c'd in the sense that improves (positive when it does).
 double ray_violation(KXmodel m, const std::vector<double> &d, double *gain) {
   int n = 0, rows = 0, nz = 0, sense = 1;
@@ -44,6 +45,7 @@ double ray_violation(KXmodel m, const std::vector<double> &d, double *gain) {
     }
   }
   for (int i = 0; i < rows; ++i) {
+    if ((types[i] == 'L' && b[i] >= 1e30) || (types[i] == 'G' && b[i] <= -1e30)) continue;
     const double v = types[i] == 'L' ? act[i] : types[i] == 'G' ? -act[i]
                      : types[i] == 'E' ? std::fabs(act[i]) : 0.0;
     worst = std::max(worst, v / std::max(1.0, mag[i]));
@@ -355,6 +357,37 @@ TEST(LpExtremeRay, EnteringColumnNeverMovesTowardsItsOwnBound) {
   EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
   EXPECT_GT(gain, 0);
   EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+}
+
+// Row FAR ('L' at 1e30) bounds nothing, yet rays that raise it were measured as
+// blocked by it.  With every candidate "blocked" the least blocked one was returned:
+// x1 with the basic x10 running down to its bound 0 in row R3.  The model is
+// unbounded (Clp): x3 = t / 3 with row R0's surplus at t keeps every row and lowers
+// the objective by t.  Each method and presolve level must give the verdict, and an
+// unbounded one a ray.
+TEST(LpExtremeRay, RowAtInfinityDoesNotBlockTheRay) {
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+    for (int level : {0, -1}) {
+      SCOPED_TRACE("method " + std::to_string(method) + " presolve " + std::to_string(level));
+      EnvModel f;
+      const std::string path = std::string(KAVOR_TEST_DATA) + "/lp_ray_row_at_infinity.mps";
+      ASSERT_EQ(KXreadMPSFile(f.model, path.c_str(), 0), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(f.model, KX_IPARAM_LP_PRELEVEL, level), 0);
+      }
+      int st = 0;
+      ASSERT_EQ(KXoptimize(f.model, method, &st), 0);
+      ASSERT_TRUE(st == KX_STATUS_UNBOUNDED || st == KX_STATUS_INFORUNB) << "status " << st;
+      if (st != KX_STATUS_UNBOUNDED) continue;
+      int index = -99;
+      std::vector<double> d(4), r(4);
+      ASSERT_EQ(KXgetExtremeRay(f.model, &index, d.data(), r.data()), 0);
+      double gain = 0;
+      EXPECT_LE(ray_violation(f.model, d, &gain), 1e-9);
+      EXPECT_GT(gain, 0);
+      EXPECT_LE(row_part_mismatch(f.model, d, r), 1e-9);
+    }
+  }
 }
 
 }  // namespace

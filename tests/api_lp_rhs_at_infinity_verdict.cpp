@@ -27,6 +27,10 @@ const RhsInfCase kCases[] = {
     {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL, -8.0, true},
     {"lp_rows_rhs_at_infinity_singleton.mps", KX_STATUS_UNBOUNDED, 0.0, true},
     {"lp_rows_rhs_at_infinity_free_column.mps", KX_STATUS_UNBOUNDED, 0.0, true},
+    // x1 runs away along FAR ('L' at 1e30) beside an upper bound of 2e24: the ray check
+    // that an unbounded verdict must pass took FAR for a limit and every method ended
+    // with 2019.
+    {"lp_ray_check_row_at_infinity.mps", KX_STATUS_UNBOUNDED, 0.0, true},
 };
 
 const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER,

@@ -93,9 +93,14 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
       size[i] += std::fabs(m->padAcoef[k] * v);
     }
   }
+  // A row whose right-hand side lies at the infinity on its open side bounds nothing.
+  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : 1e30;
   for (int i = 0; i < rows; ++i) {
     const double r = m->padR ? m->padR[i] : 0.0, slack = tiny * size[i];
     const char t = m->pachConTypes[i];
+    if (r == 0.0 && m->padB &&
+        ((t == 'L' && m->padB[i] >= inf) || (t == 'G' && m->padB[i] <= -inf)))
+      continue;
     const bool up = t == 'L' || t == 'E' || (t == 'G' && r != 0.0);
     const bool down = t == 'G' || t == 'E' || (t == 'L' && r != 0.0);
     if ((up && act[i] > slack) || (down && act[i] < -slack)) return false;

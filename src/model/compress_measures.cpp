@@ -60,8 +60,11 @@ double ray_blocking(KXmodel m, const std::vector<double> &colPart) {
       mag[m->paiArows[k]] += std::fabs(t);
     }
   }
+  // A row whose right-hand side lies at the infinity on its open side bounds nothing.
+  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : MDL_INF;
   for (int i = 0; i < rows; ++i) {
     const char t = m->pachConTypes[i];
+    if ((t == 'L' && m->padB[i] >= inf) || (t == 'G' && m->padB[i] <= -inf)) continue;
     const double v = t == 'L' ? act[i] : t == 'G' ? -act[i] : t == 'E' ? std::fabs(act[i]) : 0.0;
     if (v > 0) worst = std::max(worst, v / std::max(mag[i], size));
   }

@@ -9,6 +9,7 @@
 #include "runtime/callback.h"
 #include "simplex/dual_internal.h"
 #include "simplex/ray_rows.h"
+#include "simplex/scratch_solve.h"
 
 namespace {
 
@@ -108,6 +109,49 @@ int cutoff_test(SimplexWork *w, int *rescaled, double *savedScale, double eps0, 
   if (w->nTrace >= 2) dual_print("\n stop on a cutoff=%e ", w->dDualObjDual);
   if (w->nWfact != 4) w->nStat = SPX_STAT_CUTOFF;
   return 1;
+}
+
+// The optimality tolerance follows the size of the duals: beside duals of 1e6 it
+// grows to its largest value, and a reduced cost that the tolerance of the run's
+// start calls infeasible (a free column in no row priced at -3.9e-7, the whole of an
+// unbounded direction) passes for optimal.  As in the artificial-bound mode, such an
+// optimum is left to the primal method: true when the tolerance has grown and a
+// nonbasic column that can move is dual infeasible against eps0 by more than the
+// rounding of the terms its reduced cost cancels (beside costs of 1e15 a reduced
+// cost of -9e-6 from terms of 1e10 is rounding, and the optimum stands).
+bool dual_infeasible_at_entry_tol(SimplexWork *w, double eps0) {
+  if (!(w->dOptTol > eps0)) return false;
+  const int m = w->m, nm = w->n + m;
+  const double *d = w->padDj;
+  SpxScratchSolve solve;
+  bool ready = false;
+  for (int j = 0; j < nm; ++j) {
+    const int s = w->panStatus[j];
+    if (s >= 0 || w->padLower[j] == w->padUpper[j]) continue;
+    if (!(s == SPX_FREE   ? std::fabs(d[j]) > eps0
+          : s == SPX_ATUP ? d[j] > eps0
+          : s == SPX_ATLO ? d[j] < -eps0
+                          : false))
+      continue;
+    double size = std::fabs(w->padCost[j]);
+    if (j < w->n) {
+      // d_j = c_j - sum_i a_ij y_i, with y_i held as the reduced cost of logical i.
+      for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+        size += std::fabs(w->padColValue[q] * d[w->n + w->paiColIndex[q]]);
+    } else {
+      // A logical's reduced cost is its row's y_i = (c_B' B^-1)_i itself.
+      if (!ready && !solve.allocate(m)) return false;  // no room for the measure
+      ready = true;
+      std::fill(solve.rhs.begin(), solve.rhs.end(), 0.0);
+      for (int q = w->paiColStart[j], e = q + w->panColCount[j]; q < e; ++q)
+        solve.rhs[w->paiColIndex[q]] = w->padColValue[q];
+      if (solve.ftran(w) != 0) return false;
+      for (int k = 0; k < m; ++k)
+        if (w->paiHead[k] >= 0) size += std::fabs(w->padCost[w->paiHead[k]] * solve.out[k]);
+    }
+    if (std::fabs(d[j]) > 1e-12 * size) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -222,7 +266,8 @@ int check_terminate(SimplexWork *w, int *rescaled, double *savedScale, double ep
     } else if (!w->nPert) {
       w->nStat = w->nDinfCount > 0   ? spx_dual_phase1_verdict(w)
                  : w->nPinfCount > 0 ? SPX_STAT_INFEASIBLE
-                                     : SPX_STAT_OPTIMAL;
+                 : dual_infeasible_at_entry_tol(w, eps0) ? SPX_STAT_NUMERIC
+                                                         : SPX_STAT_OPTIMAL;
     } else {
       w->nWfact = w->nDinfCount > 0 ? 7 : w->nPinfCount > 0 ? 5 : 4;
       w->nPert = 0;
