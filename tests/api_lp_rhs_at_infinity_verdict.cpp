@@ -204,6 +204,48 @@ TEST(LpRhsAtInfinityVerdict, SimplexOnRowsNeverMet) {
   }
 }
 
+// The same models with integer columns: the search took the relaxation's point near
+// 1e30 for a solution ("optimal" at -1e30 or -2e30, or "unbounded").  A row that binds
+// nothing still leaves the capped model its optimum -8 at x = (0, 4).
+TEST(LpRhsAtInfinityVerdict, MipOnRowsNeverMet) {
+  const RhsInfCase cases[] = {
+      {"lp_rows_rhs_never_met_le.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_ge.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_eq_singleton.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_eq_below.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_ranged.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_OPTIMAL, -8.0, false},
+  };
+  for (const RhsInfCase &c : cases) {
+    for (bool allInt : {false, true}) {
+      for (int level : {0, -1}) {  // -1: the default presolve levels
+        SCOPED_TRACE(std::string(c.file) + (allInt ? " all integer" : " x0 integer") +
+                     " presolve " + std::to_string(level));
+        Session s;
+        ASSERT_NE(s.m, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        if (level >= 0) {
+          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_MIP_PRELEVEL, level));
+        }
+        int n = 0;
+        ASSERT_EQ(0, KXgetInfo(s.m, KX_IINFO_NUM_VARS, &n));
+        std::string types(static_cast<size_t>(n), allInt ? 'I' : 'C');
+        types[0] = 'I';
+        ASSERT_EQ(0, KXloadVarType(s.m, types.c_str()));
+        int status = -1;
+        EXPECT_EQ(0, KXsolveMIP(s.m, &status));
+        EXPECT_EQ(c.status, status);
+        if (c.status == KX_STATUS_OPTIMAL && status == c.status) {
+          double obj = 0.0;
+          EXPECT_EQ(0, KXgetInfo(s.m, KX_DINFO_MIP_OBJ, &obj));
+          EXPECT_NEAR(c.objective, obj, 1e-9);
+        }
+      }
+    }
+  }
+}
+
 // Right-hand sides of an equality moved between finite values and the infinity on a
 // solved model (re-optimisation from the kept basis).  The singleton model: min 3 x0 + 2 x1
 // with x0 + 2 x1 >= 1 and 2 x0 = b, both columns free.  For a finite b the optimum is
