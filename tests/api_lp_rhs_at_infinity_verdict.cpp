@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "kavor.h"
@@ -174,6 +175,120 @@ TEST(LpRhsAtInfinityVerdict, QuadraticObjectiveByBarrier) {
       int status = -1;
       EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
       EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+    }
+  }
+}
+
+// The simplex methods, with and without presolve, on the models whose row no finite
+// point meets.  The simplex held such a right-hand side as a finite bound of the row's
+// slack and met the row at x near 1e30: "optimal" at 1e30, -1e30 or -2e30, or
+// "unbounded"; presolve fixed the column of the singleton equality at 5e29.
+TEST(LpRhsAtInfinityVerdict, SimplexOnRowsNeverMet) {
+  const char *const files[] = {
+      "lp_rows_rhs_never_met_le.mps",          "lp_rows_rhs_never_met_ge.mps",
+      "lp_rows_rhs_never_met_eq_singleton.mps", "lp_rows_rhs_never_met_eq_below.mps",
+      "lp_rows_rhs_never_met_ranged.mps",
+  };
+  for (const char *file : files) {
+    for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+      for (int level : {0, -1}) {  // -1: the default presolve level
+        SCOPED_TRACE(std::string(file) + " method " + std::to_string(method) + " presolve " +
+                     std::to_string(level));
+        Session s;
+        ASSERT_NE(s.m, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + file).c_str(), 0));
+        if (level >= 0) {
+          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+        }
+        int status = -1;
+        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+        EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
+      }
+    }
+  }
+}
+
+// The same models with integer columns: the search took the relaxation's point near
+// 1e30 for a solution ("optimal" at -1e30 or -2e30, or "unbounded").  A row that binds
+// nothing still leaves the capped model its optimum -8 at x = (0, 4).
+TEST(LpRhsAtInfinityVerdict, MipOnRowsNeverMet) {
+  const RhsInfCase cases[] = {
+      {"lp_rows_rhs_never_met_le.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_ge.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_eq_singleton.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_eq_below.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_never_met_ranged.mps", KX_STATUS_INFEASIBLE, 0.0, false},
+      {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_OPTIMAL, -8.0, false},
+  };
+  for (const RhsInfCase &c : cases) {
+    for (bool allInt : {false, true}) {
+      for (int level : {0, -1}) {  // -1: the default presolve levels
+        SCOPED_TRACE(std::string(c.file) + (allInt ? " all integer" : " x0 integer") +
+                     " presolve " + std::to_string(level));
+        Session s;
+        ASSERT_NE(s.m, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        if (level >= 0) {
+          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_MIP_PRELEVEL, level));
+        }
+        int n = 0;
+        ASSERT_EQ(0, KXgetInfo(s.m, KX_IINFO_NUM_VARS, &n));
+        std::string types(static_cast<size_t>(n), allInt ? 'I' : 'C');
+        types[0] = 'I';
+        ASSERT_EQ(0, KXloadVarType(s.m, types.c_str()));
+        int status = -1;
+        EXPECT_EQ(0, KXsolveMIP(s.m, &status));
+        EXPECT_EQ(c.status, status);
+        if (c.status == KX_STATUS_OPTIMAL && status == c.status) {
+          double obj = 0.0;
+          EXPECT_EQ(0, KXgetInfo(s.m, KX_DINFO_MIP_OBJ, &obj));
+          EXPECT_NEAR(c.objective, obj, 1e-9);
+        }
+      }
+    }
+  }
+}
+
+// Right-hand sides of an equality moved between finite values and the infinity on a
+// solved model (re-optimisation from the kept basis).  The singleton model: min 3 x0 + 2 x1
+// with x0 + 2 x1 >= 1 and 2 x0 = b, both columns free.  For a finite b the optimum is
+// x0 = b/2 at the least x1 = max(0, ...) the first row allows, 3 b/2 + (1 - b/2) when
+// b < 2 and 3 b/2 - (b/2 - 1) beyond; at either infinity no point meets the equality.
+TEST(LpRhsAtInfinityVerdict, RhsEditsToRowsNeverMet) {
+  struct Edit {
+    double b;
+    int status;
+    double objective;
+  };
+  const Edit edits[] = {{2.0, KX_STATUS_BASIC_OPTIMAL, 3.0},
+                        {1e30, KX_STATUS_INFEASIBLE, 0.0},
+                        {4.0, KX_STATUS_BASIC_OPTIMAL, 5.0},
+                        {-1e30, KX_STATUS_INFEASIBLE, 0.0},
+                        {2.0, KX_STATUS_BASIC_OPTIMAL, 3.0}};
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
+    Session s;
+    ASSERT_NE(s.m, nullptr);
+    ASSERT_EQ(0, KXreadMPSFile(s.m,
+                               (std::string(KAVOR_TEST_DATA) +
+                                "/lp_rows_rhs_never_met_eq_singleton.mps")
+                                   .c_str(),
+                               0));
+    ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, 0));
+    const int row = 1;
+    for (const Edit &e : edits) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%g", e.b);
+      SCOPED_TRACE("method " + std::to_string(method) + " b " + b);
+      ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &e.b));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+      EXPECT_EQ(e.status, status);
+      if (e.status == KX_STATUS_BASIC_OPTIMAL && status == e.status) {
+        double obj = 0.0;
+        EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+        EXPECT_NEAR(e.objective, obj, 1e-9);
+      }
     }
   }
 }

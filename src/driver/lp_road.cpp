@@ -375,12 +375,17 @@ int solve_lp(KXmodel m, int method) {
       (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
     opt_discard_presolved_model(m);
 
-  // The barrier's set-up gives the verdict on a row no finite point meets; presolve
-  // would read its right-hand side as a finite value (a singleton row fixing its column
-  // at 5e29) and hand the barrier a reduced model with an optimum.
-  if (method == KX_METHOD_BARRIER && opt_mosek_row_never_met(m)) {
+  // A row that no finite point meets ('L' at -1e30, 'G' at +1e30, 'E' at either) leaves
+  // the model infeasible.  The barrier's set-up gives that verdict itself.  Neither the
+  // simplex nor presolve can: both read the right-hand side as a finite value, the
+  // simplex as a bound of its slack (the row met at x near 1e30, "optimal" at -2e30)
+  // and presolve as the value of a singleton row's column (fixed at 5e29).  The verdict
+  // is given before them, as for a column without a value.
+  if (opt_mosek_row_never_met(m)) {
     if (m->pPresolveRecord) opt_discard_presolved_model(m);
-    return direct_solve(m, method);
+    if (method == KX_METHOD_BARRIER) return direct_solve(m, method);
+    if (method >= KX_METHOD_AUTO && method < KX_METHOD_BARRIER)
+      return opt_eval_column_without_value(m);
   }
 
   bool resolve = false, feasible = false, noVerdict = false;

@@ -14,10 +14,10 @@
 // the solution record.
 int opt_eval_trivial(KXmodel model);
 
-// The verdict on a model with a column that can take no value (opt_column_without_value):
-// infeasible, without a solver.  The column and row values are not a point of the model.
-// Makes the end-of-stage progress call like opt_eval_trivial and returns 0, 2023 or the
-// error of making the solution record.
+// The verdict on a model with a column that can take no value (opt_column_without_value)
+// or a row that no finite point meets: infeasible, without a solver.  The column and row
+// values are not a point of the model.  Makes the end-of-stage progress call like
+// opt_eval_trivial and returns 0, 2023 or the error of making the solution record.
 int opt_eval_column_without_value(KXmodel model);
 
 // The LP road: presolve when KX_IPARAM_LP_PRELEVEL asks for it (or reuse of a kept

@@ -10,6 +10,7 @@
 
 #include "driver/data_check.h"
 #include "driver/host_level.h"
+#include "driver/ipm/bridge.h"
 #include "env/options/gop_options.h"
 #include "env/options/lp_options.h"
 #include "env/options/mip_options.h"
@@ -168,6 +169,7 @@ int drive(Drive &d, int checkStart) {
   d.printLevel = mo->nPrintLevel;
   // Read before the markers of the search are set on the model.
   const bool withoutValue = opt_is_host_level(model) && opt_column_without_value(model) >= 0;
+  const bool rowNeverMet = opt_is_host_level(model) && opt_mosek_row_never_met(model);
   (void)KXsetModelIntParameter(model, KX_IPARAM_NLP_FEASCHK, 0);
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IPMSOL, 0);
   (void)KXsetModelIntParameter(model, KX_IPARAM_SOLVER_IUSOL, 0);
@@ -212,6 +214,13 @@ int drive(Drive &d, int checkStart) {
     // take the infinity for a value.
     model->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
     mip_log(d.report(), "\nProblem found infeasible: a column has no value within its bounds.\n");
+    return 0;
+  }
+  if (rowNeverMet) {
+    // A row at the infinity on its closed side ('L' at -1e30, 'G' at +1e30, 'E' at
+    // either): no finite point meets it, and the relaxations would meet it at x near 1e30.
+    model->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
+    mip_log(d.report(), "\nProblem found infeasible: a row has its right-hand side at the infinity.\n");
     return 0;
   }
   if (checkStart) {
