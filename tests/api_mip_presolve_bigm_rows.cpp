@@ -401,3 +401,26 @@ TEST(MipPresolveBigMRows, KnapsackItemPastTheCapacityIsNotFixed) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, SwitchRowIsKeptWhenTheOtherSwitchRowMissesIt) {
+  // min -x1 - 1.5 x2 + y over x1 + 2 x2 - M y <= -M / 10 + d, the same row with
+  // right-hand side -M / 10, and x2 <= x1, with x1 <= M / 2, x2 <= M / 4 and y binary:
+  // y = 1, and the second row leaves x1 + 2 x2 <= 0.9 M, so the optimum is 1 - 0.8 M at
+  // x = (M / 2, M / 5).  The duplicate-row step took the second row for implied by the
+  // first, which it misses by d only, within 1e-9 (1 + 0.9 M), and dropped it.
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"mip_bigm_switch_rows_1e5.mps", -79999.0},
+      {"mip_bigm_switch_rows_6e5.mps", -479999.0},
+      {"mip_bigm_switch_rows_1e8.mps", -79999999.0},
+  };
+  for (const Case &c : cases) {
+    for (const int level : {32, 32 | 4, 32 | 16, 32 | 128, -1}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, 1e-12);
+    }
+  }
+}
