@@ -98,4 +98,41 @@ TEST(ApiMipIntTolSlackBounds, RangedRowOfWholeTermsStaysInfeasible) {
   }
 }
 
+// min x0 over x0 + x1 = K + 10 + f with x0 integer in [0, 10 K] and x1 in [0, 10]:
+// x0 >= K + f, so the optimum is K + 1 with x1 = 9 + f.  Presolve shifts x1 by the
+// fraction f of the right-hand side, which makes it integral with the upper bound
+// 10 - f; that bound once snapped outward to 10 for f below 1e-4, so x1 reached 10 + f
+// in the original model: the answer K with the row broken by f, or no answer at all.
+TEST(ApiMipIntTolSlackBounds, ShiftedColumnDoesNotSnapPastItsBoundByTheFraction) {
+  struct Case {
+    double K, f;
+  };
+  const Case cases[] = {{3, 5e-5}, {3, 9e-5}, {1e5, 5e-5}, {6e5, 2e-5}, {1e8, 9e-5}};
+  for (const Case &c : cases) {
+    for (int level : {-1, 2, 32}) {
+      SCOPED_TRACE(testing::Message() << "K = " << c.K << " f = " << c.f << " level " << level);
+      kxtest::DenseLp lp;
+      lp.sense = KX_MIN;
+      lp.c = {1, 0};
+      lp.a = {{1, 1}};
+      lp.b = {c.K + 10 + c.f};
+      lp.types = "E";
+      lp.l = {0, 0};
+      lp.u = {10 * c.K, 10};
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "IC"), 0);
+      if (level >= 0) {
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, level), 0);
+      }
+      const Result r = solve(em.model);
+      ASSERT_EQ(r.rc, 0);
+      EXPECT_EQ(r.status, KX_STATUS_OPTIMAL);
+      EXPECT_NEAR(r.obj, c.K + 1, 1e-6);
+      ASSERT_EQ(r.x.size(), 2u);
+      EXPECT_LE(r.x[1], 10 + 1e-6);
+      expect_rows_met(lp, r.x, "optimum");
+    }
+  }
+}
+
 }  // namespace

@@ -379,3 +379,48 @@ TEST(MipPresolveBigMRows, ProductColumnIsKeptWhenItsThirdRowFailsAtTheMinimum) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, KnapsackItemPastTheCapacityIsNotFixed) {
+  // min -M x1 - (M / 20) x2 over (M + d) x1 + (M / 10) x2 <= M with x1 binary and x2
+  // integer in [0, 10]: x1 = 1 breaks the row by d, so the optimum is -M / 2 at
+  // x = (0, 10).  The one-row knapsack step filled x1 into the capacity within
+  // 1e-9 (1 + M), fixed it at 1 as the greedy's best item and answered -M.
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"mip_bigm_knapsack_row_1e5.mps", -5e4},
+      {"mip_bigm_knapsack_row_6e5.mps", -3e5},
+      {"mip_bigm_knapsack_row_1e8.mps", -5e7},
+  };
+  for (const Case &c : cases) {
+    for (const int level : {2, 2 | 256, 510, -1}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, 1e-12);
+    }
+  }
+}
+
+TEST(MipPresolveBigMRows, SwitchRowIsKeptWhenTheOtherSwitchRowMissesIt) {
+  // min -x1 - 1.5 x2 + y over x1 + 2 x2 - M y <= -M / 10 + d, the same row with
+  // right-hand side -M / 10, and x2 <= x1, with x1 <= M / 2, x2 <= M / 4 and y binary:
+  // y = 1, and the second row leaves x1 + 2 x2 <= 0.9 M, so the optimum is 1 - 0.8 M at
+  // x = (M / 2, M / 5).  The duplicate-row step took the second row for implied by the
+  // first, which it misses by d only, within 1e-9 (1 + 0.9 M), and dropped it.
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"mip_bigm_switch_rows_1e5.mps", -79999.0},
+      {"mip_bigm_switch_rows_6e5.mps", -479999.0},
+      {"mip_bigm_switch_rows_1e8.mps", -79999999.0},
+  };
+  for (const Case &c : cases) {
+    for (const int level : {32, 32 | 4, 32 | 16, 32 | 128, -1}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      solve_file_at_level(c.file, level, c.optimum, 1e-12);
+    }
+  }
+}

@@ -344,11 +344,14 @@ int pre_integer_row_pass(MipPresolveCtx *ctx, MipPresolveCounts *counts, int all
   // the integer columns of the working copy.  A bound within a hair of an integer (a
   // rescaled column's 3 can come out as 2.9999999999999996) snaps to it: left as it is,
   // the passes that read the real bounds see a column below its integer bound.  The
-  // snap outward stays within 1e-4 whatever the integrality tolerance: t4 grows with it
-  // (to 1 at 0.1), and floor(5 + 1) would let the column, a ranged row's slack say,
-  // reach 6 past its bound 5, so that every point of the reduced model breaks the row.
+  // snap outward stays within the feasibility tolerance whatever the integrality
+  // tolerance: t4 grows with it (to 1 at 0.1), and floor(5 + 1) would let the column, a
+  // ranged row's slack say, reach 6 past its bound 5, so that every point of the reduced
+  // model breaks the row.  A column shifted by the fraction of its row's right-hand side
+  // (10 - 5e-5 as its upper bound) is as far from the integer as that fraction, and a
+  // snap past it moves the original column beyond its bound by it.
   const double ft = mpre_feas_tol(ctx);
-  const double snap = std::min(P.t4, 1e-4);
+  const double snap = std::min(P.t4, ft);
   int newlyMarked = 0;
   for (int j = 0; j < n; ++j) {
     if (ctx->colCount[j] < 0 || !mark[j] || mpre_is_int(ctx, j)) continue;

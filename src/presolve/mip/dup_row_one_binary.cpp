@@ -55,7 +55,11 @@ bool side_implies_at(const Pair &g, const Side &P, const Side &Q, double yv) {
   const MipPresolveCtx *ctx = g.ctx;
   const int n = static_cast<int>(g.col.size());
   const double PB = P.B - P.a[g.y] * yv, QB = Q.B - Q.a[g.y] * yv;
-  const double tolQ = 1e-9 * (1.0 + std::fabs(QB)), tolP = 1e-9 * (1.0 + std::fabs(PB));
+  // The rounding allowed grows with the right-hand sides only up to the feasibility
+  // tolerance: the implied row goes for good, and on a big-M row 1e-9 |B| is far more
+  // than a point may break it by.
+  const double ft = mpre_feas_tol(ctx);
+  const double tolQ = std::min(1e-9 * (1.0 + std::fabs(QB)), ft), tolP = std::min(1e-9 * (1.0 + std::fabs(PB)), ft);
   double maxQ = 0.0, minP = 0.0;
   for (int k = 0; k < n; ++k) {
     if (k == g.y) continue;

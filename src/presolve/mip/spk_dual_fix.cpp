@@ -69,8 +69,11 @@ int mpre_pass_spk(MipPresolveCtx *ctx, MipPresolveCounts *counts) {
                    [](const KnapItem &a, const KnapItem &b) { return a.key < b.key; });
   // Greedy fill: whole items while they fit; the first that does not is the critical
   // item, taken fractionally by the linear relaxation and rounded down by the greedy
-  // solution, which then goes on filling with whole units.
-  const double slack = 1e-9 * (cap + 1.0), it = mpre_int_tol(ctx);
+  // solution, which then goes on filling with whole units.  The rounding allowed on the
+  // capacity grows with it only up to the feasibility tolerance: an item the greedy
+  // takes past the capacity is fixed for good, and on a big capacity 1e-9 cap is far
+  // more than a point may break the row by.
+  const double slack = std::min(1e-9 * (cap + 1.0), mpre_feas_tol(ctx)), it = mpre_int_tol(ctx);
   double left = cap, greedyVal = 0.0, relaxVal = 0.0, dual = 0.0;
   int critical = -1;
   for (int t = 0; t < static_cast<int>(items.size()); ++t) {
