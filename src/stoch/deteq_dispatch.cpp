@@ -123,7 +123,7 @@ KXmodel spc_build_deteq(StocData *s, int kind, int *error) {
   KXmodel &slot = slot_of(s, kind);
   if (slot) return slot;
   if (kind == SP_DETEQ_CHANCE) return spc_build_deteqc(s, error);
-  rc = spc_refuse_quadratic_core(s);
+  rc = spc_refuse_core_for_deteq(s);
   if (rc) {
     err = rc;
     return nullptr;

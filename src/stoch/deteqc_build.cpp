@@ -219,7 +219,7 @@ KXmodel spc_build_deteqc(StocData *s, int *error) {
     return nullptr;
   }
   if (s->chance.ntype1 > 0) sp_log(s, 2, "\nDetected %d probabilistic objective(s)...", s->chance.ntype1);
-  int rc = spc_refuse_quadratic_core(s);
+  int rc = spc_refuse_core_for_deteq(s);
   if (!rc) rc = objective_check(s);
   if (!rc && !(s->flags & SP_F_TREE_BUILT)) rc = spc_build_event_tree(s);
   if (rc) {

@@ -38,3 +38,6 @@ int spc_report_evpi(StocData *s);
 // linear stage blocks, which hold no quadratic terms: solving them would report the
 // optimum of the linear part as the program's.
 int spc_refuse_quadratic_core(const StocData *s);
+// As spc_refuse_quadratic_core, and 2029 also for a matrix core with cones: the
+// deterministic equivalents of a matrix core carry its linear data only.
+int spc_refuse_core_for_deteq(const StocData *s);

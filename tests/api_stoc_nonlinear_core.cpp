@@ -1,8 +1,9 @@
-// Stochastic programs whose core has quadratic terms.  A core in matrix form is cut into
-// linear stage blocks, from which the equivalents, the scenario models and the node
-// models are assembled: such a core is refused with 2029 rather than solved without its
-// quadratic terms.  The same program given as an instruction list keeps them and solves
-// to its optimum.
+// Stochastic programs whose core has quadratic terms or cones.  A core in matrix form is
+// cut into linear stage blocks, from which the equivalents, the scenario models and the
+// node models are assembled: a core with quadratic terms is refused with 2029 rather
+// than solved without them, and so are the equivalents of a core with cones (the
+// stage-block decomposition carries cones and still solves it).  The quadratic program
+// given as an instruction list keeps its terms and solves to its optimum.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +156,66 @@ TEST(StocQuadraticCore, InstructionListCoreKeepsQuadraticTerms) {
     EXPECT_NEAR(obj, c.obj, 1e-5);
     EXPECT_NEAR(x[0], c.x, 1e-4);
   }
+}
+
+// min t  s.t. t >= |x| (a second-order cone), x + y >= d with y fixed at 0; x and t in
+// stage 0.  d = 2 or 3 with probability 0.5 each, or the single outcome 3: t = x = 3.
+// Without the cone t stays at 0.
+int load_cone_core(KXmodel m, bool oneOutcome) {
+  const double c[] = {1, 0, 0}, b[] = {2}, lb[] = {0, -100, 0}, ub[] = {100, 100, 0}, a[] = {1, 1};
+  const int starts[] = {0, 0, 1, 2}, rows[] = {0, 0}, coneBeg[] = {0, 2}, coneCols[] = {0, 1};
+  const int rs[] = {1}, cs[] = {0, 0, 1};
+  const double p2[] = {0.5, 0.5}, d2[] = {2, 3}, p1[] = {1.0}, d1[] = {3};
+  int rc = KXloadLPData(m, 1, 3, KX_MIN, 0, c, b, "G", 2, starts, nullptr, a, rows, lb, ub);
+  if (!rc) rc = KXloadConeData(m, 1, "Q", coneBeg, coneCols);
+  if (!rc) rc = KXloadStageData(m, 2, rs, cs);
+  if (!rc) rc = KXloadStocParData(m, nullptr, nullptr);
+  if (!rc) rc = KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, oneOutcome ? 1 : 2, oneOutcome ? p1 : p2, oneOutcome ? d1 : d2,
+                                   KX_REPLACE);
+  return rc;
+}
+
+TEST(StocConicCore, EquivalentsOfMatrixCoreWithConesAreRefused) {
+  struct Case {
+    const char *name;
+    int deteqType;
+    double chanceLevel;
+  } const cases[] = {{"automatic kind", -1, 0}, {"implicit", 0, 0}, {"explicit", 1, 0}, {"chance-constrained", -1, 0.5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvModel em;
+    KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 0);
+    ASSERT_EQ(load_cone_core(em.model, false), 0);
+    if (c.chanceLevel > 0) {
+      const int row[] = {0};
+      ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 1, row, c.chanceLevel, 0), 0);
+    }
+    if (c.deteqType >= 0) {
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DETEQ_TYPE, c.deteqType), 0);
+    }
+    int status = -1;
+    EXPECT_EQ(KXsolveSP(em.model, &status), KXERR_FEATURE_NOT_YET_SUPPORTED);
+    EXPECT_NE(status, KX_STATUS_OPTIMAL);
+    EXPECT_NE(status, KX_STATUS_BASIC_OPTIMAL);
+  }
+  EnvModel em;
+  ASSERT_EQ(load_cone_core(em.model, false), 0);
+  int err = 0;
+  EXPECT_EQ(KXgetDeteqModel(em.model, 1, &err), nullptr);
+  EXPECT_EQ(err, KXERR_FEATURE_NOT_YET_SUPPORTED);
+}
+
+TEST(StocConicCore, StageBlocksSolveMatrixCoreWithCones) {
+  EnvModel em;
+  KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 0);
+  ASSERT_EQ(load_cone_core(em.model, true), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_METHOD, 3), 0);
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  double obj = NAN;
+  ASSERT_EQ(KXgetStocInfo(em.model, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+  EXPECT_NEAR(obj, 3.0, 1e-5);
 }
 
 }  // namespace
