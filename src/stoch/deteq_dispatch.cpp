@@ -12,6 +12,7 @@
 #include "stoch/scenario_services.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
+#include "stoch/stoc_services.h"
 #include "model/model_life.h"
 
 namespace {
@@ -122,6 +123,11 @@ KXmodel spc_build_deteq(StocData *s, int kind, int *error) {
   KXmodel &slot = slot_of(s, kind);
   if (slot) return slot;
   if (kind == SP_DETEQ_CHANCE) return spc_build_deteqc(s, error);
+  rc = spc_refuse_core_for_deteq(s);
+  if (rc) {
+    err = rc;
+    return nullptr;
+  }
   StocStruct *st = &s->stoc;
   s->results.start_stamp = tim_now();
   rc = spc_build_poll(s, s->model, KX_LOC_SP_DETEQ);

@@ -18,6 +18,7 @@
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_info.h"
 #include "stoch/stoc_mem.h"
+#include "stoch/stoc_services.h"
 #include "model/model_life.h"
 
 int spc_collect_cc_key(StocData *s, int k, std::vector<int> *marks, std::vector<double> *key) {
@@ -218,7 +219,8 @@ KXmodel spc_build_deteqc(StocData *s, int *error) {
     return nullptr;
   }
   if (s->chance.ntype1 > 0) sp_log(s, 2, "\nDetected %d probabilistic objective(s)...", s->chance.ntype1);
-  int rc = objective_check(s);
+  int rc = spc_refuse_core_for_deteq(s);
+  if (!rc) rc = objective_check(s);
   if (!rc && !(s->flags & SP_F_TREE_BUILT)) rc = spc_build_event_tree(s);
   if (rc) {
     err = rc;

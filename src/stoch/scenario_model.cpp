@@ -13,6 +13,7 @@
 #include "stoch/scenario_services.h"
 #include "stoch/stage_blocks.h"
 #include "stoch/stoc_data.h"
+#include "stoch/stoc_services.h"
 
 namespace {
 
@@ -139,7 +140,8 @@ int spc_load_scenario_model(StocData *s, KXmodel model, int j, int withNames, do
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   StocStruct *st = &s->stoc;
   double p = 1.0;
-  int rc = 0;
+  int rc = spc_refuse_quadratic_core(s);
+  if (rc) return rc;
   switch (j) {
     case -1: rc = reset_all_stages(st); break;
     case -2: rc = reset_all_stages(st); if (!rc) rc = spc_load_average_values(s); break;

@@ -10,6 +10,7 @@
 #include "stoch/event_tree_ops.h"
 #include "stoch/scenario_model.h"
 #include "stoch/stage_blocks.h"
+#include "stoch/stoc_services.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ int spc_solve_decomp(StocData *s, int method, int *status) {
   if (!s) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   const int cls = s->results.model_class;
   if (cls == 14 || cls == 19 || (s->stoc.sflags & SP_SF_ILIST)) return KXERR_INVALID_ALGORITHM;
+  // The node models are cut from the linear stage blocks.
+  const int quad = spc_refuse_quadratic_core(s);
+  if (quad) return quad;
   KXenv env = nullptr;
   int prelevel = 0, iusol = 0;
   int rc = KXgetModelEnv(s->model, &env);

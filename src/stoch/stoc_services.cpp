@@ -232,3 +232,18 @@ int spc_smps_row_name(KXmodel model, int i, char *name) {
   }
   return rc;
 }
+
+int spc_refuse_quadratic_core(const StocData *s) {
+  if (!s || (s->stoc.sflags & SP_SF_ILIST)) return 0;
+  const KXmodel host = s->model, core = s->stoc.core;
+  if ((host && host->nQCnnz > 0) || (core && core->nQCnnz > 0)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  return 0;
+}
+
+int spc_refuse_core_for_deteq(const StocData *s) {
+  const int rc = spc_refuse_quadratic_core(s);
+  if (rc || !s || (s->stoc.sflags & SP_SF_ILIST)) return rc;
+  const KXmodel host = s->model, core = s->stoc.core;
+  if ((host && host->nCones > 0) || (core && core->nCones > 0)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+  return 0;
+}

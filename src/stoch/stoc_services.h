@@ -33,3 +33,11 @@ int spc_smps_col_name(KXmodel model, int j, char *name);
 int spc_smps_row_name(KXmodel model, int i, char *name);
 // Logs the closing report of a solve (the sampled copy's when there is one).
 int spc_report_evpi(StocData *s);
+// 2029 for a core in matrix form that has quadratic terms, else 0.  The equivalents,
+// the scenario models and the node models of a matrix core are assembled from the
+// linear stage blocks, which hold no quadratic terms: solving them would report the
+// optimum of the linear part as the program's.
+int spc_refuse_quadratic_core(const StocData *s);
+// As spc_refuse_quadratic_core, and 2029 also for a matrix core with cones: the
+// deterministic equivalents of a matrix core carry its linear data only.
+int spc_refuse_core_for_deteq(const StocData *s);
