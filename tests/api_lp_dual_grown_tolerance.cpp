@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "test_paths.h"
 
@@ -25,45 +26,26 @@ const GrownTolCase kCases[] = {
     {"lp_dual_grown_tolerance_capped.mps", KX_STATUS_BASIC_OPTIMAL, -12000000.000003},
 };
 
-// An unbounded verdict of the dual method may come as "infeasible or unbounded".
-bool status_matches(int want, int got) {
-  return got == want || (want == KX_STATUS_UNBOUNDED && got == KX_STATUS_INFORUNB);
-}
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    if (env) m = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    if (m) KXdeleteModel(&m);
-    if (env) KXdeleteEnv(&env);
-  }
-};
-
 TEST(LpDualGrownTolerance, ReducedCostBeyondTheStartingToleranceIsNotOptimal) {
   for (const GrownTolCase &c : kCases) {
     for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
       for (int level : {0, -1}) {
         SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
-        Session s;
-        ASSERT_NE(s.m, nullptr);
-        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        EnvModel s;
+        ASSERT_NE(s.model, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
         if (level >= 0) {
-          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
         }
         int status = -1;
-        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
-        EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+        EXPECT_EQ(0, KXoptimize(s.model, method, &status));
+        EXPECT_TRUE(lp_status_matches(c.status, status)) << "status " << status;
         if (c.status != KX_STATUS_BASIC_OPTIMAL || status != c.status) continue;
         double obj = 0.0, x[3] = {0.0, 0.0, 0.0};
-        EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+        EXPECT_EQ(0, KXgetObjective(s.model, &obj));
         EXPECT_NEAR(c.objective, obj, 1e-7);
-        EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+        EXPECT_EQ(0, KXgetPrimalSolution(s.model, x));
         EXPECT_NEAR(10.0, x[0], 1e-9);
         EXPECT_NEAR(0.2, x[1], 1e-12);
         EXPECT_NEAR(0.0, x[2], 1e-9);

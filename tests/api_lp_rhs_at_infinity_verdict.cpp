@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "test_paths.h"
 
@@ -37,25 +38,6 @@ const RhsInfCase kCases[] = {
 const int kMethods[] = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER,
                          KX_METHOD_AUTO};
 
-// An unbounded verdict of the dual method may come as "infeasible or unbounded".
-bool status_matches(int want, int got) {
-  return got == want || (want == KX_STATUS_UNBOUNDED && got == KX_STATUS_INFORUNB);
-}
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    if (env) m = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    if (m) KXdeleteModel(&m);
-    if (env) KXdeleteEnv(&env);
-  }
-};
-
 TEST(LpRhsAtInfinityVerdict, RowsAtInfinityBoundNothing) {
   for (const RhsInfCase &c : kCases) {
     for (int method : kMethods) {
@@ -63,18 +45,18 @@ TEST(LpRhsAtInfinityVerdict, RowsAtInfinityBoundNothing) {
       for (int level : {0, 2, 126}) {
         SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
-        Session s;
-        ASSERT_NE(s.m, nullptr);
-        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
-        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+        EnvModel s;
+        ASSERT_NE(s.model, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
         int status = -1;
-        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
-        EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+        EXPECT_EQ(0, KXoptimize(s.model, method, &status));
+        EXPECT_TRUE(lp_status_matches(c.status, status)) << "status " << status;
         if (c.status == KX_STATUS_BASIC_OPTIMAL && status == c.status) {
           double obj = 0.0, x[2] = {0.0, 0.0};
-          EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+          EXPECT_EQ(0, KXgetObjective(s.model, &obj));
           EXPECT_NEAR(c.objective, obj, 1e-9);
-          EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+          EXPECT_EQ(0, KXgetPrimalSolution(s.model, x));
           EXPECT_NEAR(0.0, x[0], 1e-9);
           EXPECT_NEAR(4.0, x[1], 1e-9);
         }
@@ -113,25 +95,25 @@ TEST(LpRhsAtInfinityVerdict, BarrierWithAndWithoutCrossover) {
       for (int level : {0, 2, 126}) {
         SCOPED_TRACE(std::string(c.file) + " without crossover " + std::to_string(ipmsol) +
                      " presolve " + std::to_string(level));
-        Session s;
-        ASSERT_NE(s.m, nullptr);
-        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
-        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
-        ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_SOLVER_IPMSOL, ipmsol));
+        EnvModel s;
+        ASSERT_NE(s.model, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
+        ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_SOLVER_IPMSOL, ipmsol));
         int status = -1;
-        EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+        EXPECT_EQ(0, KXoptimize(s.model, KX_METHOD_BARRIER, &status));
         if (c.status == KX_STATUS_BASIC_OPTIMAL) {
           // Without the crossover the optimum is an interior one.
           EXPECT_TRUE(status == KX_STATUS_BASIC_OPTIMAL || status == KX_STATUS_OPTIMAL)
               << "status " << status;
           double obj = 0.0, x[2] = {0.0, 0.0};
-          EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+          EXPECT_EQ(0, KXgetObjective(s.model, &obj));
           EXPECT_NEAR(-8.0, obj, 1e-6);
-          EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+          EXPECT_EQ(0, KXgetPrimalSolution(s.model, x));
           EXPECT_NEAR(0.0, x[0], 1e-6);
           EXPECT_NEAR(4.0, x[1], 1e-6);
         } else {
-          EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+          EXPECT_TRUE(lp_status_matches(c.status, status)) << "status " << status;
         }
       }
     }
@@ -146,34 +128,34 @@ TEST(LpRhsAtInfinityVerdict, QuadraticObjectiveByBarrier) {
   for (int level : {0, 126}) {
     SCOPED_TRACE("presolve " + std::to_string(level));
     {
-      Session s;
-      ASSERT_NE(s.m, nullptr);
+      EnvModel s;
+      ASSERT_NE(s.model, nullptr);
       ASSERT_EQ(0, KXreadMPSFile(
-                       s.m,
+                       s.model,
                        (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_at_infinity_capped.mps").c_str(),
                        0));
-      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
       int status = -1;
-      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(0, KXoptimize(s.model, KX_METHOD_BARRIER, &status));
       EXPECT_EQ(KX_STATUS_OPTIMAL, status);
       double obj = 0.0, x[2] = {0.0, 0.0};
-      EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+      EXPECT_EQ(0, KXgetObjective(s.model, &obj));
       EXPECT_NEAR(-1.25, obj, 1e-6);
-      EXPECT_EQ(0, KXgetPrimalSolution(s.m, x));
+      EXPECT_EQ(0, KXgetPrimalSolution(s.model, x));
       EXPECT_NEAR(0.5, x[0], 1e-5);
       EXPECT_NEAR(1.0, x[1], 1e-5);
     }
     {
-      Session s;
-      ASSERT_NE(s.m, nullptr);
+      EnvModel s;
+      ASSERT_NE(s.model, nullptr);
       ASSERT_EQ(0, KXreadMPSFile(
-                       s.m,
+                       s.model,
                        (std::string(KAVOR_TEST_DATA) + "/qp_rows_rhs_never_met_eq_singleton.mps")
                            .c_str(),
                        0));
-      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
       int status = -1;
-      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_BARRIER, &status));
+      EXPECT_EQ(0, KXoptimize(s.model, KX_METHOD_BARRIER, &status));
       EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
     }
   }
@@ -194,14 +176,14 @@ TEST(LpRhsAtInfinityVerdict, SimplexOnRowsNeverMet) {
       for (int level : {0, -1}) {  // -1: the default presolve level
         SCOPED_TRACE(std::string(file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
-        Session s;
-        ASSERT_NE(s.m, nullptr);
-        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + file).c_str(), 0));
+        EnvModel s;
+        ASSERT_NE(s.model, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + file).c_str(), 0));
         if (level >= 0) {
-          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
         }
         int status = -1;
-        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+        EXPECT_EQ(0, KXoptimize(s.model, method, &status));
         EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
       }
     }
@@ -225,24 +207,24 @@ TEST(LpRhsAtInfinityVerdict, MipOnRowsNeverMet) {
       for (int level : {0, -1}) {  // -1: the default presolve levels
         SCOPED_TRACE(std::string(c.file) + (allInt ? " all integer" : " x0 integer") +
                      " presolve " + std::to_string(level));
-        Session s;
-        ASSERT_NE(s.m, nullptr);
-        ASSERT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+        EnvModel s;
+        ASSERT_NE(s.model, nullptr);
+        ASSERT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
         if (level >= 0) {
-          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, level));
-          ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_MIP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, level));
+          ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_MIP_PRELEVEL, level));
         }
         int n = 0;
-        ASSERT_EQ(0, KXgetInfo(s.m, KX_IINFO_NUM_VARS, &n));
+        ASSERT_EQ(0, KXgetInfo(s.model, KX_IINFO_NUM_VARS, &n));
         std::string types(static_cast<size_t>(n), allInt ? 'I' : 'C');
         types[0] = 'I';
-        ASSERT_EQ(0, KXloadVarType(s.m, types.c_str()));
+        ASSERT_EQ(0, KXloadVarType(s.model, types.c_str()));
         int status = -1;
-        EXPECT_EQ(0, KXsolveMIP(s.m, &status));
+        EXPECT_EQ(0, KXsolveMIP(s.model, &status));
         EXPECT_EQ(c.status, status);
         if (c.status == KX_STATUS_OPTIMAL && status == c.status) {
           double obj = 0.0;
-          EXPECT_EQ(0, KXgetInfo(s.m, KX_DINFO_MIP_OBJ, &obj));
+          EXPECT_EQ(0, KXgetInfo(s.model, KX_DINFO_MIP_OBJ, &obj));
           EXPECT_NEAR(c.objective, obj, 1e-9);
         }
       }
@@ -267,26 +249,26 @@ TEST(LpRhsAtInfinityVerdict, RhsEditsToRowsNeverMet) {
                         {-1e30, KX_STATUS_INFEASIBLE, 0.0},
                         {2.0, KX_STATUS_BASIC_OPTIMAL, 3.0}};
   for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_AUTO}) {
-    Session s;
-    ASSERT_NE(s.m, nullptr);
-    ASSERT_EQ(0, KXreadMPSFile(s.m,
+    EnvModel s;
+    ASSERT_NE(s.model, nullptr);
+    ASSERT_EQ(0, KXreadMPSFile(s.model,
                                (std::string(KAVOR_TEST_DATA) +
                                 "/lp_rows_rhs_never_met_eq_singleton.mps")
                                    .c_str(),
                                0));
-    ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, 0));
+    ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, 0));
     const int row = 1;
     for (const Edit &e : edits) {
       char b[32];
       std::snprintf(b, sizeof b, "%g", e.b);
       SCOPED_TRACE("method " + std::to_string(method) + " b " + b);
-      ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &e.b));
+      ASSERT_EQ(0, KXmodifyRHS(s.model, 1, &row, &e.b));
       int status = -1;
-      EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+      EXPECT_EQ(0, KXoptimize(s.model, method, &status));
       EXPECT_EQ(e.status, status);
       if (e.status == KX_STATUS_BASIC_OPTIMAL && status == e.status) {
         double obj = 0.0;
-        EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+        EXPECT_EQ(0, KXgetObjective(s.model, &obj));
         EXPECT_NEAR(e.objective, obj, 1e-9);
       }
     }
@@ -298,30 +280,30 @@ TEST(LpRhsAtInfinityVerdict, RhsEditsToRowsNeverMet) {
 TEST(LpRhsAtInfinityVerdict, RhsEditsToAndFromInfinity) {
   for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     SCOPED_TRACE("method " + std::to_string(method));
-    Session s;
-    ASSERT_NE(s.m, nullptr);
+    EnvModel s;
+    ASSERT_NE(s.model, nullptr);
     ASSERT_EQ(0, KXreadMPSFile(
-                     s.m, (std::string(KAVOR_TEST_DATA) + "/lp_rows_rhs_at_infinity.mps").c_str(), 0));
-    ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, 0));
+                     s.model, (std::string(KAVOR_TEST_DATA) + "/lp_rows_rhs_at_infinity.mps").c_str(), 0));
+    ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, 0));
     int status = -1;
-    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
-    EXPECT_TRUE(status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
+    EXPECT_EQ(0, KXoptimize(s.model, method, &status));
+    EXPECT_TRUE(lp_status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
 
     // Row UP at 4: x0 + x1 <= 4 makes the optimum x = (0, 4), -8.
     int row = 0;
     double b = 4.0;
-    ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &b));
-    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+    ASSERT_EQ(0, KXmodifyRHS(s.model, 1, &row, &b));
+    EXPECT_EQ(0, KXoptimize(s.model, method, &status));
     EXPECT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
     double obj = 0.0;
-    EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+    EXPECT_EQ(0, KXgetObjective(s.model, &obj));
     EXPECT_NEAR(-8.0, obj, 1e-9);
 
     // Back at the infinity the row bounds nothing again.
     b = 1e30;
-    ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &b));
-    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
-    EXPECT_TRUE(status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
+    ASSERT_EQ(0, KXmodifyRHS(s.model, 1, &row, &b));
+    EXPECT_EQ(0, KXoptimize(s.model, method, &status));
+    EXPECT_TRUE(lp_status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
   }
 }
 

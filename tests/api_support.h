@@ -34,6 +34,12 @@ struct EnvModel {
   EnvModel &operator=(const EnvModel &) = delete;
 };
 
+// Whether an LP status meets the expected one; the dual method may give an unbounded
+// verdict as "infeasible or unbounded".
+inline bool lp_status_matches(int want, int got) {
+  return got == want || (want == KX_STATUS_UNBOUNDED && got == KX_STATUS_INFORUNB);
+}
+
 // A model of the given environment for the life of the object.
 struct ModelIn {
   KXmodel model = nullptr;
