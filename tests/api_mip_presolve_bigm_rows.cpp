@@ -424,3 +424,17 @@ TEST(MipPresolveBigMRows, SwitchRowIsKeptWhenTheOtherSwitchRowMissesIt) {
     }
   }
 }
+
+TEST(MipPresolveBigMRows, MergedPairsOfBigMRowsKeepBothValuesOfTheirBinary) {
+  // min -3x over 2x <= 9 + 1e7 b, 2x >= 9 - 1e7 b, 2x <= 8 + 1e7 c, 2x >= 8 - 1e7 c,
+  // 2x <= 1e7 d - 5, 3x + 1e7 a >= 6 and 0.444.. b + 0.333.. c + 0.222.. d <= 0.8, x on
+  // [0, 6], binaries a, b, c, d: d = 1, and b = 0 (x = 4.5) or c = 0 (x = 4), so the
+  // optimum is -13.5.  Elimination leaves a right-hand side of the b rows one unit of
+  // rounding off; the duplicate rows then merged each direction into one row over x and
+  // the binary left for b and c, and the bounds of the two merged rows on x missed each
+  // other by that residue where b = 0: the solve ended at -12.
+  for (const int level : {0, 18, 34, 48, 50, -1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    solve_file_at_level("mip_bigm_pinned_pairs.mps", level, -13.5, 1e-7);
+  }
+}

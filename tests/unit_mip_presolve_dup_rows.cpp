@@ -1,6 +1,7 @@
 // Parallel rows on hand-built working copies: the duplicate-row pass with parallel
 // pairs with and without singleton columns, the doubleton rows through one column, the
-// anchor rules of a row group, and the literal pairs the conflict graph learns.
+// anchor rules of a row group, pairs of big-M rows of one binary, and the literal pairs
+// the conflict graph learns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +244,55 @@ TEST(MipPresolveDup, PairsOfRowsOfOneBinaryAndOneColumn) {
     EXPECT_DOUBLE_EQ(dy, 1.0);
     EXPECT_EQ(L[0] < 0, c.dx == 0);  // a row that lost the binary is marked
     (void)y;
+  }
+}
+
+// Big-M rows of a binary z and a column y on [4, 6] that pin y to 4 at z = 0 and to 4.5
+// at z = 1, two of them with a right-hand side one unit of rounding below its value (as
+// elimination leaves them):
+//   -2y + 1e7 z <= 9999991-,  -2y - 1e7 z <= -8,  2y + 1e7 z <= 10000009-,  2y - 1e7 z <= 8.
+// The pairs merge into y >= 4 + d z and y <= 4 + d' z; the residue must not leave d above
+// d', which would rule out z = 1, nor may the merged rows let y stray at either z.
+TEST(MipPresolveDup, PairsOfBigMRowsKeepBothValuesOfTheBinary) {
+  const double b1 = std::nextafter(9999991.0, 0.0), b3 = std::nextafter(10000009.0, 0.0);
+  for (const bool binaryFirst : {false, true}) {
+    SCOPED_TRACE(binaryFirst ? "binary first" : "binary second");
+    std::vector<std::vector<double>> a = {{-2, 1e7}, {-2, -1e7}, {2, 1e7}, {2, -1e7}};
+    std::vector<double> lo = {4, 0}, up = {6, 1};
+    std::string types = "CI";
+    if (binaryFirst) {
+      for (auto &r : a) std::swap(r[0], r[1]);
+      std::swap(lo[0], lo[1]);
+      std::swap(up[0], up[1]);
+      types = "IC";
+    }
+    const int z = binaryFirst ? 0 : 1;
+    Work w(make({0, 0}, a, {b1, -8, b3, 8}, "LLLL", lo, up), types.c_str());
+    for (int i = 0; i < 4; ++i) w.ctx.lp->rowClass[i] = 12;
+    MprbRowParts parts = whole_rows(w);
+    std::vector<int> L = {0, 1, 2, 3};
+    EXPECT_GT(mprb_dup_rows_by_class(&w.ctx, &w.counts, L, parts), 0);
+    int left = 0;
+    for (int i = 0; i < 4; ++i) left += !mpre_row_removed(&w.ctx, i);
+    EXPECT_EQ(left, 2);
+    for (const double zv : {0.0, 1.0}) {
+      SCOPED_TRACE(zv);
+      double ylo = -1e30, yhi = 1e30;  // the range the live rows leave to y at z = zv
+      for (int i = 0; i < 4; ++i) {
+        if (mpre_row_removed(&w.ctx, i)) continue;
+        double cy = 0, cz = 0;
+        for (const MpreEntry &e : w.ctx.lp->rowMatrix[i]) (e.index == z ? cz : cy) = e.value;
+        ASSERT_NE(cy, 0.0);
+        const double s = w.ctx.lp->rowSense[i] == MPRE_SENSE_G ? -1.0 : 1.0, t = (w.ctx.rhs[i] - cz * zv) / cy;
+        if (s * cy > 0) yhi = std::min(yhi, t);
+        else ylo = std::max(ylo, t);
+      }
+      const double want = 4.0 + 0.5 * zv;
+      EXPECT_LE(ylo, want);
+      EXPECT_GE(yhi, want);
+      EXPECT_GT(ylo, want - 1e-7);
+      EXPECT_LT(yhi, want + 1e-7);
+    }
   }
 }
 

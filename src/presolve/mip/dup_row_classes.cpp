@@ -298,6 +298,22 @@ double pcoef(const std::vector<MpreEntry> &e, int col) {
   return 0.0;
 }
 
+// Bounds on y that the row ax x + ay y <= B gives at x = 0 (*U0) and at x = 1 (*U1).  The
+// row's values hold the rounding of the largest of them, and (B - ax) / ay of a big-M row
+// cancels that down to a small bound whose last digits are residue: 4.5 may come out as
+// 4.5000000009 on the side that should allow it.  A merged row keeps no trace of the big
+// magnitudes, so later passes would read such residue as exact, and two merged rows of
+// opposite directions could then exclude x = 1 although the rows they replace allow it.
+// Each bound is therefore widened by the rounding it may carry when that exceeds the zero
+// tolerance z (small rows keep their bounds as they are).
+void row_bounds_at_binary(double ax, double ay, double B, double z, double *U0, double *U1) {
+  const double unit = 2.0 * 0x1p-52 / std::fabs(ay);  // 0x1p-52: the relative spacing of doubles
+  const double e0 = unit * std::fabs(B), e1 = unit * (std::fabs(B) + std::fabs(ax));
+  const double out = ay > 0 ? 1.0 : -1.0;  // upper bounds on y for ay > 0, else lower
+  *U0 = B / ay + (e0 > z ? out * e0 : 0.0);
+  *U1 = (B - ax) / ay + (e1 > z ? out * e1 : 0.0);
+}
+
 // Pairs of rows of one binary and one other column; the result of the routine.
 int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<int> &L, int m,
                   MprbRowParts &parts) {
@@ -322,8 +338,9 @@ int class12_rules(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::vector<in
       const double bx = s2 * pcoef(parts.pattern[r2], x), by = s2 * pcoef(parts.pattern[r2], y);
       if (bx == 0.0 || by == 0.0 || !(ay * by > 0)) continue;
       const double B1 = s1 * ctx->rhs[r1], B2 = s2 * ctx->rhs[r2];
-      double U0 = B1 / ay, U1 = (B1 - ax) / ay;
-      const double V0 = B2 / by, V1 = (B2 - bx) / by;
+      double U0, U1, V0, V1;
+      row_bounds_at_binary(ax, ay, B1, z, &U0, &U1);
+      row_bounds_at_binary(bx, by, B2, z, &V0, &V1);
       pre_remove_row(ctx, r2, counts);
       mprb_mark_in_group(L, r2);
       changed = 1;
