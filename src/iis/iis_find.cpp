@@ -14,6 +14,7 @@
 #include "iis/iis_pending.h"
 #include "iis/iis_relay.h"
 #include "iis/iis_settings.h"
+#include "iis/iis_unmet_member.h"
 #include "iis/iis_work.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
@@ -199,14 +200,21 @@ int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   r->nDone = 1;
   r->tsStart = tim_now();
   bool basisSaved = false;
-  if (!code && r->nIsLp) {
-    code = secure_basis(model, r, basis, n);
-    basisSaved = code == 0;
+  // A row that no finite point meets or a column without a value is an IIS by itself;
+  // the solve's verdict on such a model leaves no basis for the filters.
+  const IisUnmetMember unmet = iis_find_unmet_member(model);
+  if (!code && unmet.any()) {
+    code = iis_settle_unmet_member(model, r, unmet, kind.integers(), kind.pureLp());
+  } else {
+    if (!code && r->nIsLp) {
+      code = secure_basis(model, r, basis, n);
+      basisSaved = code == 0;
+    }
+    if (!code) code = elastic_prefilter(model, r);
+    if (!code && r->nIsLp && KXgetBasis(model, nullptr, nullptr) != 0)
+      code = KXloadBasis(model, basis, basis + n);
+    if (!code) code = dispatch(model, r, settings);
   }
-  if (!code) code = elastic_prefilter(model, r);
-  if (!code && r->nIsLp && KXgetBasis(model, nullptr, nullptr) != 0)
-    code = KXloadBasis(model, basis, basis + n);
-  if (!code) code = dispatch(model, r, settings);
 
   // Closing sequence.
   model->pfProgressSlot = nullptr;
