@@ -98,3 +98,42 @@ TEST(LpToleratedShortfall, RoundingInfeasibleRowsKeepTheirVerdict) {
     }
   }
 }
+
+// The node relaxation of a big-M row tightened to -x + a y1 + 0.996 y2 <= b with
+// a = 1.00000000093 and b = 0.996000000276 (the rounding of the tightening left them
+// 9.3e-10 and 2.8e-10 off 1 and 0.996), x <= y1, x <= y2: with y1 and y2 fixed at 1 the
+// rows need x >= 1 + 6.5e-10 and x <= 1, so they conflict only by that rounding, far
+// inside the feasibility tolerance.  Every point the tolerance accepts has the
+// objective -y1 + y2/2 = -1/2.  Warm-started after the bounds were fixed, the dual
+// method's first end lay 6.5e-10 short of y1's bound, the dual step that lifts it found
+// a ray through entries of 1e9, and the solve said "infeasible".
+TEST(LpToleratedShortfall, RoundingConflictAfterBoundChangeIsNoInfeasibility) {
+  const kxtest::DenseLp lp = kxtest::dense_lp(
+      KX_MIN, {0, -1, 0.5}, {{1, -1, 0}, {1, 0, -1}, {-1, 1.00000000093, 0.996}},
+      {0, 0, 0.996000000276}, "LLL", {0, 0, 0}, {1e30, 1, 1});
+  for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    SCOPED_TRACE("method " + std::to_string(method));
+    EnvModel em;
+    ASSERT_EQ(kxtest::load(em.model, lp), 0);
+    ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRELEVEL, 0), 0);
+    int status = -1;
+    ASSERT_EQ(KXoptimize(em.model, KX_METHOD_DUAL_SIMPLEX, &status), 0);
+    ASSERT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    double obj = 0.0;
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    // y1 <= 0.996 + x - 0.996 y2 (rounded) with x <= y2: the optimum is at y2 = 0.
+    EXPECT_NEAR(obj, -0.996, 1e-8);
+    const int cols[] = {1, 2};
+    const double ones[] = {1.0, 1.0};
+    ASSERT_EQ(KXmodifyLowerBounds(em.model, 2, cols, ones), 0);
+    ASSERT_EQ(KXoptimize(em.model, method, &status), 0);
+    EXPECT_EQ(status, KX_STATUS_BASIC_OPTIMAL);
+    if (status != KX_STATUS_BASIC_OPTIMAL) continue;
+    ASSERT_EQ(KXgetObjective(em.model, &obj), 0);
+    EXPECT_NEAR(obj, -0.5, 1e-8);
+    std::vector<double> x(3);
+    ASSERT_EQ(KXgetPrimalSolution(em.model, x.data()), 0);
+    EXPECT_LT(kxtest::row_relative_miss(lp, x), 1e-8);
+    EXPECT_NEAR(x[0], 1.0, 1e-6);
+  }
+}

@@ -438,3 +438,36 @@ TEST(MipPresolveBigMRows, MergedPairsOfBigMRowsKeepBothValuesOfTheirBinary) {
     solve_file_at_level("mip_bigm_pinned_pairs.mps", level, -13.5, 1e-7);
   }
 }
+
+TEST(MipPresolveBigMRows, RescaledRowKeepsItsRightHandSideUnderATightIntegralityTolerance) {
+  // The product-column model of the test above with a fractional 1 - d: the integer-row
+  // pass makes x integer by scaling it with the common divisor of M and 1 - d, which
+  // leaves the third row's right-hand side at 20 x 99999.95 = 1999998.9999999998 for
+  // M = 1e5, d = 0.05.  Under an integrality tolerance of 1e-12, below that rounding,
+  // the divisor pass took it for 1999998 plus a fraction and moved it a whole unit
+  // down: y = (1, 1) was cut off and the answer was 0.
+  struct Case {
+    double M, d;
+  };
+  const Case cases[] = {{1e5, 0.05}, {1e5, 0.3}, {2e5, 0.1}, {3e5, 0.15}, {6e5, 0.3}};
+  for (const Case &c : cases) {
+    for (const int level : {2, 2 | 256}) {
+      SCOPED_TRACE(testing::Message() << "M = " << c.M << " d = " << c.d << " level " << level);
+      kxtest::DenseLp lp;
+      lp.sense = KX_MIN;
+      lp.c = {0, -1, 0.5};
+      lp.l = {0, 0, 0};
+      lp.u = {1e30, 1, 1};
+      lp.a = {{1, -1, 0}, {1, 0, -1}, {-1, c.M, 1 - c.d}};
+      lp.b = {0, 0, c.M - c.d};
+      lp.types = "LLL";
+      EnvModel em;
+      ASSERT_EQ(load_mip(em.model, lp, "CBB"), 0);
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_INTTOL, 1e-12), 0);
+      ASSERT_EQ(KXsetModelDouParameter(em.model, KX_DPARAM_MIP_RELINTTOL, 1e-12), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PREHEU_LEVEL, 0), 0);
+      solve_at_level(em.model, lp, level, -0.5);
+    }
+  }
+}

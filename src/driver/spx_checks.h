@@ -62,7 +62,9 @@ bool opt_lp_costly_shortfall(KXmodel model, double *cost);
 // the dual method re-optimise from the basis it gives, while such a step is left (a
 // few times at most); returns the last run's result.  *refuted is set when a step's
 // run came back to an optimum no higher than the one it left: the cost was no cost,
-// and that optimum stands.  The first optimum they start from is kept in *kept (see
-// spx_kept_optimum.h) and each step's run is weighed against it.
+// and that optimum stands; or when a step's run ended infeasible while the first
+// optimum, met within the feasibility tolerance, stood: that optimum is put back.  The
+// first optimum they start from is kept in *kept (see spx_kept_optimum.h) and each
+// step's run is weighed against it.
 struct SpxKeptOptimum;
 int opt_lp_take_dual_steps(KXmodel model, int r, bool *refuted, SpxKeptOptimum *kept);

@@ -31,6 +31,18 @@ double shortfall_allowed(KXmodel m, double obj) {
                    10.0 * m->pLpOptions->dFeasTol * (1.0 + std::fabs(obj)));
 }
 
+// The last run's verdict is "infeasible".
+bool ended_infeasible(KXmodel m) {
+  const LpNlpSolution *s = m->pSolution;
+  return s && s->nPrimalStatus == KX_STATUS_INFEASIBLE;
+}
+
+// The kept optimum's descaled point met every row and bound within the feasibility
+// tolerance, and no later run reached a higher optimum.
+bool kept_point_stands(KXmodel m, const SpxKeptOptimum &k) {
+  return k.held && !k.disproved && k.pinf <= m->pLpOptions->dFeasTol;
+}
+
 }  // namespace
 
 bool opt_lp_costly_shortfall(KXmodel m, double *cost) {
@@ -59,6 +71,18 @@ int opt_lp_take_dual_steps(KXmodel m, int r, bool *refuted, SpxKeptOptimum *kept
     opt_lp_carry_work_counts(m);
     r = opt_spx_run(m, KX_METHOD_DUAL_SIMPLEX);
     opt_lp_watch_optimum(m, r, kept);
+    // A step's run that ends infeasible has found a dual ray from the stepped basis, but
+    // the first optimum met every row and bound within the feasibility tolerance, and
+    // such a point refutes the verdict: the ray proves no more than the shortfall the
+    // tolerance accepted.  Beside a row of 1e7 tightened to entries of 1 and 0.996 a
+    // column fixed at 1 sat 6.5e-10 short of its bound; the step's run called the
+    // relaxation infeasible from a basic value weighed by 1e9, and a branch and bound
+    // pruned its optimum.  The optimum stands as found.
+    if (r == 0 && ended_infeasible(m) && kept_point_stands(m, *kept) &&
+        opt_lp_put_back_optimum(m, *kept)) {
+      *refuted = true;
+      return r;
+    }
     // A dual method that comes back to an optimum no higher than the one it left
     // refutes the cost: the basic value it lifted was held by rows whose figures the
     // factor gets wrong (the ratio of 1e11 of a shortfall of 1e-13 beside an optimum of

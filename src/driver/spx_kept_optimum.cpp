@@ -80,10 +80,15 @@ void opt_lp_watch_optimum(KXmodel m, int r, SpxKeptOptimum *k) {
 }
 
 int opt_lp_restore_optimum(KXmodel m, int r, const SpxKeptOptimum &k) {
+  if (k.disproved || !k.confirmed) return r;
+  return opt_lp_put_back_optimum(m, k) ? 0 : r;
+}
+
+bool opt_lp_put_back_optimum(KXmodel m, const SpxKeptOptimum &k) {
   LpNlpSolution *s = m ? m->pSolution : nullptr;
-  if (!k.held || k.disproved || !k.confirmed || !s) return r;
+  if (!k.held || !s) return false;
   const int n = m->nVars, rows = m->nCons;
-  if (s->nVarsCap < n || s->nConsCap < rows) return r;
+  if (s->nVarsCap < n || s->nConsCap < rows) return false;
   put(k.x, s->padX, n);
   put(k.dj, s->padDj, n);
   put(k.cstat, s->panCstatus, n);
@@ -105,5 +110,5 @@ int opt_lp_restore_optimum(KXmodel m, int r, const SpxKeptOptimum &k) {
     spx_free_work(m->pSimplexWork);
     m->pSimplexWork = nullptr;
   }
-  return 0;
+  return true;
 }

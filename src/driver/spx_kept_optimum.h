@@ -31,3 +31,7 @@ void opt_lp_watch_optimum(KXmodel model, int r, SpxKeptOptimum *kept);
 // is another one now; returns 0, or r when nothing is kept, or the optimum was disproved
 // or never confirmed by another run.
 int opt_lp_restore_optimum(KXmodel model, int r, const SpxKeptOptimum &kept);
+
+// Puts the kept optimum back into the record and releases the simplex work, whatever
+// the later runs found; false when nothing is kept or the record has no room for it.
+bool opt_lp_put_back_optimum(KXmodel model, const SpxKeptOptimum &kept);

@@ -171,7 +171,12 @@ int mpre_row_gcd_scaling(MipPresolveCtx *ctx, MipPresolveCounts *counts, std::ve
     if (v == 1 && g >= 1) {
       if (rowInt) (*rowInt)[r] = 1;
       const double b = ctx->rhs[r], q = b / g;
-      const double tq = q >= 0 ? std::trunc(q + t.itol) : std::trunc(q - t.itol);
+      // A quotient short of an integer by its rounding is that integer: the integer-row
+      // pass leaves b within 1e-12 of its multiple where the row's rescaling rounded it
+      // (1999998.9999999998 for 20 x 99999.95), and an integrality tolerance below that
+      // rounding (1e-12 beside 2e6) would move b a whole unit down.
+      const double tr = std::max(t.itol, 1e-12 * std::max(1.0, std::fabs(q)));
+      const double tq = q >= 0 ? std::trunc(q + tr) : std::trunc(q - tr);
       if (std::fabs(q) < 1e8 && std::fabs(tq - q) > std::max(1.0, std::fabs(tq)) * t.t5) {
         // The activity is a multiple of g: an equality cannot be met, an inequality's
         // right-hand side moves to the multiple on its side.
