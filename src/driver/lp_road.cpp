@@ -375,10 +375,12 @@ int solve_lp(KXmodel m, int method) {
       (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
     opt_discard_presolved_model(m);
 
-  // The barrier's set-up gives the verdict on a row no finite point meets; presolve
-  // would read its right-hand side as a finite value (a singleton row fixing its column
-  // at 5e29) and hand the barrier a reduced model with an optimum.
-  if (method == KX_METHOD_BARRIER && opt_mosek_row_never_met(m)) {
+  // The barrier's set-up gives the verdict on a row no finite point meets, and so does
+  // the external simplex engine; presolve would read its right-hand side as a finite
+  // value (a singleton row fixing its column at 5e29) and hand them a reduced model
+  // with an optimum.
+  const bool external = lp->nUseExternal != 0 && m->pEnv && m->pEnv->extSolver;
+  if ((method == KX_METHOD_BARRIER || external) && opt_mosek_row_never_met(m)) {
     if (m->pPresolveRecord) opt_discard_presolved_model(m);
     return direct_solve(m, method);
   }
