@@ -4,11 +4,13 @@
 // with 2019 or at "unbounded" only after walking to 1e29, and a row that no finite point
 // meets ('L' at -1e30, 'G' at 1e30, 'E' at either) gave "optimal" at 1e30 or
 // "unbounded"; with presolve a singleton 'E' row at the infinity fixed its column at
-// 5e29.
+// 5e29.  Also the engine's FTRAN gave the entry of a basic 'G' row's slack with the
+// layer's sign, not the model's, so the ranges it served were wrong.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kavor.h"
 #include "test_paths.h"
@@ -132,6 +134,86 @@ TEST(ExtSimplexRowsAtInfinity, EditsToAndFromInfinity) {
       EXPECT_TRUE(status_matches(st.status, status)) << "status " << status;
       if (st.status == KX_STATUS_BASIC_OPTIMAL && status == st.status) expect_capped_optimum(s.m);
     }
+  }
+}
+
+// Basis solves with the engine's optimal basis, each indexed by the variable basic at
+// a position so that the positions' order does not matter: BTRAN of each position and
+// FTRAN of each unit vector.
+struct BasisSolves {
+  std::vector<std::vector<double>> btran, ftran;
+};
+
+BasisSolves basis_solves(KXmodel m) {
+  BasisSolves out;
+  int nv = 0, nc = 0;
+  EXPECT_EQ(0, KXgetDimensions(m, &nv, &nc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr));
+  std::vector<int> cs(nv), rs(nc), var(nc, -1);
+  EXPECT_EQ(0, KXgetBasis(m, cs.data(), rs.data()));
+  for (int j = 0; j < nv; ++j)
+    if (cs[j] >= 0 && cs[j] < nc) var[cs[j]] = j;
+  for (int i = 0; i < nc; ++i)
+    if (rs[i] >= 0 && rs[i] < nc) var[rs[i]] = nv + i;
+  for (int p = 0; p < nc; ++p) EXPECT_GE(var[p], 0) << "position " << p;
+  out.btran.assign(nv + nc, std::vector<double>(nc, 0.0));
+  out.ftran.assign(nc, std::vector<double>(nv + nc, 0.0));
+  std::vector<int> idx(nc);
+  std::vector<double> val(nc);
+  for (int p = 0; p < nc; ++p) {
+    int in = 1, at = p, n = 0;
+    double one = 1.0;
+    EXPECT_EQ(0, KXdoBTRAN(m, &in, &at, &one, &n, idx.data(), val.data()));
+    if (var[p] >= 0)
+      for (int k = 0; k < n; ++k) out.btran[var[p]][idx[k]] = val[k];
+  }
+  for (int i = 0; i < nc; ++i) {
+    int in = 1, at = i, n = 0;
+    double one = 1.0;
+    EXPECT_EQ(0, KXdoFTRAN(m, &in, &at, &one, &n, idx.data(), val.data()));
+    for (int k = 0; k < n; ++k)
+      if (var[idx[k]] >= 0) out.ftran[i][var[idx[k]]] = val[k];
+  }
+  return out;
+}
+
+// On the model of 'G' rows min x0 + x1, x0 + 2 x1 >= 2, 3 x0 + x1 >= 3, x0 + x1 >= 0.5
+// the optimum 1.4 lies at x = (0.8, 0.6), where the third row's slack is basic.  By hand:
+// the first right-hand side may fall by 1 and rise by 4 (x1 = (3 b - 3) / 5 >= 0,
+// x0 = (6 - b) / 5 >= 0), the third may rise by 0.9 (to 1.4) and fall without limit.
+// Both engines' basis solves must agree, also where a 'G' row at -1e30 is free for the
+// engine (the capped model).
+TEST(ExtSimplexRowsAtInfinity, BasisSolvesAndRangesWithGRows) {
+  for (const char *file : {"lp_g_rows_basis_solves.mps", "lp_rows_rhs_at_infinity_capped.mps"}) {
+    SCOPED_TRACE(file);
+    BasisSolves solves[2];
+    for (int external : {0, 1}) {
+      Session s;
+      load_external(s, file, 0);
+      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_SPLEX_USE_EXTERNAL, external));
+      int status = -1;
+      ASSERT_EQ(0, KXoptimize(s.m, KX_METHOD_DUAL_SIMPLEX, &status));
+      ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
+      solves[external] = basis_solves(s.m);
+      if (std::string(file) == "lp_g_rows_basis_solves.mps") {
+        double obj = 0.0, dec[3] = {0, 0, 0}, inc[3] = {0, 0, 0};
+        EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+        EXPECT_NEAR(1.4, obj, 1e-9);
+        ASSERT_EQ(0, KXgetConstraintRanges(s.m, dec, inc));
+        EXPECT_NEAR(1.0, dec[0], 1e-9) << "external " << external;
+        EXPECT_NEAR(4.0, inc[0], 1e-9) << "external " << external;
+        EXPECT_GE(dec[2], 1e30) << "external " << external;
+        EXPECT_NEAR(0.9, inc[2], 1e-9) << "external " << external;
+      }
+    }
+    for (size_t v = 0; v < solves[0].btran.size(); ++v)
+      for (size_t i = 0; i < solves[0].btran[v].size(); ++i)
+        EXPECT_NEAR(solves[0].btran[v][i], solves[1].btran[v][i], 1e-9)
+            << "btran var " << v << " row " << i;
+    for (size_t i = 0; i < solves[0].ftran.size(); ++i)
+      for (size_t v = 0; v < solves[0].ftran[i].size(); ++v)
+        EXPECT_NEAR(solves[0].ftran[i][v], solves[1].ftran[i][v], 1e-9)
+            << "ftran e" << i << " var " << v;
   }
 }
 

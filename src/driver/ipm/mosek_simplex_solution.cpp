@@ -184,9 +184,9 @@ bool solve_setup(KXmodel model, MskSimplexTask *t, int dbl, int *m, int *err) {
 }
 
 // The slack of a 'G' row enters the model's basis with the sign opposite to the
-// layer's: a BTRAN input at its position changes sign.  The layer's bound key 0 marks
-// such a row, or the model's type where the row at -1e30 went to the layer as a free
-// row.
+// layer's: a BTRAN input at its position and an FTRAN output there change sign.  The
+// layer's bound key 0 marks such a row, or the model's type where the row at -1e30
+// went to the layer as a free row.
 bool slack_of_g_row(KXmodel model, MskSimplexTask *t, int pos, int m) {
   const int h = t->paiBasisHead[pos];
   if (h >= m) return false;
@@ -216,7 +216,10 @@ int sparse_solve(KXmodel model, void *data, int *inCount, const int *inIndex,
   }
   Rule rule{model};
   if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, outCount, outIndex, w))) return rule.result;
-  for (int k = 0; k < *outCount; ++k) outValue[k] = w[outIndex[k]];
+  for (int k = 0; k < *outCount; ++k) {
+    const double v = w[outIndex[k]];
+    outValue[k] = (!transp && slack_of_g_row(model, t, outIndex[k], m)) ? -v : v;
+  }
   return rule.result;
 }
 
@@ -238,7 +241,10 @@ int dense_solve(KXmodel model, void *data, const double *in, double *out, int tr
   Rule rule{model};
   if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, &count, list, w))) return rule.result;
   for (int i = 0; i < model->nCons; ++i) out[i] = 0.0;
-  for (int k = 0; k < count; ++k) out[list[k]] = w[list[k]];
+  for (int k = 0; k < count; ++k) {
+    const double v = w[list[k]];
+    out[list[k]] = (!transp && slack_of_g_row(model, t, list[k], m)) ? -v : v;
+  }
   return rule.result;
 }
 
