@@ -96,6 +96,36 @@ TEST(ExtSimplexRowsAtInfinity, VerdictsOverTheFixtures) {
   }
 }
 
+// The same rows in a MIP (both columns integer): the engine solves the root and the
+// nodes, and a row that no finite point meets leaves no integer point either.  The
+// capped model's optimum (0, 4) is integral, so it stays -8.
+TEST(ExtSimplexRowsAtInfinity, IntegerColumns) {
+  const Case cases[] = {
+      {"lp_rows_rhs_at_infinity_capped.mps", KX_STATUS_BASIC_OPTIMAL},
+      {"lp_rows_rhs_never_met_le.mps", KX_STATUS_INFEASIBLE},
+      {"lp_rows_rhs_never_met_eq_singleton.mps", KX_STATUS_INFEASIBLE},
+  };
+  for (const Case &c : cases) {
+    for (int level : {0, 126}) {
+      SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(level));
+      Session s;
+      load_external(s, c.file, level);
+      const int cols[2] = {0, 1};
+      ASSERT_EQ(0, KXmodifyVariableType(s.m, 2, cols, "II"));
+      int status = -1;
+      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_AUTO, &status));
+      if (c.status == KX_STATUS_BASIC_OPTIMAL) {
+        EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL)
+            << "status " << status;
+        if (status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL)
+          expect_capped_optimum(s.m);
+      } else {
+        EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
+      }
+    }
+  }
+}
+
 // Edits of a solved model move a right-hand side or a row type to and from the
 // infinity; the engine re-optimises its kept task, and each solve must give the verdict
 // of the data as edited.
