@@ -163,6 +163,13 @@ TEST(ExtSimplexRowsAtInfinity, EditsToAndFromInfinity) {
       EXPECT_EQ(0, KXoptimize(s.m, method, &status));
       EXPECT_TRUE(status_matches(st.status, status)) << "status " << status;
       if (st.status == KX_STATUS_BASIC_OPTIMAL && status == st.status) expect_capped_optimum(s.m);
+      // The verdict on a row that no point meets takes no iterations (not the count of
+      // the solve before it).
+      if (st.status == KX_STATUS_INFEASIBLE) {
+        int iters = -1;
+        EXPECT_EQ(0, KXgetInfo(s.m, KX_IINFO_SIM_ITER, &iters));
+        EXPECT_EQ(0, iters);
+      }
     }
   }
 }
