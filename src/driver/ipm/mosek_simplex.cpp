@@ -22,6 +22,14 @@ namespace {
 
 constexpr double kInf = 1e30;
 
+// The layer takes 1e30 for a finite bound: a row whose right-hand side at the infinity
+// bounds nothing ('L' at 1e30, 'G' at -1e30) goes to it as a free row.  A row that no
+// finite point meets keeps its bounds; the solve gives its verdict without the layer.
+void row_bounds(char type, double b, int *key, double *lo, double *up) {
+  opt_mosek_row_bounds(type, b, key, lo, up);
+  if (opt_mosek_row_at_infinity(type, b) > 0) *key = 3, *lo = -kInf, *up = kInf;
+}
+
 void opt_msksim_release_solver(void **solverData) {
   if (!solverData) return;
   char *p = static_cast<char *>(*solverData);
@@ -77,6 +85,7 @@ int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int ob
   t->nIWorkCap = t->nWorkCap = 0;
   t->nBasisStale = 1;
   t->nCutoffHit = 0;
+  t->nNoPoint = 0;
   const int wcap = std::max(2 * nCons, nVars) + nVars;
   int *end = nullptr;
   if (mem_malloc_ints(&t->paiWork, nVars + nCons + 1, __FILE__, __LINE__) != 0 ||
@@ -93,7 +102,7 @@ int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int ob
     end[j] = colBeg[j] + colLen[j];
     ckeys[j] = opt_mosek_bound_key(lower[j], upper[j]);
   }
-  for (int i = 0; i < nCons; ++i) opt_mosek_row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
+  for (int i = 0; i < nCons; ++i) row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
   Rule rule{model};
   if (rule.go(MSK_inputdata(t->mskTask, nCons, nVars, nCons, nVars, c, objConst, colBeg, end,
                             rowIndex, values, rkeys, rlo, rup, ckeys, lower, upper)))
@@ -154,7 +163,7 @@ int set_rows(KXmodel model, void *data, int n, const int *rows, const double *va
     const int i = rows[q];
     const char ty = types ? types[q] : model->pachConTypes[i];
     const double b = vals ? vals[q] : model->padB[i];
-    opt_mosek_row_bounds(ty, b, k, lo, up);
+    row_bounds(ty, b, k, lo, up);
   };
   if (blk > 0 && blk <= t->nIWorkCap && 2 * blk <= t->nWorkCap) {
     for (int s = 0; s < n; s += blk) {
@@ -251,7 +260,9 @@ int opt_msksim_load_basis(KXmodel model, void *data, const int *cs, const int *r
   for (int i = 0; i < nc; ++i) {
     const int r = rs[i];
     const char ty = model->pachConTypes[i];
-    rk[i] = r >= 0 ? 1 : (r == -3 || r == -4 || ty == 'N') ? 2 : ty == 'E' ? 5 : ty == 'L' ? 4 : 3;
+    // A row that bounds nothing is free in the layer, like an 'N' row.
+    const bool free = ty == 'N' || opt_mosek_row_at_infinity(ty, model->padB[i]) > 0;
+    rk[i] = r >= 0 ? 1 : (r == -3 || r == -4 || free) ? 2 : ty == 'E' ? 5 : ty == 'L' ? 4 : 3;
   }
   Rule rule{model};
   int r = MSK_putsolution(t->mskTask, 1, rk, ck, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -359,6 +370,13 @@ int opt_msksim_optimize(KXmodel model, void *data, int method, int *) {
   if (!data) return KXERR_ILLEGAL_NULL_POINTER;
   MskSimplexTask *t = rec(data);
   t->nCutoffHit = 0;
+  t->nNoPoint = 0;
+  if (opt_mosek_row_never_met(model)) {
+    t->nNoPoint = 1;
+    t->nBasisStale = 1;
+    t->nLastResponse = 0;
+    return 0;
+  }
   const int code = method == KX_METHOD_PRIMAL_SIMPLEX ? 4 : method == KX_METHOD_DUAL_SIMPLEX ? 5 : 7;
   Rule rule{model};
   const int M = t->nConcurrentMode;

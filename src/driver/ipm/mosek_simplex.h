@@ -26,6 +26,9 @@ struct MskSimplexTask {
   int nLastResponse;
   int nBasisStale;
   int nConcurrentMode;
+  // Set by a solve that found a row no finite point meets: the verdict "infeasible"
+  // stands without a solve by the layer and without a basis.
+  int nNoPoint;
 };
 
 int opt_install_mosek_simplex(KXenv env);

@@ -15,6 +15,17 @@ int opt_msksim_get_solution(KXmodel model, void *data, int, int *pms, int *pps, 
   const int nc = model->nCons, nv = model->nVars;
   if (!grow_ints(t, nc + nv) || !grow_doubles(t, std::max(2 * nc, nv) + nv))
     return KXERR_NOT_ENOUGH_MEMORY;
+  if (t->nNoPoint) {
+    // A row that no finite point meets: infeasible, with neither a basis nor a
+    // solution; the row misses its right-hand side by the infinity.
+    *pms = *pps = KX_STATUS_INFEASIBLE;
+    *pds = *pbs = KX_STATUS_UNLOADED;
+    if (pobj) *pobj = model->dObjConst;
+    if (dobj) *dobj = model->dObjConst;
+    if (pinf) *pinf = 1e30;
+    if (dinf) *dinf = 0.0;
+    return 0;
+  }
   Rule rule{model};
   int def = 0, ps = 0, ss = 0;
   (void)MSK_solutiondef(t->mskTask, 1, &def);
@@ -130,6 +141,12 @@ int opt_msksim_get_info(KXmodel model, void *data, int item, void *result) {
     case KX_DINFO_DINFEAS: name = "MSK_DINF_SOL_BAS_MAX_DPI"; break;
     case KX_IINFO_SIM_ITER: case 1366: {
       int a = 0, b = 0;
+      // A verdict without a solve made no iterations (the layer's count is the last solve's).
+      if (rec(data)->nNoPoint) {
+        if (item == KX_IINFO_SIM_ITER) *static_cast<int *>(result) = 0;
+        else *static_cast<double *>(result) = 0.0;
+        return 0;
+      }
       if (!rule.go(MSK_getnaintinf(k, "MSK_IINF_SIM_PRIMAL_ITER", &a))) return rule.result;
       if (MSK_getnaintinf(k, "MSK_IINF_SIM_DUAL_ITER", &b) == 0) a += b;
       if (item == KX_IINFO_SIM_ITER) *static_cast<int *>(result) = a;
@@ -166,12 +183,16 @@ bool solve_setup(KXmodel model, MskSimplexTask *t, int dbl, int *m, int *err) {
   return true;
 }
 
-bool slack_of_g_row(MskSimplexTask *t, int pos, int m) {
+// The slack of a 'G' row enters the model's basis with the sign opposite to the
+// layer's: a BTRAN input at its position and an FTRAN output there change sign.  The
+// layer's bound key 0 marks such a row, or the model's type where the row at -1e30
+// went to the layer as a free row.
+bool slack_of_g_row(KXmodel model, MskSimplexTask *t, int pos, int m) {
   const int h = t->paiBasisHead[pos];
   if (h >= m) return false;
   int bk = -1;
   (void)MSK_getbound(t->mskTask, 1, h, &bk, nullptr, nullptr);
-  return bk == 0;
+  return bk == 0 || (bk == 3 && h < model->nCons && model->pachConTypes[h] == 'G');
 }
 
 int sparse_solve(KXmodel model, void *data, int *inCount, const int *inIndex,
@@ -191,11 +212,14 @@ int sparse_solve(KXmodel model, void *data, int *inCount, const int *inIndex,
   for (int k = 0; k < *inCount; ++k) {
     const int i = inIndex[k];
     outIndex[k] = i;
-    w[i] = (transp && slack_of_g_row(t, i, m)) ? -inValue[k] : inValue[k];
+    w[i] = (transp && slack_of_g_row(model, t, i, m)) ? -inValue[k] : inValue[k];
   }
   Rule rule{model};
   if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, outCount, outIndex, w))) return rule.result;
-  for (int k = 0; k < *outCount; ++k) outValue[k] = w[outIndex[k]];
+  for (int k = 0; k < *outCount; ++k) {
+    const double v = w[outIndex[k]];
+    outValue[k] = (!transp && slack_of_g_row(model, t, outIndex[k], m)) ? -v : v;
+  }
   return rule.result;
 }
 
@@ -211,13 +235,16 @@ int dense_solve(KXmodel model, void *data, const double *in, double *out, int tr
     out[i] = 0.0;
     if (in[i] != 0.0) {
       list[count++] = i;
-      w[i] = (transp && slack_of_g_row(t, i, m)) ? -in[i] : in[i];
+      w[i] = (transp && slack_of_g_row(model, t, i, m)) ? -in[i] : in[i];
     }
   }
   Rule rule{model};
   if (!rule.go(MSK_solvewithbasis(t->mskTask, transp, &count, list, w))) return rule.result;
   for (int i = 0; i < model->nCons; ++i) out[i] = 0.0;
-  for (int k = 0; k < count; ++k) out[list[k]] = w[list[k]];
+  for (int k = 0; k < count; ++k) {
+    const double v = w[list[k]];
+    out[list[k]] = (!transp && slack_of_g_row(model, t, list[k], m)) ? -v : v;
+  }
   return rule.result;
 }
 
