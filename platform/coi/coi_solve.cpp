@@ -110,8 +110,11 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       break;
     case Ipopt::Maximum_Iterations_Exceeded:
     case Ipopt::Maximum_CpuTime_Exceeded:
-      *solsta = 2;
-      *modsta = k;
+      // A limit met past the runaway magnitude, from a point that meets the rows, with
+      // the objective falling along the point's direction, ends on the model's ray of
+      // decrease: the iterations were only following it out.
+      *solsta = farMet ? 1 : 2;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::User_Requested_Stop:
       if (nlp.stall.infeasible) {
@@ -141,6 +144,11 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       }
       *solsta = nlp.stopAsked ? 8 : 4;
       *modsta = k;
+      break;
+    case Ipopt::Restoration_Failed:
+      // The same for a restoration that failed out there.
+      *solsta = farMet ? 1 : 4;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::Invalid_Number_Detected:
       *solsta = 5;
@@ -205,11 +213,14 @@ void basis_codes(const CoiModel &M, const CoiNlp &nlp, const std::vector<double>
 }
 
 // Whether the run ended at a point that ran off towards an infinite bound: the solver's
-// own divergence, or a point that stood still out there (see outcome()).
+// own divergence, a point that stood still out there, or a limit or failed restoration
+// met out there (see outcome()).
 bool ran_off(Ipopt::ApplicationReturnStatus r, const CoiNlp &nlp) {
   if (r == Ipopt::Diverging_Iterates) return true;
-  if (r != Ipopt::User_Requested_Stop || nlp.stall.infeasible || !nlp.standstill.stopped ||
-      nlp.stopAsked)
+  const bool limit = r == Ipopt::Maximum_Iterations_Exceeded ||
+                     r == Ipopt::Maximum_CpuTime_Exceeded || r == Ipopt::Restoration_Failed;
+  if (!limit && (r != Ipopt::User_Requested_Stop || nlp.stall.infeasible ||
+                 !nlp.standstill.stopped || nlp.stopAsked))
     return false;
   return std::any_of(nlp.fx.begin(), nlp.fx.end(),
                      [](double v) { return std::fabs(v) >= kRunawayValue; });
