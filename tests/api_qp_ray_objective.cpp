@@ -5,7 +5,7 @@
 // value of its last iterate (-3.8e9 beside -4 at the ray it returned), KXoptimizeQP
 // the sub-model's value before the eliminated columns were recovered, and the
 // nonlinear solver, whose iterations follow the ray out, stopped on its iteration limit
-// at a point of norm 3e19 and called it feasible.
+// at a point of norm 3e19, or in a stalled restoration at 2e14, and called it feasible.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,6 +126,28 @@ TEST(QpRayObjective, UnboundedVerdictAtThePointAndBoundedTwinsKeepOptima) {
        {0, 0},
        {kInf, kInf},
        {{0, 0, 1}, {0, 1, -1}, {1, 1, 1}},
+       KX_STATUS_UNBOUNDED, 0.0},
+      // A model of a random sweep: Q of rank two with d = (-3, 0, 0, -2) in its null
+      // space, the equality row flat along d and both other rows growing slack, a
+      // gain of 1.87 a unit.  The nonlinear solver's restoration phase stalls at a
+      // point of norm 2e14, where the rows hold only up to the rounding in their terms.
+      {"ray through a rank-two Q",
+       -3.0,
+       {3.3551299725899124, -2, 4, -4.096580018273392},
+       {-8.8461538461538467, -2, 10},
+       "EGG",
+       {{{0, -2.3076923076923079}, {1, 1}},
+        {{0, -1}, {1, 1}, {2, -2}},
+        {{0, 2}, {1, -4}},
+        {{0, 3.4615384615384617}, {1, -2}, {2, -5}}},
+       {-kInf, -3, 2, -kInf},
+       {4, 1, 6, kInf},
+       {{0, 0, 12.89940828402367},
+        {0, 2, 7.384615384615385},
+        {0, 3, -19.349112426035504},
+        {2, 2, 9},
+        {2, 3, -11.076923076923077},
+        {3, 3, 29.023668639053259}},
        KX_STATUS_UNBOUNDED, 0.0},
       // min 1/2 (3 x0 + 2 x2)^2 - x0 - 2 x1 + x2 + 3, -5 x1 <= -12, 2 x0 - x1 <= -3,
       // x0, x1 free, x2 <= 7: x1 outside Q runs to +inf at a gain of 2.  The
