@@ -31,7 +31,6 @@ struct Qp {
   std::vector<std::tuple<int, int, double>> q;
   int expected;
   double optimum;  // when expected is optimal
-  bool nonlinear = true;  // whether the nonlinear solver is asked
 };
 
 void load(KXmodel m, const Qp &p) {
@@ -152,9 +151,9 @@ TEST(QpRayObjective, UnboundedVerdictAtThePointAndBoundedTwinsKeepOptima) {
       // min 1/2 (3 x0 + 2 x2)^2 - x0 - 2 x1 + x2 + 3, -5 x1 <= -12, 2 x0 - x1 <= -3,
       // x0, x1 free, x2 <= 7: x1 outside Q runs to +inf at a gain of 2.  The
       // classification of KXoptimizeQP eliminates columns here, which the recovery
-      // puts back beside the ray.  (The nonlinear solver's iterates leave the null
-      // space of Q by rounding on their way out, so that the objective at its far
-      // point is no measure of a ray: it is not asked here.)
+      // puts back beside the ray.  With presolve the nonlinear solver ends at a point
+      // of norm 9e16 that has left the null space of Q by rounding (the objective
+      // there is +1e26): the fall along its direction is seen from the start.
       {"ray along a free column outside Q",
        3.0,
        {-1, -2, 1},
@@ -164,7 +163,7 @@ TEST(QpRayObjective, UnboundedVerdictAtThePointAndBoundedTwinsKeepOptima) {
        {-kInf, -kInf, -kInf},
        {kInf, kInf, 7},
        {{0, 0, 9}, {0, 2, 6}, {2, 2, 4}},
-       KX_STATUS_UNBOUNDED, 0.0, false},
+       KX_STATUS_UNBOUNDED, 0.0},
       // x0 + x1 <= 4 cuts that direction off: optimum -4 on x0 = x1 = 2.
       {"null direction of Q cut off by a row",
        0.0,
@@ -193,7 +192,6 @@ TEST(QpRayObjective, UnboundedVerdictAtThePointAndBoundedTwinsKeepOptima) {
   for (const Qp &k : cases)
     for (Method method : {kBarrier, kNonlinear, kAuto, kOptimizeQp})
       for (int presolve : {0, -1}) {
-        if (method == kNonlinear && !k.nonlinear) continue;
         SCOPED_TRACE(std::string(k.name) + ", " + method_name(method) + ", presolve " +
                      std::to_string(presolve));
         EnvModel em;
