@@ -110,16 +110,22 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       break;
     case Ipopt::Maximum_Iterations_Exceeded:
     case Ipopt::Maximum_CpuTime_Exceeded:
-      *solsta = 2;
-      *modsta = k;
+      // A limit met past the runaway magnitude, from a point that meets the rows, with
+      // the objective falling along the point's direction, ends on the model's ray of
+      // decrease: the iterations were only following it out.
+      *solsta = farMet ? 1 : 2;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::User_Requested_Stop:
       if (nlp.stall.infeasible) {
         // The restoration phase stopped lowering the infeasibility of its point.  That is
         // no proof of a local minimum of the infeasibility (a restoration that crawls
         // through a badly scaled start does the same): the run failed in restoration.
-        *solsta = 4;
-        *modsta = k;
+        // Out past the runaway magnitude, where the rows are met up to the rounding in
+        // their terms and the objective falls (farMet), that point is on the model's
+        // ray of decrease.
+        *solsta = farMet ? 1 : 4;
+        *modsta = farMet ? 3 : k;
         break;
       }
       if (nlp.standstill.stopped && !nlp.stopAsked) {
@@ -134,13 +140,21 @@ void outcome(Ipopt::ApplicationReturnStatus r, const CoiModel &M, const CoiNlp &
       if ((nlp.lineSearch.stopped || nlp.crawl.stopped) && !nlp.stopAsked) {
         // No step along the solver's directions lowers the objective any more, or the
         // steps kept crawling after the last restart: the point is the best it reached,
-        // feasible and not proven optimal.
-        *solsta = 2;
-        *modsta = k;
+        // feasible and not proven optimal; out past the runaway magnitude on a ray of
+        // decrease (farMet), the steps were only following the ray.
+        *solsta = farMet ? 1 : 2;
+        *modsta = farMet ? 3 : k;
         break;
       }
-      *solsta = nlp.stopAsked ? 8 : 4;
-      *modsta = k;
+      // A restoration with nothing left to give: out past the runaway magnitude on a
+      // ray of decrease, the model's unboundedness.
+      *solsta = nlp.stopAsked ? 8 : farMet ? 1 : 4;
+      *modsta = farMet ? 3 : k;
+      break;
+    case Ipopt::Restoration_Failed:
+      // The same for a restoration that failed out there.
+      *solsta = farMet ? 1 : 4;
+      *modsta = farMet ? 3 : k;
       break;
     case Ipopt::Invalid_Number_Detected:
       *solsta = 5;
@@ -205,12 +219,16 @@ void basis_codes(const CoiModel &M, const CoiNlp &nlp, const std::vector<double>
 }
 
 // Whether the run ended at a point that ran off towards an infinite bound: the solver's
-// own divergence, or a point that stood still out there (see outcome()).
+// own divergence, a point that stood still, whose steps or restoration gave out there,
+// or a limit or failed restoration met out there (see outcome()).
 bool ran_off(Ipopt::ApplicationReturnStatus r, const CoiNlp &nlp) {
   if (r == Ipopt::Diverging_Iterates) return true;
-  if (r != Ipopt::User_Requested_Stop || nlp.stall.infeasible || !nlp.standstill.stopped ||
-      nlp.stopAsked)
-    return false;
+  const bool limit = r == Ipopt::Maximum_Iterations_Exceeded ||
+                     r == Ipopt::Maximum_CpuTime_Exceeded || r == Ipopt::Restoration_Failed;
+  const bool gaveUp = r == Ipopt::User_Requested_Stop && !nlp.stopAsked &&
+                      (nlp.stall.infeasible || nlp.stall.count >= nlp.stall.limit ||
+                       nlp.standstill.stopped || nlp.lineSearch.stopped || nlp.crawl.stopped);
+  if (!limit && !gaveUp) return false;
   return std::any_of(nlp.fx.begin(), nlp.fx.end(),
                      [](double v) { return std::fabs(v) >= kRunawayValue; });
 }

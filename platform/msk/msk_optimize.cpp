@@ -131,6 +131,13 @@ double quad_value(const std::vector<MskQuadTerm> &terms, const std::vector<doubl
   return v;
 }
 
+// The task's objective (its own sense) at x.
+double objective_at(const MskTask &task, const std::vector<double> &x) {
+  double v = task.cfix + quad_value(task.qobj, x);
+  for (size_t j = 0; j < x.size() && j < task.c.size(); ++j) v += task.c[j] * x[j];
+  return v;
+}
+
 int engine_progress(const ipm::Progress &p, void *user) {
   MskTask *t = static_cast<MskTask *>(user);
   const double s = t->sense == 2 ? -1.0 : 1.0;
@@ -393,7 +400,9 @@ MSKrescodee MSK_optimize(MSKtask_t task) {
       for (auto *v : {&s.y, &s.slc, &s.suc, &s.slx, &s.sux, &s.snx})
         for (double &d : *v) d = -d;
     }
-    s.pobj = sgn * res.primalObj;
+    // A certificate is returned as the point: its objective is the objective at the
+    // ray, not the value of the last iterate the ray came from.
+    s.pobj = res.certificate ? objective_at(*task, s.xx) : sgn * res.primalObj;
     s.dobj = sgn * res.dualObj;
     s.pinf = res.primalInf;
     s.dinf = res.dualInf;

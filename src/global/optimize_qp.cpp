@@ -35,6 +35,14 @@ bool proves_no_optimum(int status) {
   return status == KX_STATUS_INFEASIBLE || status == KX_STATUS_UNBOUNDED || status == KX_STATUS_INFORUNB;
 }
 
+// The model's objective at the point of its LP/NLP record becomes the record's.
+void set_point_objective(KXmodel m) {
+  if (!m->pSolution || !m->pSolution->padX) return;
+  int errors = 0;
+  const double f = nlp_objective_value(m, m->pSolution->padX, &errors);
+  if (!errors && std::isfinite(f)) m->pSolution->dPobj = f;
+}
+
 struct SubHolder {
   KXmodel sub = nullptr;
   ~SubHolder() {
@@ -87,7 +95,13 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
     if (!conic && (rc = gop_qsub_fold_defined_reduced_costs(s, m->nVars, m->nCons, d->padDj))) return rc;
     if (!conic && (rc = gop_qsub_singleton_row_duals(m, d->padX, d->padY, d->padDj))) return rc;
     if ((rc = gop_qsub_recover_duals(m, d->padX, d->padY, d->padDj))) return rc;
-    if (!conic) return 0;
+    if (!conic) {
+      // A verdict without optimum comes with the sub-model's ray, to which the
+      // recovery added the eliminated columns: the sub-model's objective is not the
+      // model's at the point it now holds.
+      if (proves_no_optimum(status)) set_point_objective(m);
+      return 0;
+    }
     // The multipliers of a cone program belong to its cones and to the rows they
     // emptied, not to the model's rows and columns; the model's come from its
     // linearisation at the point.
@@ -95,10 +109,7 @@ int take_solution(KXmodel m, KXmodel s, bool integer, bool conic, int status, in
     // Its objective carries the quadratic part through the first member of a cone,
     // which the barrier leaves above the part itself by up to its tolerances: the
     // model's objective is the one at the point.
-    if (!m->pSolution || !m->pSolution->padX) return 0;
-    int errors = 0;
-    const double f = nlp_objective_value(m, m->pSolution->padX, &errors);
-    if (!errors && std::isfinite(f)) m->pSolution->dPobj = f;
+    set_point_objective(m);
     return 0;
   }
   return 0;
