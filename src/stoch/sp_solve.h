@@ -31,7 +31,10 @@ int sp_write_time_file(KXmodel model, const char *name);
 // The stoch file of a record (the model's own or a sampled copy).  negate_costs: the
 // core file beside it holds the costs with flipped signs (see sp_mps_flips_costs), so
 // the objective outcomes that give a cost value or a change of it are flipped too.
-int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs = false);
+// smpi: the file goes beside an instruction-list core file, so the events of a core that
+// was mapped onto LP are written as the parameters they were mapped from (2029 for one
+// that no parameter stands behind).
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs = false, bool smpi = false);
 // Whether KXwriteMPSFile writes the model's costs with flipped signs (a maximising
 // model under objective write style 2, read back as minimising).
 bool sp_mps_flips_costs(KXmodel model);

@@ -131,7 +131,7 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
   int rc = 0;
   if (core) rc = mpi ? KXwriteMPIFile(m, core) : mps_write_file(m, core, type, true);
   if (!rc && time) rc = sp_write_time_file(m, time);
-  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && sp_mps_flips_costs(m));
+  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && sp_mps_flips_costs(m), mpi);
   if (!rc && stoch && mpi && s->sampled) {
     // The sampled copy's stoch file, numbered with the copy: name_N.ext.
     const std::string name(stoch);
@@ -141,7 +141,7 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
     const std::string numbered =
         dot == std::string::npos ? name + num : name.substr(0, dot) + num + name.substr(dot);
     if (!sp_name_fits(numbered.c_str())) return KXERR_COULD_NOT_OPEN_FILE;
-    rc = sp_write_stoc_file(s->sampled, numbered.c_str());
+    rc = sp_write_stoc_file(s->sampled, numbered.c_str(), false, true);
   }
   return rc;
 }
