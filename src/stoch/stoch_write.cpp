@@ -453,6 +453,15 @@ bool sp_mps_flips_costs(KXmodel model) {
          KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style == 2;
 }
 
+int sp_smps_core_obj_style(KXmodel model) {
+  const StocData *s = model ? model->pStocData : nullptr;
+  if (!s || model->nObjSense != KX_MAX || s->chance.ntype1 == 0) return -1;
+  int style = 0;
+  if (KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style != 0 && style != 2)
+    return -1;
+  return 1;
+}
+
 int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs, bool smpi) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
