@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,64 @@ TEST(StocSmpiMappedRoundTrip, ReadsBackAsTheProgramWritten) {
       ASSERT_EQ(KXreadSMPIFile(back.model, mpi.c_str(), tim.c_str(), sto.c_str()), 0);
       EXPECT_NEAR(solve(back.model), c.optimum, 1e-7);
     }
+  }
+}
+
+// A uniform factor on the demand of the negated row (a parametric event), written from a
+// mapped core, reads back as that distribution of the parameter; after a sampled solve
+// the sampled copy's stoch file reads back as the sampled program: with every sample
+// held, x is the largest sampled demand.
+TEST(StocSmpiMappedRoundTrip, ParametricEventAndSampledCopy) {
+  const Case c{"sampled", Program::kChance, Kind::kIndep, true, KX_MULTIPLY, 0.0};
+  ScratchDir scratch;
+  const std::string mpi = scratch.dir + "/p.mpi", tim = scratch.dir + "/p.tim", sto = scratch.dir + "/p.sto";
+  EnvModel em;
+  KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 0);
+  load_core(em.model, c, 1);
+  ASSERT_FALSE(HasFatalFailure());
+  const double factor[] = {1.9, 2.1};
+  ASSERT_EQ(KXaddParamDistIndep(em.model, 0, 0, 0, KX_DIST_UNIFORM, 2, factor, KX_MULTIPLY), 0);
+  const int cc[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 1, cc, 1.0, 0), 0);
+  ASSERT_EQ(KXwriteSMPIFile(em.model, mpi.c_str(), tim.c_str(), sto.c_str()), 0);
+  for (int mapRead : {0, 1}) {
+    SCOPED_TRACE(mapRead ? "read mapped" : "read as instruction list");
+    EnvModel back;
+    ASSERT_EQ(KXsetModelStocIntParameter(back.model, KX_IPARAM_STOC_MAP_MPI2LP, mapRead), 0);
+    ASSERT_EQ(KXreadSMPIFile(back.model, mpi.c_str(), tim.c_str(), sto.c_str()), 0);
+    int dist = 0, n = 0, rule = -1;
+    double p[3] = {0, 0, 0};
+    ASSERT_EQ(KXgetParamDistIndep(back.model, 0, &dist, nullptr, nullptr, nullptr, nullptr, &n, p, &rule), 0);
+    EXPECT_EQ(dist, KX_DIST_UNIFORM);
+    EXPECT_EQ(rule, KX_MULTIPLY);
+    ASSERT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(p[0], 1.9);
+    EXPECT_DOUBLE_EQ(p[1], 2.1);
+  }
+
+  const int sizes[] = {1, 5};
+  ASSERT_EQ(KXloadSampleSizes(em.model, sizes), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  double x[2] = {-1.0, -1.0};
+  ASSERT_EQ(KXgetScenarioPrimalSolution(em.model, 0, x, nullptr), 0);
+  EXPECT_GE(x[0], 7.6 - 1e-9);
+  EXPECT_LE(x[0], 8.4 + 1e-9);
+  const std::string sampledDir = scratch.dir + "/sampled";
+  ASSERT_TRUE(std::filesystem::create_directory(sampledDir));
+  const std::string sto2 = sampledDir + "/p.sto";
+  ASSERT_EQ(KXwriteSMPIFile(em.model, nullptr, nullptr, sto2.c_str()), 0);
+  std::string copy;
+  for (const auto &entry : std::filesystem::directory_iterator(sampledDir))
+    if (entry.path().filename() != "p.sto") copy = entry.path().string();
+  ASSERT_FALSE(copy.empty());
+  for (int mapRead : {0, 1}) {
+    SCOPED_TRACE(mapRead ? "sampled copy read mapped" : "sampled copy read as instruction list");
+    EnvModel back;
+    KXsetModelIntParameter(back.model, KX_IPARAM_LP_PRINTLEVEL, 0);
+    ASSERT_EQ(KXsetModelStocIntParameter(back.model, KX_IPARAM_STOC_MAP_MPI2LP, mapRead), 0);
+    ASSERT_EQ(KXreadSMPIFile(back.model, mpi.c_str(), tim.c_str(), copy.c_str()), 0);
+    EXPECT_NEAR(solve(back.model), x[0], 1e-7);
   }
 }
 

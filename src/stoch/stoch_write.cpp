@@ -2,7 +2,9 @@
 // parametric INDEP events, the BLOCKS events, the explicit scenarios and the chance
 // constraints, written so that reading the file back gives the stored data (the
 // modification rule in the section headers, a third distribution parameter, the
-// probabilistic-objective type of a chance constraint).
+// probabilistic-objective type of a chance constraint).  Beside an instruction-list core
+// file, the events of a core that was mapped onto LP name the parameters behind their
+// elements, as the core file does.
 #include <cstdio>
 #include <map>
 #include <new>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "stoch/element_locate.h"
 #include "stoch/smps_io.h"
 #include "stoch/smps_write.h"
 #include "stoch/sp_solve.h"
@@ -18,7 +21,6 @@
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
 #include "stoch/stoc_sort.h"
-#include "stoch/element_locate.h"
 #include "runtime/util.h"
 
 namespace {
