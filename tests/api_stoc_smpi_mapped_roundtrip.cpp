@@ -234,4 +234,70 @@ TEST(StocSmpiMappedRoundTrip, ParametricEventAndSampledCopy) {
   }
 }
 
+// A parameter in two rows, p - x - y <= 0 and y - p <= 0, maps onto two right-hand sides,
+// and a distribution of it onto one event per element: the stoch file names the
+// parameter once.  A sampled tree draws the two elements independently, which no
+// distribution of the one parameter holds: that stoch file is refused, not written with
+// elements an instruction-list core file cannot name.
+TEST(StocSmpiMappedRoundTrip, ParameterInTwoRows) {
+  ScratchDir scratch;
+  const std::string mpi = scratch.dir + "/p.mpi", tim = scratch.dir + "/p.tim", sto = scratch.dir + "/p.sto";
+  EnvModel em;
+  KXsetModelIntParameter(em.model, KX_IPARAM_LP_PRINTLEVEL, 0);
+  InstModel im;
+  im.nVars = 2;
+  im.numbers = {0.0, 1.0};
+  im.objective.var(0);
+  im.rows = {Code().op(EP_PUSH_SPAR, 0).var(0).op(EP_MINUS).var(1).op(EP_MINUS),
+             Code().var(1).op(EP_PUSH_SPAR, 0).op(EP_MINUS)};
+  im.rowTypes = "LL";
+  im.lower = {0.0, 0.0};
+  im.upper = {100.0, 0.0};
+  ASSERT_EQ(im.load(em.model), 0);
+  const int rs[] = {1, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(em.model, 2, rs, cs), 0);
+  ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_MAP_MPI2LP, 1), 0);
+  const int stages[] = {1};
+  const double values[] = {kCore};
+  ASSERT_EQ(KXloadStocParData(em.model, stages, values), 0);
+  const double factor[] = {1.9, 2.1};
+  ASSERT_EQ(KXaddParamDistIndep(em.model, 0, 0, 0, KX_DIST_UNIFORM, 2, factor, KX_MULTIPLY), 0);
+  const int both[] = {0, 1};
+  ASSERT_EQ(KXaddChanceConstraint(em.model, 'G', 2, both, 1.0, 0), 0);
+  ASSERT_EQ(KXwriteSMPIFile(em.model, mpi.c_str(), tim.c_str(), sto.c_str()), 0);
+  for (int mapRead : {0, 1}) {
+    SCOPED_TRACE(mapRead ? "read mapped" : "read as instruction list");
+    EnvModel back;
+    ASSERT_EQ(KXsetModelStocIntParameter(back.model, KX_IPARAM_STOC_MAP_MPI2LP, mapRead), 0);
+    ASSERT_EQ(KXreadSMPIFile(back.model, mpi.c_str(), tim.c_str(), sto.c_str()), 0);
+    // One event of the parameter, or one per element it maps onto.
+    for (int e = 0; e < 3; ++e) {
+      int dist = 0, row = -9, col = -9, n = 0, rule = -1;
+      double p[3] = {0, 0, 0};
+      const int rc = KXgetParamDistIndep(back.model, e, &dist, nullptr, &row, &col, nullptr, &n, p, &rule);
+      if (e > mapRead) {
+        EXPECT_NE(rc, 0) << "event " << e;
+        continue;
+      }
+      ASSERT_EQ(rc, 0) << "event " << e;
+      EXPECT_EQ(dist, KX_DIST_UNIFORM);
+      EXPECT_EQ(rule, KX_MULTIPLY);
+      EXPECT_EQ(col, mapRead ? KX_COL_RHS : KX_COL_STOC_PARAM);
+      if (mapRead) {
+        EXPECT_EQ(row, e);
+      }
+      ASSERT_EQ(n, 2);
+      EXPECT_DOUBLE_EQ(p[0], 1.9);
+      EXPECT_DOUBLE_EQ(p[1], 2.1);
+    }
+  }
+
+  const int sizes[] = {1, 5};
+  ASSERT_EQ(KXloadSampleSizes(em.model, sizes), 0);
+  int status = 0;
+  ASSERT_EQ(KXsolveSP(em.model, &status), 0);
+  const std::string sto2 = scratch.dir + "/s.sto";
+  EXPECT_EQ(KXwriteSMPIFile(em.model, nullptr, nullptr, sto2.c_str()), KXERR_FEATURE_NOT_YET_SUPPORTED);
+}
+
 }  // namespace
