@@ -1,5 +1,7 @@
 // A maximisation program written as an SMPS set: the MPS core carries the costs with
 // flipped signs, so a random cost must come back as the distribution of its negation.
+// A probabilistic objective maximises the probability level itself, which no flip of
+// the costs carries: its core keeps the sense.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +106,58 @@ TEST(StocSmpsWriteMax, RandomCostWithoutAMirroredFormIsRefused) {
   EXPECT_EQ(dist, KX_DIST_EXPONENTIAL);
   ASSERT_EQ(n, 1);
   EXPECT_DOUBLE_EQ(p[0], 2);
+}
+
+// max w, the probability with which x + y >= d holds, over x in [0, 5] (stage 0) and
+// y in [0, 0] (stage 1), d = 3, 5, 8 with probabilities 0.2, 0.5, 0.3: w = 0.7 at x = 5.
+// The level given to the constraint is a floor for w.
+void load_probability_objective(KXmodel m, double level) {
+  const double c[] = {1, 0}, b[] = {0}, l[] = {0, 0}, u[] = {5, 0};
+  const int beg[] = {0, 1, 2}, idx[] = {0, 0};
+  const double val[] = {1, 1};
+  ASSERT_EQ(KXloadLPData(m, 1, 2, KX_MAX, 0, c, b, "G", 2, beg, nullptr, val, idx, l, u), 0);
+  const int rs[] = {1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double p[] = {0.2, 0.5, 0.3}, d[] = {3, 5, 8};
+  ASSERT_EQ(KXaddDiscreteIndep(m, 0, KX_COL_RHS, -1, 3, p, d, KX_REPLACE), 0);
+  const int rows[] = {0};
+  ASSERT_EQ(KXaddChanceConstraint(m, 'G', 1, rows, level, 1), 0);
+}
+
+double solved_level(KXmodel m) {
+  KXsetModelIntParameter(m, KX_IPARAM_LP_PRINTLEVEL, 0);
+  int status = 0;
+  EXPECT_EQ(KXsolveSP(m, &status), 0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  double obj = 0.0;
+  EXPECT_EQ(KXgetStocInfo(m, KX_DINFO_STOC_EVOBJ, -1, &obj), 0);
+  return obj;
+}
+
+TEST(StocSmpsWriteMax, ProbabilisticObjectiveKeepsItsSenseUnderEveryStyle) {
+  for (int style = 0; style <= 3; ++style)
+    for (double level : {0.1, 0.5}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", level " << level);
+      ScratchDir scratch;
+      const std::string cor = scratch.dir + "/w.cor", tim = scratch.dir + "/w.tim", sto = scratch.dir + "/w.sto";
+      {
+        EnvModel em;
+        load_probability_objective(em.model, level);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MPS_OBJ_WRITESTYLE, style), 0);
+        ASSERT_EQ(KXwriteSMPSFile(em.model, cor.c_str(), tim.c_str(), sto.c_str(), 1), 0);
+        EXPECT_NEAR(solved_level(em.model), 0.7, 1e-7);
+      }
+      EnvModel back;
+      ASSERT_EQ(KXreadSMPSFile(back.model, cor.c_str(), tim.c_str(), sto.c_str(), 1), 0);
+      int sense = 0;
+      ASSERT_EQ(KXgetLPData(back.model, &sense, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+                0);
+      EXPECT_EQ(sense, KX_MAX);
+      EXPECT_NEAR(solved_level(back.model), 0.7, 1e-7);
+    }
 }
 
 }  // namespace

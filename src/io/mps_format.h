@@ -94,7 +94,9 @@ bool mps_set_name_fits(const char *name, bool free, bool readFree);
 // KXwriteMPSFile's writer.  With boundSetLine a BOUNDS section that would hold no line
 // gets one that changes nothing, so that the file names its bound set: the stoch file of
 // an SMPS set names that set on its bound lines, and a core without one accepts none.
-int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine);
+// objStyle: the objective write style of a maximising model (KX_IPARAM_MPS_OBJ_WRITESTYLE
+// values), or -1 for the model's own setting.
+int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine, int objStyle = -1);
 
 // Writes the basis matrix of the model's current basis as a fixed-form MPS file: one
 // equality row per model row, one free column per basic structural column and one

@@ -435,7 +435,7 @@ void write_cones(Writer &w) {
   }
 }
 
-int write_mps(KXmodel model, const char *fileName, int format, bool boundSetLine) {
+int write_mps(KXmodel model, const char *fileName, int format, bool boundSetLine, int objStyle) {
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   if (model->nLoadState == KX_STATUS_UNLOADED || model->nCbLocation < 0)
     return KXERR_INFORMATION_NOT_AVAILABLE;
@@ -455,7 +455,7 @@ int write_mps(KXmodel model, const char *fileName, int format, bool boundSetLine
   int openRc = 0;
   std::FILE *fp = util_fopen(fileName, "w", &openRc);
   if (!fp) return openRc;
-  const int style = model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
+  const int style = objStyle >= 0 ? objStyle : model->pLpOptions ? model->pLpOptions->nMpsObjStyle : 0;
   Writer w{model, fp, freeForm, 1.0, {}, {}, {}};
   w.binaryDefault = binaryDefault;
   w.readFree = !freeForm && has_cone_members(model);
@@ -489,8 +489,8 @@ int write_mps(KXmodel model, const char *fileName, int format, bool boundSetLine
 
 }  // namespace
 
-int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine) {
-  return write_mps(model, fileName, format, boundSetLine);
+int mps_write_file(KXmodel model, const char *fileName, int format, bool boundSetLine, int objStyle) {
+  return write_mps(model, fileName, format, boundSetLine, objStyle);
 }
 
 KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
@@ -501,7 +501,7 @@ KXAPI int KXwriteMPSFile(KXmodel pModel, const char *pszFname, int nFormat) {
   if (pModel && pModel->nLoadState != KX_STATUS_UNLOADED && pModel->nCbLocation >= 0 &&
       (pModel->nNLPnnz > 0 || pModel->nNLPobj > 0))
     return KXERR_MODEL_NOT_LINEAR;
-  return write_mps(pModel, pszFname, nFormat, false);
+  return write_mps(pModel, pszFname, nFormat, false, -1);
 }
 
 KXAPI int KXwriteDualMPSFile(KXmodel pModel, const char *pszFname, int nFormat, int nObjSense) {

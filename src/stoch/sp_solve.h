@@ -31,10 +31,18 @@ int sp_write_time_file(KXmodel model, const char *name);
 // The stoch file of a record (the model's own or a sampled copy).  negate_costs: the
 // core file beside it holds the costs with flipped signs (see sp_mps_flips_costs), so
 // the objective outcomes that give a cost value or a change of it are flipped too.
-int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs = false);
+// smpi: the file goes beside an instruction-list core file, so the events of a core that
+// was mapped onto LP are written as the parameters they were mapped from (2029 for one
+// that no parameter stands behind).
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs = false, bool smpi = false);
 // Whether KXwriteMPSFile writes the model's costs with flipped signs (a maximising
 // model under objective write style 2, read back as minimising).
 bool sp_mps_flips_costs(KXmodel model);
+// The objective write style of the MPS core of an SMPS set: -1 for the model's setting,
+// or 1 (an OBJSENSE section) for a maximised probabilistic objective, which must keep its
+// sense: negated costs or a commented-out sense would read back as a program that
+// minimises the probability level.
+int sp_smps_core_obj_style(KXmodel model);
 // Samples the tree with the given sizes into a sampled copy of the record.
 int spc_set_sample_sizes(StocData *s, const int *sizes);
 // The record's option block copied into another record.

@@ -260,9 +260,11 @@ int SpStocReader::flush_scenario() {
   rd_scen.active = false;
   SpRealization &z = rd_scen.elems;
   if (ilist()) z.rows = z.stvs;
+  // On a core mapped onto LP the parameter lines reach the adder as parameters too: it
+  // puts each on the element the parameter was mapped to.
   return sp_add_scenario_entry(&s->stoc, &s->tree, rd_scen.index, rd_scen.parent, rd_scen.stage, rd_scen.prob,
                                static_cast<int>(z.values.size()), z.rows.data(), z.cols.data(),
-                               ilist() ? z.stvs.data() : nullptr, z.values.data(), rd_scen.rule);
+                               ilist() || mapped() ? z.stvs.data() : nullptr, z.values.data(), rd_scen.rule);
 }
 
 // --- CHANCE ----------------------------------------------------------------------

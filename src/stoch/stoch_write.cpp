@@ -2,16 +2,21 @@
 // parametric INDEP events, the BLOCKS events, the explicit scenarios and the chance
 // constraints, written so that reading the file back gives the stored data (the
 // modification rule in the section headers, a third distribution parameter, the
-// probabilistic-objective type of a chance constraint).
+// probabilistic-objective type of a chance constraint).  Beside an instruction-list core
+// file, the events of a core that was mapped onto LP name the parameters behind their
+// elements, as the core file does.
 #include <cstdio>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "model/model.h"
+#include "stoch/element_locate.h"
 #include "stoch/smps_io.h"
 #include "stoch/smps_write.h"
 #include "stoch/sp_solve.h"
+#include "stoch/spar_unmap.h"
 #include "stoch/stoc_data.h"
 #include "stoch/stoc_query.h"
 #include "stoch/stoc_services.h"
@@ -64,6 +69,15 @@ bool mirrored_params(int dist, int n, const double *p, std::vector<double> *out)
   }
 }
 
+// Two parametric events with one distribution.
+bool same_distribution(const StocEvent &a, const StocEvent &b) {
+  if (a.type != b.type || a.rule != b.rule || a.stage != b.stage || !a.param || !b.param) return false;
+  if (a.param->nparams != b.param->nparams) return false;
+  for (int k = 0; k < a.param->nparams; ++k)
+    if (a.param->params[k] != b.param->params[k]) return false;
+  return true;
+}
+
 std::string pad8(const char *s) {
   char buf[300];
   std::snprintf(buf, sizeof buf, "%-8s", s);
@@ -72,7 +86,10 @@ std::string pad8(const char *s) {
 
 class StocWriter {
  public:
-  StocWriter(StocData *s, std::FILE *f, bool negate) : s_(s), m_(s->model), f_(f), negate_(negate) {}
+  // unmap: the core was mapped onto LP but is written as an instruction list, so the
+  // stored elements are written as the parameters they were mapped from.
+  StocWriter(StocData *s, std::FILE *f, bool negate, const SparUnmap *unmap)
+      : s_(s), m_(s->model), f_(f), negate_(negate), unmap_(unmap) {}
 
   int run() {
     const EventTree &t = s_->tree;
@@ -80,7 +97,7 @@ class StocWriter {
     const char *title = s_->stoc_prob_name ? s_->stoc_prob_name
                         : s_->parent && s_->parent->stoc_prob_name ? s_->parent->stoc_prob_name
                                                                    : "NEWTITLE";
-    if (s_->stoc.sflags & SP_SF_ILIST) std::fprintf(f_, "STOCH        %s\n", title);
+    if ((s_->stoc.sflags & SP_SF_ILIST) || unmap_) std::fprintf(f_, "STOCH        %s\n", title);
     else std::fprintf(f_, "STOCH         %s\n", title);
     int rc = 0;
     if (t.n_indep) rc = discrete_section();
@@ -177,6 +194,40 @@ class StocWriter {
     else std::fprintf(f_, "%-14s%-25s %s\n", section, keyword, sp_rule_name(rule));
   }
 
+  // The element lines of one outcome: location part and value, or, for a mapped core
+  // written as an instruction list, one line per parameter the elements came from.
+  int element_lines(int n, const int *blocks, const int *positions, const std::int8_t *kinds, const double *values,
+                    int rule) {
+    std::string loc;
+    if (unmap_) {
+      std::vector<std::pair<int, double>> params;
+      int rc = unmap_->outcome(&s_->stoc, n, blocks, positions, kinds, values, rule, &params);
+      for (size_t i = 0; !rc && i < params.size(); ++i) {
+        rc = location(0, params[i].first, SP_KIND_INSTRUCTION, &loc);
+        if (!rc) std::fprintf(f_, "%s%s\n", loc.c_str(), num(params[i].second).c_str());
+      }
+      return rc;
+    }
+    for (int k = 0; k < n; ++k) {
+      const int rc = location(blocks[k], positions[k], kinds[k], &loc);
+      if (rc) return rc;
+      std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(kinds[k], rule, values[k])).c_str());
+    }
+    return 0;
+  }
+
+  // The parameter behind the element of a one-element event of a mapped core, and the
+  // factor that turns the stored values into the parameter's.
+  int single_param(const ElemLoc &l, int rule, int *k, int *entry, double *factor) const {
+    int row = 0, col = 0, param = 0;
+    int rc = sp_public_location(&s_->stoc, l.block, l.pos, l.kind, &row, &col, &param);
+    if (!rc) rc = unmap_->find(row, col, k, entry);
+    if (rc) return rc;
+    const SparMap &m = unmap_->map(*k);
+    *factor = sp_outcome_sign(m.signs[*entry] < 0.0 ? -1.0 : 1.0, rule);
+    return 0;
+  }
+
   int stage_names() {
     char buf[256];
     for (int e = 0; e < s_->tree.nevents; ++e) {
@@ -196,7 +247,15 @@ class StocWriter {
       const StocEvent &ev = s_->tree.events[e];
       if (ev.type != KX_DIST_DISCRETE || !ev.discrete) continue;
       const DiscreteIndepData *d = ev.discrete;
-      rc = location(d->loc.block, d->loc.pos, d->loc.kind, &loc);
+      double factor = 1.0;
+      if (unmap_) {
+        int k = 0, entry = 0;
+        rc = single_param(d->loc, ev.rule, &k, &entry, &factor);
+        if (!rc && unmap_->count(k) != 1) rc = KXERR_FEATURE_NOT_YET_SUPPORTED;
+        if (!rc) rc = location(0, k, SP_KIND_INSTRUCTION, &loc);
+      } else {
+        rc = location(d->loc.block, d->loc.pos, d->loc.kind, &loc);
+      }
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
       // The reader takes consecutive lines of one element as one distribution: a second
@@ -205,10 +264,33 @@ class StocWriter {
       last = loc;
       header("INDEP", "DISCRETE", ev.rule, &rule);
       for (int k = d->n - 1; k >= 0; --k)
-        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(), num(value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
+        std::fprintf(f_, "%s%s    %-8s  %s\n", loc.c_str(),
+                     num(unmap_ ? factor * d->values[k] : value(d->loc.kind, ev.rule, d->values[k])).c_str(), stage,
                      num(d->probs[k]).c_str());
       written_ = true;
     }
+    return 0;
+  }
+
+  // The parametric events of a mapped core by parameter, each list in the order of the
+  // parameter's elements; 2029 unless every element has exactly one event and all of
+  // them carry one distribution.
+  int group_param_events(std::map<int, std::vector<const StocEvent *>> *out) const {
+    for (int e = 0; e < s_->tree.nevents; ++e) {
+      const StocEvent &ev = s_->tree.events[e];
+      if (!ev.param) continue;
+      int k = 0, entry = 0;
+      double factor = 1.0;
+      const int rc = single_param(ev.param->loc, ev.rule, &k, &entry, &factor);
+      if (rc) return rc;
+      std::vector<const StocEvent *> &list = (*out)[k];
+      list.resize(static_cast<size_t>(unmap_->count(k)), nullptr);
+      if (list[static_cast<size_t>(entry)]) return KXERR_FEATURE_NOT_YET_SUPPORTED;
+      list[static_cast<size_t>(entry)] = &ev;
+    }
+    for (const auto &kv : *out)
+      for (const StocEvent *ev : kv.second)
+        if (!ev || !same_distribution(*kv.second[0], *ev)) return KXERR_FEATURE_NOT_YET_SUPPORTED;
     return 0;
   }
 
@@ -217,19 +299,35 @@ class StocWriter {
     if (rc) return rc;
     char stage[256];
     std::string loc;
+    // On a mapped core a parameter that occurs in several places stands behind one
+    // event per element: the event of its first element names the parameter, and the
+    // others must carry the same distribution.
+    std::map<int, std::vector<const StocEvent *>> byParam;
+    if (unmap_) {
+      rc = group_param_events(&byParam);
+      if (rc) return rc;
+    }
     for (int e = 0; e < s_->tree.nevents; ++e) {
       const StocEvent &ev = s_->tree.events[e];
       const ParamIndepData *p = ev.param;
       if (!p) continue;
+      if (unmap_) {
+        int k = -1;
+        for (const auto &kv : byParam)
+          if (kv.second[0] == &ev) k = kv.first;
+        if (k < 0) continue;
+        rc = location(0, k, SP_KIND_INSTRUCTION, &loc);
+      } else {
+        rc = location(p->loc.block, p->loc.pos, p->loc.kind, &loc);
+      }
       int rule = -1;
       header("INDEP", sp_dist_name(ev.type), ev.rule, &rule);
-      rc = location(p->loc.block, p->loc.pos, p->loc.kind, &loc);
       if (!rc) rc = sp_stage_name_or_default(s_, ev.stage, stage);
       if (rc) return rc;
       // A random cost beside a core file with flipped costs is written as the
       // distribution of its negation; a family that holds none cannot be written so.
       std::vector<double> prm(p->params, p->params + (p->nparams > 0 ? p->nparams : 0));
-      if (value(p->loc.kind, ev.rule, 1.0) < 0.0 && !mirrored_params(ev.type, p->nparams, p->params, &prm))
+      if (!unmap_ && value(p->loc.kind, ev.rule, 1.0) < 0.0 && !mirrored_params(ev.type, p->nparams, p->params, &prm))
         return KXERR_FEATURE_NOT_YET_SUPPORTED;
       prm.resize(3, 0.0);
       std::string line = loc + num(prm[0]) + "    " + pad8(stage) + "  ";
@@ -258,11 +356,8 @@ class StocWriter {
       for (int r = 0; r < b->nrealz; ++r) {
         std::fprintf(f_, " BL BLK%-5i  %-8s  %s\n", e, stage, num(b->probs[r]).c_str());
         const BlockRealization &z = b->realz[r];
-        for (int k = 0; k < z.n; ++k) {
-          rc = location(z.blocks[k], z.positions[k], z.kinds[k], &loc);
-          if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(z.kinds[k], ev.rule, z.values[k])).c_str());
-        }
+        rc = element_lines(z.n, z.blocks, z.positions, z.kinds, z.values, ev.rule);
+        if (rc) return rc;
       }
       written_ = true;
     }
@@ -309,11 +404,8 @@ class StocWriter {
       std::fprintf(f_, " SC %-8s  %-8s  %s   %-8s\n", name, parent, num(t->leaves[j]->prob).c_str(), stage);
       for (const ScenarioNode *n = node; n; n = n->nchildren > 0 ? n->children[0] : nullptr) {
         const ScenarioChanges &c = n->changes;
-        for (int k = 0; k < c.n; ++k) {
-          rc = location(c.blocks[k], c.positions[k], c.kinds[k], &loc);
-          if (rc) return rc;
-          std::fprintf(f_, "%s%s\n", loc.c_str(), num(value(c.kinds[k], t->rule, c.values[k])).c_str());
-        }
+        rc = element_lines(c.n, c.blocks, c.positions, c.kinds, c.values, t->rule);
+        if (rc) return rc;
       }
       written_ = true;
     }
@@ -351,6 +443,7 @@ class StocWriter {
   KXmodel m_;
   std::FILE *f_;
   bool negate_ = false;
+  const SparUnmap *unmap_ = nullptr;
   bool written_ = false;
 };
 
@@ -362,7 +455,16 @@ bool sp_mps_flips_costs(KXmodel model) {
          KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style == 2;
 }
 
-int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
+int sp_smps_core_obj_style(KXmodel model) {
+  const StocData *s = model ? model->pStocData : nullptr;
+  if (!s || model->nObjSense != KX_MAX || s->chance.ntype1 == 0) return -1;
+  int style = 0;
+  if (KXgetModelIntParameter(model, KX_IPARAM_MPS_OBJ_WRITESTYLE, &style) == 0 && style != 0 && style != 2)
+    return -1;
+  return 1;
+}
+
+int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs, bool smpi) {
   if (!s || !name) return KXERR_ILLEGAL_NULL_POINTER;
   if (s->tree.nevents == 0 && s->tree.nexplicit == 0) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
   if (!sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
@@ -372,7 +474,12 @@ int sp_write_stoc_file(StocData *s, const char *name, bool negate_costs) {
   // Memory running out part-way is reported once the file is closed, so that the
   // stream and its buffer do not stay behind.
   try {
-    StocWriter w(s, f, negate_costs);
+    // An instruction-list core mapped onto LP keeps its events on the LP elements;
+    // beside the instruction-list core file they are written as its parameters.
+    const StocData *owner = s->spars && s->spars->maps ? s : s->parent;
+    const bool unmapped = smpi && !(s->stoc.sflags & SP_SF_ILIST) && owner && owner->spars && owner->spars->maps;
+    const SparUnmap unmap(unmapped ? owner->spars : nullptr);
+    StocWriter w(s, f, negate_costs, unmapped ? &unmap : nullptr);
     rc = w.run();
   } catch (const std::bad_alloc &) {
     rc = KXERR_NOT_ENOUGH_MEMORY;

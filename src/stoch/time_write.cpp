@@ -129,9 +129,10 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
   for (const char *name : {core, time, stoch})
     if (name && !sp_name_fits(name)) return KXERR_COULD_NOT_OPEN_FILE;
   int rc = 0;
-  if (core) rc = mpi ? KXwriteMPIFile(m, core) : mps_write_file(m, core, type, true);
+  const int style = sp_smps_core_obj_style(m);
+  if (core) rc = mpi ? KXwriteMPIFile(m, core) : mps_write_file(m, core, type, true, style);
   if (!rc && time) rc = sp_write_time_file(m, time);
-  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && sp_mps_flips_costs(m));
+  if (!rc && stoch) rc = sp_write_stoc_file(s, stoch, !mpi && style < 0 && sp_mps_flips_costs(m), mpi);
   if (!rc && stoch && mpi && s->sampled) {
     // The sampled copy's stoch file, numbered with the copy: name_N.ext.
     const std::string name(stoch);
@@ -141,7 +142,7 @@ int write_set(KXmodel m, const char *core, const char *time, const char *stoch, 
     const std::string numbered =
         dot == std::string::npos ? name + num : name.substr(0, dot) + num + name.substr(dot);
     if (!sp_name_fits(numbered.c_str())) return KXERR_COULD_NOT_OPEN_FILE;
-    rc = sp_write_stoc_file(s->sampled, numbered.c_str());
+    rc = sp_write_stoc_file(s->sampled, numbered.c_str(), false, true);
   }
   return rc;
 }
