@@ -1,6 +1,6 @@
 // Scenario models of a core with a second-order cone keep the cone: the models that
-// KXgetScenarioModel hands out, and the benchmark and wait-and-see solves of KXsolveSP,
-// which run in such a model.  They used to carry the linear data only, so every
+// KXgetScenarioModel hands out, the scenario's MPS file, and the benchmark and
+// wait-and-see solves of KXsolveSP, which run in such a model.  They used to carry the linear data only, so every
 // scenario solved to 0 (the cone's head at its lower bound) and a stage-block solve
 // reported EVPI equal to its objective.
 #include <gtest/gtest.h>
@@ -86,6 +86,34 @@ INSTANTIATE_TEST_SUITE_P(Table, StocConeScenarioModel,
                                            ScenarioCase{"flat", kFlat, {2, 1, 0, 2, 0}},
                                            ScenarioCase{"one_outcome", kSteepOne, {5, 5, 3, 5}}),
                          [](const ::testing::TestParamInfo<ScenarioCase> &i) { return std::string(i.param.name); });
+
+// The scenario's MPS file is written from its scenario model: the cone section goes
+// with it, and the file reads back (free form, as cones are read) to the optimum.
+TEST(StocConeScenarioFile, MpsFileKeepsTheCone) {
+  const ScratchFolder folder;
+  ASSERT_TRUE(folder.ok());
+  EnvModel em;
+  load_core(em.model, kSteep);
+  int err = -1;
+  KXmodel s = KXgetScenarioModel(em.model, 0, &err);
+  ASSERT_EQ(err, 0);
+  KXdeleteModel(&s);
+  for (int format : {0, 1}) {
+    const std::string name = "scen" + std::to_string(format) + ".mps";
+    ASSERT_EQ(KXwriteScenarioMPSFile(em.model, 0, name.c_str(), format), 0) << format;
+    KXmodel r = KXcreateModel(em.env, &err);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(KXreadMPSFile(r, name.c_str(), 0), 0) << format;
+    int cones = -1, status = -1;
+    double obj = NAN;
+    EXPECT_EQ(KXgetInfo(r, KX_IINFO_NUM_CONES, &cones), 0);
+    EXPECT_EQ(cones, 1) << format;
+    EXPECT_EQ(KXoptimize(r, 0, &status), 0);
+    EXPECT_EQ(KXgetInfo(r, KX_DINFO_POBJ, &obj), 0);
+    EXPECT_NEAR(obj, 5.0, 1e-6) << format;
+    KXdeleteModel(&r);
+  }
+}
 
 struct SolveCase {
   const char *name;
