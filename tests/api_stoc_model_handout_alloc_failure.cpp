@@ -175,7 +175,8 @@ TEST_P(StocModelHandoutAllocFailure, Gives2001OrTheModelAndLeavesNothing) {
     const std::string at = " k" + std::to_string(k);
     if (err != c.cleanRc) {
       ++failures;
-      if (err != KXERR_NOT_ENOUGH_MEMORY && (c.creationRc == 0 || err != c.creationRc)) wrong += at + ": rc " + std::to_string(err);
+      const bool creation = c.creationRc != 0 && err == c.creationRc;
+      if (err != KXERR_NOT_ENOUGH_MEMORY && !creation) wrong += at + ": rc " + std::to_string(err);
     }
     if (!bad.empty()) wrong += at + ": " + bad;
     if (balance != cleanBalance) left += at + ": " + std::to_string(balance - cleanBalance);
