@@ -3,6 +3,7 @@
 // and every cut the run added to the master, in the row and column order in which the
 // host loaded the core.
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <string>
@@ -73,12 +74,20 @@ SbdColMatrix *sbd_get_root_cuts(StocData *s, SbdNode *root, int *error) {
 
 namespace {
 
+struct ColMatrixFree {
+  void operator()(SbdColMatrix *m) const { sbd_free_colmatrix(&m); }
+};
+using ColMatrixPtr = std::unique_ptr<SbdColMatrix, ColMatrixFree>;
+
+// Builds the model in *out, which holds it from its creation on: when the heap runs
+// out part-way, the caller finds there what to delete.
 int build(StocData *s, SbdContext *ctx, KXmodel *out) {
   const StocStruct *st = &s->stoc;
   const int T = st->nstages, N = st->ncols, M = st->nrows;
   const int n0 = st->blocks[0].ncols;
   int rc = 0;
-  KXmodel copy = KXcopyModel(st->core, &rc);
+  KXmodel &copy = *out;
+  copy = KXcopyModel(st->core, &rc);
   if (!copy) return rc ? rc : KXERR_INTERNAL_ERROR;
   auto fail = [&](int e) {
     mdl_delete_kept(&copy);
@@ -98,17 +107,14 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
     rc = KXaddVariables(copy, T - 1, nullptr, nullptr, beg.data(), nullptr, &dv, &di, c.data(), lo.data(), up.data());
     if (rc) return fail(rc);
   }
-  SbdColMatrix *rows = sbd_get_root_cuts(s, ctx->tree->root, &rc);
+  ColMatrixPtr rows(sbd_get_root_cuts(s, ctx->tree->root, &rc));
   if (!rows) return fail(rc);
   for (int e = 0; e < rows->nnz; ++e)
     if (rows->indices[static_cast<size_t>(e)] >= n0) rows->indices[static_cast<size_t>(e)] += N - n0;
   for (int t = 1; t < T && !rc; ++t) {
     const StageBlock &d = st->blocks[sp_block_index(t, t)];
-    SbdColMatrix *link = sbd_colmatrix_new(d.ncols + 1, 1, &rc);
-    if (rc) {
-      sbd_free_colmatrix(&link);
-      break;
-    }
+    ColMatrixPtr link(sbd_colmatrix_new(d.ncols + 1, 1, &rc));
+    if (rc) break;
     const int b = st->stage_col_beg[t];
     int k = 0;
     for (int j = 0; j < d.ncols; ++j) {
@@ -124,8 +130,8 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
     link->nnz = k;
     link->vec_type[0] = 'L';
     link->vec_value[0] = 0.0;
-    rc = sbd_colmatrix_append(s, rows, link);
-    sbd_free_colmatrix(&link);
+    rc = sbd_colmatrix_append(s, rows.get(), link.get());
+    link.reset();
     if (!rc && d.ncols > 0) {
       std::vector<int> idx(static_cast<size_t>(d.ncols));
       std::iota(idx.begin(), idx.end(), b);
@@ -138,7 +144,7 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
     rc = KXaddConstraints(copy, rows->nvec, types.c_str(), nullptr, rows->starts.data(), rows->values.data(),
                           rows->indices.data(), rows->vec_value.data());
   }
-  sbd_free_colmatrix(&rows);
+  rows.reset();
   if (rc) return fail(rc);
   if ((st->sflags & SP_SF_ORDERED) && st->row_pos && st->col_pos && st->row_order && st->col_order) {
     int R = 0, C = 0;
@@ -160,7 +166,6 @@ int build(StocData *s, SbdContext *ctx, KXmodel *out) {
     copy = fin;
   }
   spc_copy_model_options(copy, s->model);
-  *out = copy;
   return 0;
 }
 
@@ -178,6 +183,7 @@ KXmodel sbd_build_model(StocData *s, int *error) {
     } catch (const std::bad_alloc &) {
       e = KXERR_NOT_ENOUGH_MEMORY;
     }
+    if (e && out) mdl_delete_kept(&out);
   }
   if (error) *error = e;
   return e ? nullptr : out;

@@ -1,6 +1,7 @@
 // One scenario, or a deterministic equivalent a solve built, written as an ordinary
 // model file (MPI, MPS or KAVOR format) through the model writers.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "io/mps_format.h"
@@ -29,20 +30,10 @@ std::string default_name(const StocData *own, int j, Format format) {
   return buf;
 }
 
-int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsType) {
-  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
-  if (!m->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
-  KXenv env = nullptr;
-  int rc = KXgetModelEnv(m, &env);
-  if (rc) return rc;
-  KXmodel scen = KXcreateModel(env, &rc);
-  if (!scen || rc) {
-    if (scen) mdl_delete_kept(&scen);
-    return KXERR_INTERNAL_ERROR;
-  }
+int load_and_write(KXmodel m, KXmodel scen, int j, const char *name, Format format, int mpsType) {
   StocData *s = sampled_or_own(m);
   double prob = 0;
-  rc = spc_load_scenario_model(s, scen, j, 1, &prob);
+  int rc = spc_load_scenario_model(s, scen, j, 1, &prob);
   std::string file;
   if (!rc) {
     file = name ? std::string(name) : default_name(m->pStocData, j, format);
@@ -56,6 +47,26 @@ int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsTyp
   if (!rc)
     sp_log(m->pStocData, 2, "\nWritten scenario %d in %s format ...", j,
            format == Format::kMpi ? "MPI" : format == Format::kMps ? "MPS" : "KAVOR");
+  return rc;
+}
+
+int write_scenario(KXmodel m, int j, const char *name, Format format, int mpsType) {
+  if (!m) return KXERR_ILLEGAL_NULL_POINTER;
+  if (!m->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
+  KXenv env = nullptr;
+  int rc = KXgetModelEnv(m, &env);
+  if (rc) return rc;
+  KXmodel scen = KXcreateModel(env, &rc);
+  if (!scen || rc) {
+    if (scen) mdl_delete_kept(&scen);
+    return KXERR_INTERNAL_ERROR;
+  }
+  // The scenario model lives for the call only, also when the heap runs out on the way.
+  try {
+    rc = load_and_write(m, scen, j, name, format, mpsType);
+  } catch (const std::bad_alloc &) {
+    rc = KXERR_NOT_ENOUGH_MEMORY;
+  }
   mdl_delete_kept(&scen);
   return rc;
 }

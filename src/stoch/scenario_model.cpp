@@ -17,6 +17,25 @@
 
 namespace {
 
+// The cones of the diagonal blocks, their members moved back to stage-ordered column
+// numbers.  Without them a conic core's scenario model would be its linear relaxation.
+int load_cones(const StocStruct *st, KXmodel model) {
+  std::vector<int> beg(1, 0), cols;
+  std::string types;
+  for (int c = 0; c < st->nstages; ++c) {
+    const StageBlock &d = st->blocks[sp_block_index(c, c)];
+    if (d.ncones <= 0) continue;
+    if (!d.cone_beg || !d.cone_col || !d.cone_type) return KXERR_INTERNAL_ERROR;
+    for (int k = 0; k < d.ncones; ++k) {
+      types.push_back(d.cone_type[k]);
+      for (int e = d.cone_beg[k]; e < d.cone_beg[k + 1]; ++e) cols.push_back(st->stage_col_beg[c] + d.cone_col[e]);
+      beg.push_back(static_cast<int>(cols.size()));
+    }
+  }
+  if (types.empty()) return 0;
+  return KXloadConeData(model, static_cast<int>(types.size()), types.c_str(), beg.data(), cols.data());
+}
+
 int load_lp(StocData *s, KXmodel model) {
   StageCoreArrays a;
   int rc = spc_assemble_stage_core(&s->stoc, &a);
@@ -26,6 +45,7 @@ int load_lp(StocData *s, KXmodel model) {
                     a.rowType.c_str(), static_cast<int>(a.rows.size()), a.starts.data(), nullptr, a.vals.data(),
                     a.rows.data(), a.lb.data(), a.ub.data());
   if (!rc) rc = KXloadVarType(model, a.colType.c_str());
+  if (!rc) rc = load_cones(&s->stoc, model);
   return rc;
 }
 
