@@ -64,6 +64,17 @@ bool column_nonlinear(KXmodel m, int j) {
   return false;
 }
 
+// A row whose right-hand side lies at the infinity on its open side ('L' at or above
+// the model's infinity, 'G' at or below minus it) bounds nothing: its logical is free,
+// as the simplex holds it, and its slack of about the infinity is no finite limit of
+// the moves of other rows and columns.
+bool row_open(KXmodel m, int i) {
+  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : kInf;
+  const char t = m->pachConTypes[i];
+  const double b = m->padB ? m->padB[i] : 0.0;
+  return (t == 'L' && b >= inf) || (t == 'G' && b <= -inf);
+}
+
 bool row_nonlinear(KXmodel m, int i) {
   return !solve_as_lp(m) && m->panNLPRowLen && m->panNLPRowLen[i] > 0;
 }
@@ -230,7 +241,9 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
         up = down = 0.0;
         break;
       }
-      switch (m->pachConTypes[r]) {
+      // The row's own logical keeps its distance: the row's right-hand side may move
+      // towards the row's activity until the row binds.
+      switch (r != index && row_open(m, r) ? 'N' : m->pachConTypes[r]) {
         case 'L': lo = 0.0; hi = kInf; break;
         case 'G': lo = -kInf; hi = 0.0; d = -d; break;
         case 'N': lo = -kInf; hi = kInf; break;

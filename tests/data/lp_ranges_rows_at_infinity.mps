@@ -1,0 +1,34 @@
+NAME          RANGEINF
+ROWS
+ N OBJ
+ G R0
+ L R1
+ L FREEL
+ G FREEG
+ L R4
+COLUMNS
+    X0 OBJ -5
+    X0 R0 -4
+    X0 R1 -2
+    X0 FREEG -3
+    X0 R4 1
+    X1 OBJ 4
+    X1 R1 -3
+    X1 FREEG -3
+    X1 R4 1
+    X2 OBJ -4
+    X2 FREEG -4
+    X2 R4 1
+    X3 OBJ -2
+    X3 FREEL -2
+    X3 R4 1
+RHS
+    RHS R0 -3
+    RHS R1 2
+    RHS FREEL 1e+30
+    RHS FREEG -1e+30
+    RHS R4 1
+BOUNDS
+ UP BND X1 7
+ UP BND X3 4
+ENDATA
