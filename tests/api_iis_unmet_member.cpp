@@ -4,8 +4,9 @@
 // verdict without running a solver, so no basis is left: the analysis ended with 2015
 // for linear models, found nothing for the quadratic one, and on a MIP kept bounds
 // beside the row or missed the column's bound.  The IIS is the member alone, whatever
-// solve road gave the verdict and whichever filter is asked for.  A model infeasible by
-// two ordinary rows is the control.
+// solve road gave the verdict (the global solve included, whose reduction finds the
+// column without a value) and whichever filter is asked for.  A model infeasible by two
+// ordinary rows is the control.  Afterwards every model answers with its own verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +45,6 @@ struct UnmetCase {
   const char *file;
   bool mip;         // solved by KXsolveMIP, else by every KXoptimize method
   bool quadratic;   // the simplex methods take no quadratic objective
-  bool unmet;       // one member alone makes the model infeasible
   Expected level1;  // necessary rows
   Expected level2;  // necessary bounds
   Expected level15; // both, and the sufficiency of each member
@@ -57,20 +57,20 @@ const Expected kLowerOf1{{}, 0, {{1, -1}}, 0};
 const Expected kLowerOf1Suf{{}, 0, {{1, -1}}, 1};
 
 const UnmetCase kCases[] = {
-    {"lp_rows_rhs_never_met_le.mps", false, false, true, kRow1, kNone, kRow1Suf},
-    {"lp_rows_rhs_never_met_ge.mps", false, false, true, kRow1, kNone, kRow1Suf},
-    {"lp_rows_rhs_never_met_eq_singleton.mps", false, false, true, kRow1, kNone, kRow1Suf},
-    {"lp_rows_rhs_never_met_eq_below.mps", false, false, true, kRow1, kNone, kRow1Suf},
-    {"lp_rows_rhs_never_met_ranged.mps", false, false, true, kRow1, kNone, kRow1Suf},
-    {"qp_rows_rhs_never_met_eq_singleton.mps", false, true, true, kRow1, kNone, kRow1Suf},
-    {"lp_column_without_value.mps", false, false, true, kNone, kLowerOf1, kLowerOf1Suf},
-    {"lp_column_without_value_up.mps", false, false, true, kNone, {{}, 0, {{1, 1}}, 0},
+    {"lp_rows_rhs_never_met_le.mps", false, false, kRow1, kNone, kRow1Suf},
+    {"lp_rows_rhs_never_met_ge.mps", false, false, kRow1, kNone, kRow1Suf},
+    {"lp_rows_rhs_never_met_eq_singleton.mps", false, false, kRow1, kNone, kRow1Suf},
+    {"lp_rows_rhs_never_met_eq_below.mps", false, false, kRow1, kNone, kRow1Suf},
+    {"lp_rows_rhs_never_met_ranged.mps", false, false, kRow1, kNone, kRow1Suf},
+    {"qp_rows_rhs_never_met_eq_singleton.mps", false, true, kRow1, kNone, kRow1Suf},
+    {"lp_column_without_value.mps", false, false, kNone, kLowerOf1, kLowerOf1Suf},
+    {"lp_column_without_value_up.mps", false, false, kNone, {{}, 0, {{1, 1}}, 0},
      {{}, 0, {{1, 1}}, 1}},
-    {"mip_rows_rhs_never_met_le.mps", true, false, true, kRow1, kNone, kRow1Suf},
-    {"mip_column_without_value.mps", true, false, true, kNone, kLowerOf1, kLowerOf1Suf},
+    {"mip_rows_rhs_never_met_le.mps", true, false, kRow1, kNone, kRow1Suf},
+    {"mip_column_without_value.mps", true, false, kNone, kLowerOf1, kLowerOf1Suf},
     // x0 + x1 >= 5 and x0 + x1 <= 2: both rows, each alone repairs the model; the
     // conflict needs no bound.
-    {"lp_iis_two_rows_plain.mps", false, false, false, {{0, 1}, 0, {}, 0}, kNone,
+    {"lp_iis_two_rows_plain.mps", false, false, {{0, 1}, 0, {}, 0}, kNone,
      {{0, 1}, 2, {}, 0}},
 };
 
@@ -80,6 +80,10 @@ struct Found {
   std::vector<std::pair<int, int>> bounds;
 };
 
+// Solve roads besides the KXoptimize methods.
+constexpr int kRoadMip = -1;
+constexpr int kRoadGlobal = -2;
+
 Found analyse(const UnmetCase &c, int solveMethod, int iisMethod, int level) {
   Found f;
   Session s;
@@ -88,7 +92,9 @@ Found analyse(const UnmetCase &c, int solveMethod, int iisMethod, int level) {
   EXPECT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
   EXPECT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_IIS_PRINT_LEVEL, 0));
   int status = -1;
-  EXPECT_EQ(0, c.mip ? KXsolveMIP(s.m, &status) : KXoptimize(s.m, solveMethod, &status));
+  EXPECT_EQ(0, solveMethod == kRoadGlobal ? KXsolveGOP(s.m, &status)
+               : solveMethod == kRoadMip  ? KXsolveMIP(s.m, &status)
+                                          : KXoptimize(s.m, solveMethod, &status));
   EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
   EXPECT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_IIS_METHOD, iisMethod));
   f.rc = KXfindIIS(s.m, level);
@@ -108,11 +114,12 @@ TEST(IisUnmetMember, TheMemberAloneByEveryRoadAndMethod) {
   for (const UnmetCase &c : kCases) {
     std::vector<int> roads;
     if (c.mip)
-      roads = {-1};
+      roads = {kRoadMip, kRoadGlobal};
     else if (c.quadratic)
-      roads = {KX_METHOD_BARRIER, KX_METHOD_AUTO};
+      roads = {KX_METHOD_BARRIER, KX_METHOD_AUTO, kRoadGlobal};
     else
-      roads = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER, KX_METHOD_AUTO};
+      roads = {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER, KX_METHOD_AUTO,
+               kRoadGlobal};
     for (int road : roads) {
       for (int iisMethod : iisMethods) {
         const struct {
@@ -137,9 +144,7 @@ TEST(IisUnmetMember, TheMemberAloneByEveryRoadAndMethod) {
           EXPECT_EQ(lv.want.bounds, f.bounds);
           EXPECT_EQ(lv.want.sufBnds, f.sufBnds);
           // The model answers with its own verdict afterwards.
-          if (c.unmet) {
-            EXPECT_EQ(KX_STATUS_INFEASIBLE, f.status);
-          }
+          EXPECT_EQ(KX_STATUS_INFEASIBLE, f.status);
         }
       }
     }

@@ -43,6 +43,28 @@ int fresh_records(KXmodel m) {
   return mdl_alloc_gop_solution(m);
 }
 
+// The verdict of a reduction that proved the model infeasible, in the global record and
+// in the record its kind reads (the MIP record of an integer model, the LP record of a
+// continuous one), so that the statuses and the analyses of the last solve agree with
+// it.  Records of earlier solves go; there is no point.
+int record_infeasible(KXmodel m) {
+  int rc = fresh_records(m);
+  if (rc) return rc;
+  m->pGopSolution->nGopStatus = KX_STATUS_INFEASIBLE;
+  if (is_integer(m)) {
+    if ((rc = mdl_init_mip_solution(m))) return rc;
+    m->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
+    return 0;
+  }
+  if ((rc = mdl_init_lp_solution(m))) return rc;
+  LpNlpSolution *s = m->pSolution;
+  s->nModelStatus = s->nPrimalStatus = s->nBasisStatus = KX_STATUS_INFEASIBLE;
+  s->nDualStatus = KX_STATUS_UNBOUNDED;
+  s->dPobj = s->dDobj = m->dObjConst;
+  s->dPinfeas = 1e30;  // a column misses its bound by the infinity
+  return 0;
+}
+
 // A model the library made carries callback stage -1, under which the public queries
 // and writers refuse it; the models this call makes and solves itself are handled as a
 // host's.
@@ -519,8 +541,7 @@ int solve_gop(KXmodel model, int *pnStatus) {
   c.toSolve = c.redStatus == KX_STATUS_LOADED && c.reduced ? c.reduced : model;
   own(c.reduced);
   if (c.redStatus == KX_STATUS_INFEASIBLE) {
-    if ((rc = gop_new_gopsol(model))) return rc;
-    model->pGopSolution->nGopStatus = KX_STATUS_INFEASIBLE;
+    if ((rc = record_infeasible(model))) return rc;
     gop_message(c.cbModel, c.flags, "\nFound model is infeasible\n");
     gop_trace(c.fp, "Line %6d: Found model is infeasible\n", 1003);
   } else if (!has_nonlinear(c.toSolve)) {

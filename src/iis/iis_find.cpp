@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "driver/info/items.h"
+#include "iis/iis_caller_lp.h"
 #include "iis/iis_caller_mip.h"
 #include "iis/iis_model_kind.h"
 #include "iis/iis_pending.h"
@@ -187,6 +188,10 @@ int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   int code = mem_malloc_ints(&basis, static_cast<mem_count_t>(n) + m + 1, MEM_HERE);
   if (code) code = KXERR_NOT_ENOUGH_MEMORY;
 
+  // The model answers with the verdict of its own solve after the run, not with that
+  // of the last sub-solve; kept before the settings turn a maximisation around.
+  CallerLpResult callerLp(model);
+  if (!code) code = callerLp.keep();
   IisSettings settings;
   if (!code) {
     model->pfProgressSlot = iis_progress_relay;
@@ -239,6 +244,7 @@ int run(KXmodel model, int nLevel, const IisModelKind &kind) {
   // the caller's model starts again from the basis of its own solve, so that it reaches
   // the verdict that solve reached.
   if (basisSaved && KXloadBasis(model, basis, basis + n)) code = KXERR_INTERNAL_ERROR;
+  callerLp.put_back();
   mem_free(&basis);
   r->nDone = 0;
   return code;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/info/items.h"
+#include "iis/iis_caller_lp.h"
 #include "iis/iis_caller_mip.h"
 #include "iis/iis_model_kind.h"
 #include "iis/ius_find.h"
@@ -239,6 +240,10 @@ int find_ius(KXmodel model, int nLevel) {
   // last sub-solve.
   CallerMipResult callerMip(model);
   if (!code) code = callerMip.keep();
+  // Likewise with its own continuous result, when the run leaves the model's data as
+  // it found it.
+  CallerLpResult callerLp(model);
+  if (!code) code = callerLp.keep();
   if (code) return code;
 
   // The record stays marked running until the end, so that the edits of the run
