@@ -12,34 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "test_paths.h"
 
 namespace {
 
-struct Session {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    if (env) m = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    if (m) KXdeleteModel(&m);
-    if (env) KXdeleteEnv(&env);
-  }
-};
-
 std::string data_file(const char *name) { return std::string(KAVOR_TEST_DATA) + "/" + name; }
 
 // Reads the file into the session's model and routes its simplex solves to the
 // external engine.
-void load_external(Session &s, const char *file, int presolve) {
-  ASSERT_NE(s.m, nullptr);
-  ASSERT_EQ(0, KXreadMPSFile(s.m, data_file(file).c_str(), 0));
-  ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_SPLEX_USE_EXTERNAL, 1));
-  ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_LP_PRELEVEL, presolve));
+void load_external(EnvModel &s, const char *file, int presolve) {
+  ASSERT_NE(s.model, nullptr);
+  ASSERT_EQ(0, KXreadMPSFile(s.model, data_file(file).c_str(), 0));
+  ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_SPLEX_USE_EXTERNAL, 1));
+  ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_LP_PRELEVEL, presolve));
 }
 
 // An unbounded verdict of the dual method may come as "infeasible or unbounded", and
@@ -85,12 +72,12 @@ TEST(ExtSimplexRowsAtInfinity, VerdictsOverTheFixtures) {
       for (int level : {0, 2, 126}) {
         SCOPED_TRACE(std::string(c.file) + " method " + std::to_string(method) + " presolve " +
                      std::to_string(level));
-        Session s;
+        EnvModel s;
         load_external(s, c.file, level);
         int status = -1;
-        EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+        EXPECT_EQ(0, KXoptimize(s.model, method, &status));
         EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
-        if (c.status == KX_STATUS_BASIC_OPTIMAL && status == c.status) expect_capped_optimum(s.m);
+        if (c.status == KX_STATUS_BASIC_OPTIMAL && status == c.status) expect_capped_optimum(s.model);
       }
     }
   }
@@ -108,17 +95,17 @@ TEST(ExtSimplexRowsAtInfinity, IntegerColumns) {
   for (const Case &c : cases) {
     for (int level : {0, 126}) {
       SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(level));
-      Session s;
+      EnvModel s;
       load_external(s, c.file, level);
       const int cols[2] = {0, 1};
-      ASSERT_EQ(0, KXmodifyVariableType(s.m, 2, cols, "II"));
+      ASSERT_EQ(0, KXmodifyVariableType(s.model, 2, cols, "II"));
       int status = -1;
-      EXPECT_EQ(0, KXoptimize(s.m, KX_METHOD_AUTO, &status));
+      EXPECT_EQ(0, KXoptimize(s.model, KX_METHOD_AUTO, &status));
       if (c.status == KX_STATUS_BASIC_OPTIMAL) {
         EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL)
             << "status " << status;
         if (status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL)
-          expect_capped_optimum(s.m);
+          expect_capped_optimum(s.model);
       } else {
         EXPECT_TRUE(status_matches(c.status, status)) << "status " << status;
       }
@@ -146,10 +133,10 @@ TEST(ExtSimplexRowsAtInfinity, EditsToAndFromInfinity) {
   };
   for (int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
     SCOPED_TRACE("method " + std::to_string(method));
-    Session s;
+    EnvModel s;
     load_external(s, "lp_rows_rhs_at_infinity.mps", 0);
     int status = -1;
-    EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+    EXPECT_EQ(0, KXoptimize(s.model, method, &status));
     EXPECT_TRUE(status_matches(KX_STATUS_UNBOUNDED, status)) << "status " << status;
     int k = 0;
     for (const Step &st : steps) {
@@ -157,17 +144,17 @@ TEST(ExtSimplexRowsAtInfinity, EditsToAndFromInfinity) {
       const int row = 0;
       if (st.type) {
         const char type[2] = {st.type, '\0'};
-        ASSERT_EQ(0, KXmodifyConstraintType(s.m, 1, &row, type));
+        ASSERT_EQ(0, KXmodifyConstraintType(s.model, 1, &row, type));
       }
-      ASSERT_EQ(0, KXmodifyRHS(s.m, 1, &row, &st.rhs));
-      EXPECT_EQ(0, KXoptimize(s.m, method, &status));
+      ASSERT_EQ(0, KXmodifyRHS(s.model, 1, &row, &st.rhs));
+      EXPECT_EQ(0, KXoptimize(s.model, method, &status));
       EXPECT_TRUE(status_matches(st.status, status)) << "status " << status;
-      if (st.status == KX_STATUS_BASIC_OPTIMAL && status == st.status) expect_capped_optimum(s.m);
+      if (st.status == KX_STATUS_BASIC_OPTIMAL && status == st.status) expect_capped_optimum(s.model);
       // The verdict on a row that no point meets takes no iterations (not the count of
       // the solve before it).
       if (st.status == KX_STATUS_INFEASIBLE) {
         int iters = -1;
-        EXPECT_EQ(0, KXgetInfo(s.m, KX_IINFO_SIM_ITER, &iters));
+        EXPECT_EQ(0, KXgetInfo(s.model, KX_IINFO_SIM_ITER, &iters));
         EXPECT_EQ(0, iters);
       }
     }
@@ -225,18 +212,18 @@ TEST(ExtSimplexRowsAtInfinity, BasisSolvesAndRangesWithGRows) {
     SCOPED_TRACE(file);
     BasisSolves solves[2];
     for (int external : {0, 1}) {
-      Session s;
+      EnvModel s;
       load_external(s, file, 0);
-      ASSERT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_SPLEX_USE_EXTERNAL, external));
+      ASSERT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_SPLEX_USE_EXTERNAL, external));
       int status = -1;
-      ASSERT_EQ(0, KXoptimize(s.m, KX_METHOD_DUAL_SIMPLEX, &status));
+      ASSERT_EQ(0, KXoptimize(s.model, KX_METHOD_DUAL_SIMPLEX, &status));
       ASSERT_EQ(KX_STATUS_BASIC_OPTIMAL, status);
-      solves[external] = basis_solves(s.m);
+      solves[external] = basis_solves(s.model);
       if (std::string(file) == "lp_g_rows_basis_solves.mps") {
         double obj = 0.0, dec[3] = {0, 0, 0}, inc[3] = {0, 0, 0};
-        EXPECT_EQ(0, KXgetObjective(s.m, &obj));
+        EXPECT_EQ(0, KXgetObjective(s.model, &obj));
         EXPECT_NEAR(1.4, obj, 1e-9);
-        ASSERT_EQ(0, KXgetConstraintRanges(s.m, dec, inc));
+        ASSERT_EQ(0, KXgetConstraintRanges(s.model, dec, inc));
         EXPECT_NEAR(1.0, dec[0], 1e-9) << "external " << external;
         EXPECT_NEAR(4.0, inc[0], 1e-9) << "external " << external;
         EXPECT_GE(dec[2], 1e30) << "external " << external;

@@ -13,24 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "api_support.h"
 #include "kavor.h"
 #include "test_paths.h"
 
 namespace {
-
-struct Session {
-  KXenv env = nullptr;
-  KXmodel m = nullptr;
-  Session() {
-    int err = 0;
-    env = KXcreateEnv(&err);
-    if (env) m = KXcreateModel(env, &err);
-  }
-  ~Session() {
-    if (m) KXdeleteModel(&m);
-    if (env) KXdeleteEnv(&env);
-  }
-};
 
 // The IIS known by construction: its rows (with how many of them alone repair the
 // model) and its bounds as (column, type).
@@ -86,26 +73,26 @@ constexpr int kRoadGlobal = -2;
 
 Found analyse(const UnmetCase &c, int solveMethod, int iisMethod, int level) {
   Found f;
-  Session s;
-  EXPECT_NE(s.m, nullptr);
-  if (!s.m) return f;
-  EXPECT_EQ(0, KXreadMPSFile(s.m, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
-  EXPECT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_IIS_PRINT_LEVEL, 0));
+  EnvModel s;
+  EXPECT_NE(s.model, nullptr);
+  if (!s.model) return f;
+  EXPECT_EQ(0, KXreadMPSFile(s.model, (std::string(KAVOR_TEST_DATA) + "/" + c.file).c_str(), 0));
+  EXPECT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_IIS_PRINT_LEVEL, 0));
   int status = -1;
-  EXPECT_EQ(0, solveMethod == kRoadGlobal ? KXsolveGOP(s.m, &status)
-               : solveMethod == kRoadMip  ? KXsolveMIP(s.m, &status)
-                                          : KXoptimize(s.m, solveMethod, &status));
+  EXPECT_EQ(0, solveMethod == kRoadGlobal ? KXsolveGOP(s.model, &status)
+               : solveMethod == kRoadMip  ? KXsolveMIP(s.model, &status)
+                                          : KXoptimize(s.model, solveMethod, &status));
   EXPECT_EQ(KX_STATUS_INFEASIBLE, status);
-  EXPECT_EQ(0, KXsetModelIntParameter(s.m, KX_IPARAM_IIS_METHOD, iisMethod));
-  f.rc = KXfindIIS(s.m, level);
+  EXPECT_EQ(0, KXsetModelIntParameter(s.model, KX_IPARAM_IIS_METHOD, iisMethod));
+  f.rc = KXfindIIS(s.model, level);
   int nIis = 0, nB = 0;
   std::vector<int> rows(8), cols(8), types(8);
-  EXPECT_EQ(0, KXgetIIS(s.m, &f.sufRows, &nIis, rows.data(), &f.sufBnds, &nB, cols.data(),
+  EXPECT_EQ(0, KXgetIIS(s.model, &f.sufRows, &nIis, rows.data(), &f.sufBnds, &nB, cols.data(),
                         types.data()));
   f.rows.assign(rows.begin(), rows.begin() + nIis);
   std::sort(f.rows.begin(), f.rows.end());
   for (int k = 0; k < nB; ++k) f.bounds.emplace_back(cols[k], types[k]);
-  EXPECT_EQ(0, KXgetInfo(s.m, c.mip ? KX_IINFO_MIP_STATUS : KX_IINFO_MODEL_STATUS, &f.status));
+  EXPECT_EQ(0, KXgetInfo(s.model, c.mip ? KX_IINFO_MIP_STATUS : KX_IINFO_MODEL_STATUS, &f.status));
   return f;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api_support.h"
+#include "qp_column_support.h"
 
 namespace {
 
@@ -34,32 +35,7 @@ struct Qp {
 };
 
 void load(KXmodel m, const Qp &p) {
-  std::vector<int> beg, idx;
-  std::vector<double> val;
-  for (const auto &col : p.cols) {
-    beg.push_back(static_cast<int>(idx.size()));
-    for (const auto &e : col) {
-      idx.push_back(e.first);
-      val.push_back(e.second);
-    }
-  }
-  beg.push_back(static_cast<int>(idx.size()));
-  ASSERT_EQ(KXloadLPData(m, static_cast<int>(p.b.size()), static_cast<int>(p.c.size()), KX_MIN,
-                         p.constant, p.c.data(), p.b.data(), p.types.c_str(),
-                         static_cast<int>(idx.size()), beg.data(), nullptr, val.data(),
-                         idx.data(), p.l.data(), p.u.data()),
-            0);
-  std::vector<int> rows, c1, c2;
-  std::vector<double> qv;
-  for (const auto &e : p.q) {
-    rows.push_back(-1);
-    c1.push_back(std::get<0>(e));
-    c2.push_back(std::get<1>(e));
-    qv.push_back(std::get<2>(e));
-  }
-  ASSERT_EQ(KXloadQCData(m, static_cast<int>(qv.size()), rows.data(), c1.data(), c2.data(),
-                         qv.data()),
-            0);
+  load_qp_columns(m, p.constant, p.c, p.b, p.types, p.cols, p.l, p.u, p.q);
 }
 
 // The objective at x and the size of its terms.

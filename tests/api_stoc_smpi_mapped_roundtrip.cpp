@@ -19,18 +19,6 @@ namespace {
 using kxinst::Code;
 using kxinst::InstModel;
 
-struct ScratchDir {
-  std::string dir;
-  ScratchDir() {
-    char tmpl[] = "/tmp/kavor_smpi_map_XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    dir = made ? made : "/tmp";
-  }
-  ~ScratchDir() {
-    if (dir != "/tmp") (void)std::system(("rm -rf '" + dir + "'").c_str());
-  }
-};
-
 constexpr double kCore = 4.0;  // core value of the demand p
 constexpr double kDemand[] = {3, 5, 8};
 constexpr double kProb[] = {0.2, 0.5, 0.3};

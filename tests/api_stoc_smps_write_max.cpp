@@ -13,18 +13,6 @@
 
 namespace {
 
-struct ScratchDir {
-  std::string dir;
-  ScratchDir() {
-    char tmpl[] = "/tmp/kavor_smps_max_XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    dir = made ? made : "/tmp";
-  }
-  ~ScratchDir() {
-    if (dir != "/tmp") (void)std::system(("rm -rf '" + dir + "'").c_str());
-  }
-};
-
 // max x + c y  s.t.  x <= 4 (stage 0),  x + y >= 6 (stage 1),  0 <= x <= 10, y >= 0,
 // with the stage-1 cost c of y random (core value -6).
 void load(KXmodel m, int dist, int nparams, const double *params) {

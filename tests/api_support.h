@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,23 @@ struct ModelIn {
   }
   ModelIn(const ModelIn &) = delete;
   ModelIn &operator=(const ModelIn &) = delete;
+};
+
+// A fresh folder under /tmp for the life of the object, removed with all it holds;
+// unlike ScratchFolder it leaves the working folder alone and may hold folders.
+struct ScratchDir {
+  std::string dir;
+  ScratchDir() {
+    char tmpl[] = "/tmp/kavor_scratch_XXXXXX";
+    const char *made = mkdtemp(tmpl);
+    dir = made ? made : "";
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
 };
 
 // A fresh working folder for the life of the object: the files written there go with
