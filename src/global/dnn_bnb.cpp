@@ -152,6 +152,11 @@ int run(KXmodel m) {
   sh.l.assign(m->padL, m->padL + n);
   for (double &v : sh.l)
     if (v <= -1e30) return KXERR_FEATURE_NOT_YET_SUPPORTED;  // no shift for a free column
+  // The node boxes must be finite: a column without upper bound gives the root box no
+  // middle to start from and the relaxation no bound, and a point that ran off to the
+  // infinite bound would be taken as a proved optimum of an unbounded model.
+  for (int j = 0; j < n; ++j)
+    if (m->padU[j] >= 1e30) return KXERR_FEATURE_NOT_YET_SUPPORTED;
   DnnData d;
   d.n = n;
   d.m = m->nCons;
