@@ -2219,8 +2219,10 @@ KXAPI void KXdisposeRG(KXrg *ppRG);
 /* Samples.  Parameters 0 to 4 (1e30 while unset) in the order of the distribution's
    functions.  A discrete table (codes 701 to 708; 702 and 703 are evaluated from it)
    takes probabilities that sum to 1 within 0.001 (else 2340, the table kept) and
-   optional values; the points of a tabled distribution are entry indices.  The point
-   arrays belong to the sample and stay valid until the next generation or deletion. */
+   optional values; the points of a tabled distribution are entry indices.  A table
+   length below 1 takes the default size, 5000 entries, so padProbs (and padValues when
+   given) must then hold 5000.  The point arrays belong to the sample and stay valid
+   until the next generation or deletion. */
 KXAPI KXsamp KXsampCreate(KXenv pEnv, int nDistType, int *pnError);
 KXAPI int KXsampDelete(KXsamp *ppSample);
 KXAPI int KXsampSetDistrParam(KXsamp pSample, int nIndex, double dValue);
@@ -2365,7 +2367,9 @@ KXAPI int KXaddScenario(KXmodel pModel, int jScenario, int iParentScen, int iSta
                         int nElems, const int *paiRows, const int *paiCols, const int *paiStvs,
                         const double *padVals, int iModifyRule);
 /* A chance constraint over nCons rows ('G' or 'L' sense, type 0 or 1, probability
-   level in [0, 1]); a row belongs to at most one (2382). */
+   level in [0, 1]); a row belongs to at most one (2382).  In the sense 'G' the rows are
+   to hold in at least that share of the scenarios' probability mass, in the sense 'L'
+   in at most that share. */
 KXAPI int KXaddChanceConstraint(KXmodel pModel, int iSense, int nCons, const int *paiRows,
                                 double dProb, int nType);
 /* Fills the row and column stages left below 0 from the stages of the stochastic
