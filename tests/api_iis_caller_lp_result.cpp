@@ -35,17 +35,6 @@ kxtest::DenseLp model_a_max() {
   return lp;
 }
 
-kxtest::DenseLp unbounded() {
-  kxtest::DenseLp lp;
-  lp.c = {-1, 0, -1};
-  lp.l = {0, 0, 0};
-  lp.u = {kInf, kInf, kInf};
-  lp.b = {1, 3};
-  lp.types = "LL";
-  lp.a = {{1, -1, 0}, {0, 0, 1}};
-  return lp;
-}
-
 // What the model reports of its last solve.
 struct Verdict {
   int status = -1, primal = -1;
@@ -107,10 +96,10 @@ const Case kCases[] = {
     {"model A, elastic", model_a, KX_METHOD_DUAL_SIMPLEX, false, 6, 3, KX_STATUS_INFEASIBLE},
     {"model A max, deletion", model_a_max, KX_METHOD_PRIMAL_SIMPLEX, false, 1, 15, KX_STATUS_INFEASIBLE},
     {"model A max, depth first", model_a_max, KX_METHOD_DUAL_SIMPLEX, false, 4, 3, KX_STATUS_INFEASIBLE},
-    {"unbounded, ray", unbounded, KX_METHOD_PRIMAL_SIMPLEX, true, 0, 2, KX_STATUS_UNBOUNDED},
-    {"unbounded, ray tested", unbounded, KX_METHOD_PRIMAL_SIMPLEX, true, 0, 8, KX_STATUS_UNBOUNDED},
-    {"unbounded, ray tested, method 5", unbounded, KX_METHOD_PRIMAL_SIMPLEX, true, 5, 8 | 2, KX_STATUS_UNBOUNDED},
-    {"unbounded, deletion", unbounded, KX_METHOD_PRIMAL_SIMPLEX, true, 1, 2, KX_STATUS_UNBOUNDED},
+    {"unbounded, ray", unbounded_lp, KX_METHOD_PRIMAL_SIMPLEX, true, 0, 2, KX_STATUS_UNBOUNDED},
+    {"unbounded, ray tested", unbounded_lp, KX_METHOD_PRIMAL_SIMPLEX, true, 0, 8, KX_STATUS_UNBOUNDED},
+    {"unbounded, ray tested, method 5", unbounded_lp, KX_METHOD_PRIMAL_SIMPLEX, true, 5, 8 | 2, KX_STATUS_UNBOUNDED},
+    {"unbounded, deletion", unbounded_lp, KX_METHOD_PRIMAL_SIMPLEX, true, 1, 2, KX_STATUS_UNBOUNDED},
 };
 
 TEST(IisCallerLpResult, TheSolvesVerdictOutlivesTheAnalysis) {

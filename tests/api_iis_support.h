@@ -210,4 +210,16 @@ inline int install_engine(KXenv env, void *data, KXextOptimizeFunc_t optimize,
                                 ext_stub::set_callback, ext_stub::set_log);
 }
 
+// min -x0 - x2 over x0 - x1 <= 1, x2 <= 3, x >= 0: unbounded along x0 = x1 + t.
+inline kxtest::DenseLp unbounded_lp() {
+  kxtest::DenseLp lp;
+  lp.c = {-1, 0, -1};
+  lp.l = {0, 0, 0};
+  lp.u = {kInf, kInf, kInf};
+  lp.b = {1, 3};
+  lp.types = "LL";
+  lp.a = {{1, -1, 0}, {0, 0, 1}};
+  return lp;
+}
+
 }  // namespace iis_test

@@ -21,17 +21,6 @@ namespace {
 
 using namespace iis_test;
 
-kxtest::DenseLp unbounded_lp() {
-  kxtest::DenseLp lp;
-  lp.c = {-1, 0, -1};
-  lp.l = {0, 0, 0};
-  lp.u = {kInf, kInf, kInf};
-  lp.b = {1, 3};
-  lp.types = "LL";
-  lp.a = {{1, -1, 0}, {0, 0, 1}};
-  return lp;
-}
-
 struct Ius {
   int suf = -1, count = -1;
   std::vector<int> cols;
