@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,7 +90,9 @@ class ParamFiles : public ::testing::Test {
     EXPECT_EQ(KXdeleteModel(&model), 0);
     EXPECT_EQ(KXdeleteEnv(&env), 0);
     for (const std::string &f : created) std::remove(f.c_str());
-    rmdir(dir.c_str());
+    // The writer also leaves a companion file beside each parameter file.
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     // Some values applied here install the break handler; give SIGINT back.
     std::signal(SIGINT, SIG_DFL);
   }
