@@ -8,11 +8,11 @@
 // costs (1, 0, -3); x1 is basic, x0 at its lower and x2 at its upper bound.  The only
 // limits the 1e25 bounds set come from x1 reaching its upper bound.
 //
-// Both simplex methods, with and without presolve, with the library's simplex engine
-// and with the external one.  Every limit is checked by re-solves of the moved model:
-// inside it (half the limit, or 1e3 when there is none) the objective moves linearly
-// with the dual, reduced cost or value; 1.5 times past a finite limit it no longer
-// does.
+// The simplex methods and the barrier, with and without presolve, with the library's
+// simplex engine and with the external one.  Every limit is checked by re-solves of the
+// moved model: inside it (half the limit, or 1e3 when there is none) the objective
+// moves linearly with the dual, reduced cost or value; 1.5 times past a finite limit
+// it no longer does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,7 +140,7 @@ void expect_limits(What what, const char *name, const std::vector<Limit> &want,
 TEST(RangesColumnInfinity, ColumnBoundsReadAsTheSolveDid) {
   for (const double infinity : {1e30, 1e20}) {
     const Expected want = expected(infinity > kBig ? kBig - 7.0 : kInf);
-    for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX}) {
+    for (const int method : {KX_METHOD_PRIMAL_SIMPLEX, KX_METHOD_DUAL_SIMPLEX, KX_METHOD_BARRIER}) {
       for (const int preLevel : {0, 126}) for (const int external : {0, 1}) {
         const Setting s{infinity, method, preLevel, external};
         SCOPED_TRACE(s.name());
