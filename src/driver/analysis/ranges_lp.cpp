@@ -27,6 +27,7 @@
 #include "model/model.h"
 #include "model/queries.h"
 #include "model/solution.h"
+#include "simplex/simplex_work.h"
 #include "env/options/nlp_options.h"
 #include "runtime/lmatrix.h"
 #include "runtime/lmatrix_model.h"
@@ -50,6 +51,15 @@ int int_param(KXmodel m, int id) {
 }
 
 bool uses_external(KXmodel m) { return opt_external_engine(m) != nullptr; }
+
+// The infinity the solve held column bounds against: that of the kept simplex work the
+// basis comes from, else the model's setting.  A column bound at or beyond it is no
+// bound: it limits neither the column's own bound move nor a move that shifts the
+// column while it is basic.
+double column_infinity(KXmodel m) {
+  if (!uses_external(m) && m->pSimplexWork) return m->pSimplexWork->dInf;
+  return m->pLpOptions ? m->pLpOptions->dInfinity : kInf;
+}
 
 bool has_nlp_data(KXmodel m) { return m->nNLPnnz + m->nNLPobj > 0; }
 
@@ -175,6 +185,7 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
   const LpNlpSolution *s = m->pSolution;
   const double *x = s->padX, *slack = s->padS;
   const int n = m->nVars;
+  const double colInf = column_infinity(m);
   double up = kInf, down = kInf;
   std::vector<int> ri;
   std::vector<double> rv;
@@ -185,17 +196,18 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
   } else {
     const int j = -1 - index;
     const double l = m->padL[j], u = m->padU[j];
+    const bool noLower = l <= -colInf, noUpper = u >= colInf;
     const int st = s->panCstatus[j];
     if (st >= 0 || st == KX_BASTYPE_FNUL) {
       // A value beyond its bound within the feasibility tolerance is at that bound.
-      *inc = l <= -kInf ? kInf : std::max(0.0, x[j] - l);
-      *dec = u >= kInf ? kInf : std::max(0.0, u - x[j]);
+      *inc = noLower ? kInf : std::max(0.0, x[j] - l);
+      *dec = noUpper ? kInf : std::max(0.0, u - x[j]);
       return 0;
     }
     if (st == KX_BASTYPE_ATLO) {
-      up = u >= kInf ? kInf : u - l;
+      up = noUpper ? kInf : u - l;
     } else if (st == KX_BASTYPE_ATUP) {
-      down = l <= -kInf ? kInf : u - l;
+      down = noLower ? kInf : u - l;
     }
     const int b = m->paiAcols[j];
     const int len = mdl_col_length(m, j);
@@ -232,8 +244,8 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
         up = down = 0.0;
         break;
       }
-      lo = m->padL[v];
-      hi = m->padU[v];
+      lo = m->padL[v] <= -colInf ? -kInf : m->padL[v];
+      hi = m->padU[v] >= colInf ? kInf : m->padU[v];
       value = x[v];
     } else {
       const int r = v - n;
