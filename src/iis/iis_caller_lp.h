@@ -4,9 +4,8 @@
 // after a run the model would report status 14 and the point of its last sub-solve
 // instead of the verdict of its own solve.  The caller's record is kept aside for the
 // run and the run works on a copy of it; the caller's record comes back at the end
-// when the model's data is again what that record was solved for.  When it is not (a
-// column deletion filter leaves the columns outside the IUS fixed at zero), the model
-// keeps what the run left.
+// when the model's data is again what that record was solved for.  When it is not (the
+// run could not put some data back), the model keeps what the run left.
 #pragma once
 
 #include <vector>
