@@ -375,8 +375,8 @@ int solve_lp(KXmodel m, int method) {
       (pre_record_level(m->pPresolveRecord) != lp->nPreLevel || pre_record_path(m->pPresolveRecord) != 0))
     opt_discard_presolved_model(m);
 
-  // A row that no finite point meets ('L' at -1e30, 'G' at +1e30, 'E' at either) leaves
-  // the model infeasible.  The barrier's set-up gives that verdict itself.  Neither the
+  // A row that no finite point meets ('L' at minus the model's infinity, 'G' at it, 'E'
+  // at either) leaves the model infeasible.  The barrier's set-up gives that verdict itself.  Neither the
   // simplex nor presolve can: both read the right-hand side as a finite value, the
   // simplex as a bound of its slack (the row met at x near 1e30, "optimal" at -2e30)
   // and presolve as the value of a singleton row's column (fixed at 5e29).  The verdict

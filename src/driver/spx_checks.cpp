@@ -12,6 +12,7 @@
 #include "driver/point_check.h"
 #include "driver/spx_kept_optimum.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/solution.h"
 #include "runtime/util.h"
 #include "simplex/simplex.h"
@@ -93,14 +94,12 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
       size[i] += std::fabs(m->padAcoef[k] * v);
     }
   }
-  // A row whose right-hand side lies at the infinity on its open side bounds nothing.
-  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : 1e30;
+  // A row that bounds nothing (its right-hand side at the infinity on its open side)
+  // stops no direction; a row with a range is read as two-sided here.
   for (int i = 0; i < rows; ++i) {
     const double r = m->padR ? m->padR[i] : 0.0, slack = tiny * size[i];
     const char t = m->pachConTypes[i];
-    if (r == 0.0 && m->padB &&
-        ((t == 'L' && m->padB[i] >= inf) || (t == 'G' && m->padB[i] <= -inf)))
-      continue;
+    if (r == 0.0 && mdl_row_at_infinity(m, i) > 0) continue;
     const bool up = t == 'L' || t == 'E' || (t == 'G' && r != 0.0);
     const bool down = t == 'G' || t == 'E' || (t == 'L' && r != 0.0);
     if ((up && act[i] > slack) || (down && act[i] < -slack)) return false;

@@ -1,8 +1,9 @@
-// A row that no finite point meets ('L' at -1e30, 'G' at +1e30, 'E' at either) or a
-// column that can take no value (lower bound at +1e30, upper bound at -1e30) leaves a
-// model infeasible whatever else it holds, and the solve gives that verdict without
-// running a solver: there is no basis and no certificate for the filters to start
-// from.  The member is an IIS by itself, so the analysis answers with it directly.
+// A row that no finite point meets ('L' at minus the model's infinity, 'G' at it, 'E' at
+// either) or a column that can take no value (lower bound at +1e30, upper bound at
+// -1e30) leaves a model infeasible whatever else it holds, and the solve gives that
+// verdict without running a solver: there is no basis and no certificate for the
+// filters to start from.  The member is an IIS by itself, so the analysis answers with
+// it directly.
 //
 // Which searches report it follows the filters' rules: the row search (bit 1 of the
 // level, or always for the fast scan) runs with every column bound in force, so with a
@@ -12,9 +13,9 @@
 #include "iis/iis_unmet_member.h"
 
 #include "driver/data_check.h"
-#include "driver/ipm/bridge.h"
 #include "iis/iis_work.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/solution.h"
 #include "runtime/errors.h"
 
@@ -89,9 +90,8 @@ IisUnmetMember iis_find_unmet_member(KXmodel model) {
   IisUnmetMember u;
   if (!model) return u;
   u.col = opt_column_without_value(model);
-  if (model->pachConTypes && model->padB)
-    for (int i = 0; i < model->nCons && u.row < 0; ++i)
-      if (opt_mosek_row_at_infinity(model->pachConTypes[i], model->padB[i]) < 0) u.row = i;
+  for (int i = 0; i < model->nCons && u.row < 0; ++i)
+    if (mdl_row_at_infinity(model, i) < 0) u.row = i;
   return u;
 }
 

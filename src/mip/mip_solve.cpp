@@ -217,8 +217,9 @@ int drive(Drive &d, int checkStart) {
     return 0;
   }
   if (rowNeverMet) {
-    // A row at the infinity on its closed side ('L' at -1e30, 'G' at +1e30, 'E' at
-    // either): no finite point meets it, and the relaxations would meet it at x near 1e30.
+    // A row at the model's infinity on its closed side ('L' at minus it, 'G' at it, 'E'
+    // at either): no finite point meets it, and the relaxations would meet it at x near
+    // the infinity.
     model->pMipSolution->nMipStatus = KX_STATUS_INFEASIBLE;
     mip_log(d.report(), "\nProblem found infeasible: a row has its right-hand side at the infinity.\n");
     return 0;

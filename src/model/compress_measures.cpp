@@ -8,6 +8,7 @@
 
 #include "model/edit_steps.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/qc_build.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
@@ -60,11 +61,11 @@ double ray_blocking(KXmodel m, const std::vector<double> &colPart) {
       mag[m->paiArows[k]] += std::fabs(t);
     }
   }
-  // A row whose right-hand side lies at the infinity on its open side bounds nothing.
-  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : MDL_INF;
+  // A row that bounds nothing (its right-hand side at the infinity on its open side)
+  // blocks no direction.
   for (int i = 0; i < rows; ++i) {
     const char t = m->pachConTypes[i];
-    if ((t == 'L' && m->padB[i] >= inf) || (t == 'G' && m->padB[i] <= -inf)) continue;
+    if (mdl_row_at_infinity(m, i) > 0) continue;
     const double v = t == 'L' ? act[i] : t == 'G' ? -act[i] : t == 'E' ? std::fabs(act[i]) : 0.0;
     if (v > 0) worst = std::max(worst, v / std::max(mag[i], size));
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "presolve/presolve_ctx.h"
 #include "runtime/callback.h"
 
@@ -135,11 +136,11 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
   // those bound nothing either, and read as a finite limit they would give their
   // columns bounds near the infinity.
   bool freed = false;
+  const double inf = mdl_numeric_infinity(ctx->model);
   for (int i = 0; i < w->nRows; ++i) {
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
     const char t = prop_row_type(w, i);
-    const double b = ctx->rhs[i];
-    if (t != 'N' && !(t == 'L' && b >= BB_INF) && !(t == 'G' && b <= -BB_INF)) continue;
+    if (t != 'N' && mdl_rhs_at_infinity(t, ctx->rhs[i], inf) <= 0) continue;
     if (!pre_remove_row_lp(i, ctx, rec, &ctx->counts, 1)) return PRE_R_NOMEM;
     freed = true;
   }

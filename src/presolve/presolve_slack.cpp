@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "presolve/presolve_ctx.h"
+#include "model/row_infinity.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int pre_add_slacks(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *c
     if (t != 'L' && t != 'G') continue;
     // A row whose right-hand side lies at the infinity on its open side is removed as
     // a free row (pre_pass_loop); a slack would turn it into a finite equality.
-    if ((t == 'L' && ctx->rhs[i] >= BB_INF) || (t == 'G' && ctx->rhs[i] <= -BB_INF)) continue;
+    if (mdl_rhs_at_infinity(t, ctx->rhs[i], mdl_numeric_infinity(ctx->model)) > 0) continue;
     if (w->addedCols >= w->extraCols) break;
     if (!pre_add_row_slack(ctx, record, counts, i)) return PRE_R_NOMEM;
     ++made;

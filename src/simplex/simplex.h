@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "env/options/lp_options.h"
+#include "model/row_infinity.h"
 #include "simplex/simplex_work.h"
 
 // ---- Entry points used by the LP driver and the model interface ---------------------
@@ -203,15 +204,15 @@ void spx_set_model_status(KXmodel model, int status);
 bool spx_map_final_status(KXmodel model, int stat, int *result, bool *write);
 
 // Bounds of the logical column of a row of type t with right-hand side b, as the model
-// holds it (before scaling).  An 'L' row whose right-hand side is at or above the
-// infinity, or a 'G' row whose right-hand side is at or below minus it, bounds nothing:
-// its logical is free, so that the infinity in b never acts as a finite limit on a step.
+// holds it (before scaling).  A row that bounds nothing (mdl_rhs_at_infinity 1: 'L' at
+// the infinity, 'G' at minus it) has a free logical, so that the infinity in b never
+// acts as a finite limit on a step.
 inline void spx_logical_bounds(char t, double b, double inf, double *lo, double *up) {
   switch (t) {
     case 'E': *lo = 0.0; *up = 0.0; return;
     case 'N': *lo = -inf; *up = inf; return;
-    case 'L': *lo = b >= inf ? -inf : 0.0; *up = inf; return;
-    case 'G': *lo = b <= -inf ? -inf : 0.0; *up = inf; return;
+    case 'L':
+    case 'G': *lo = mdl_rhs_at_infinity(t, b, inf) > 0 ? -inf : 0.0; *up = inf; return;
     default: *lo = 0.0; *up = inf; return;
   }
 }

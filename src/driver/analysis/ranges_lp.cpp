@@ -25,6 +25,7 @@
 #include "driver/analysis/basis_ops.h"
 #include "env/options/mip_options.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/queries.h"
 #include "model/solution.h"
 #include "simplex/simplex_work.h"
@@ -74,16 +75,10 @@ bool column_nonlinear(KXmodel m, int j) {
   return false;
 }
 
-// A row whose right-hand side lies at the infinity on its open side ('L' at or above
-// the model's infinity, 'G' at or below minus it) bounds nothing: its logical is free,
-// as the simplex holds it, and its slack of about the infinity is no finite limit of
-// the moves of other rows and columns.
-bool row_open(KXmodel m, int i) {
-  const double inf = m->pLpOptions ? m->pLpOptions->dInfinity : kInf;
-  const char t = m->pachConTypes[i];
-  const double b = m->padB ? m->padB[i] : 0.0;
-  return (t == 'L' && b >= inf) || (t == 'G' && b <= -inf);
-}
+// A row that bounds nothing (mdl_row_at_infinity 1) has a free logical, as the simplex
+// holds it, and its slack of about the infinity is no finite limit of the moves of
+// other rows and columns.
+bool row_open(KXmodel m, int i) { return mdl_row_at_infinity(m, i) > 0; }
 
 bool row_nonlinear(KXmodel m, int i) {
   return !solve_as_lp(m) && m->panNLPRowLen && m->panNLPRowLen[i] > 0;

@@ -13,6 +13,7 @@
 
 #include "env/env.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
 #include "env/options/lp_options.h"
@@ -174,7 +175,7 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
   bool rowNeverMet = false;
   for (int i = 0; i < nc; ++i) {
     opt_mosek_row_bounds(m->pachConTypes[i], m->padB[i], &rkeys[i], &real[i], &real[nc + i]);
-    const int at = opt_mosek_row_at_infinity(m->pachConTypes[i], m->padB[i]);
+    const int at = mdl_row_at_infinity(m, i);
     if (at > 0) rkeys[i] = 3, real[i] = -kInf, real[nc + i] = kInf;
     if (at < 0) rowNeverMet = true;
   }

@@ -24,11 +24,7 @@ int opt_mosek_put_start_basis(KXmodel model, MSKtask_t task, const int *colStatu
 int opt_mosek_bound_key(double l, double u);
 // Layer bound key and bounds of a row of the given type ('L', 'G', 'E', else free).
 void opt_mosek_row_bounds(char type, double b, int *key, double *lo, double *up);
-// How a row's right-hand side at the infinity (1e30) acts: 1 when the row bounds
-// nothing ('L' at +1e30, 'G' at -1e30), -1 when no finite point meets it ('L' at
-// -1e30, 'G' at +1e30, 'E' at either), 0 for a finite right-hand side or a free row.
-int opt_mosek_row_at_infinity(char type, double b);
-// Whether a row of the model is met by no finite point (opt_mosek_row_at_infinity -1).
+// Whether a row of the model is met by no finite point (mdl_row_at_infinity -1).
 bool opt_mosek_row_never_met(KXmodel model);
 // What the progress relay gets from a solve: the model, and how the solve was asked to
 // stop (0 not, 1 time limit reached, -1 stop requested).

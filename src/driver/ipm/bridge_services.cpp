@@ -10,6 +10,7 @@
 #include "driver/ipm/bridge.h"
 #include "env/env.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "model/solution.h"
 #include "runtime/callback.h"
 #include "env/options/lp_options.h"
@@ -36,21 +37,10 @@ void opt_mosek_row_bounds(char type, double b, int *key, double *lo, double *up)
   }
 }
 
-int opt_mosek_row_at_infinity(char type, double b) {
-  const bool up = b >= kInf, down = b <= -kInf;
-  if (!up && !down) return 0;
-  switch (type) {
-    case 'L': return up ? 1 : -1;
-    case 'G': return down ? 1 : -1;
-    case 'E': return -1;
-    default: return 0;
-  }
-}
-
 bool opt_mosek_row_never_met(KXmodel m) {
   if (!m || !m->pachConTypes || !m->padB) return false;
   for (int i = 0; i < m->nCons; ++i)
-    if (opt_mosek_row_at_infinity(m->pachConTypes[i], m->padB[i]) < 0) return true;
+    if (mdl_row_at_infinity(m, i) < 0) return true;
   return false;
 }
 

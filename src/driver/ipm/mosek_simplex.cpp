@@ -14,6 +14,7 @@
 #include "driver/ipm/mosek_simplex_ops.h"
 #include "env/env.h"
 #include "model/model.h"
+#include "model/row_infinity.h"
 #include "runtime/mem.h"
 
 using namespace msksim;
@@ -22,12 +23,13 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-// The layer takes 1e30 for a finite bound: a row whose right-hand side at the infinity
-// bounds nothing ('L' at 1e30, 'G' at -1e30) goes to it as a free row.  A row that no
-// finite point meets keeps its bounds; the solve gives its verdict without the layer.
-void row_bounds(char type, double b, int *key, double *lo, double *up) {
+// The layer takes 1e30 for a finite bound: a row whose right-hand side at the model's
+// infinity inf bounds nothing ('L' at inf, 'G' at -inf) goes to it as a free row.  A row
+// that no finite point meets keeps its bounds; the solve gives its verdict without the
+// layer.
+void row_bounds(char type, double b, double inf, int *key, double *lo, double *up) {
   opt_mosek_row_bounds(type, b, key, lo, up);
-  if (opt_mosek_row_at_infinity(type, b) > 0) *key = 3, *lo = -kInf, *up = kInf;
+  if (mdl_rhs_at_infinity(type, b, inf) > 0) *key = 3, *lo = -kInf, *up = kInf;
 }
 
 void opt_msksim_release_solver(void **solverData) {
@@ -102,7 +104,9 @@ int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int ob
     end[j] = colBeg[j] + colLen[j];
     ckeys[j] = opt_mosek_bound_key(lower[j], upper[j]);
   }
-  for (int i = 0; i < nCons; ++i) row_bounds(rowTypes[i], rhs[i], &rkeys[i], &rlo[i], &rup[i]);
+  const double inf = mdl_numeric_infinity(model);
+  for (int i = 0; i < nCons; ++i)
+    row_bounds(rowTypes[i], rhs[i], inf, &rkeys[i], &rlo[i], &rup[i]);
   Rule rule{model};
   if (rule.go(MSK_inputdata(t->mskTask, nCons, nVars, nCons, nVars, c, objConst, colBeg, end,
                             rowIndex, values, rkeys, rlo, rup, ckeys, lower, upper)))
@@ -163,7 +167,7 @@ int set_rows(KXmodel model, void *data, int n, const int *rows, const double *va
     const int i = rows[q];
     const char ty = types ? types[q] : model->pachConTypes[i];
     const double b = vals ? vals[q] : model->padB[i];
-    row_bounds(ty, b, k, lo, up);
+    row_bounds(ty, b, mdl_numeric_infinity(model), k, lo, up);
   };
   if (blk > 0 && blk <= t->nIWorkCap && 2 * blk <= t->nWorkCap) {
     for (int s = 0; s < n; s += blk) {
@@ -261,7 +265,7 @@ int opt_msksim_load_basis(KXmodel model, void *data, const int *cs, const int *r
     const int r = rs[i];
     const char ty = model->pachConTypes[i];
     // A row that bounds nothing is free in the layer, like an 'N' row.
-    const bool free = ty == 'N' || opt_mosek_row_at_infinity(ty, model->padB[i]) > 0;
+    const bool free = ty == 'N' || mdl_row_at_infinity(model, i) > 0;
     rk[i] = r >= 0 ? 1 : (r == -3 || r == -4 || free) ? 2 : ty == 'E' ? 5 : ty == 'L' ? 4 : 3;
   }
   Rule rule{model};
