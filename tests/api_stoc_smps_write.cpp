@@ -176,20 +176,26 @@ TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
 
 // min x + 2y, x <= 10 (stage 0), x + y >= 6 (stage 1), all bounds at their defaults and
 // ub(y) 3 or 8 at 1/2: the core's BOUNDS section would hold no line, so it would name no
-// bound set, and the stoch file's random bound names one.  Both forms must read back.
+// bound set, and the stoch file's random bound names one.  Optimum 6 at x = 6, y = 0.
+void load_default_bounds_random_bound(KXmodel m) {
+  const double c[] = {1, 2}, rhs[] = {10, 6}, l[] = {0, 0}, u[] = {1e30, 1e30};
+  const int beg[] = {0, 2, 3}, idx[] = {0, 1, 1};
+  const double val[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0, c, rhs, "LG", 3, beg, nullptr, val, idx, l, u), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double ub[] = {3, 8};
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 1, -1, 2, kHalves, ub, KX_REPLACE), 0);
+}
+
+// Both forms of such a set must read back.
 TEST(StocSmpsWrite, CoreWithDefaultBoundsAndARandomBoundReadsBack) {
   for (const int form : {0, 1}) {
     SCOPED_TRACE(form);
     EnvModel a, b;
-    const double c[] = {1, 2}, rhs[] = {10, 6}, l[] = {0, 0}, u[] = {1e30, 1e30};
-    const int beg[] = {0, 2, 3}, idx[] = {0, 1, 1};
-    const double val[] = {1, 1, 1};
-    ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0, c, rhs, "LG", 3, beg, nullptr, val, idx, l, u), 0);
-    const int rs[] = {0, 1}, cs[] = {0, 1};
-    ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
-    ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
-    const double ub[] = {3, 8};
-    ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_UPPER_BOUND, 1, -1, 2, kHalves, ub, KX_REPLACE), 0);
+    load_default_bounds_random_bound(a.model);
+    ASSERT_FALSE(HasFatalFailure());
     TempFile core("d.cor"), time("d.time"), stoch("d.stoch");
     ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0);
     ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0)
@@ -213,6 +219,27 @@ TEST(StocSmpsWrite, CoreWithDefaultBoundsAndARandomBoundReadsBack) {
       EXPECT_TRUE(d.u[1] == 3.0 || d.u[1] == 8.0) << d.u[1];
     }
   }
+}
+
+// The debug copies a solve leaves under debug level bit 8 are such a set too, and read
+// back as the program solved.
+TEST(StocSmpsWrite, DebugCopiesOfCoreWithDefaultBoundsAndARandomBoundReadBack) {
+  InScratchDir scratch;
+  {
+    EnvModel a;
+    load_default_bounds_random_bound(a.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(a.model, KX_IPARAM_STOC_DEBUG_LEVEL, 8), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(a.model, &status), 0);
+    EXPECT_NEAR(info_dbl(a.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+  }
+  EnvModel b;
+  ASSERT_EQ(KXreadSMPSFile(b.model, "foomaster.core", "foomaster.time", "foomaster.stoc", 0), 0)
+      << read_text(scratch.dir + "/foomaster.core");
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(b.model, &status), 0);
+  EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
 }
 
 // The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
