@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -304,6 +305,59 @@ TEST(StocSmpsWrite, InstructionListProgramRoundTrips) {
   ASSERT_EQ(rc2, 0) << t << stoch2.read();
   ASSERT_EQ(KXsolveSP(b.model, &status), 0);
   EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), -40.0, 1e-7);
+}
+
+// The optimum of a deterministic model, NaN when the solve fails.
+double optimum_of(KXmodel m) {
+  int status = -1;
+  double obj = std::nan("");
+  if (KXoptimize(m, 0, &status) != 0 || (status != KX_STATUS_OPTIMAL && status != KX_STATUS_BASIC_OPTIMAL)) return obj;
+  (void)KXgetInfo(m, KX_DINFO_POBJ, &obj);
+  return obj;
+}
+
+// A scenario's MPI file holds the instruction lists of an instruction-list core with
+// the scenario's values (d = 80 or 120: optimum -d / 2); the scenario model of a matrix
+// core is an LP, which the MPI writer refuses (2009) before it makes a file, while the
+// MPS writer writes the same scenario.
+TEST(StocSmpsWrite, ScenarioMPIFilesOfBothCoreKinds) {
+  {
+    TempFile core("n.mpi", kNewsMpi), time("n.time", kNewsTime), stoch("n.stoch", kNewsStoch);
+    EnvModel a;
+    testing::internal::CaptureStdout();
+    const int rc = KXreadSMPIFile(a.model, core.c_str(), time.c_str(), stoch.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0);
+    for (int j = 0; j < 2; ++j) {
+      SCOPED_TRACE(j);
+      TempFile scen("n_scen.mpi");
+      int e = -1;
+      KXmodel s = KXgetScenarioModel(a.model, j, &e);
+      ASSERT_EQ(e, 0);
+      KXdeleteModel(&s);
+      ASSERT_EQ(KXwriteScenarioMPIFile(a.model, j, scen.c_str()), 0);
+      double d = 0.0, prob = 0.0;
+      ASSERT_EQ(KXgetStocParOutcomes(a.model, j, &d, &prob), 0);
+      EXPECT_TRUE(d == 80.0 || d == 120.0) << d;
+      EnvModel back;
+      ASSERT_EQ(KXreadMPIFile(back.model, scen.c_str()), 0) << scen.read();
+      EXPECT_NEAR(optimum_of(back.model), -d / 2, 1e-7);
+    }
+  }
+  EnvModel m;
+  load_default_bounds_random_bound(m.model);
+  ASSERT_FALSE(HasFatalFailure());
+  int e = -1;
+  KXmodel s = KXgetScenarioModel(m.model, 0, &e);
+  ASSERT_EQ(e, 0);
+  KXdeleteModel(&s);
+  TempFile mpi("lp_scen.mpi"), mps("lp_scen.mps");
+  EXPECT_EQ(KXwriteScenarioMPIFile(m.model, 0, mpi.c_str()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_NE(access(mpi.c_str(), F_OK), 0);
+  ASSERT_EQ(KXwriteScenarioMPSFile(m.model, 0, mps.c_str(), 1), 0);
+  EnvModel back;
+  ASSERT_EQ(KXreadMPSFile(back.model, mps.c_str(), 1), 0);
+  EXPECT_NEAR(optimum_of(back.model), 6.0, 1e-9);
 }
 
 // What the stoch file keeps of the stored data, read back before any tree is built.
