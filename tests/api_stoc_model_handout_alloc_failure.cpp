@@ -64,7 +64,8 @@ struct Case {
   double optimum;  // of the model the clean call gives, when cleanRc is 0
   // A writer's file, read back (free-form MPS or KAVOR format) after the call.
   const char *file;
-  // The writers answer a scenario model they cannot create with 2015.
+  // A scenario model that cannot be created is 2015, for KXgetScenarioModel as for
+  // the writers.
   int creationRc;
 };
 
@@ -189,15 +190,18 @@ TEST_P(StocModelHandoutAllocFailure, Gives2001OrTheModelAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, StocModelHandoutAllocFailure,
     ::testing::Values(
-        Case{"scenario_0", kLoaded, [](KXmodel m, int *e) { return scenario(m, 0, e); }, true, 0, 4.0, nullptr, 0},
-        Case{"scenario_2", kLoaded, [](KXmodel m, int *e) { return scenario(m, 2, e); }, true, 0, 13.0, nullptr, 0},
-        Case{"scenario_core", kLoaded, [](KXmodel m, int *e) { return scenario(m, -1, e); }, true, 0, 0.0, nullptr, 0},
+        Case{"scenario_0", kLoaded, [](KXmodel m, int *e) { return scenario(m, 0, e); }, true, 0, 4.0, nullptr,
+             KXERR_INTERNAL_ERROR},
+        Case{"scenario_2", kLoaded, [](KXmodel m, int *e) { return scenario(m, 2, e); }, true, 0, 13.0, nullptr,
+             KXERR_INTERNAL_ERROR},
+        Case{"scenario_core", kLoaded, [](KXmodel m, int *e) { return scenario(m, -1, e); }, true, 0, 0.0, nullptr,
+             KXERR_INTERNAL_ERROR},
         Case{"scenario_average", kLoaded, [](KXmodel m, int *e) { return scenario(m, -2, e); }, true, 0, 8.4, nullptr,
-             0},
+             KXERR_INTERNAL_ERROR},
         Case{"scenario_median", kLoaded, [](KXmodel m, int *e) { return scenario(m, -3, e); }, true, 0, 8.0, nullptr,
-             0},
+             KXERR_INTERNAL_ERROR},
         Case{"scenario_past_the_last", kLoaded, [](KXmodel m, int *e) { return scenario(m, 3, e); }, true,
-             KXERR_INDEX_OUT_OF_RANGE, 0.0, nullptr, 0},
+             KXERR_INDEX_OUT_OF_RANGE, 0.0, nullptr, KXERR_INTERNAL_ERROR},
         Case{"deteq_implicit", kLoaded, [](KXmodel m, int *e) { return KXgetDeteqModel(m, 0, e); }, false, 0, 10.4,
              nullptr, 0},
         Case{"deteq_explicit", kLoaded, [](KXmodel m, int *e) { return KXgetDeteqModel(m, 1, e); }, false, 0, 10.4,
@@ -206,3 +210,43 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"scenario_mps_file", kTreeBuilt, write_mps, false, 0, 8.0, "scen1.mps", KXERR_INTERNAL_ERROR},
         Case{"scenario_kavor_file", kTreeBuilt, write_kavor, false, 0, 8.0, "scen1.kmf", KXERR_INTERNAL_ERROR}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// A scenario model that cannot be created is 2015, as for the scenario writers: the
+// heap running out inside the creation is not handed on as the caller's 2001.
+TEST(StocScenarioModelCreation, FailedCreationGives2015AndNoModel) {
+  if (!kxtest::alloc_failure_available()) GTEST_SKIP() << "no failing allocations here";
+  const EnvModel env;
+  ModelIn em(env.env);
+  ASSERT_EQ(load_newsvendor(em.model, kTreeBuilt), 0);
+  long total = 0;
+  {
+    int err = -1;
+    kxtest::AllocCount count(true);
+    KXmodel out = KXgetScenarioModel(em.model, 1, &err);
+    total = kxtest::AllocCount::count();
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(check_model(out, 8.0), "");
+    KXdeleteModel(&out);
+  }
+  long creations = 0;
+  std::string wrong;
+  for (long k = 1; k <= total; ++k) {
+    int err = -1;
+    KXmodel out = nullptr;
+    {
+      kxtest::AllocFailure fail(k, true);
+      out = KXgetScenarioModel(em.model, 1, &err);
+    }
+    if (out) {
+      // Created: the load either ran out of memory or went through.
+      if (err != 0 && err != KXERR_NOT_ENOUGH_MEMORY)
+        wrong += " k" + std::to_string(k) + ": rc " + std::to_string(err);
+      KXdeleteModel(&out);
+      continue;
+    }
+    ++creations;
+    if (err != KXERR_INTERNAL_ERROR) wrong += " k" + std::to_string(k) + ": no model, rc " + std::to_string(err);
+  }
+  EXPECT_GT(creations, 0);
+  EXPECT_EQ(wrong, "");
+}

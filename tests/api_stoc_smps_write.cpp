@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -176,20 +177,26 @@ TEST(StocSmpsWrite, CoreWithoutRightHandSidesReadsBack) {
 
 // min x + 2y, x <= 10 (stage 0), x + y >= 6 (stage 1), all bounds at their defaults and
 // ub(y) 3 or 8 at 1/2: the core's BOUNDS section would hold no line, so it would name no
-// bound set, and the stoch file's random bound names one.  Both forms must read back.
+// bound set, and the stoch file's random bound names one.  Optimum 6 at x = 6, y = 0.
+void load_default_bounds_random_bound(KXmodel m) {
+  const double c[] = {1, 2}, rhs[] = {10, 6}, l[] = {0, 0}, u[] = {1e30, 1e30};
+  const int beg[] = {0, 2, 3}, idx[] = {0, 1, 1};
+  const double val[] = {1, 1, 1};
+  ASSERT_EQ(KXloadLPData(m, 2, 2, KX_MIN, 0, c, rhs, "LG", 3, beg, nullptr, val, idx, l, u), 0);
+  const int rs[] = {0, 1}, cs[] = {0, 1};
+  ASSERT_EQ(KXloadStageData(m, 2, rs, cs), 0);
+  ASSERT_EQ(KXloadStocParData(m, nullptr, nullptr), 0);
+  const double ub[] = {3, 8};
+  ASSERT_EQ(KXaddDiscreteIndep(m, KX_ROW_UPPER_BOUND, 1, -1, 2, kHalves, ub, KX_REPLACE), 0);
+}
+
+// Both forms of such a set must read back.
 TEST(StocSmpsWrite, CoreWithDefaultBoundsAndARandomBoundReadsBack) {
   for (const int form : {0, 1}) {
     SCOPED_TRACE(form);
     EnvModel a, b;
-    const double c[] = {1, 2}, rhs[] = {10, 6}, l[] = {0, 0}, u[] = {1e30, 1e30};
-    const int beg[] = {0, 2, 3}, idx[] = {0, 1, 1};
-    const double val[] = {1, 1, 1};
-    ASSERT_EQ(KXloadLPData(a.model, 2, 2, KX_MIN, 0, c, rhs, "LG", 3, beg, nullptr, val, idx, l, u), 0);
-    const int rs[] = {0, 1}, cs[] = {0, 1};
-    ASSERT_EQ(KXloadStageData(a.model, 2, rs, cs), 0);
-    ASSERT_EQ(KXloadStocParData(a.model, nullptr, nullptr), 0);
-    const double ub[] = {3, 8};
-    ASSERT_EQ(KXaddDiscreteIndep(a.model, KX_ROW_UPPER_BOUND, 1, -1, 2, kHalves, ub, KX_REPLACE), 0);
+    load_default_bounds_random_bound(a.model);
+    ASSERT_FALSE(HasFatalFailure());
     TempFile core("d.cor"), time("d.time"), stoch("d.stoch");
     ASSERT_EQ(KXwriteSMPSFile(a.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0);
     ASSERT_EQ(KXreadSMPSFile(b.model, core.c_str(), time.c_str(), stoch.c_str(), form), 0)
@@ -213,6 +220,27 @@ TEST(StocSmpsWrite, CoreWithDefaultBoundsAndARandomBoundReadsBack) {
       EXPECT_TRUE(d.u[1] == 3.0 || d.u[1] == 8.0) << d.u[1];
     }
   }
+}
+
+// The debug copies a solve leaves under debug level bit 8 are such a set too, and read
+// back as the program solved.
+TEST(StocSmpsWrite, DebugCopiesOfCoreWithDefaultBoundsAndARandomBoundReadBack) {
+  InScratchDir scratch;
+  {
+    EnvModel a;
+    load_default_bounds_random_bound(a.model);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(KXsetModelStocIntParameter(a.model, KX_IPARAM_STOC_DEBUG_LEVEL, 8), 0);
+    int status = -1;
+    ASSERT_EQ(KXsolveSP(a.model, &status), 0);
+    EXPECT_NEAR(info_dbl(a.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
+  }
+  EnvModel b;
+  ASSERT_EQ(KXreadSMPSFile(b.model, "foomaster.core", "foomaster.time", "foomaster.stoc", 0), 0)
+      << read_text(scratch.dir + "/foomaster.core");
+  int status = -1;
+  ASSERT_EQ(KXsolveSP(b.model, &status), 0);
+  EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), 6.0, 1e-9);
 }
 
 // The same newsvendor as a maximisation of profit (x costs 1, the price of y is 2 or 4):
@@ -277,6 +305,59 @@ TEST(StocSmpsWrite, InstructionListProgramRoundTrips) {
   ASSERT_EQ(rc2, 0) << t << stoch2.read();
   ASSERT_EQ(KXsolveSP(b.model, &status), 0);
   EXPECT_NEAR(info_dbl(b.model, KX_DINFO_STOC_EVOBJ), -40.0, 1e-7);
+}
+
+// The optimum of a deterministic model, NaN when the solve fails.
+double optimum_of(KXmodel m) {
+  int status = -1;
+  double obj = std::nan("");
+  if (KXoptimize(m, 0, &status) != 0 || (status != KX_STATUS_OPTIMAL && status != KX_STATUS_BASIC_OPTIMAL)) return obj;
+  (void)KXgetInfo(m, KX_DINFO_POBJ, &obj);
+  return obj;
+}
+
+// A scenario's MPI file holds the instruction lists of an instruction-list core with
+// the scenario's values (d = 80 or 120: optimum -d / 2); the scenario model of a matrix
+// core is an LP, which the MPI writer refuses (2009) before it makes a file, while the
+// MPS writer writes the same scenario.
+TEST(StocSmpsWrite, ScenarioMPIFilesOfBothCoreKinds) {
+  {
+    TempFile core("n.mpi", kNewsMpi), time("n.time", kNewsTime), stoch("n.stoch", kNewsStoch);
+    EnvModel a;
+    testing::internal::CaptureStdout();
+    const int rc = KXreadSMPIFile(a.model, core.c_str(), time.c_str(), stoch.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(rc, 0);
+    for (int j = 0; j < 2; ++j) {
+      SCOPED_TRACE(j);
+      TempFile scen("n_scen.mpi");
+      int e = -1;
+      KXmodel s = KXgetScenarioModel(a.model, j, &e);
+      ASSERT_EQ(e, 0);
+      KXdeleteModel(&s);
+      ASSERT_EQ(KXwriteScenarioMPIFile(a.model, j, scen.c_str()), 0);
+      double d = 0.0, prob = 0.0;
+      ASSERT_EQ(KXgetStocParOutcomes(a.model, j, &d, &prob), 0);
+      EXPECT_TRUE(d == 80.0 || d == 120.0) << d;
+      EnvModel back;
+      ASSERT_EQ(KXreadMPIFile(back.model, scen.c_str()), 0) << scen.read();
+      EXPECT_NEAR(optimum_of(back.model), -d / 2, 1e-7);
+    }
+  }
+  EnvModel m;
+  load_default_bounds_random_bound(m.model);
+  ASSERT_FALSE(HasFatalFailure());
+  int e = -1;
+  KXmodel s = KXgetScenarioModel(m.model, 0, &e);
+  ASSERT_EQ(e, 0);
+  KXdeleteModel(&s);
+  TempFile mpi("lp_scen.mpi"), mps("lp_scen.mps");
+  EXPECT_EQ(KXwriteScenarioMPIFile(m.model, 0, mpi.c_str()), KXERR_INFORMATION_NOT_AVAILABLE);
+  EXPECT_NE(access(mpi.c_str(), F_OK), 0);
+  ASSERT_EQ(KXwriteScenarioMPSFile(m.model, 0, mps.c_str(), 1), 0);
+  EnvModel back;
+  ASSERT_EQ(KXreadMPSFile(back.model, mps.c_str(), 1), 0);
+  EXPECT_NEAR(optimum_of(back.model), 6.0, 1e-9);
 }
 
 // What the stoch file keeps of the stored data, read back before any tree is built.

@@ -148,4 +148,30 @@ TEST(StocSmpsWriteMax, ProbabilisticObjectiveKeepsItsSenseUnderEveryStyle) {
     }
 }
 
+// The debug copies a solve leaves under debug level bit 8 are an SMPS set of the same
+// program: a maximised probabilistic objective keeps its sense there too.
+TEST(StocSmpsWriteMax, DebugCopiesOfAProbabilisticObjectiveKeepItsSense) {
+  for (int style = 0; style <= 3; ++style) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    const ScratchFolder folder;
+    ASSERT_TRUE(folder.ok());
+    {
+      EnvModel em;
+      load_probability_objective(em.model, 0.1);
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MPS_OBJ_WRITESTYLE, style), 0);
+      ASSERT_EQ(KXsetModelStocIntParameter(em.model, KX_IPARAM_STOC_DEBUG_LEVEL, 8), 0);
+      EXPECT_NEAR(solved_level(em.model), 0.7, 1e-7);
+    }
+    EnvModel back;
+    ASSERT_EQ(KXreadSMPSFile(back.model, "foomaster.core", "foomaster.time", "foomaster.stoc", 0), 0);
+    int sense = 0;
+    ASSERT_EQ(KXgetLPData(back.model, &sense, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr),
+              0);
+    EXPECT_EQ(sense, KX_MAX);
+    EXPECT_NEAR(solved_level(back.model), 0.7, 1e-7);
+  }
+}
+
 }  // namespace

@@ -198,9 +198,13 @@ KXAPI KXmodel KXgetScenarioModel(KXmodel pModel, int jScenario, int *pnErrorcode
     if (!pModel->pStocData) return KXERR_STOCHASTIC_DATA_NOT_LOADED;
     KXenv env = nullptr;
     int rc = KXgetModelEnv(pModel, &env);
-    if (!rc) out = KXcreateModel(env, &rc);
-    if (!out) return rc ? rc : KXERR_INTERNAL_ERROR;
     if (rc) return rc;
+    // A model that cannot be created, the heap's refusal included, is 2015.
+    out = KXcreateModel(env, &rc);
+    if (!out || rc) {
+      if (out) KXdeleteModel(&out);
+      return KXERR_INTERNAL_ERROR;
+    }
     StocData *s = pModel->pStocData->sampled ? pModel->pStocData->sampled : pModel->pStocData;
     if (!(s->flags & SP_F_TREE_BUILT)) {
       rc = spc_build_event_tree(s);

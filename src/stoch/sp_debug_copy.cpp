@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "io/mps_format.h"
 #include "model/model.h"
+#include "runtime/c_locale.h"
 #include "stoch/sp_solve.h"
 #include "stoch/stoc_data.h"
 
@@ -27,8 +29,20 @@ void spc_write_debug_copies(StocData *s) {
   const bool ilist = (s->stoc.sflags & SP_SF_ILIST) != 0;
   const std::string stem = s->parent ? "fooslave" : "foomaster";
   const std::string core = stem + ".core", time = stem + ".time", stoch = stem + ".stoc";
-  int rc = ilist ? KXwriteMPIFile(s->model, core.c_str()) : KXwriteMPSFile(s->model, core.c_str(), 0);
+  // The MPS core is written as in an SMPS set: it names its bound set for the stoch
+  // file's bound lines, a maximised probabilistic objective keeps its sense, and the
+  // stoch file's costs flip only with the core's.
+  const int style = ilist ? -1 : sp_smps_core_obj_style(s->model);
+  int rc = 0;
+  if (ilist) {
+    rc = KXwriteMPIFile(s->model, core.c_str());
+  } else if (s->model->nNLPnnz > 0 || s->model->nNLPobj > 0) {
+    rc = KXERR_MODEL_NOT_LINEAR;  // an MPS file would leave the nonlinear terms out
+  } else {
+    const CLocaleScope cNumbers;  // the file's numbers take a '.' in any host locale
+    rc = mps_write_file(s->model, core.c_str(), 0, true, style);
+  }
   if (!rc) rc = sp_write_time_file(s->model, time.c_str());
-  if (!rc) rc = sp_write_stoc_file(s, stoch.c_str(), !ilist && sp_mps_flips_costs(s->model));
+  if (!rc) rc = sp_write_stoc_file(s, stoch.c_str(), !ilist && style < 0 && sp_mps_flips_costs(s->model));
   if (!rc && ilist && s->sampled) (void)sp_write_stoc_file(s->sampled, numbered(stoch, s->sampled->sample_no).c_str());
 }

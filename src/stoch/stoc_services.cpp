@@ -136,8 +136,11 @@ int spc_init_stage_arrays(StocStruct *st, EventTree *tree) {
 
 int spc_apply_spar_core_values(StocStruct *st, KXmodel model, const int *rowPos, const int *colPos) {
   if (!st) return KXERR_ILLEGAL_NULL_POINTER;
-  StocData *s = st->back;
-  if (!s || !s->spars || !s->spars->maps) return 0;
+  // A sampled copy of a core mapped onto LP has no maps of its own: its core is the
+  // model's LP as well, with the mapped elements at the values the record's maps hold.
+  const StocData *s = st->back;
+  while (s && !(s->spars && s->spars->maps)) s = s->parent;
+  if (!s) return 0;
   if (!model) return KXERR_ILLEGAL_NULL_POINTER;
   const StocParList *pl = s->spars;
   for (int k = 0; k < pl->nmaps; ++k) {
