@@ -3,6 +3,13 @@
 // only within the feasibility tolerance, and on these small convex MIQPs its value lay
 // 1e-6 to 2.5e-6 below the objective of the point reported with it (0.99999905 at an
 // integer point whose objective is 1).
+//
+// How near the point lies to the optimum follows the search's own tolerances: it proves
+// the objective column's value within KX_DPARAM_GOP_OPTTOL of its bound, and the point
+// meets that column's defining row, like the model's rows, only within the feasibility
+// tolerance of the local solves.  Which point a run ends with depends on how far its
+// time-capped sub-solves got: on a loaded machine the objective at the point has been
+// seen 1.75e-6 above the optimum and 1.1e-6 below it, and the bound 2.8e-6 below it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,7 +68,14 @@ TEST(GopObjectiveAtPoint, ReportedObjectiveIsThatOfThePoint) {
     std::vector<double> x(t.c.size(), 0.0);
     ASSERT_EQ(KXgetMIPPrimalSolution(em.model, x.data()), 0);
     const double atPoint = objective(t, x);
-    EXPECT_NEAR(atPoint, t.optimum, 1e-6 * (1.0 + std::fabs(t.optimum)));
+    double optTol = 0.0, feasTol = 0.0;
+    ASSERT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_GOP_OPTTOL, &optTol), 0);
+    ASSERT_EQ(KXgetModelDouParameter(em.model, KX_DPARAM_NLP_FEASTOL, &feasTol), 0);
+    // The gap tolerance plus the infeasibility that the search accepts in a point whose
+    // objective improves on the incumbent's by less than ten gap tolerances.
+    const double scale = 1.0 + std::fabs(t.optimum);
+    const double pointTol = (optTol + 10 * feasTol) * scale;
+    EXPECT_NEAR(atPoint, t.optimum, pointTol);
     double obj = 0.0, mipObj = 0.0, bound = 0.0;
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_GOP_OBJ, &obj), 0);
     ASSERT_EQ(KXgetInfo(em.model, KX_DINFO_MIP_OBJ, &mipObj), 0);
@@ -70,5 +84,9 @@ TEST(GopObjectiveAtPoint, ReportedObjectiveIsThatOfThePoint) {
     EXPECT_NEAR(obj, atPoint, tol);
     EXPECT_NEAR(mipObj, atPoint, tol);
     EXPECT_LE(bound, obj + tol);
+    // The bound is a lower bound of the optimum, and the gap between the point's
+    // objective and the bound closes within the same tolerances.
+    EXPECT_LE(bound, t.optimum + optTol * scale);
+    EXPECT_LE(obj - bound, pointTol);
   }
 }
