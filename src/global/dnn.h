@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kavor.h"
+#include "runtime/timestamp.h"
 
 // A node of the branch and bound with its warm-start multiplier.
 struct DnnNode {
@@ -31,6 +32,10 @@ struct DnnData {
   std::vector<int> binaries;
   std::vector<int> pairI, pairJ;         // complementarity pairs
   double bndLim = 1e10, fltTol = 1e-10, widTol = 1e-5;
+  // The run's time limit (seconds of wall time since wallStart; negative: none).  A
+  // bound computation that reaches it stops with the bound it has, which is valid.
+  TimeStamp wallStart{};
+  double timeLimit = -1.0;
 };
 
 // Bound of one node.  *hasBound 1 with *bound, point (n values) and *branchCol (-1 when

@@ -10,6 +10,7 @@
 
 #include "env/options/gop_options.h"
 #include "global/dnn.h"
+#include "global/gop.h"
 #include "global/reldiff.h"
 #include "mip/prop/bb_ipdata.h"
 #include "model/model.h"
@@ -92,10 +93,18 @@ struct Restore {
   }
 };
 
+// The time left of the run (negative: no limit).
+double time_left(const DnnData &d) {
+  if (d.timeLimit < 0.0) return -1.0;
+  return std::max(0.0, d.timeLimit - tim_to_seconds(tim_diff(tim_now(), d.wallStart)));
+}
+
 // Local solve of the model over the node box from z (shifted); z receives the
-// solution, *value its objective less f(l), *status the solution's status.
-int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector<double> &z, double *value,
-                    int *status) {
+// solution, *value its objective less f(l), *status the solution's status.  With a
+// time limit the solve gets no more than the time left (its own limit is put back);
+// a solve stopped by it still hands over the point it has and returns 2017.
+int dnn_local_solve(KXmodel m, const Shift &sh, const DnnData &d, const DnnNode &node, std::vector<double> &z,
+                    double *value, int *status) {
   const int n = m->nVars;
   std::vector<double> x(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) x[j] = z[j] + sh.l[j];
@@ -108,11 +117,19 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
   if (rc) return rc;
   *status = 0;
   GopSolution *g = m->pGopSolution;
-  if (integer_model(m)) {
+  const bool integer = integer_model(m);
+  const int limitParam = integer ? KX_DPARAM_MIP_TIMLIM : KX_DPARAM_SOLVER_TIMLMT;
+  double ownLimit = -1.0;
+  const double left = time_left(d);
+  if (left >= 0.0) {
+    (void)KXgetModelDouParameter(m, limitParam, &ownLimit);
+    (void)KXsetModelDouParameter(m, limitParam, ownLimit >= 0.0 ? std::min(ownLimit, left) : left);
+  }
+  if (integer) {
     g->dMipCount += 1;
     rc = KXsolveMIP(m, nullptr);
     const MipSolution *s = m->pMipSolution;
-    if (!rc && s && lin_status_has_solution(s->nMipStatus)) {
+    if ((!rc || rc == KXERR_TIME_LIMIT_REACHED) && s && lin_status_has_solution(s->nMipStatus)) {
       *status = s->nMipStatus;
       *value = sh.sense * s->dMipObj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
@@ -122,13 +139,14 @@ int dnn_local_solve(KXmodel m, const Shift &sh, const DnnNode &node, std::vector
     g->dNlpCount += 1;
     rc = KXoptimize(m, 4, nullptr);
     const LpNlpSolution *s = m->pSolution;
-    if (!rc && s && lin_status_has_solution(s->nModelStatus)) {
+    if ((!rc || rc == KXERR_TIME_LIMIT_REACHED) && s && lin_status_has_solution(s->nModelStatus)) {
       *status = s->nModelStatus;
       *value = sh.sense * s->dPobj - sh.f0;
       for (int j = 0; j < n; ++j) z[j] = s->padX[j] - sh.l[j];
     }
     if (s) gop_add_sub_counters(g, s);
   }
+  if (left >= 0.0) (void)KXsetModelDouParameter(m, limitParam, ownLimit);
   return rc;
 }
 
@@ -163,6 +181,8 @@ int run(KXmodel m) {
   d.bndLim = o->dBndLim;
   d.fltTol = o->dFltTol;
   d.widTol = o->dWidTol;
+  d.wallStart = tim_now();
+  d.timeLimit = o->dTimeLimit;
   sh.sense = m->nObjSense == KX_MAX ? -1.0 : 1.0;
   d.c.assign(m->padC, m->padC + n);
   for (double &c : d.c) c *= sh.sense;
@@ -227,12 +247,17 @@ int run(KXmodel m) {
   for (int j = 0; j < n; ++j)
     z[j] = restore.hadStart ? restore.start[j] - sh.l[j] : 0.5 * root.up[j];
   double value = 0.0;
-  int status = 0;
-  int rc = dnn_local_solve(m, sh, root, z, &value, &status);
-  if (rc) return rc;
+  int status = 0, bestStatus = 0;
+  // A stop by the time limit or by the host (2017, 2023) ends the search with what it
+  // has: the incumbent and the smallest bound of the boxes not yet closed.
+  int stopRc = 0;
+  int rc = dnn_local_solve(m, sh, d, root, z, &value, &status);
+  if (rc == KXERR_TIME_LIMIT_REACHED) stopRc = rc;
+  else if (rc) return rc;
   if (lin_status_has_solution(status) && value < UB) {
     UB = value;
     best = z;
+    bestStatus = status;
     have = true;
     g->best_iter = 0;
     g->dFirstTime = g->dBestTime = tim_clock_seconds() - t0;
@@ -245,7 +270,8 @@ int run(KXmodel m) {
   int it = 0, maxLen = 0;
   g->nBoxes = 0;
   std::vector<double> point;
-  while (!open.empty()) {
+  while (!stopRc && !open.empty()) {
+    if ((stopRc = gop_poll_callback(m, d.wallStart, d.timeLimit))) break;
     ++it;
     maxLen = std::max(maxLen, static_cast<int>(open.size()));
     g->nMaxDepth = maxLen;
@@ -272,11 +298,14 @@ int run(KXmodel m) {
       continue;
     }
     z = point;
-    if ((rc = dnn_local_solve(m, sh, node, z, &value, &status))) return rc;
+    rc = dnn_local_solve(m, sh, d, node, z, &value, &status);
+    if (rc == KXERR_TIME_LIMIT_REACHED) stopRc = rc;
+    else if (rc) return rc;
     if (lin_status_has_solution(status) && value < UB) {
       if (!have) g->dFirstTime = tim_clock_seconds() - t0;
       UB = value;
       best = z;
+      bestStatus = status;
       have = true;
       g->best_iter = it;
       g->dBestTime = tim_clock_seconds() - t0;
@@ -293,11 +322,21 @@ int run(KXmodel m) {
   }
   g->dBbIter = it;
   g->nTotTime = static_cast<int>(tim_clock_seconds() - t0);
+  // After a stop the boxes still open bound what was not searched.
+  for (const DnnNode &left : open) LB = std::min(LB, left.bound);
   if (!have) {
-    // Nothing proved: the caller goes on with its general method.
+    // Nothing proved: the caller goes on with its general method, unless the run was
+    // stopped, which ends the solve.
     g->nGopStatus = KX_STATUS_UNKNOWN;
-    return 0;
+    if (stopRc) g->dBestBound = sh.sense * (sh.f0 + LB);
+    return stopRc;
   }
+  // A stopped search proved nothing: the incumbent is the best point it found.
+  const int finalStatus = !stopRc ? KX_STATUS_OPTIMAL
+                          : bestStatus == KX_STATUS_OPTIMAL || bestStatus == KX_STATUS_BASIC_OPTIMAL ||
+                                  bestStatus == KX_STATUS_LOCAL_OPTIMAL
+                              ? KX_STATUS_LOCAL_OPTIMAL
+                              : KX_STATUS_FEASIBLE;
   // In the model's own sense: for a maximised model the bound is an upper one.
   const double obj = sh.sense * (sh.f0 + UB), lower = sh.sense * (sh.f0 + std::min(LB, UB));
   std::vector<double> x(static_cast<size_t>(n));
@@ -307,19 +346,19 @@ int run(KXmodel m) {
     for (int j = 0; j < n && j < s->nXLen; ++j) s->padX[j] = x[j];
     s->dMipObj = obj;
     s->dBestBound = lower;
-    s->nMipStatus = KX_STATUS_OPTIMAL;
+    s->nMipStatus = finalStatus;
   } else if (m->pSolution) {
     LpNlpSolution *s = m->pSolution;
     for (int j = 0; j < n && j < s->nVarsCap; ++j) s->padX[j] = x[j];
     s->dPobj = obj;
-    s->nModelStatus = s->nPrimalStatus = KX_STATUS_OPTIMAL;
+    s->nModelStatus = s->nPrimalStatus = finalStatus;
   }
   for (int j = 0; j < n && j < g->nXLen; ++j) g->padX[j] = x[j];
   g->dObj = obj;
   g->dBestBound = lower;
-  g->nGopStatus = KX_STATUS_OPTIMAL;
+  g->nGopStatus = finalStatus;
   g->opt_gap = UB - std::min(LB, UB);
-  return 0;
+  return stopRc;
 }
 
 }  // namespace

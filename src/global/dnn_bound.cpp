@@ -89,8 +89,12 @@ struct AlmResult {
   int iterations = 0;
 };
 
-AlmResult dnn_alm_solve(const Lifted &L, double ub, std::vector<double> &Y, std::vector<double> &X,
-                        std::vector<double> &Z, double sigma, double startBound) {
+bool time_is_up(const DnnData &d) {
+  return d.timeLimit >= 0.0 && tim_to_seconds(tim_diff(tim_now(), d.wallStart)) >= d.timeLimit;
+}
+
+AlmResult dnn_alm_solve(const Lifted &L, const DnnData &d, double ub, std::vector<double> &Y,
+                        std::vector<double> &X, std::vector<double> &Z, double sigma, double startBound) {
   AlmResult res;
   const int N1 = L.N1;
   const size_t sz = static_cast<size_t>(N1) * N1;
@@ -187,7 +191,7 @@ AlmResult dnn_alm_solve(const Lifted &L, double ub, std::vector<double> &Y, std:
       res.status = kAlmConverged;
       break;
     }
-    if (it >= limit) {
+    if (it >= limit || time_is_up(d)) {
       res.status = kAlmLimit;
       break;
     }
@@ -433,7 +437,7 @@ int dnn_node_bound(KXmodel model, const DnnData &d, double ub, DnnNode &node, do
     }
     const double sigma0 = std::max(0.5 * node.sigma, std::sqrt(node.sigma));
     std::vector<double> X(sz, 0.0), Z(sz, 0.0);
-    const AlmResult res = dnn_alm_solve(L, ub, node.Y, X, Z, sigma0, node.bound);
+    const AlmResult res = dnn_alm_solve(L, d, ub, node.Y, X, Z, sigma0, node.bound);
     *iterations = res.iterations;
     if (model && model->pGopSolution) {
       model->pGopSolution->dSimIter += res.iterations;

@@ -500,6 +500,21 @@ int solve_nonlinear(Call &c) {
     GopSolveScope scope(c.sub);
     rc = dnn_bnb_solve(c.sub, c.pnStatus);
   }
+  // A search stopped by the time limit or by the host ends the solve with what it found:
+  // the general method would start its own clock and run past the limit.
+  if (rc == KXERR_TIME_LIMIT_REACHED || rc == KXERR_USER_INTERRUPT) {
+    const int stopRc = rc;
+    if (c.sub->pGopSolution && lin_status_has_solution(c.sub->pGopSolution->nGopStatus)) {
+      if ((rc = recover_eliminated(c, c.sub->pGopSolution->padX))) return rc;
+      if ((rc = take_global_result(c, integer))) return rc;
+    } else {
+      if ((rc = fresh_records(m))) return rc;
+      if (c.sub->pGopSolution &&
+          (rc = gop_copy_gopsol(c.sub->pGopSolution, m->pGopSolution, m->nVars)))
+        return rc;
+    }
+    return stopRc;
+  }
   if (rc == KXERR_FEATURE_NOT_YET_SUPPORTED || !has_point(c.sub) ||
       !lin_status_has_solution(c.sub->pGopSolution->nGopStatus))
     return main_loop_road(c, false);
