@@ -93,6 +93,7 @@ struct LuCore {
   std::vector<double> rmax;   // cached row maxima, -1 = unknown
   std::vector<double> pw;     // pivot-row values by column
   std::vector<int> cmark;     // 1 = in the pivot row and not yet met
+  long long active_nnz = 0;   // entries of the active rows, kept by the nucleus
 
   // Singular results.
   std::vector<int> unpiv_pos, unpiv_row;
@@ -111,6 +112,12 @@ struct LuCore {
   void *context = nullptr;
   LuColumnFn column_fn = nullptr;
   const int *header = nullptr;
+  // The nonzeros of the basis columns, copied when lu_factor reads them through the
+  // callback: column k at col_ind / col_val [col_start[k], col_start[k+1]), in the
+  // callback's order.  The passes of one lu_factor call work from this copy.
+  std::vector<int> col_start, col_ind;
+  std::vector<double> col_val;
+  bool cols_read = false;
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
@@ -150,6 +157,9 @@ void lu_list_unpivoted(LuCore *c);
 // (asked between searches), and the elimination of the whole block in a dense array,
 // which returns 1, having changed nothing, when the block cannot be set up.
 bool lu_dense_tail_ready(const LuCore *c);
+// Whether the active block's entry count (active_nnz) reaches the dense share at all:
+// the cheap test that spares the walk of lu_dense_tail_ready while the block is sparse.
+bool lu_dense_tail_possible(const LuCore *c);
 int lu_dense_tail(LuCore *c);
 double lu_stability(const LuCore *c);
 

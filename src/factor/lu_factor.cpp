@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include "factor/lu_core.h"
@@ -118,6 +119,7 @@ int lu_factor(LuFactor *f, const int *header) {
   }
   LuCore *c = f->core;
   c->header = header;
+  c->cols_read = false;
   c->update_type = f->update_type;
   c->rnext[m] = c->rprev[m] = m;
   c->cnext[m] = c->cprev[m] = m;
@@ -168,6 +170,7 @@ int lu_factor(LuFactor *f, const int *header) {
     f->stab_target /= 2.0;
   }
   c->header = nullptr;
+  c->cols_read = false;
   if (c->status == LU_OK) {
     f->n_updates = 0;
     f->fill = 0;
@@ -234,6 +237,64 @@ void lu_factor_pass(LuCore *c) {
   lu_build_u_files(c);
 }
 
+namespace {
+
+// Reads the basis columns through the callback, checks them (row numbers in range, no
+// row twice in a column) and copies their nonzeros to col_*.  Entries of value zero
+// are left out: they carry no information and must never become pivots.  False, with
+// status 3 on a malformed column or 2 when the copy finds no memory.
+bool read_columns(LuCore *c) {
+  const int m = c->m;
+  int *stamp = c->iwork.data();
+  for (int i = 0; i < m; ++i) stamp[i] = -1;
+  int used = 0;
+  for (int k = 0; k < m; ++k) {
+    const int *rows = nullptr;
+    const double *vals = nullptr;
+    const int n = c->column_fn(c->context, c->header[k], &rows, &vals);
+    if (n < 0 || (n > 0 && (!rows || !vals))) {
+      c->status = LU_FAILED;
+      c->bad_input = true;
+      return false;
+    }
+    if (static_cast<size_t>(used) + n > c->col_ind.size()) {
+      const size_t want = std::max<size_t>(2 * c->col_ind.size(), static_cast<size_t>(used) + n);
+      if (want > INT_MAX) {
+        c->status = LU_NOMEM;
+        return false;
+      }
+      try {
+        c->col_ind.resize(want);
+        c->col_val.resize(want);
+      } catch (const std::exception &) {
+        c->status = LU_NOMEM;
+        return false;
+      }
+    }
+    int *ci = c->col_ind.data();
+    double *cv = c->col_val.data();
+    c->col_start[k] = used;
+    for (int q = 0; q < n; ++q) {
+      const int i = rows[q];
+      if (i < 0 || i >= m || stamp[i] == k) {
+        c->status = LU_FAILED;
+        c->bad_input = true;
+        return false;
+      }
+      stamp[i] = k;
+      if (vals[q] != 0.0) {
+        ci[used] = i;
+        cv[used++] = vals[q];
+      }
+    }
+  }
+  c->col_start[m] = used;
+  c->cols_read = true;
+  return true;
+}
+
+}  // namespace
+
 void lu_load_basis(LuCore *c) {
   const int m = c->m;
   c->npiv = 0;
@@ -251,38 +312,18 @@ void lu_load_basis(LuCore *c) {
     c->rcount[i] = 0;
     c->rcap[i] = 0;
   }
+  if (!c->cols_read && !read_columns(c)) return;
+  const int *bs = c->col_start.data(), *bi = c->col_ind.data();
+  const double *bv = c->col_val.data();
 
-  // First sweep: sizes, and the checks that keep the structures consistent (row
-  // numbers in range, no row twice in a column).  Entries of value zero are left out:
-  // they carry no information and must never become pivots.
-  int *stamp = c->iwork.data();
-  for (int i = 0; i < m; ++i) stamp[i] = -1;
+  // First sweep: sizes.
+  int *rcap = c->rcap.data();
   long long nnz = 0;
   for (int k = 0; k < m; ++k) {
-    const int *rows = nullptr;
-    const double *vals = nullptr;
-    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
-    if (n < 0 || (n > 0 && (!rows || !vals))) {
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
-    int nz = 0;
-    for (int q = 0; q < n; ++q) {
-      int i = rows[q];
-      if (i < 0 || i >= m || stamp[i] == k) {
-        c->status = LU_FAILED;
-        c->bad_input = true;
-        return;
-      }
-      stamp[i] = k;
-      if (vals[q] != 0.0) ++nz;
-    }
-    c->clen[k] = nz;  // remembered for the second sweep
+    const int nz = bs[k + 1] - bs[k];
     if (nz > 1) {
       nnz += nz;
-      for (int q = 0; q < n; ++q)
-        if (vals[q] != 0.0) ++c->rcap[rows[q]];
+      for (int q = bs[k]; q < bs[k + 1]; ++q) ++rcap[bi[q]];
     } else if (nz == 0) {
       c->status = LU_SINGULAR;
     }
@@ -308,69 +349,43 @@ void lu_load_basis(LuCore *c) {
   c->rused = static_cast<int>(nnz);
 
   // Second sweep: fill the row and column files and pivot the singleton columns.
+  int *rstart = c->rstart.data(), *rcount = c->rcount.data();
+  int *rind = c->rind.data(), *rcross = c->rcross.data();
+  int *cind = c->cind.data(), *ccross = c->ccross.data();
+  double *rval = c->rval.data();
+  double bmax = c->bmax;
   int cpos = 0;
   for (int k = 0; k < m; ++k) {
-    const int *rows = nullptr;
-    const double *vals = nullptr;
-    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
-    if (n < 0 || (n > 0 && (!rows || !vals))) {
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
-    int nz = 0;
-    for (int q = 0; q < n; ++q) {
-      if (rows[q] < 0 || rows[q] >= m) {
-        c->status = LU_FAILED;
-        c->bad_input = true;
-        return;
-      }
-      if (vals[q] != 0.0) ++nz;
-    }
-    if (nz != c->clen[k]) {  // the callback must return the same column twice
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
+    const int nz = bs[k + 1] - bs[k];
     c->cstart[k] = cpos;
     if (nz > 1) {
       if (cpos + static_cast<long long>(nz) > c->cfile_cap) {
         c->status = LU_FAILED;
+        c->bmax = bmax;
         return;
       }
       c->ccap[k] = c->clen[k] = c->cactive[k] = nz;
-      for (int q = 0; q < n; ++q) {
-        double v = vals[q];
-        if (v == 0.0) continue;
-        int i = rows[q];
-        if (c->rcount[i] >= c->rcap[i]) {
-          c->status = LU_FAILED;
-          c->bad_input = true;
-          return;
-        }
-        int at = c->rstart[i] + c->rcount[i]++;
-        c->rind[at] = k;
-        c->rval[at] = v;
-        c->rcross[at] = cpos;
-        c->ccross[cpos] = at;
-        c->cind[cpos++] = i;
-        double av = std::fabs(v);
-        if (av > c->bmax) c->bmax = av;
+      for (int q = bs[k]; q < bs[k + 1]; ++q) {
+        const double v = bv[q];
+        const int i = bi[q];
+        const int at = rstart[i] + rcount[i]++;
+        rind[at] = k;
+        rval[at] = v;
+        rcross[at] = cpos;
+        ccross[cpos] = at;
+        cind[cpos++] = i;
+        const double av = std::fabs(v);
+        if (av > bmax) bmax = av;
       }
     } else {
       c->ccap[k] = c->clen[k] = c->cactive[k] = 0;
       if (nz == 1) {
-        int i = -1;
-        double v = 0.0;
-        for (int q = 0; q < n; ++q)
-          if (vals[q] != 0.0) {
-            i = rows[q];
-            v = vals[q];
-          }
+        const int i = bi[bs[k]];
+        const double v = bv[bs[k]];
         if (c->pos_of_row[i] < 0) {
           record_pivot(c, i, k, v);
-          double av = std::fabs(v);
-          if (av > c->bmax) c->bmax = av;
+          const double av = std::fabs(v);
+          if (av > bmax) bmax = av;
         } else {
           c->status = LU_SINGULAR;
           c->pos_of_col[k] = LU_MARK_SHARED_ROW;
@@ -381,6 +396,7 @@ void lu_load_basis(LuCore *c) {
       }
     }
   }
+  c->bmax = bmax;
   c->cused = cpos;
 }
 
