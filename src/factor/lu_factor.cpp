@@ -46,7 +46,8 @@ void build_l_gather(LuCore *c) {
   const double *lv = c->lr_val.data();
   int *gs = c->lg_start.data();
   c->lg_ok = true;
-  for (int t = 0; t <= m; ++t) gs[t] = 0;
+  // Segment t counted at gs[t + 2] (as for the row-wise copy).
+  for (int t = 0; t <= m + 1; ++t) gs[t] = 0;
   for (int r = 0; r < m; ++r)
     for (int q = ls[r]; q < ls[r + 1]; ++q) {
       const int p = lp[q];
@@ -54,15 +55,13 @@ void build_l_gather(LuCore *c) {
         c->lg_ok = false;
         return;
       }
-      ++gs[m - fpos[p]];
+      ++gs[m + 1 - fpos[p]];
     }
-  for (int t = 0; t < m; ++t) gs[t + 1] += gs[t];
-  int *fill = c->iwork.data();
-  for (int t = 0; t < m; ++t) fill[t] = gs[t];
+  for (int t = 2; t <= m + 1; ++t) gs[t] += gs[t - 1];
   for (int k = m - 1; k >= 0; --k) {
     const int r = fp[k];
     for (int q = ls[r]; q < ls[r + 1]; ++q) {
-      const int at = fill[m - 1 - fpos[lp[q]]]++;
+      const int at = gs[m - fpos[lp[q]]]++;
       c->lg_row[at] = r;
       c->lg_val[at] = lv[q];
     }
@@ -196,16 +195,18 @@ void lu_factor_pass(LuCore *c) {
   for (int k = 0; k < m; ++k) {
     c->frozen_prow[k] = c->prow[k];
     c->frozen_pos_of_row[c->prow[k]] = k;
+    c->eta_of_row[k] = -1;
   }
-  for (int r = 0; r < m; ++r) c->eta_of_row[r] = -1;
   for (int e = 0; e < c->n_fact_etas; ++e) c->eta_of_row[c->eta_prow[e]] = e;
 
   // Row-wise copy of L.
   const int lcount = c->eta_start[c->n_fact_etas];
   c->lg_ok = false;
   if (lu_alloc_l_rows(c, lcount)) return;
+  // Counts go one place further up (row i at ls[i + 2]), so that after the prefix sums
+  // ls[i + 1] is the start of row i and filling moves it to the start of row i + 1.
   int *ls = c->lr_start.data();
-  for (int i = 0; i <= m; ++i) ls[i] = 0;
+  for (int i = 0; i <= m + 1; ++i) ls[i] = 0;
   const int *ei = c->eta_ind.data();
   const double *ev = c->eta_val.data();
   for (int q = 0; q < lcount; ++q) {
@@ -213,19 +214,17 @@ void lu_factor_pass(LuCore *c) {
       c->status = LU_FAILED;
       return;
     }
-    ++ls[ei[q] + 1];
+    ++ls[ei[q] + 2];
   }
-  for (int i = 0; i < m; ++i) ls[i + 1] += ls[i];
-  if (ls[0] != 0 || ls[m] != lcount) {
+  for (int i = 2; i <= m + 1; ++i) ls[i] += ls[i - 1];
+  if (ls[m + 1] != lcount) {
     c->status = LU_FAILED;
     return;
   }
-  int *fillp = c->iwork.data();
-  for (int i = 0; i < m; ++i) fillp[i] = ls[i];
   for (int e = 0; e < c->n_fact_etas; ++e) {
     int p = c->eta_prow[e];
     for (int q = c->eta_start[e]; q < c->eta_start[e + 1]; ++q) {
-      int at = fillp[ei[q]]++;
+      int at = ls[ei[q] + 1]++;
       c->lr_prow[at] = p;
       c->lr_val[at] = ev[q];
     }
@@ -258,7 +257,10 @@ bool read_columns(LuCore *c) {
       return false;
     }
     if (static_cast<size_t>(used) + n > c->col_ind.size()) {
-      const size_t want = std::max<size_t>(2 * c->col_ind.size(), static_cast<size_t>(used) + n);
+      // Room for the columns still to come at the mean length so far, and an eighth more.
+      const size_t so_far = static_cast<size_t>(used) + n;
+      const size_t guess = so_far / static_cast<size_t>(k + 1) * static_cast<size_t>(m);
+      const size_t want = std::max({2 * c->col_ind.size(), so_far, guess + guess / 8});
       if (want > INT_MAX) {
         c->status = LU_NOMEM;
         return false;

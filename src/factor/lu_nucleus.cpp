@@ -82,18 +82,16 @@ double row_max(LuCore *c, int r) {
 void nucleus_init(LuCore *c) {
   const int m = c->m;
   c->active_nnz = 0;
-  for (int k = 0; k <= m; ++k) {
-    int h = row_head(c, k);
-    c->rb_next[h] = c->rb_prev[h] = h;
-    c->cb_next[h] = c->cb_prev[h] = h;
-  }
-  for (int i = 0; i < m; ++i) {
-    c->rb_next[i] = c->rb_prev[i] = i;
-    c->cb_next[i] = c->cb_prev[i] = i;
-  }
+  int *rbn = c->rb_next.data(), *rbp = c->rb_prev.data();
+  int *cbn = c->cb_next.data(), *cbp = c->cb_prev.data();
+  for (int h = m; h <= 2 * m; ++h) rbn[h] = rbp[h] = cbn[h] = cbp[h] = h;
+  // Pivoted rows and columns stay unlinked; the others go to their buckets.
   for (int r = 0; r < m; ++r) {
     int mark = c->pos_of_row[r];
-    if (mark >= 0) continue;
+    if (mark >= 0) {
+      rbn[r] = rbp[r] = r;
+      continue;
+    }
     if (c->rcount[r] < 2 || mark == LU_MARK_SHARED_ROW || mark == LU_MARK_EMPTY ||
         mark == LU_MARK_REJECTED) {
       c->status = LU_SINGULAR;
@@ -108,7 +106,10 @@ void nucleus_init(LuCore *c) {
   }
   for (int j = 0; j < m; ++j) {
     int mark = c->pos_of_col[j];
-    if (mark >= 0) continue;
+    if (mark >= 0) {
+      cbn[j] = cbp[j] = j;
+      continue;
+    }
     if (c->cactive[j] < 2 || mark == LU_MARK_SHARED_ROW || mark == LU_MARK_EMPTY ||
         mark == LU_MARK_REJECTED) {
       c->status = LU_SINGULAR;

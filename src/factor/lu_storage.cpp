@@ -263,7 +263,8 @@ int lu_grow_column(LuCore *c, int col, int new_cap) {
 int lu_alloc_l_rows(LuCore *c, int entries) {
   size_t n = static_cast<size_t>(std::max(entries, 1));
   if (!resize_vec(c->lr_prow, n) || !resize_vec(c->lr_val, n) ||
-      !resize_vec(c->lg_start, static_cast<size_t>(c->m) + 1) || !resize_vec(c->lg_row, n) ||
+      !resize_vec(c->lr_start, static_cast<size_t>(c->m) + 2) ||
+      !resize_vec(c->lg_start, static_cast<size_t>(c->m) + 2) || !resize_vec(c->lg_row, n) ||
       !resize_vec(c->lg_val, n)) {
     c->status = LU_NOMEM;
     return LU_NOMEM;
