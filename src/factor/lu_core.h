@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "factor/index_search.h"
@@ -115,8 +116,11 @@ struct LuCore {
   // The nonzeros of the basis columns, copied when lu_factor reads them through the
   // callback: column k at col_ind / col_val [col_start[k], col_start[k+1]), in the
   // callback's order.  The passes of one lu_factor call work from this copy.
-  std::vector<int> col_start, col_ind;
-  std::vector<double> col_val;
+  // The copy is written before it is read, so its arrays are not cleared when they grow.
+  std::vector<int> col_start;
+  std::unique_ptr<int[]> col_ind;
+  std::unique_ptr<double[]> col_val;
+  size_t col_room = 0;  // entries col_ind and col_val hold
   bool cols_read = false;
 
   // Scratch (m+1 each).
