@@ -261,11 +261,12 @@ bool read_columns(LuCore *c) {
       // Room for the columns still to come at the mean length so far, and an eighth more.
       const size_t so_far = static_cast<size_t>(used) + n;
       const size_t guess = so_far / static_cast<size_t>(k + 1) * static_cast<size_t>(m);
-      const size_t want = std::max({2 * c->col_room, so_far, guess + guess / 8});
-      if (want > INT_MAX) {
+      if (so_far > INT_MAX) {
         c->status = LU_NOMEM;
         return false;
       }
+      const size_t want = std::min<size_t>(
+          std::max({2 * c->col_room, so_far, guess + guess / 8}), INT_MAX);
       std::unique_ptr<int[]> ni(new (std::nothrow) int[want]);
       std::unique_ptr<double[]> nv(new (std::nothrow) double[want]);
       if (!ni || !nv) {
