@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "factor/index_search.h"
@@ -29,6 +30,24 @@ enum {
 constexpr double LU_TINY = 1e-100;
 inline double lu_nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
+// Storage of the row and column files: growing them leaves the new room uninitialised
+// (every slot is written before it is read), so that a growth costs the entries moved
+// and not a clearing of the whole new capacity.
+template <typename T> struct LuNoInitAllocator : std::allocator<T> {
+  template <typename U> struct rebind {
+    using other = LuNoInitAllocator<U>;
+  };
+  LuNoInitAllocator() = default;
+  template <typename U> LuNoInitAllocator(const LuNoInitAllocator<U> &) noexcept {}
+  template <typename U> void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args> void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T> using LuFileVec = std::vector<T, LuNoInitAllocator<T>>;
+
 struct LuCore {
   // Sizes and results.
   int m = 0;
@@ -46,14 +65,15 @@ struct LuCore {
   std::vector<double> dinv;                         // 1 / diagonal, by row
 
   // Row file.
-  std::vector<int> rstart, rcount, rcap, rind;
-  std::vector<double> rval;
+  std::vector<int> rstart, rcount, rcap;
+  LuFileVec<int> rind;
+  LuFileVec<double> rval;
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
   // Second buffer of the row file: after a factorization the rows are copied into it in
   // pivot order and the two change places.
-  std::vector<int> rind_spare;
-  std::vector<double> rval_spare;
+  LuFileVec<int> rind_spare;
+  LuFileVec<double> rval_spare;
 
   // Cross-links between the two files, kept while the basis is loaded and through the
   // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
@@ -62,8 +82,9 @@ struct LuCore {
   std::vector<int> rcross, ccross;
 
   // Column file.
-  std::vector<int> cstart, clen, ccap, cind, cactive;
-  std::vector<double> cval;
+  std::vector<int> cstart, clen, ccap, cactive;
+  LuFileVec<int> cind;
+  LuFileVec<double> cval;
   int cfile_cap = 500, cused = 0;
   std::vector<int> cnext, cprev;  // storage order, head m
 

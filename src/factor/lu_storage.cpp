@@ -18,8 +18,9 @@ namespace {
 // One file of segments: row file (count = rcount, values always) or column file
 // (count = clen, values only when the column file holds U).
 struct SegFile {
-  std::vector<int> &start, &count, &cap, &next, &prev, &ind;
-  std::vector<double> *val;
+  std::vector<int> &start, &count, &cap, &next, &prev;
+  LuFileVec<int> &ind;
+  LuFileVec<double> *val;
   int &file_cap, &used;
   int growth;
   int m;
@@ -35,7 +36,7 @@ SegFile col_file(LuCore *c, bool with_values) {
                  with_values ? &c->cval : nullptr, c->cfile_cap, c->cused, c->grow_col, c->m};
 }
 
-template <typename T> bool resize_vec(std::vector<T> &v, size_t n) {
+template <typename Vec> bool resize_vec(Vec &v, size_t n) {
   try {
     v.resize(n);
   } catch (const std::bad_alloc &) {
