@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "factor/index_search.h"
@@ -28,6 +30,24 @@ enum {
 constexpr double LU_TINY = 1e-100;
 inline double lu_nonzero(double v) { return v == 0.0 ? LU_TINY : v; }
 
+// Storage of the row and column files: growing them leaves the new room uninitialised
+// (every slot is written before it is read), so that a growth costs the entries moved
+// and not a clearing of the whole new capacity.
+template <typename T> struct LuNoInitAllocator : std::allocator<T> {
+  template <typename U> struct rebind {
+    using other = LuNoInitAllocator<U>;
+  };
+  LuNoInitAllocator() = default;
+  template <typename U> LuNoInitAllocator(const LuNoInitAllocator<U> &) noexcept {}
+  template <typename U> void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args> void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T> using LuFileVec = std::vector<T, LuNoInitAllocator<T>>;
+
 struct LuCore {
   // Sizes and results.
   int m = 0;
@@ -45,14 +65,15 @@ struct LuCore {
   std::vector<double> dinv;                         // 1 / diagonal, by row
 
   // Row file.
-  std::vector<int> rstart, rcount, rcap, rind;
-  std::vector<double> rval;
+  std::vector<int> rstart, rcount, rcap;
+  LuFileVec<int> rind;
+  LuFileVec<double> rval;
   int rfile_cap = 500, rused = 0;
   std::vector<int> rnext, rprev;  // storage order, head m
   // Second buffer of the row file: after a factorization the rows are copied into it in
   // pivot order and the two change places.
-  std::vector<int> rind_spare;
-  std::vector<double> rval_spare;
+  LuFileVec<int> rind_spare;
+  LuFileVec<double> rval_spare;
 
   // Cross-links between the two files, kept while the basis is loaded and through the
   // singleton cascades (nnz entries each): rcross[q] is the column-file slot of row-file
@@ -61,8 +82,9 @@ struct LuCore {
   std::vector<int> rcross, ccross;
 
   // Column file.
-  std::vector<int> cstart, clen, ccap, cind, cactive;
-  std::vector<double> cval;
+  std::vector<int> cstart, clen, ccap, cactive;
+  LuFileVec<int> cind;
+  LuFileVec<double> cval;
   int cfile_cap = 500, cused = 0;
   std::vector<int> cnext, cprev;  // storage order, head m
 
@@ -93,6 +115,7 @@ struct LuCore {
   std::vector<double> rmax;   // cached row maxima, -1 = unknown
   std::vector<double> pw;     // pivot-row values by column
   std::vector<int> cmark;     // 1 = in the pivot row and not yet met
+  long long active_nnz = 0;   // entries of the active rows, kept by the nucleus
 
   // Singular results.
   std::vector<int> unpiv_pos, unpiv_row;
@@ -111,6 +134,15 @@ struct LuCore {
   void *context = nullptr;
   LuColumnFn column_fn = nullptr;
   const int *header = nullptr;
+  // The nonzeros of the basis columns, copied when lu_factor reads them through the
+  // callback: column k at col_ind / col_val [col_start[k], col_start[k+1]), in the
+  // callback's order.  The passes of one lu_factor call work from this copy.
+  // The copy is written before it is read, so its arrays are not cleared when they grow.
+  std::vector<int> col_start;
+  std::unique_ptr<int[]> col_ind;
+  std::unique_ptr<double[]> col_val;
+  size_t col_room = 0;  // entries col_ind and col_val hold
+  bool cols_read = false;
 
   // Scratch (m+1 each).
   std::vector<int> iwork, heap;
@@ -150,6 +182,9 @@ void lu_list_unpivoted(LuCore *c);
 // (asked between searches), and the elimination of the whole block in a dense array,
 // which returns 1, having changed nothing, when the block cannot be set up.
 bool lu_dense_tail_ready(const LuCore *c);
+// Whether the active block's entry count (active_nnz) reaches the dense share at all:
+// the cheap test that spares the walk of lu_dense_tail_ready while the block is sparse.
+bool lu_dense_tail_possible(const LuCore *c);
 int lu_dense_tail(LuCore *c);
 double lu_stability(const LuCore *c);
 

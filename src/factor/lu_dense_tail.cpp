@@ -329,6 +329,12 @@ bool lu_dense_tail_ready(const LuCore *c) {
   return rows == d && static_cast<double>(nnz) >= need;
 }
 
+bool lu_dense_tail_possible(const LuCore *c) {
+  const int d = c->m - c->npiv;
+  if (d < kMinDense || d > kMaxDense || c->status != LU_OK) return false;
+  return static_cast<double>(c->active_nnz) >= kDenseShare * d * static_cast<double>(d);
+}
+
 int lu_dense_tail(LuCore *c) {
   const int d = c->m - c->npiv;
   DenseTail t;

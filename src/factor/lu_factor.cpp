@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "factor/lu_core.h"
 
@@ -45,7 +47,8 @@ void build_l_gather(LuCore *c) {
   const double *lv = c->lr_val.data();
   int *gs = c->lg_start.data();
   c->lg_ok = true;
-  for (int t = 0; t <= m; ++t) gs[t] = 0;
+  // Segment t counted at gs[t + 2] (as for the row-wise copy).
+  for (int t = 0; t <= m + 1; ++t) gs[t] = 0;
   for (int r = 0; r < m; ++r)
     for (int q = ls[r]; q < ls[r + 1]; ++q) {
       const int p = lp[q];
@@ -53,15 +56,13 @@ void build_l_gather(LuCore *c) {
         c->lg_ok = false;
         return;
       }
-      ++gs[m - fpos[p]];
+      ++gs[m + 1 - fpos[p]];
     }
-  for (int t = 0; t < m; ++t) gs[t + 1] += gs[t];
-  int *fill = c->iwork.data();
-  for (int t = 0; t < m; ++t) fill[t] = gs[t];
+  for (int t = 2; t <= m + 1; ++t) gs[t] += gs[t - 1];
   for (int k = m - 1; k >= 0; --k) {
     const int r = fp[k];
     for (int q = ls[r]; q < ls[r + 1]; ++q) {
-      const int at = fill[m - 1 - fpos[lp[q]]]++;
+      const int at = gs[m - fpos[lp[q]]]++;
       c->lg_row[at] = r;
       c->lg_val[at] = lv[q];
     }
@@ -118,6 +119,7 @@ int lu_factor(LuFactor *f, const int *header) {
   }
   LuCore *c = f->core;
   c->header = header;
+  c->cols_read = false;
   c->update_type = f->update_type;
   c->rnext[m] = c->rprev[m] = m;
   c->cnext[m] = c->cprev[m] = m;
@@ -168,6 +170,7 @@ int lu_factor(LuFactor *f, const int *header) {
     f->stab_target /= 2.0;
   }
   c->header = nullptr;
+  c->cols_read = false;
   if (c->status == LU_OK) {
     f->n_updates = 0;
     f->fill = 0;
@@ -193,16 +196,18 @@ void lu_factor_pass(LuCore *c) {
   for (int k = 0; k < m; ++k) {
     c->frozen_prow[k] = c->prow[k];
     c->frozen_pos_of_row[c->prow[k]] = k;
+    c->eta_of_row[k] = -1;
   }
-  for (int r = 0; r < m; ++r) c->eta_of_row[r] = -1;
   for (int e = 0; e < c->n_fact_etas; ++e) c->eta_of_row[c->eta_prow[e]] = e;
 
   // Row-wise copy of L.
   const int lcount = c->eta_start[c->n_fact_etas];
   c->lg_ok = false;
   if (lu_alloc_l_rows(c, lcount)) return;
+  // Counts go one place further up (row i at ls[i + 2]), so that after the prefix sums
+  // ls[i + 1] is the start of row i and filling moves it to the start of row i + 1.
   int *ls = c->lr_start.data();
-  for (int i = 0; i <= m; ++i) ls[i] = 0;
+  for (int i = 0; i <= m + 1; ++i) ls[i] = 0;
   const int *ei = c->eta_ind.data();
   const double *ev = c->eta_val.data();
   for (int q = 0; q < lcount; ++q) {
@@ -210,19 +215,17 @@ void lu_factor_pass(LuCore *c) {
       c->status = LU_FAILED;
       return;
     }
-    ++ls[ei[q] + 1];
+    ++ls[ei[q] + 2];
   }
-  for (int i = 0; i < m; ++i) ls[i + 1] += ls[i];
-  if (ls[0] != 0 || ls[m] != lcount) {
+  for (int i = 2; i <= m + 1; ++i) ls[i] += ls[i - 1];
+  if (ls[m + 1] != lcount) {
     c->status = LU_FAILED;
     return;
   }
-  int *fillp = c->iwork.data();
-  for (int i = 0; i < m; ++i) fillp[i] = ls[i];
   for (int e = 0; e < c->n_fact_etas; ++e) {
     int p = c->eta_prow[e];
     for (int q = c->eta_start[e]; q < c->eta_start[e + 1]; ++q) {
-      int at = fillp[ei[q]]++;
+      int at = ls[ei[q] + 1]++;
       c->lr_prow[at] = p;
       c->lr_val[at] = ev[q];
     }
@@ -233,6 +236,72 @@ void lu_factor_pass(LuCore *c) {
   // Column file of U by transposing the row file; both laid out for the solves.
   lu_build_u_files(c);
 }
+
+namespace {
+
+// Reads the basis columns through the callback, checks them (row numbers in range, no
+// row twice in a column) and copies their nonzeros to col_*.  Entries of value zero
+// are left out: they carry no information and must never become pivots.  False, with
+// status 3 on a malformed column or 2 when the copy finds no memory.
+bool read_columns(LuCore *c) {
+  const int m = c->m;
+  int *stamp = c->iwork.data();
+  for (int i = 0; i < m; ++i) stamp[i] = -1;
+  int used = 0;
+  for (int k = 0; k < m; ++k) {
+    const int *rows = nullptr;
+    const double *vals = nullptr;
+    const int n = c->column_fn(c->context, c->header[k], &rows, &vals);
+    if (n < 0 || (n > 0 && (!rows || !vals))) {
+      c->status = LU_FAILED;
+      c->bad_input = true;
+      return false;
+    }
+    if (static_cast<size_t>(used) + n > c->col_room) {
+      // Room for the columns still to come at the mean length so far, and an eighth more.
+      const size_t so_far = static_cast<size_t>(used) + n;
+      const size_t guess = so_far / static_cast<size_t>(k + 1) * static_cast<size_t>(m);
+      if (so_far > INT_MAX) {
+        c->status = LU_NOMEM;
+        return false;
+      }
+      const size_t want = std::min<size_t>(
+          std::max({2 * c->col_room, so_far, guess + guess / 8}), INT_MAX);
+      std::unique_ptr<int[]> ni(new (std::nothrow) int[want]);
+      std::unique_ptr<double[]> nv(new (std::nothrow) double[want]);
+      if (!ni || !nv) {
+        c->status = LU_NOMEM;
+        return false;
+      }
+      std::copy(c->col_ind.get(), c->col_ind.get() + used, ni.get());
+      std::copy(c->col_val.get(), c->col_val.get() + used, nv.get());
+      c->col_ind = std::move(ni);
+      c->col_val = std::move(nv);
+      c->col_room = want;
+    }
+    int *ci = c->col_ind.get();
+    double *cv = c->col_val.get();
+    c->col_start[k] = used;
+    for (int q = 0; q < n; ++q) {
+      const int i = rows[q];
+      if (i < 0 || i >= m || stamp[i] == k) {
+        c->status = LU_FAILED;
+        c->bad_input = true;
+        return false;
+      }
+      stamp[i] = k;
+      if (vals[q] != 0.0) {
+        ci[used] = i;
+        cv[used++] = vals[q];
+      }
+    }
+  }
+  c->col_start[m] = used;
+  c->cols_read = true;
+  return true;
+}
+
+}  // namespace
 
 void lu_load_basis(LuCore *c) {
   const int m = c->m;
@@ -251,38 +320,18 @@ void lu_load_basis(LuCore *c) {
     c->rcount[i] = 0;
     c->rcap[i] = 0;
   }
+  if (!c->cols_read && !read_columns(c)) return;
+  const int *bs = c->col_start.data(), *bi = c->col_ind.get();
+  const double *bv = c->col_val.get();
 
-  // First sweep: sizes, and the checks that keep the structures consistent (row
-  // numbers in range, no row twice in a column).  Entries of value zero are left out:
-  // they carry no information and must never become pivots.
-  int *stamp = c->iwork.data();
-  for (int i = 0; i < m; ++i) stamp[i] = -1;
+  // First sweep: sizes.
+  int *rcap = c->rcap.data();
   long long nnz = 0;
   for (int k = 0; k < m; ++k) {
-    const int *rows = nullptr;
-    const double *vals = nullptr;
-    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
-    if (n < 0 || (n > 0 && (!rows || !vals))) {
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
-    int nz = 0;
-    for (int q = 0; q < n; ++q) {
-      int i = rows[q];
-      if (i < 0 || i >= m || stamp[i] == k) {
-        c->status = LU_FAILED;
-        c->bad_input = true;
-        return;
-      }
-      stamp[i] = k;
-      if (vals[q] != 0.0) ++nz;
-    }
-    c->clen[k] = nz;  // remembered for the second sweep
+    const int nz = bs[k + 1] - bs[k];
     if (nz > 1) {
       nnz += nz;
-      for (int q = 0; q < n; ++q)
-        if (vals[q] != 0.0) ++c->rcap[rows[q]];
+      for (int q = bs[k]; q < bs[k + 1]; ++q) ++rcap[bi[q]];
     } else if (nz == 0) {
       c->status = LU_SINGULAR;
     }
@@ -308,69 +357,43 @@ void lu_load_basis(LuCore *c) {
   c->rused = static_cast<int>(nnz);
 
   // Second sweep: fill the row and column files and pivot the singleton columns.
+  int *rstart = c->rstart.data(), *rcount = c->rcount.data();
+  int *rind = c->rind.data(), *rcross = c->rcross.data();
+  int *cind = c->cind.data(), *ccross = c->ccross.data();
+  double *rval = c->rval.data();
+  double bmax = c->bmax;
   int cpos = 0;
   for (int k = 0; k < m; ++k) {
-    const int *rows = nullptr;
-    const double *vals = nullptr;
-    int n = c->column_fn(c->context, c->header[k], &rows, &vals);
-    if (n < 0 || (n > 0 && (!rows || !vals))) {
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
-    int nz = 0;
-    for (int q = 0; q < n; ++q) {
-      if (rows[q] < 0 || rows[q] >= m) {
-        c->status = LU_FAILED;
-        c->bad_input = true;
-        return;
-      }
-      if (vals[q] != 0.0) ++nz;
-    }
-    if (nz != c->clen[k]) {  // the callback must return the same column twice
-      c->status = LU_FAILED;
-      c->bad_input = true;
-      return;
-    }
+    const int nz = bs[k + 1] - bs[k];
     c->cstart[k] = cpos;
     if (nz > 1) {
       if (cpos + static_cast<long long>(nz) > c->cfile_cap) {
         c->status = LU_FAILED;
+        c->bmax = bmax;
         return;
       }
       c->ccap[k] = c->clen[k] = c->cactive[k] = nz;
-      for (int q = 0; q < n; ++q) {
-        double v = vals[q];
-        if (v == 0.0) continue;
-        int i = rows[q];
-        if (c->rcount[i] >= c->rcap[i]) {
-          c->status = LU_FAILED;
-          c->bad_input = true;
-          return;
-        }
-        int at = c->rstart[i] + c->rcount[i]++;
-        c->rind[at] = k;
-        c->rval[at] = v;
-        c->rcross[at] = cpos;
-        c->ccross[cpos] = at;
-        c->cind[cpos++] = i;
-        double av = std::fabs(v);
-        if (av > c->bmax) c->bmax = av;
+      for (int q = bs[k]; q < bs[k + 1]; ++q) {
+        const double v = bv[q];
+        const int i = bi[q];
+        const int at = rstart[i] + rcount[i]++;
+        rind[at] = k;
+        rval[at] = v;
+        rcross[at] = cpos;
+        ccross[cpos] = at;
+        cind[cpos++] = i;
+        const double av = std::fabs(v);
+        if (av > bmax) bmax = av;
       }
     } else {
       c->ccap[k] = c->clen[k] = c->cactive[k] = 0;
       if (nz == 1) {
-        int i = -1;
-        double v = 0.0;
-        for (int q = 0; q < n; ++q)
-          if (vals[q] != 0.0) {
-            i = rows[q];
-            v = vals[q];
-          }
+        const int i = bi[bs[k]];
+        const double v = bv[bs[k]];
         if (c->pos_of_row[i] < 0) {
           record_pivot(c, i, k, v);
-          double av = std::fabs(v);
-          if (av > c->bmax) c->bmax = av;
+          const double av = std::fabs(v);
+          if (av > bmax) bmax = av;
         } else {
           c->status = LU_SINGULAR;
           c->pos_of_col[k] = LU_MARK_SHARED_ROW;
@@ -381,6 +404,7 @@ void lu_load_basis(LuCore *c) {
       }
     }
   }
+  c->bmax = bmax;
   c->cused = cpos;
 }
 

@@ -81,18 +81,17 @@ double row_max(LuCore *c, int r) {
 
 void nucleus_init(LuCore *c) {
   const int m = c->m;
-  for (int k = 0; k <= m; ++k) {
-    int h = row_head(c, k);
-    c->rb_next[h] = c->rb_prev[h] = h;
-    c->cb_next[h] = c->cb_prev[h] = h;
-  }
-  for (int i = 0; i < m; ++i) {
-    c->rb_next[i] = c->rb_prev[i] = i;
-    c->cb_next[i] = c->cb_prev[i] = i;
-  }
+  c->active_nnz = 0;
+  int *rbn = c->rb_next.data(), *rbp = c->rb_prev.data();
+  int *cbn = c->cb_next.data(), *cbp = c->cb_prev.data();
+  for (int h = m; h <= 2 * m; ++h) rbn[h] = rbp[h] = cbn[h] = cbp[h] = h;
+  // Pivoted rows and columns stay unlinked; the others go to their buckets.
   for (int r = 0; r < m; ++r) {
     int mark = c->pos_of_row[r];
-    if (mark >= 0) continue;
+    if (mark >= 0) {
+      rbn[r] = rbp[r] = r;
+      continue;
+    }
     if (c->rcount[r] < 2 || mark == LU_MARK_SHARED_ROW || mark == LU_MARK_EMPTY ||
         mark == LU_MARK_REJECTED) {
       c->status = LU_SINGULAR;
@@ -101,12 +100,16 @@ void nucleus_init(LuCore *c) {
       c->pos_of_row[r] = LU_MARK_REJECTED;
     } else {
       lu_dl_push_front(c->rb_next.data(), c->rb_prev.data(), row_head(c, c->rcount[r]), r);
+      c->active_nnz += c->rcount[r];
     }
     c->rmax[r] = -1.0;
   }
   for (int j = 0; j < m; ++j) {
     int mark = c->pos_of_col[j];
-    if (mark >= 0) continue;
+    if (mark >= 0) {
+      cbn[j] = cbp[j] = j;
+      continue;
+    }
     if (c->cactive[j] < 2 || mark == LU_MARK_SHARED_ROW || mark == LU_MARK_EMPTY ||
         mark == LU_MARK_REJECTED) {
       c->status = LU_SINGULAR;
@@ -140,6 +143,7 @@ void nucleus_row_singletons(LuCore *c) {
     }
     lu_record_pivot(c, r, j, v);
     c->rcount[r] = 0;
+    --c->active_nnz;
     col_leave(c, j);
     const int a = c->cactive[j];
     if (a >= 2) {
@@ -162,7 +166,10 @@ void nucleus_row_singletons(LuCore *c) {
         c->eta_val[est + ecount] = c->rval[c->rstart[i] + qi] / v;
         ++ecount;
         lu_remove_row_slot(c, i, qi);
-        if (c->pos_of_row[i] == LU_MARK_ACTIVE) row_to_bucket(c, i);
+        if (c->pos_of_row[i] == LU_MARK_ACTIVE) {
+          --c->active_nnz;
+          row_to_bucket(c, i);
+        }
         c->rmax[i] = -1.0;
       }
       if (!rfound) c->status = LU_SINGULAR;
@@ -203,6 +210,7 @@ void nucleus_col_singletons(LuCore *c) {
     row_leave(c, r);
     const int st = c->rstart[r];
     int n = c->rcount[r];
+    c->active_nnz -= n;
     bool found = false;
     double value = 0.0;
     for (int s = n - 1; s >= 0; --s) {
@@ -351,6 +359,7 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
     return;
   }
   const double l = c->rval[c->rstart[i] + q] / v;
+  const int count_before = c->rcount[i];
   c->eta_ind[slot] = i;
   c->eta_val[slot] = l;
   lu_remove_row_slot(c, i, q);
@@ -406,7 +415,10 @@ void eliminate_row(LuCore *c, int i, int slot, int r, int col, double v) {
     c->cind[c->cstart[cc] + c->clen[cc]++] = i;
     ++c->cactive[cc];
   }
-  if (c->pos_of_row[i] == LU_MARK_ACTIVE) row_to_bucket(c, i);
+  if (c->pos_of_row[i] == LU_MARK_ACTIVE) {
+    c->active_nnz += c->rcount[i] - count_before;
+    row_to_bucket(c, i);
+  }
   c->rmax[i] = -1.0;
 }
 
@@ -414,6 +426,7 @@ void pivot(LuCore *c, int r, int p) {
   const int st = c->rstart[r];
   const int col = c->rind[st + p];
   const double v = c->rval[st + p];
+  c->active_nnz -= c->rcount[r];
   lu_remove_row_slot(c, r, p);
   row_leave(c, r);
   col_leave(c, col);
@@ -505,7 +518,7 @@ void pivot_candidates(LuCore *c, const std::vector<Candidate> &list) {
 // rows, so it is repeated only after the block has shrunk by a share.
 bool try_dense_tail(LuCore *c, int *next_check) {
   const int d = c->m - c->npiv;
-  if (lu_dense_tail_ready(c) && lu_dense_tail(c) == 0) return true;
+  if (lu_dense_tail_possible(c) && lu_dense_tail_ready(c) && lu_dense_tail(c) == 0) return true;
   *next_check = d - std::max(1, d / 32);
   return false;
 }

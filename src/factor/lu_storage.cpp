@@ -18,8 +18,9 @@ namespace {
 // One file of segments: row file (count = rcount, values always) or column file
 // (count = clen, values only when the column file holds U).
 struct SegFile {
-  std::vector<int> &start, &count, &cap, &next, &prev, &ind;
-  std::vector<double> *val;
+  std::vector<int> &start, &count, &cap, &next, &prev;
+  LuFileVec<int> &ind;
+  LuFileVec<double> *val;
   int &file_cap, &used;
   int growth;
   int m;
@@ -35,7 +36,7 @@ SegFile col_file(LuCore *c, bool with_values) {
                  with_values ? &c->cval : nullptr, c->cfile_cap, c->cused, c->grow_col, c->m};
 }
 
-template <typename T> bool resize_vec(std::vector<T> &v, size_t n) {
+template <typename Vec> bool resize_vec(Vec &v, size_t n) {
   try {
     v.resize(n);
   } catch (const std::bad_alloc &) {
@@ -130,6 +131,7 @@ int lu_core_alloc(LuCore *c) {
                                 &c->dfs_node, &c->dfs_pos, &c->dfs_end, &c->dfs_list})
       v->assign(n1, 0);
     c->cactive.assign(n1, 0);
+    c->col_start.assign(n1, 0);
     c->cmark.assign(n1, 0);
     for (std::vector<double> *v : {&c->dinv, &c->rmax, &c->pw}) v->assign(n1, 0.0);
     c->joint_w.assign(3 * n1, 0.0);
@@ -262,7 +264,8 @@ int lu_grow_column(LuCore *c, int col, int new_cap) {
 int lu_alloc_l_rows(LuCore *c, int entries) {
   size_t n = static_cast<size_t>(std::max(entries, 1));
   if (!resize_vec(c->lr_prow, n) || !resize_vec(c->lr_val, n) ||
-      !resize_vec(c->lg_start, static_cast<size_t>(c->m) + 1) || !resize_vec(c->lg_row, n) ||
+      !resize_vec(c->lr_start, static_cast<size_t>(c->m) + 2) ||
+      !resize_vec(c->lg_start, static_cast<size_t>(c->m) + 2) || !resize_vec(c->lg_row, n) ||
       !resize_vec(c->lg_val, n)) {
     c->status = LU_NOMEM;
     return LU_NOMEM;
@@ -291,59 +294,64 @@ int lu_build_u_files(LuCore *c) {
   const int m = c->m;
   int *len = c->clen.data();
   std::fill(len, len + m, 0);
+  // One pass over the rows in pivot order counts the entries of each column and lays
+  // out the new rows (their starts go to iwork until the copy); a pass over the
+  // columns from the last pivot position to the first lays out the columns.
+  const int *prow = c->prow.data(), *pcol = c->pcol.data();
+  int *rcap = c->rcap.data(), *rnext = c->rnext.data(), *rprev = c->rprev.data();
+  int *nstart = c->iwork.data();
   long long rtotal = 0;
-  for (int i = 0; i < m; ++i) {
-    const int *ri = c->rind.data() + c->rstart[i];
-    for (int q = 0; q < c->rcount[i]; ++q) ++len[ri[q]];
-    rtotal += segment_room(c->rcount[i]);
+  int prev = m;
+  for (int k = 0; k < m; ++k) {
+    const int r = prow[k];
+    const int n = c->rcount[r];
+    const int *ri = c->rind.data() + c->rstart[r];
+    for (int q = 0; q < n; ++q) ++len[ri[q]];
+    rcap[r] = segment_room(n);
+    rnext[prev] = r;
+    rprev[r] = prev;
+    prev = r;
+    nstart[r] = static_cast<int>(std::min<long long>(rtotal, INT_MAX));
+    rtotal += rcap[r];
   }
+  rnext[prev] = m;
+  rprev[m] = prev;
+  int *cstart = c->cstart.data(), *ccapv = c->ccap.data();
+  int *cnext = c->cnext.data(), *cprev = c->cprev.data();
   long long ctotal = 0;
-  for (int j = 0; j < m; ++j) ctotal += segment_room(len[j]);
-  const long long rcap = std::max<long long>(rtotal, c->rfile_cap);
-  const long long ccap = std::max<long long>(ctotal + ctotal / 2, c->cfile_cap);
-  if (rcap > INT_MAX || ccap > INT_MAX ||
-      (c->rind_spare.size() < static_cast<size_t>(rcap) &&
-       !resize_vec(c->rind_spare, static_cast<size_t>(rcap))) ||
-      (c->rval_spare.size() < static_cast<size_t>(rcap) &&
-       !resize_vec(c->rval_spare, static_cast<size_t>(rcap))) ||
-      (c->cind.size() < static_cast<size_t>(ccap) &&
-       !resize_vec(c->cind, static_cast<size_t>(ccap))) ||
-      (c->cval.size() < static_cast<size_t>(ccap) &&
-       !resize_vec(c->cval, static_cast<size_t>(ccap)))) {
+  prev = m;
+  for (int k = m - 1; k >= 0; --k) {
+    const int j = pcol[k];
+    cstart[j] = static_cast<int>(std::min<long long>(ctotal, INT_MAX));
+    ccapv[j] = segment_room(len[j]);
+    ctotal += ccapv[j];
+    len[j] = 0;
+    cnext[prev] = j;
+    cprev[j] = prev;
+    prev = j;
+  }
+  cnext[prev] = m;
+  cprev[m] = prev;
+  const long long rcap_all = std::max<long long>(rtotal, c->rfile_cap);
+  const long long ccap_all = std::max<long long>(ctotal + ctotal / 2, c->cfile_cap);
+  if (rcap_all > INT_MAX || ccap_all > INT_MAX ||
+      (c->rind_spare.size() < static_cast<size_t>(rcap_all) &&
+       !resize_vec(c->rind_spare, static_cast<size_t>(rcap_all))) ||
+      (c->rval_spare.size() < static_cast<size_t>(rcap_all) &&
+       !resize_vec(c->rval_spare, static_cast<size_t>(rcap_all))) ||
+      (c->cind.size() < static_cast<size_t>(ccap_all) &&
+       !resize_vec(c->cind, static_cast<size_t>(ccap_all))) ||
+      (c->cval.size() < static_cast<size_t>(ccap_all) &&
+       !resize_vec(c->cval, static_cast<size_t>(ccap_all)))) {
     c->status = LU_NOMEM;
     return LU_NOMEM;
   }
-  c->cfile_cap = static_cast<int>(ccap);
-  int run = 0, prev = m;
-  for (int k = m - 1; k >= 0; --k) {
-    const int j = c->pcol[k];
-    c->cstart[j] = run;
-    c->ccap[j] = segment_room(len[j]);
-    run += c->ccap[j];
-    len[j] = 0;
-    c->cnext[prev] = j;
-    c->cprev[j] = prev;
-    prev = j;
-  }
-  c->cnext[prev] = m;
-  c->cprev[m] = prev;
-  c->cused = run;
+  c->cfile_cap = static_cast<int>(ccap_all);
+  c->cused = static_cast<int>(ctotal);
+  const int run = static_cast<int>(rtotal);
 
-  // New row starts in pivot order; then the rows by decreasing index (which gives each
-  // column its entries by decreasing row) are copied and transposed.
-  run = 0;
-  prev = m;
-  for (int k = 0; k < m; ++k) {
-    const int r = c->prow[k];
-    c->rcap[r] = segment_room(c->rcount[r]);
-    c->rnext[prev] = r;
-    c->rprev[r] = prev;
-    prev = r;
-    c->iwork[r] = run;
-    run += c->rcap[r];
-  }
-  c->rnext[prev] = m;
-  c->rprev[m] = prev;
+  // The rows by decreasing index (which gives each column its entries by decreasing
+  // row) are copied and transposed.
   const int *cs = c->cstart.data();
   int *ci = c->cind.data();
   double *cv = c->cval.data();
