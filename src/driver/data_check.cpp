@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driver/host_level.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "nlp/loader/records.h"
 
@@ -53,6 +54,6 @@ int opt_check_data_numbers(KXmodel m, int *pnStatus) {
 int opt_column_without_value(KXmodel m) {
   if (!m->padL || !m->padU) return -1;
   for (int j = 0; j < m->nVars; ++j)
-    if (m->padL[j] >= 1e30 || m->padU[j] <= -1e30) return j;
+    if (mdl_col_without_value(m, j)) return j;
   return -1;
 }

@@ -15,7 +15,8 @@
 int opt_check_data_numbers(KXmodel model, int *pnStatus);
 
 // The first column that can take no value, or -1 when there is none: a lower bound at
-// or above +1e30 asks for x >= +infinity and an upper bound at or below -1e30 for
-// x <= -infinity.  A model with such a column has no feasible point, however its rows
-// read; the solvers would otherwise take the infinity for a value and report it.
+// or above the model's infinity (1e30 at the most) asks for x >= +infinity and an upper
+// bound at or below minus it for x <= -infinity.  A model with such a column has no
+// feasible point, however its rows read; the solvers would otherwise take the infinity
+// for a value and report it.
 int opt_column_without_value(KXmodel model);

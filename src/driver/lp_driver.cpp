@@ -16,6 +16,7 @@
 #include "driver/ipm/bridge.h"
 #include "driver/spx_checks.h"
 #include "runtime/util.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
@@ -77,7 +78,8 @@ void ext_normalise_basis(KXmodel m, LpNlpSolution *s) {
     } else if (st == KX_BASTYPE_FNUL || st == KX_BASTYPE_SBAS) {
       const bool unknown = s->nPrimalStatus == KX_STATUS_UNKNOWN ||
                            s->nPrimalStatus == KX_STATUS_UNLOADED;
-      st = (unknown || std::fabs(s->padX[j]) >= tol || m->padL[j] > -kInf || m->padU[j] < kInf)
+      st = (unknown || std::fabs(s->padX[j]) >= tol || mdl_col_lower(m, j) > -kInf ||
+                 mdl_col_upper(m, j) < kInf)
                ? KX_BASTYPE_SBAS
                : KX_BASTYPE_FNUL;
     } else if (st < KX_BASTYPE_SBAS) {

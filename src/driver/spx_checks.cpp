@@ -11,6 +11,7 @@
 #include "driver/lp_driver.h"
 #include "driver/point_check.h"
 #include "driver/spx_kept_optimum.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/row_infinity.h"
 #include "model/solution.h"
@@ -46,7 +47,7 @@ int instability_action(KXmodel m, char *text) {
 bool all_columns_boxed(KXmodel m) {
   if (!m->padL || !m->padU) return false;
   for (int j = 0; j < m->nVars; ++j)
-    if (!(m->padL[j] > -1e30) || !(m->padU[j] < 1e30)) return false;
+    if (!(mdl_col_lower(m, j) > -1e30) || !(mdl_col_upper(m, j) < 1e30)) return false;
   return true;
 }
 
@@ -84,7 +85,8 @@ bool proven_ray(KXmodel m, const std::vector<double> &d, double minFall) {
   for (int j = 0; j < n; ++j) {
     const double v = d[j];
     if (v == 0.0) continue;
-    if ((m->padL[j] > -1e30 && v < -tiny) || (m->padU[j] < 1e30 && v > tiny)) return false;
+    if ((mdl_col_lower(m, j) > -1e30 && v < -tiny) || (mdl_col_upper(m, j) < 1e30 && v > tiny))
+      return false;
     fall += m->padC[j] * v;
     terms += std::fabs(m->padC[j] * v);
     for (int k = m->paiAcols[j]; k < m->paiAcols[j] + m->panAcols[j]; ++k) {

@@ -14,6 +14,7 @@
 
 #include "driver/data_check.h"
 #include "iis/iis_work.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/row_infinity.h"
 #include "model/solution.h"
@@ -112,7 +113,7 @@ int iis_settle_unmet_member(KXmodel model, IisResult *r, const IisUnmetMember &u
   if (rowSearch && u.row >= 0 && u.col < 0) r->paiRows[r->nIisRows++] = u.row;
   if (boundSearch && u.col >= 0 && (rowSearch || u.row < 0)) {
     r->paiCols[r->nIisBnds] = u.col;
-    r->panBndTypes[r->nIisBnds++] = model->padL[u.col] >= kInf ? -1 : 1;
+    r->panBndTypes[r->nIisBnds++] = mdl_col_without_value(model, u.col) > 0 ? -1 : 1;
   }
 
   // A member is sufficient when the model without it alone is feasible.

@@ -21,6 +21,7 @@
 #include "env/env.h"
 #include "io/mps_format.h"
 #include "io/token_names.h"
+#include "model/col_infinity.h"
 #include "model/load_common.h"
 #include "model/model.h"
 #include "model/solution.h"
@@ -114,7 +115,7 @@ int check_record_statuses(KXmodel md, const int *cs, const int *rs, int m, int *
   *basic = 0;
   for (int j = 0; j < md->nVars; ++j) {
     const int c = cs[j];
-    const double l = md->padL[j], u = md->padU[j];
+    const double l = mdl_col_lower(md, j), u = mdl_col_upper(md, j);
     if (c >= 0) {
       ++*basic;
     } else if (c == KX_BASTYPE_ATLO) {
@@ -222,8 +223,8 @@ int load_procedure(KXmodel md, const int *cs, const int *rs) {
 // Default status of a column that a start-point file gives none for: nonbasic at a
 // finite bound, else free; rows without a status are basic.
 int default_column_status(KXmodel md, int j) {
-  if (md->padL[j] > -kInf) return KX_BASTYPE_ATLO;
-  if (md->padU[j] < kInf) return KX_BASTYPE_ATUP;
+  if (mdl_col_lower(md, j) > -kInf) return KX_BASTYPE_ATLO;
+  if (mdl_col_upper(md, j) < kInf) return KX_BASTYPE_ATUP;
   return KX_BASTYPE_FNUL;
 }
 

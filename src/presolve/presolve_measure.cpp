@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "env/options/lp_options.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/solution.h"
 #include "presolve/presolve_ctx.h"
@@ -25,7 +26,7 @@ void pre_measure_set(KXmodel model, const double *x, const double *sl, const dou
   const double sg = model->nObjSense == KX_MAX ? -1.0 : 1.0;
   double P = 0.0, D = 0.0;
   for (int j = 0; j < n; ++j) {
-    const double xj = x[j], l = model->padL[j], u = model->padU[j];
+    const double xj = x[j], l = mdl_col_lower(model, j), u = mdl_col_upper(model, j);
     if (classify) {
       sol->panCstatus[j] = (l > -kInf && std::fabs(xj - l) < 1e-10)   ? -1
                            : (u < kInf && std::fabs(xj - u) < 1e-10) ? -2
@@ -74,7 +75,7 @@ int pre_check_basic_solution(KXmodel model) {
   double P = 0.0, D = 0.0, dobj = model->dObjConst;
   int basic = 0;
   for (int j = 0; j < n; ++j) {
-    const double xj = sol->padX[j], l = model->padL[j], u = model->padU[j];
+    const double xj = sol->padX[j], l = mdl_col_lower(model, j), u = mdl_col_upper(model, j);
     if (l > -kInf && xj < l) P = std::fmax(P, l - xj);
     if (u < kInf && xj > u) P = std::fmax(P, xj - u);
   }
@@ -87,7 +88,7 @@ int pre_check_basic_solution(KXmodel model) {
   }
   for (int j = 0; j < n; ++j) {
     const int st = sol->panCstatus[j];
-    const double dj = sol->padDj[j], l = model->padL[j], u = model->padU[j];
+    const double dj = sol->padDj[j], l = mdl_col_lower(model, j), u = mdl_col_upper(model, j);
     const bool fl = l > -kInf, fu = u < kInf;
     const double sd = sg * dj;
     if (st >= 0) {
@@ -138,7 +139,7 @@ void pre_settle_free_statuses(KXmodel model) {
   const double tol = model->pLpOptions->dFeasTol;
   for (int j = 0; j < model->nVars; ++j) {
     if (sol->panCstatus[j] != KX_BASTYPE_FNUL) continue;
-    const double x = sol->padX[j], l = model->padL[j], u = model->padU[j];
+    const double x = sol->padX[j], l = mdl_col_lower(model, j), u = mdl_col_upper(model, j);
     const bool fl = l > -kInf, fu = u < kInf;
     if (!fl && !fu) {
       // A free column keeps the status only at zero: the split of two merged parallel

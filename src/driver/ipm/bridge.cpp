@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "env/env.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/row_infinity.h"
 #include "model/solution.h"
@@ -156,18 +157,24 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     (void)MSK_putnadouparam(task, "MSK_DPAR_CALLBACK_FREQ", f);
   }
 
+  std::vector<double> lower, upper;
   try {
     keys.assign(static_cast<size_t>(nc + nv), 0);
     real.assign(static_cast<size_t>(nv + (nv > 2 * nc ? nv : 2 * nc)), 0.0);
+    lower.assign(m->padL, m->padL + nv);
+    upper.assign(m->padU, m->padU + nv);
   } catch (...) {
     run.result = KXERR_NOT_ENOUGH_MEMORY;
     run.stopped = true;
     return;
   }
   std::vector<int> end(static_cast<size_t>(nv), 0);
+  // The layer takes 1e30 for the infinity: column bounds at or beyond the model's
+  // infinity go to it at 1e30.
+  mdl_fold_col_bounds(m, nv, lower.data(), upper.data());
   for (int j = 0; j < nv; ++j) {
     end[j] = m->paiAcols[j] + m->panAcols[j];
-    keys[j] = opt_mosek_bound_key(m->padL[j], m->padU[j]);
+    keys[j] = opt_mosek_bound_key(lower[j], upper[j]);
   }
   int *rkeys = keys.data() + nv;
   // The layer takes 1e30 for a finite bound: a row that bounds nothing goes to it as a
@@ -181,7 +188,7 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
   }
   if (!run.check(MSK_inputdata(task, nc, nv, nc, nv, m->padC, m->dObjConst, m->paiAcols,
                                end.data(), m->paiArows, m->padAcoef, rkeys, real.data(),
-                               real.data() + nc, keys.data(), m->padL, m->padU)))
+                               real.data() + nc, keys.data(), lower.data(), upper.data())))
     return;
 
   if (K) {
@@ -433,7 +440,8 @@ void solve_task(KXmodel m, MSKtask_t task, int printLevel, int presolve, Progres
     switch (keys[j]) {
       case 1: cst[j] = pos++; break;
       case 2:
-        cst[j] = (std::fabs(s->padX[j]) <= 10.0 * ft && m->padL[j] <= -kInf && m->padU[j] >= kInf)
+        cst[j] = (std::fabs(s->padX[j]) <= 10.0 * ft && mdl_col_lower(m, j) <= -kInf &&
+                    mdl_col_upper(m, j) >= kInf)
                      ? KX_BASTYPE_FNUL
                      : KX_BASTYPE_SBAS;
         break;

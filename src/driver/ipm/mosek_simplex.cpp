@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "driver/ipm/bridge.h"
 #include "driver/ipm/mosek_simplex_ops.h"
 #include "env/env.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/row_infinity.h"
 #include "runtime/mem.h"
@@ -100,16 +102,27 @@ int opt_msksim_load_data(KXmodel model, void *data, int nCons, int nVars, int ob
   t->nWorkCap = wcap;
   int *ckeys = t->paiWork, *rkeys = t->paiWork + nVars;
   double *rlo = t->padWork, *rup = t->padWork + nCons;
+  // The layer takes 1e30 for the infinity: column bounds at or beyond the model's
+  // infinity go to it at 1e30.
+  std::vector<double> lo, up;
+  try {
+    lo.assign(lower, lower + nVars);
+    up.assign(upper, upper + nVars);
+  } catch (const std::bad_alloc &) {
+    mem_free(&end);
+    return KXERR_NOT_ENOUGH_MEMORY;
+  }
+  mdl_fold_col_bounds(model, nVars, lo.data(), up.data());
   for (int j = 0; j < nVars; ++j) {
     end[j] = colBeg[j] + colLen[j];
-    ckeys[j] = opt_mosek_bound_key(lower[j], upper[j]);
+    ckeys[j] = opt_mosek_bound_key(lo[j], up[j]);
   }
   const double inf = mdl_numeric_infinity(model);
   for (int i = 0; i < nCons; ++i)
     row_bounds(rowTypes[i], rhs[i], inf, &rkeys[i], &rlo[i], &rup[i]);
   Rule rule{model};
   if (rule.go(MSK_inputdata(t->mskTask, nCons, nVars, nCons, nVars, c, objConst, colBeg, end,
-                            rowIndex, values, rkeys, rlo, rup, ckeys, lower, upper)))
+                            rowIndex, values, rkeys, rlo, rup, ckeys, lo.data(), up.data())))
     (void)rule.go(MSK_putobjsense(t->mskTask, objSense == -1 ? 2 : 1));
   mem_free(&end);
   return rule.result;
@@ -121,6 +134,7 @@ int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *
   if (!low) t->nCutoffHit = 0;
   Rule rule{model};
   const int nv = model->nVars;
+  const double inf = mdl_numeric_infinity(model);
   const int blk = std::min(n, nv);
   if (n > 2 && blk <= t->nIWorkCap && blk <= t->nWorkCap && blk > 0) {
     std::vector<double> lo(static_cast<size_t>(blk)), up(static_cast<size_t>(blk));
@@ -128,9 +142,11 @@ int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *
       const int k = std::min(blk, n - s);
       for (int q = 0; q < k; ++q) {
         const int j = cols[s + q];
-        const double other = low ? model->padU[j] : model->padL[j];
-        lo[q] = low ? vals[s + q] : other;
-        up[q] = low ? other : vals[s + q];
+        const double other = low ? mdl_col_upper(model, j) : mdl_col_lower(model, j);
+        const double v =
+            low ? mdl_lower_bound(vals[s + q], inf) : mdl_upper_bound(vals[s + q], inf);
+        lo[q] = low ? v : other;
+        up[q] = low ? other : v;
         t->paiWork[q] = opt_mosek_bound_key(lo[q], up[q]);
       }
       if (!rule.go(MSK_putboundlist(t->mskTask, 0, k, cols + s, t->paiWork, lo.data(), up.data())))
@@ -139,7 +155,7 @@ int set_bounds(KXmodel model, void *data, int n, const int *cols, const double *
     return rule.result;
   }
   for (int q = 0; q < n; ++q) {
-    const double v = vals[q];
+    const double v = low ? mdl_lower_bound(vals[q], inf) : mdl_upper_bound(vals[q], inf);
     const bool finite = low ? v > -kInf : v < kInf;
     if (!rule.go(MSK_chgbound(t->mskTask, 0, cols[q], low ? 1 : 0, finite ? 1 : 0,
                               finite ? v : (low ? -kInf : kInf))))

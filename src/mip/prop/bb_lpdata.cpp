@@ -9,6 +9,7 @@
 #include <new>
 
 #include "mip/prop/col_access.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "runtime/lmatrix_model.h"
@@ -172,6 +173,9 @@ int build(KXmodel model, int copyBounds, int withActivities, BbLpData *d, int ex
                   nullptr, nullptr, nullptr, nullptr, copyBounds ? d->lower.data() : nullptr,
                   copyBounds ? d->upper.data() : nullptr) != 0)
     return KXERR_INTERNAL_ERROR;
+  // The records take BB_INF for the infinity: bounds at or beyond the model's infinity
+  // are held there.
+  if (copyBounds) mdl_fold_col_bounds(model, d->nCols, d->lower.data(), d->upper.data());
   ensure_flag_arrays(d);
   for (int j = 0; j < d->nCols; ++j) {
     const double a = std::fabs(cost[j]);
