@@ -1,7 +1,8 @@
 // Number texts for other programs in a host whose numeric locale writes a decimal
 // comma: a parameter or model file read or written there holds the values of the same
-// file in any other host, and the companion file and the formatted-information values
-// line keep one comma-separated cell per value.
+// file in any other host, the companion file and the formatted-information values
+// line keep one comma-separated cell per value, and the file-based LP method reads the
+// numbers of its MPS file.
 #include <gtest/gtest.h>
 
 #include <locale.h>
