@@ -1,7 +1,8 @@
 // Number texts for other programs in a host whose numeric locale writes a decimal
 // comma: a parameter or model file read or written there holds the values of the same
-// file in any other host, and the companion file and the formatted-information values
-// line keep one comma-separated cell per value.
+// file in any other host, the companion file and the formatted-information values
+// line keep one comma-separated cell per value, and the file-based LP method reads the
+// numbers of its MPS file.
 #include <gtest/gtest.h>
 
 #include <locale.h>
@@ -251,6 +252,38 @@ TEST_F(CommaLocale, ModelFilesKeepTheirFractions) {
   EXPECT_EQ(got.b[1], 6.5);
   EXPECT_EQ(got.up[0], 2.75);
   EXPECT_EQ(KXdeleteModel(&text), 0);
+  EXPECT_EQ(KXdeleteModel(&m), 0);
+}
+
+// The file-based LP method reads its MPS file's numbers with a decimal point in any
+// host locale: min 1.5 x + 1.25 y with x + 2.5 y >= 4.25, 3.5 x + y >= 6.5 and
+// 0.5 <= x <= 2.75 has its optimum 911/248 at x = 48/31, y = 67/62.
+TEST_F(CommaLocale, FileLpReadsDecimalPoints) {
+  const std::string mps = dir + "/fractions.mps";
+  {
+    std::ofstream out(mps);
+    out << "NAME FRACTIONS\nROWS\n N COST\n G C1\n G C2\nCOLUMNS\n"
+           "    X COST 1.5 C1 1.0\n    X C2 3.5\n    Y COST 1.25 C1 2.5\n    Y C2 1.0\n"
+           "RHS\n    RHS C1 4.25 C2 6.5\nBOUNDS\n LO BND X 0.5\n UP BND X 2.75\nENDATA\n";
+  }
+  const std::string sol = dir + "/fractions.sol";
+  uselocale(comma);
+  KXmodel m = new_model();
+  int status = -1, rows = -1;
+  int64_t cols = -1, line = -7;
+  ASSERT_EQ(KXsolveFileLP(m, mps.c_str(), sol.c_str(), 0, 0, 0, &status, &rows, &cols, &line), 0)
+      << "line " << line;
+  EXPECT_EQ(line, -1);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(cols, 2);
+  double obj = 0.0, x[2] = {0.0, 0.0};
+  ASSERT_EQ(KXreadSolutionFileLP(sol.c_str(), 0, 0, 1, &status, &obj, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, x, nullptr),
+            0);
+  EXPECT_TRUE(status == KX_STATUS_OPTIMAL || status == KX_STATUS_BASIC_OPTIMAL) << status;
+  EXPECT_NEAR(obj, 911.0 / 248.0, 1e-9);
+  EXPECT_NEAR(x[0], 48.0 / 31.0, 1e-9);
+  EXPECT_NEAR(x[1], 67.0 / 62.0, 1e-9);
   EXPECT_EQ(KXdeleteModel(&m), 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "driver/log_relay.h"
 #include "model/model.h"
+#include "runtime/c_locale.h"
 #include "runtime/mem.h"
 #include "sprint/sprint_alloc.h"
 #include "runtime/util.h"
@@ -165,7 +166,10 @@ int sprint_field_number(const SprintLine &line, int k, double *value) {
   char buffer[SPRINT_FIELD_MAX + 1];
   sprint_field_copy(line, k, buffer);
   char *end = nullptr;
-  const double v = std::strtod(buffer, &end);
+  // The file's numbers take a '.' whatever the host's numeric locale: strtod of a
+  // decimal-comma locale stops at the point and the field reads as no number.
+  const locale_t loc = env_c_locale();
+  const double v = loc ? strtod_l(buffer, &end, loc) : std::strtod(buffer, &end);
   if (end != buffer + line.size[k] || std::isnan(v)) return -1;
   *value = v;
   return 0;
