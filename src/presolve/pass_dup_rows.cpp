@@ -25,6 +25,12 @@ int own_slack(const LpPresolveCtx *ctx, int i, double *coef) {
   return -1;
 }
 
+bool strictly_ascending(const std::vector<BbEntry> &v) {
+  for (size_t k = 1; k < v.size(); ++k)
+    if (!(v[k - 1].index < v[k].index)) return false;
+  return true;
+}
+
 struct RowInfo {
   std::vector<BbEntry> cols;  // structural entries, sorted by column
   double lo = -BB_INF, hi = BB_INF;
@@ -59,6 +65,7 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
     double sc = 0.0;
     const int s = own_slack(ctx, i, &sc);
     bool ok = true;
+    r.cols.reserve(w->rowMatrix[i].size());
     for (const BbEntry &e : w->rowMatrix[i]) {
       if (e.value == 0.0 || ctx->colCount[e.index] < 0 || e.index == s) continue;
       if (e.index >= w->nModelCols) ok = false;  // a slack that is not this row's own
@@ -68,8 +75,11 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
       r.cols.clear();
       continue;
     }
-    std::sort(r.cols.begin(), r.cols.end(),
-              [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
+    // The row-wise copy usually lists its columns in ascending order already; a list
+    // of strictly ascending columns is its own sorted order.
+    if (!strictly_ascending(r.cols))
+      std::sort(r.cols.begin(), r.cols.end(),
+                [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
   }
   std::vector<int> link;
   if (!pre_find_parallel(lists, n, &link)) return PRE_R_NONE;

@@ -62,6 +62,10 @@ bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, i
   const int count = static_cast<int>(lists.size());
   std::vector<int> begin(count + 1, 0), index;
   std::vector<double> value;
+  size_t total = 0;
+  for (int t = 0; t < count; ++t) total += lists[t]->size();
+  index.reserve(total);
+  value.reserve(total);
   for (int t = 0; t < count; ++t) {
     begin[t] = static_cast<int>(index.size());
     for (const BbEntry &e : *lists[t]) {
