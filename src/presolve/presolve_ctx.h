@@ -165,6 +165,10 @@ void pre_compact_columns(LpPresolveCtx *ctx);
 // groups as dup_find_duplicates leaves them.  False when no two lists match.
 bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
                        std::vector<int> *link);
+// As pre_find_parallel, with the lists one after another: list t holds index[k] and
+// value[k] for k from begin[t] to begin[t + 1].
+bool pre_find_parallel_flat(const std::vector<int> &begin, const std::vector<int> &index,
+                            const std::vector<double> &value, int dim, std::vector<int> *link);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 

@@ -5,15 +5,24 @@
 
 void pre_rebuild_rows(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
-  std::vector<int> len(w->nRows, 0);
+  const int m = w->nRows;
+  std::vector<int> len(m, 0);
   for (int j = 0; j < w->nCols; ++j)
     for (const BbEntry &e : w->colMatrix[j]) ++len[e.index];
-  for (int i = 0; i < w->nRows; ++i) {
-    w->rowMatrix[i].clear();
-    w->rowMatrix[i].reserve(len[i]);
+  // Each row sized to its count first, then filled in column order through a cursor.
+  std::vector<BbEntry *> at(m);
+  for (int i = 0; i < m; ++i) {
+    std::vector<BbEntry> &r = w->rowMatrix[i];
+    const size_t n = static_cast<size_t>(len[i]);
+    if (r.capacity() < n) {
+      r.clear();
+      r.reserve(n);
+    }
+    r.resize(n);
+    at[i] = r.data();
   }
   for (int j = 0; j < w->nCols; ++j)
-    for (const BbEntry &e : w->colMatrix[j]) w->rowMatrix[e.index].push_back({j, e.value});
+    for (const BbEntry &e : w->colMatrix[j]) *at[e.index]++ = BbEntry{j, e.value};
 }
 
 void pre_rebuild_cols(LpPresolveCtx *ctx) {
@@ -57,6 +66,16 @@ int pre_row_live_entries(const LpPresolveCtx *ctx, int i) {
   return n;
 }
 
+bool pre_find_parallel_flat(const std::vector<int> &begin, const std::vector<int> &index,
+                            const std::vector<double> &value, int dim, std::vector<int> *link) {
+  const int count = static_cast<int>(begin.size()) - 1;
+  if (index.empty()) return false;
+  std::vector<int> work(2 * static_cast<size_t>(dim) + 5 * static_cast<size_t>(count) + 1);
+  link->assign(count, 0);
+  const DupVectorView view{count, begin.data(), nullptr, index.data(), value.data()};
+  return dup_find_duplicates(&view, dim, work.data(), link->data(), nullptr, 1, 1e-9) > 1;
+}
+
 bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
                        std::vector<int> *link) {
   const int count = static_cast<int>(lists.size());
@@ -74,9 +93,5 @@ bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, i
     }
   }
   begin[count] = static_cast<int>(index.size());
-  if (index.empty()) return false;
-  std::vector<int> work(2 * static_cast<size_t>(dim) + 5 * static_cast<size_t>(count) + 1);
-  link->assign(count, 0);
-  const DupVectorView view{count, begin.data(), nullptr, index.data(), value.data()};
-  return dup_find_duplicates(&view, dim, work.data(), link->data(), nullptr, 1, 1e-9) > 1;
+  return pre_find_parallel_flat(begin, index, value, dim, link);
 }
