@@ -105,7 +105,7 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
   RowLists L;
   gather_rows(ctx, &L);
   std::vector<int> link;
-  if (!pre_find_parallel_flat(L.begin, L.index, L.value, n, &link)) return PRE_R_NONE;
+  if (!pre_find_parallel(L.begin, L.index, L.value, n, &link)) return PRE_R_NONE;
 
   const double tol = ctx->feasTol;
   int removed = 0;

@@ -160,14 +160,11 @@ void pre_rebuild_cols(LpPresolveCtx *ctx);
 // Drops entries of removed rows and columns and zero coefficients from the column-wise
 // matrix and sets each live column's count; the row-wise copy is left as it is.
 void pre_compact_columns(LpPresolveCtx *ctx);
-// Finds the lists among lists (entries in index order, indices below dim; an empty
-// list takes no part) that are scalar multiples of one another; link receives the
-// groups as dup_find_duplicates leaves them.  False when no two lists match.
-bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
-                       std::vector<int> *link);
-// As pre_find_parallel, with the lists one after another: list t holds index[k] and
-// value[k] for k from begin[t] to begin[t + 1].
-bool pre_find_parallel_flat(const std::vector<int> &begin, const std::vector<int> &index,
+// Finds the lists (list t holds index[k] and value[k] for k from begin[t] to
+// begin[t + 1]; entries in index order, indices below dim; an empty list takes no
+// part) that are scalar multiples of one another; link receives the groups as
+// dup_find_duplicates leaves them.  False when no two lists match.
+bool pre_find_parallel(const std::vector<int> &begin, const std::vector<int> &index,
                             const std::vector<double> &value, int dim, std::vector<int> *link);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);

@@ -66,7 +66,7 @@ int pre_row_live_entries(const LpPresolveCtx *ctx, int i) {
   return n;
 }
 
-bool pre_find_parallel_flat(const std::vector<int> &begin, const std::vector<int> &index,
+bool pre_find_parallel(const std::vector<int> &begin, const std::vector<int> &index,
                             const std::vector<double> &value, int dim, std::vector<int> *link) {
   const int count = static_cast<int>(begin.size()) - 1;
   if (index.empty()) return false;
@@ -74,24 +74,4 @@ bool pre_find_parallel_flat(const std::vector<int> &begin, const std::vector<int
   link->assign(count, 0);
   const DupVectorView view{count, begin.data(), nullptr, index.data(), value.data()};
   return dup_find_duplicates(&view, dim, work.data(), link->data(), nullptr, 1, 1e-9) > 1;
-}
-
-bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
-                       std::vector<int> *link) {
-  const int count = static_cast<int>(lists.size());
-  std::vector<int> begin(count + 1, 0), index;
-  std::vector<double> value;
-  size_t total = 0;
-  for (int t = 0; t < count; ++t) total += lists[t]->size();
-  index.reserve(total);
-  value.reserve(total);
-  for (int t = 0; t < count; ++t) {
-    begin[t] = static_cast<int>(index.size());
-    for (const BbEntry &e : *lists[t]) {
-      index.push_back(e.index);
-      value.push_back(e.value);
-    }
-  }
-  begin[count] = static_cast<int>(index.size());
-  return pre_find_parallel_flat(begin, index, value, dim, link);
 }
