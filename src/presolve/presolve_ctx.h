@@ -215,10 +215,16 @@ int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *cou
 // 0 nothing, 3 an undo push failed.
 int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts,
                        PresolveRecord *record);
+// countersCurrent: the caller knows that every live row's activity counters are as a
+// recomputation would leave them (nothing has changed since the last pass recomputed
+// them); the rows then keep them until this pass first changes something.
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                        int first, int final, int eliDone, int *rowsRewritten);
+                        int first, int final, int eliDone, int *rowsRewritten,
+                        bool countersCurrent = false);
+// boundsMoved (may be null) is set when crossed bounds were brought together, a change
+// the result code does not report.
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                          int first);
+                          int first, bool *boundsMoved = nullptr);
 int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut);
 
 // Passes of the later reductions; each reports that it reduced nothing.

@@ -61,8 +61,13 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, bool compacted,
   for (;;) {
     int changed = 0, fixed = 0, first = 1, cycles = 0;
     int r1 = 0, r2 = 0;
+    // After a cycle that changed nothing, the counters are those its core pass
+    // recomputed.
+    bool quiet = false;
     do {
-      r1 = pre_core_reductions(ctx, rec, counts, first, 0, eliDone, &out->rowsRewritten);
+      r1 = pre_core_reductions(ctx, rec, counts, first, 0, eliDone, &out->rowsRewritten, quiet);
+      bool boundsMoved = false;
+      quiet = r1 == 0;
       if (r1 == PRE_R_UNBOUNDED) {
         if (!spb) return PRE_R_UNBOUNDED;
         const int rb = implied_bound_pass(ctx);
@@ -75,7 +80,8 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, bool compacted,
       if (r1 == 2) changed = fixed = 1;
       r2 = 0;
       if (!coreOnly) {
-        r2 = column_code(ctx, pre_column_reductions(ctx, rec, counts, first));
+        r2 = column_code(ctx, pre_column_reductions(ctx, rec, counts, first, &boundsMoved));
+        quiet = quiet && r2 == 0 && !boundsMoved;
         if (r2 == PRE_R_UNBOUNDED) {
           if (!spb) return PRE_R_UNBOUNDED;
           const int rb = implied_bound_pass(ctx);
