@@ -230,8 +230,9 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut);
 // Passes of the later reductions; each reports that it reduced nothing.
 int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int row);
 int pre_row_singleton_cols_lp(LpPresolveCtx *ctx, int row, const std::vector<int> &cols);
-int pre_forcing_rows(LpPresolveCtx *ctx);
-int pre_implied_fix_cols(LpPresolveCtx *ctx);
+// countersCurrent as for pre_core_reductions.
+int pre_forcing_rows(LpPresolveCtx *ctx, bool countersCurrent = false);
+int pre_implied_fix_cols(LpPresolveCtx *ctx, bool countersCurrent = false);
 int pre_dual_bounds(LpPresolveCtx *ctx);
 int pre_dup_rows(LpPresolveCtx *ctx);
 int pre_dup_columns(LpPresolveCtx *ctx);

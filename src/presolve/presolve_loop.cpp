@@ -45,8 +45,9 @@ int column_code(const LpPresolveCtx *ctx, int r) {
   return r < 0 ? PRE_R_INFEASIBLE : r;
 }
 
-int implied_bound_pass(LpPresolveCtx *ctx) {
-  return (pre_has_basis(ctx) || ctx->keepBasis) ? pre_forcing_rows(ctx) : pre_implied_fix_cols(ctx);
+int implied_bound_pass(LpPresolveCtx *ctx, bool countersCurrent = false) {
+  return (pre_has_basis(ctx) || ctx->keepBasis) ? pre_forcing_rows(ctx, countersCurrent)
+                                                : pre_implied_fix_cols(ctx, countersCurrent);
 }
 
 // compacted: the caller's last step left both matrices compacted (a second compaction
@@ -106,7 +107,7 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, bool compacted,
       }
     }
     int rb = 0;
-    if (!coreOnly && spb) rb = implied_bound_pass(ctx);
+    if (!coreOnly && spb) rb = implied_bound_pass(ctx, quiet);
     if (rb == PRE_R_NOMEM) return PRE_R_NOMEM;
     // The reductions that follow a forcing row may find an unbounded column: that
     // verdict is passed on as it is (turning it into infeasibility would claim the
