@@ -165,7 +165,7 @@ void pre_compact_columns(LpPresolveCtx *ctx);
 // part) that are scalar multiples of one another; link receives the groups as
 // dup_find_duplicates leaves them.  False when no two lists match.
 bool pre_find_parallel(const std::vector<int> &begin, const std::vector<int> &index,
-                            const std::vector<double> &value, int dim, std::vector<int> *link);
+                       const std::vector<double> &value, int dim, std::vector<int> *link);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 
