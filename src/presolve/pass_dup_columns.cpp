@@ -88,20 +88,35 @@ int pre_dup_columns(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   if (pre_has_basis(ctx) || w->nRows == 0) return PRE_R_NONE;
   const int n = w->nModelCols, m = w->nRows;
-  std::vector<std::vector<BbEntry>> cols(n);
-  std::vector<const std::vector<BbEntry> *> lists(n);
   const auto byIndex = [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; };
+  // The live entries of every mergeable column sorted by row, one column after another.
+  std::vector<int> begin(static_cast<size_t>(n) + 1, 0), index;
+  std::vector<double> value;
+  size_t total = 0, longest = 0;
   for (int j = 0; j < n; ++j) {
-    lists[j] = &cols[j];
-    if (!mergeable(ctx, j)) continue;
-    cols[j].reserve(w->colMatrix[j].size());
-    for (const BbEntry &e : w->colMatrix[j])
-      if (e.value != 0.0 && pre_row_live(ctx, e.index)) cols[j].push_back(e);
-    if (!std::is_sorted(cols[j].begin(), cols[j].end(), byIndex))
-      std::sort(cols[j].begin(), cols[j].end(), byIndex);
+    total += w->colMatrix[j].size();
+    longest = std::max(longest, w->colMatrix[j].size());
   }
+  index.reserve(total);
+  value.reserve(total);
+  std::vector<BbEntry> col;
+  col.reserve(longest);
+  for (int j = 0; j < n; ++j) {
+    begin[j] = static_cast<int>(index.size());
+    if (!mergeable(ctx, j)) continue;
+    col.clear();
+    for (const BbEntry &e : w->colMatrix[j])
+      if (e.value != 0.0 && pre_row_live(ctx, e.index)) col.push_back(e);
+    if (!std::is_sorted(col.begin(), col.end(), byIndex))
+      std::sort(col.begin(), col.end(), byIndex);
+    for (const BbEntry &e : col) {
+      index.push_back(e.index);
+      value.push_back(e.value);
+    }
+  }
+  begin[n] = static_cast<int>(index.size());
   std::vector<int> link;
-  if (!pre_find_parallel(lists, m, &link)) return PRE_R_NONE;
+  if (!pre_find_parallel(begin, index, value, m, &link)) return PRE_R_NONE;
 
   int merged = 0, reduced = 0;
   std::vector<int> group, order;

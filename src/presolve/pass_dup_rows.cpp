@@ -25,23 +25,75 @@ int own_slack(const LpPresolveCtx *ctx, int i, double *coef) {
   return -1;
 }
 
-struct RowInfo {
-  std::vector<BbEntry> cols;  // structural entries, sorted by column
-  double lo = -BB_INF, hi = BB_INF;
+bool strictly_ascending(const std::vector<BbEntry> &v) {
+  for (size_t k = 1; k < v.size(); ++k)
+    if (!(v[k - 1].index < v[k].index)) return false;
+  return true;
+}
+
+// The structural entries of every candidate row, sorted by column, one after another
+// (row i at begin[i] .. begin[i + 1]; an empty stretch for a row that takes no part),
+// and the interval of each candidate's structural activity.
+struct RowLists {
+  std::vector<int> begin, index;
+  std::vector<double> value, lo, hi;
+  int size(int i) const { return begin[i + 1] - begin[i]; }
 };
 
-// Interval of the structural activity of row i.
-bool row_interval(const LpPresolveCtx *ctx, int i, int slackCol, double slackCoef, RowInfo *r) {
+// Interval [*lo, *hi] of the structural activity of row i.
+bool row_interval(const LpPresolveCtx *ctx, int i, int slackCol, double slackCoef, double *lo,
+                  double *hi) {
   const BbLpData *w = ctx->work;
   const double b = ctx->rhs[i];
   const char t = prop_row_type(w, i);
-  if (t == 'L') r->hi = b;
-  else if (t == 'G') r->lo = b;
-  else if (t == 'E' && slackCol < 0) r->lo = r->hi = b;
-  else if (t == 'E' && slackCoef > 0.0) r->hi = b;  // a x + s = b, s >= 0
-  else if (t == 'E') r->lo = b;                     // a x - s = b
+  if (t == 'L') *hi = b;
+  else if (t == 'G') *lo = b;
+  else if (t == 'E' && slackCol < 0) *lo = *hi = b;
+  else if (t == 'E' && slackCoef > 0.0) *hi = b;  // a x + s = b, s >= 0
+  else if (t == 'E') *lo = b;                     // a x - s = b
   else return false;
   return true;
+}
+
+void gather_rows(const LpPresolveCtx *ctx, RowLists *L) {
+  const BbLpData *w = ctx->work;
+  const int m = w->nRows;
+  size_t total = 0, longest = 0;
+  for (int i = 0; i < m; ++i) {
+    total += w->rowMatrix[i].size();
+    longest = std::max(longest, w->rowMatrix[i].size());
+  }
+  L->begin.assign(static_cast<size_t>(m) + 1, 0);
+  L->lo.assign(m, -BB_INF);
+  L->hi.assign(m, BB_INF);
+  L->index.reserve(total);
+  L->value.reserve(total);
+  std::vector<BbEntry> cols;
+  cols.reserve(longest);
+  for (int i = 0; i < m; ++i) {
+    L->begin[i] = static_cast<int>(L->index.size());
+    if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
+    double sc = 0.0;
+    const int s = own_slack(ctx, i, &sc);
+    bool ok = true;
+    cols.clear();
+    for (const BbEntry &e : w->rowMatrix[i]) {
+      if (e.value == 0.0 || ctx->colCount[e.index] < 0 || e.index == s) continue;
+      if (e.index >= w->nModelCols) ok = false;  // a slack that is not this row's own
+      cols.push_back(e);
+    }
+    if (!ok || cols.empty() || !row_interval(ctx, i, s, sc, &L->lo[i], &L->hi[i])) continue;
+    // The row-wise copy usually lists its columns in ascending order already; a list
+    // of strictly ascending columns is its own sorted order.
+    if (!strictly_ascending(cols))
+      std::sort(cols.begin(), cols.end(),
+                [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
+    for (const BbEntry &e : cols) {
+      L->index.push_back(e.index);
+      L->value.push_back(e.value);
+    }
+  }
+  L->begin[m] = static_cast<int>(L->index.size());
 }
 
 }  // namespace
@@ -50,29 +102,10 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
   BbLpData *w = ctx->work;
   if (pre_has_basis(ctx) || w->nRows < 2) return PRE_R_NONE;
   const int m = w->nRows, n = w->nCols;
-  std::vector<RowInfo> info(m);
-  std::vector<const std::vector<BbEntry> *> lists(m);
-  for (int i = 0; i < m; ++i) {
-    lists[i] = &info[i].cols;
-    if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
-    RowInfo &r = info[i];
-    double sc = 0.0;
-    const int s = own_slack(ctx, i, &sc);
-    bool ok = true;
-    for (const BbEntry &e : w->rowMatrix[i]) {
-      if (e.value == 0.0 || ctx->colCount[e.index] < 0 || e.index == s) continue;
-      if (e.index >= w->nModelCols) ok = false;  // a slack that is not this row's own
-      r.cols.push_back(e);
-    }
-    if (!ok || r.cols.empty() || !row_interval(ctx, i, s, sc, &r)) {
-      r.cols.clear();
-      continue;
-    }
-    std::sort(r.cols.begin(), r.cols.end(),
-              [](const BbEntry &a, const BbEntry &b) { return a.index < b.index; });
-  }
+  RowLists L;
+  gather_rows(ctx, &L);
   std::vector<int> link;
-  if (!pre_find_parallel(lists, n, &link)) return PRE_R_NONE;
+  if (!pre_find_parallel(L.begin, L.index, L.value, n, &link)) return PRE_R_NONE;
 
   const double tol = ctx->feasTol;
   int removed = 0;
@@ -88,27 +121,29 @@ int pre_dup_rows(LpPresolveCtx *ctx) {
     for (size_t t = 1; t < group.size(); ++t) {
       const int r1 = group[0], r2 = group[t];
       if (!pre_row_live(ctx, r1) || !pre_row_live(ctx, r2)) continue;
-      const RowInfo &a = info[r1], &b = info[r2];
-      if (a.cols.size() != b.cols.size()) continue;
-      const double rho = b.cols[0].value / a.cols[0].value;
+      const int size = L.size(r1);
+      if (size != L.size(r2)) continue;
+      const int *aIndex = &L.index[L.begin[r1]], *bIndex = &L.index[L.begin[r2]];
+      const double *aValue = &L.value[L.begin[r1]], *bValue = &L.value[L.begin[r2]];
+      const double rho = bValue[0] / aValue[0];
       bool parallel = std::isfinite(rho) && rho != 0.0;
-      for (size_t q = 0; parallel && q < a.cols.size(); ++q)
-        parallel = a.cols[q].index == b.cols[q].index &&
-                   std::fabs(b.cols[q].value - rho * a.cols[q].value) <=
-                       1e-12 * (1.0 + std::fabs(b.cols[q].value));
+      for (int q = 0; parallel && q < size; ++q)
+        parallel = aIndex[q] == bIndex[q] &&
+                   std::fabs(bValue[q] - rho * aValue[q]) <= 1e-12 * (1.0 + std::fabs(bValue[q]));
       if (!parallel) continue;
+      const double aLo = L.lo[r1], aHi = L.hi[r1], bLo = L.lo[r2], bHi = L.hi[r2];
       // r2's interval in units of a_1 x.
-      double lo2 = b.lo <= -BB_INF ? -BB_INF : b.lo / rho, hi2 = b.hi >= BB_INF ? BB_INF : b.hi / rho;
+      double lo2 = bLo <= -BB_INF ? -BB_INF : bLo / rho, hi2 = bHi >= BB_INF ? BB_INF : bHi / rho;
       if (rho < 0.0) {
-        lo2 = b.hi >= BB_INF ? -BB_INF : b.hi / rho;
-        hi2 = b.lo <= -BB_INF ? BB_INF : b.lo / rho;
+        lo2 = bHi >= BB_INF ? -BB_INF : bHi / rho;
+        hi2 = bLo <= -BB_INF ? BB_INF : bLo / rho;
       }
-      const double scale = 1.0 + std::fabs(a.lo > -BB_INF ? a.lo : 0.0) + std::fabs(a.hi < BB_INF ? a.hi : 0.0);
+      const double scale = 1.0 + std::fabs(aLo > -BB_INF ? aLo : 0.0) + std::fabs(aHi < BB_INF ? aHi : 0.0);
       const double eps = 1e-12 * scale;
-      if (std::max(a.lo, lo2) > std::min(a.hi, hi2) + tol * scale) return PRE_R_INFEASIBLE;
+      if (std::max(aLo, lo2) > std::min(aHi, hi2) + tol * scale) return PRE_R_INFEASIBLE;
       int drop = -1;
-      if (lo2 <= a.lo + eps && hi2 >= a.hi - eps) drop = r2;       // r2 is the looser
-      else if (a.lo <= lo2 + eps && a.hi >= hi2 - eps) drop = r1;  // r1 is the looser
+      if (lo2 <= aLo + eps && hi2 >= aHi - eps) drop = r2;       // r2 is the looser
+      else if (aLo <= lo2 + eps && aHi >= hi2 - eps) drop = r1;  // r1 is the looser
       if (drop < 0) continue;
       if (!pre_remove_row_lp(drop, ctx, ctx->record, &ctx->counts, 1)) return PRE_R_NOMEM;
       ++removed;

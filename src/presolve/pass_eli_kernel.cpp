@@ -520,7 +520,6 @@ void pre_eli_substitute(LpPresolveCtx *ctx, EliWork *wk, int p, int j, const Eli
 
 void pre_eli_merge(LpPresolveCtx *ctx) {
   // Column-wise to row-wise and back: both copies list ascending indices.
-  pre_compact_columns(ctx);
-  pre_rebuild_rows(ctx);
+  pre_compact_matrices(ctx);
   pre_rebuild_cols(ctx);
 }

@@ -98,7 +98,7 @@ int pre_substitute_col_singleton(LpPresolveCtx *ctx, PresolveRecord *record,
 }
 
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                          int first) {
+                          int first, bool *boundsMoved) {
   BbLpData *w = ctx->work;
   const double tol = ctx->feasTol, z = w->coefTol, sigma = w->objSign;
   int changed = 0, substituted = 0;
@@ -111,6 +111,7 @@ int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCo
       lb = ub = 0.5 * (oldL + oldU);
       prop_ub_changed(w, j, oldU, ub);
       prop_lb_changed(w, j, oldL, lb);
+      if (boundsMoved) *boundsMoved = true;
     }
     if (ctx->colCount[j] == 0 && eligible(ctx, j)) {
       const double c = ctx->cost[j], L = lb, U = ub;

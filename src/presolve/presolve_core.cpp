@@ -120,7 +120,8 @@ double pre_row_term_size(const LpPresolveCtx *ctx, int i) {
 }
 
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                        int first, int final, int eliDone, int *rowsRewritten) {
+                        int first, int final, int eliDone, int *rowsRewritten,
+                        bool countersCurrent) {
   BbLpData *w = ctx->work;
   int changed = 0, fixed = 0;
   std::vector<int> singletons, pattern;
@@ -132,7 +133,10 @@ int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCoun
       if (lr == 1) changed = 1;
     }
     if (!pre_row_live(ctx, i) || (w->rowFlags[i] & BB_ROW_NONLINEAR)) continue;
-    prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
+    // Every change this pass makes is reported in changed or fixed: until the first
+    // one, current counters would be recomputed to the same values.
+    if (!countersCurrent || changed || fixed)
+      prop_activity_reset_row(w, i, ctx->rhs.data(), ctx->colCount);
     RowAction act = test_row(ctx, i, ctx->feasTol);
     if (act == INFEASIBLE) {
       // The residuals hold the rounding of the terms taken into the right-hand side

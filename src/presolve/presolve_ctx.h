@@ -160,11 +160,12 @@ void pre_rebuild_cols(LpPresolveCtx *ctx);
 // Drops entries of removed rows and columns and zero coefficients from the column-wise
 // matrix and sets each live column's count; the row-wise copy is left as it is.
 void pre_compact_columns(LpPresolveCtx *ctx);
-// Finds the lists among lists (entries in index order, indices below dim; an empty
-// list takes no part) that are scalar multiples of one another; link receives the
-// groups as dup_find_duplicates leaves them.  False when no two lists match.
-bool pre_find_parallel(const std::vector<const std::vector<BbEntry> *> &lists, int dim,
-                       std::vector<int> *link);
+// Finds the lists (list t holds index[k] and value[k] for k from begin[t] to
+// begin[t + 1]; entries in index order, indices below dim; an empty list takes no
+// part) that are scalar multiples of one another; link receives the groups as
+// dup_find_duplicates leaves them.  False when no two lists match.
+bool pre_find_parallel(const std::vector<int> &begin, const std::vector<int> &index,
+                       const std::vector<double> &value, int dim, std::vector<int> *link);
 // Live entries of row i (live column, nonzero coefficient).
 int pre_row_live_entries(const LpPresolveCtx *ctx, int i);
 
@@ -214,17 +215,24 @@ int pre_end_pass(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *cou
 // 0 nothing, 3 an undo push failed.
 int pre_nonlinear_pass(LpPresolveCtx *ctx, KXmodel model, PresolveCounts *counts,
                        PresolveRecord *record);
+// countersCurrent: the caller knows that every live row's activity counters are as a
+// recomputation would leave them (nothing has changed since the last pass recomputed
+// them); the rows then keep them until this pass first changes something.
 int pre_core_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                        int first, int final, int eliDone, int *rowsRewritten);
+                        int first, int final, int eliDone, int *rowsRewritten,
+                        bool countersCurrent = false);
+// boundsMoved (may be null) is set when crossed bounds were brought together, a change
+// the result code does not report.
 int pre_column_reductions(LpPresolveCtx *ctx, PresolveRecord *record, PresolveCounts *counts,
-                          int first);
+                          int first, bool *boundsMoved = nullptr);
 int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut);
 
 // Passes of the later reductions; each reports that it reduced nothing.
 int pre_doubleton_eq_lp(LpPresolveCtx *ctx, int row);
 int pre_row_singleton_cols_lp(LpPresolveCtx *ctx, int row, const std::vector<int> &cols);
-int pre_forcing_rows(LpPresolveCtx *ctx);
-int pre_implied_fix_cols(LpPresolveCtx *ctx);
+// countersCurrent as for pre_core_reductions.
+int pre_forcing_rows(LpPresolveCtx *ctx, bool countersCurrent = false);
+int pre_implied_fix_cols(LpPresolveCtx *ctx, bool countersCurrent = false);
 int pre_dual_bounds(LpPresolveCtx *ctx);
 int pre_dup_rows(LpPresolveCtx *ctx);
 int pre_dup_columns(LpPresolveCtx *ctx);

@@ -86,7 +86,7 @@ int follow_fixed_columns(LpPresolveCtx *ctx, std::vector<int> *fixed, std::vecto
   return 0;
 }
 
-int forcing_pass(LpPresolveCtx *ctx, bool followRows) {
+int forcing_pass(LpPresolveCtx *ctx, bool followRows, bool countersCurrent) {
   BbLpData *w = ctx->work;
   PresolveRecord *rec = ctx->record;
   const double z = std::fmax(1e-10, w->coefTol);
@@ -96,7 +96,8 @@ int forcing_pass(LpPresolveCtx *ctx, bool followRows) {
   int changed = 0;
   for (int r = 0; r < w->nRows; ++r) {
     if (!pre_row_live(ctx, r) || (w->rowFlags[r] & BB_ROW_NONLINEAR)) continue;
-    prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
+    // Each forcing row taken sets changed before the next row is looked at.
+    if (!countersCurrent || changed) prop_activity_reset_row(w, r, ctx->rhs.data(), ctx->colCount);
     int marker = 0;
     if (!forcing_row(ctx, r, z, &marker, &f)) continue;
     const int k = static_cast<int>(f.cols.size());
@@ -127,5 +128,9 @@ int forcing_pass(LpPresolveCtx *ctx, bool followRows) {
 
 }  // namespace
 
-int pre_forcing_rows(LpPresolveCtx *ctx) { return forcing_pass(ctx, true); }
-int pre_implied_fix_cols(LpPresolveCtx *ctx) { return forcing_pass(ctx, false); }
+int pre_forcing_rows(LpPresolveCtx *ctx, bool countersCurrent) {
+  return forcing_pass(ctx, true, countersCurrent);
+}
+int pre_implied_fix_cols(LpPresolveCtx *ctx, bool countersCurrent) {
+  return forcing_pass(ctx, false, countersCurrent);
+}

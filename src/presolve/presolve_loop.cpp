@@ -45,22 +45,30 @@ int column_code(const LpPresolveCtx *ctx, int r) {
   return r < 0 ? PRE_R_INFEASIBLE : r;
 }
 
-int implied_bound_pass(LpPresolveCtx *ctx) {
-  return (pre_has_basis(ctx) || ctx->keepBasis) ? pre_forcing_rows(ctx) : pre_implied_fix_cols(ctx);
+int implied_bound_pass(LpPresolveCtx *ctx, bool countersCurrent = false) {
+  return (pre_has_basis(ctx) || ctx->keepBasis) ? pre_forcing_rows(ctx, countersCurrent)
+                                                : pre_implied_fix_cols(ctx, countersCurrent);
 }
 
-int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) {
+// compacted: the caller's last step left both matrices compacted (a second compaction
+// would change nothing).
+int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, bool compacted, GroupOut *out) {
   PresolveRecord *rec = ctx->record;
   PresolveCounts *counts = &ctx->counts;
   const bool spb = (ctx->level & PRE_PASS_SPB) != 0;
   *out = GroupOut();
-  pre_compact_matrices(ctx);
+  if (!compacted) pre_compact_matrices(ctx);
   bool anyIteration = false;
   for (;;) {
     int changed = 0, fixed = 0, first = 1, cycles = 0;
     int r1 = 0, r2 = 0;
+    // After a cycle that changed nothing, the counters are those its core pass
+    // recomputed.
+    bool quiet = false;
     do {
-      r1 = pre_core_reductions(ctx, rec, counts, first, 0, eliDone, &out->rowsRewritten);
+      r1 = pre_core_reductions(ctx, rec, counts, first, 0, eliDone, &out->rowsRewritten, quiet);
+      bool boundsMoved = false;
+      quiet = r1 == 0;
       if (r1 == PRE_R_UNBOUNDED) {
         if (!spb) return PRE_R_UNBOUNDED;
         const int rb = implied_bound_pass(ctx);
@@ -73,7 +81,8 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) 
       if (r1 == 2) changed = fixed = 1;
       r2 = 0;
       if (!coreOnly) {
-        r2 = column_code(ctx, pre_column_reductions(ctx, rec, counts, first));
+        r2 = column_code(ctx, pre_column_reductions(ctx, rec, counts, first, &boundsMoved));
+        quiet = quiet && r2 == 0 && !boundsMoved;
         if (r2 == PRE_R_UNBOUNDED) {
           if (!spb) return PRE_R_UNBOUNDED;
           const int rb = implied_bound_pass(ctx);
@@ -98,7 +107,7 @@ int simple_passes(LpPresolveCtx *ctx, int eliDone, int coreOnly, GroupOut *out) 
       }
     }
     int rb = 0;
-    if (!coreOnly && spb) rb = implied_bound_pass(ctx);
+    if (!coreOnly && spb) rb = implied_bound_pass(ctx, quiet);
     if (rb == PRE_R_NOMEM) return PRE_R_NOMEM;
     // The reductions that follow a forcing row may find an unbounded column: that
     // verdict is passed on as it is (turning it into infeasibility would claim the
@@ -151,20 +160,24 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
   }
 
   GroupOut g;
-  auto run_group = [&](int coreOnly) -> int {
-    const int r = simple_passes(ctx, eliDone, coreOnly, &g);
+  auto run_group = [&](int coreOnly, bool compacted) -> int {
+    const int r = simple_passes(ctx, eliDone, coreOnly, compacted, &g);
     if (r > 2 || r < 0) return r;
     if (g.rowsRewritten && drpCount > drpLimit) drpLimit = drpCount;
     if (g.changed) *changedOut = 1;
     return g.stop;
   };
   if (level & PRE_PASS_SP1) {
-    const int r = run_group(0);
+    const int r = run_group(0, true);
     if (r) return r;
     if (g.changed) anything = 1;
   }
   for (;;) {
     bool cycleChanged = false;
+    // Whether the pass that changed the model this cycle left the matrices compacted:
+    // the duplicate-row and duplicate-column passes and the eliminations end with a
+    // compaction, the simple group ends with one once it changed something.
+    bool compacted = false;
     if (level & PRE_PASS_SDB) {
       const int r = pre_dual_bounds(ctx);
       if (r < 0 || r == PRE_R_NOMEM) return r;
@@ -181,6 +194,7 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
       if (r == PRE_R_NOMEM) return r;
       if (r) {
         cycleChanged = true;
+        compacted = true;
         const int st = pre_log_pass(ctx, "drp", PRE_PASS_DRP, 1);
         if (st) return st;
       }
@@ -191,6 +205,7 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
       if (r) {
         cycleChanged = true;
         pre_compact_matrices(ctx);
+        compacted = true;
         const int st = pre_log_pass(ctx, "dcp", PRE_PASS_DCP, 1);
         if (st) return st;
       }
@@ -200,13 +215,14 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
       if (!eliDone) {
         eliDone = 1;
         if (level & PRE_PASS_SP1) {
-          const int r = run_group(1);
+          const int r = run_group(1, false);
           if (r) return r;
           groupActed = g.changed != 0;
         }
       }
       if (groupActed) {
         cycleChanged = true;
+        compacted = true;
       } else {
         int infeasible = 0;
         int r = pre_eliminate(ctx, eliFirstMode, 0, fill, &infeasible);
@@ -219,6 +235,7 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
         if (r) {
           if (drpCount > drpLimit) drpLimit = drpCount;
           cycleChanged = true;
+          compacted = true;
           const int st = pre_log_pass(ctx, "eli", PRE_PASS_ELI, 1);
           if (st) return st;
         }
@@ -245,9 +262,9 @@ int pre_pass_loop(LpPresolveCtx *ctx, int level, int elimFill, int *changedOut) 
     *changedOut = 1;
     anything = 1;
     if (level & PRE_PASS_SP1) {
-      const int r = run_group(0);
+      const int r = run_group(0, compacted);
       if (r) return r;
-    } else {
+    } else if (!compacted) {
       pre_compact_matrices(ctx);
     }
   }
