@@ -147,6 +147,11 @@ void node_merge_branch(int existing, int newNode, BnbContext *ctx, int merge);
 // at its depth, without bin entries or basis).  The new node's index in *created; 0, or
 // -1 when the pool cannot grow.
 int node_insert_settled_change(BnbContext *ctx, int nodeIndex, const BnbChange &chg, int *created);
+// When node's own change (in force on the working model) moves the same f64 bound or
+// matrix coefficient as chg, the stronger of the two new values goes into the node's
+// own change and is applied, and *merged is 1; a record above the node would take the
+// node's value as the one to restore.  Otherwise *merged is 0 and nothing changes.
+int node_merge_own_change(BnbContext *ctx, int node, const BnbChange &chg, int *merged);
 int node_split_deferred(int node, BnbContext *ctx);
 // Appends node to the first selected-node list; a node that does not fit goes to the
 // open-node heap.  0 or 2001.

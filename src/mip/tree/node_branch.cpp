@@ -1,6 +1,7 @@
 // Column branching: the down and up children of a node split on an integer column
 // (one child for a fixed column), the implication nodes put above a child, the
-// insertion of a node between a node and its parent, and the split of a deferred node.
+// insertion of a node between a node and its parent (or the merge of a change into the
+// node's own), and the split of a deferred node.
 #include <algorithm>
 #include <cmath>
 
@@ -99,6 +100,35 @@ int node_insert_settled_change(BnbContext *ctx, int nodeIndex, const BnbChange &
   node_merge_branch(nodeIndex, c, ctx, 0);
   *created = c;
   return 0;
+}
+
+int node_merge_own_change(BnbContext *ctx, int node, const BnbChange &chg, int *merged) {
+  *merged = 0;
+  BnbNodePool *pool = &ctx->node_pool;
+  BnbNode *nd = node_ptr(pool, node);
+  // A node without a parent has its change out of force: there is nothing to merge into.
+  if (!nd || nd->parent < 0) return 0;
+  BnbChange &own = nd->chg;
+  if (own.kind != chg.kind || own.index != chg.index) return 0;
+  const double held = chg_f32(own.new_), value = chg_f32(chg.new_);
+  bool stronger = false;
+  switch (chg.kind) {
+    case CHG_F64_UB: stronger = value < held; break;
+    case CHG_F64_LB: stronger = value > held; break;
+    case CHG_COEF_UP:
+    case CHG_COEF_DOWN: {
+      const int r = own.aux >= 0 ? own.aux : -1 - own.aux, q = chg.aux >= 0 ? chg.aux : -1 - chg.aux;
+      if (r != q) return 0;
+      stronger = chg.kind == CHG_COEF_UP ? value > held : value < held;
+      break;
+    }
+    default: return 0;
+  }
+  *merged = 1;
+  if (stronger) own.new_ = chg.new_;
+  // Applied without saving: the record keeps the value from before its own change.
+  int inf = 0;
+  return node_apply_changes(node, ctx, 1, 0, 0, &inf);
 }
 
 void node_merge_branch(int existing, int newNode, BnbContext *ctx, int merge) {

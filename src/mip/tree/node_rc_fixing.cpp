@@ -83,17 +83,11 @@ int record_f64_bound(BnbContext *ctx, int j, bool upper, double value, int node)
   chg.index = j;
   chg.old = chg_bits(static_cast<float>(upper ? w->padU[j] : w->padL[j]));
   chg.new_ = chg_bits(static_cast<float>(value));
-  // When the node's own change already bounds this column the same way, the model's
-  // bound is the node's and not its parent's: a record above the node would restore
-  // it on the way up and leave it in force outside the subtree.  The tighter bound
-  // goes into the node's own change instead.
-  BnbChange &own = ctx->node_pool.nodes[node].chg;
-  if (own.index == j && own.kind == chg.kind) {
-    const double held = chg_f32(own.new_);
-    if (upper ? value < held : value > held) own.new_ = chg.new_;
-    int inf = 0;
-    return node_apply_changes(node, ctx, 1, 0, 0, &inf);
-  }
+  // When the node's own change already bounds this column the same way, the tighter
+  // bound goes into it.
+  int merged = 0;
+  const int err = node_merge_own_change(ctx, node, chg, &merged);
+  if (err || merged) return err;
   return insert_record(ctx, node, chg, nullptr);
 }
 

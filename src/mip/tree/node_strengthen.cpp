@@ -37,20 +37,27 @@ double fix_factor(const BnbContext *ctx, double q, double cap) {
 
 bool at_root(const BnbContext *ctx, int node) { return node < 0 || node == ctx->root_node; }
 
-// A change node of kind over column j above node, applied to the working model.
+// A change node of kind over column j above node, applied to the working model; when
+// the node's own change already moves the same bound or coefficient, the stronger
+// value goes into it instead (the model holds the node's value, which a record above
+// it would restore on the way up).
 int record_change(BnbContext *ctx, int node, unsigned char kind, int index, int oldv, int newv, int aux) {
   BnbNodePool *pool = &ctx->node_pool;
+  BnbChange chg = BnbChange();
+  chg.kind = kind;
+  chg.index = index;
+  chg.old = oldv;
+  chg.new_ = newv;
+  chg.aux = aux;
+  int merged = 0;
+  const int err = node_merge_own_change(ctx, node, chg, &merged);
+  if (err || merged) return err;
   int t = -1;
   if (node_pool_alloc(pool, &t) != 0) return KXERR_NOT_ENOUGH_MEMORY;
   node_init(pool, t, -1, pool->nodes[node].depth);
   BnbNode *nd = &pool->nodes[t];
   nd->flags = NODE_SETTLED;
-  nd->chg = BnbChange();
-  nd->chg.kind = kind;
-  nd->chg.index = index;
-  nd->chg.old = oldv;
-  nd->chg.new_ = newv;
-  nd->chg.aux = aux;
+  nd->chg = chg;
   node_merge_branch(node, t, ctx, 0);
   ctx->last_node = t;
   int inf = 0;
