@@ -211,22 +211,30 @@ int copy_linear_edits(KXmodel dst, KXmodel src) {
   }
   if (!src->paiAcols || !src->panAcols || !dst->paiAcols || !dst->panAcols) return 0;
   std::vector<char> nonlinear;
+  std::vector<double> mine(static_cast<size_t>(rows), 0.0);
+  std::vector<int> touched;
   for (int j = 0; j < src->nVars; ++j) {
     const int beg = src->paiAcols[j], len = src->panAcols[j];
     nonlinear.assign(static_cast<size_t>(len), 0);
     if (src->paiNLPcols && src->panNLPcols && src->paiNLPpos)
       for (int q = src->paiNLPcols[j]; q < src->paiNLPcols[j] + src->panNLPcols[j]; ++q)
         if (src->paiNLPpos[q] >= 0 && src->paiNLPpos[q] < len) nonlinear[src->paiNLPpos[q]] = 1;
-    for (int k = 0; k < len; ++k) {
+    // The copy's column, scattered by row; an edit may move the column, so the rows
+    // are kept to clear the scatter afterwards.
+    touched.clear();
+    for (int t = dst->paiAcols[j]; t < dst->paiAcols[j] + dst->panAcols[j]; ++t)
+      if (dst->paiArows[t] >= 0 && dst->paiArows[t] < rows) {
+        mine[dst->paiArows[t]] = dst->padAcoef[t];
+        touched.push_back(dst->paiArows[t]);
+      }
+    int rc = 0;
+    for (int k = 0; k < len && !rc; ++k) {
       const int r = src->paiArows[beg + k];
-      if (nonlinear[k] || r >= rows) continue;
-      double mine = 0.0;
-      for (int t = dst->paiAcols[j]; t < dst->paiAcols[j] + dst->panAcols[j]; ++t)
-        if (dst->paiArows[t] == r) mine = dst->padAcoef[t];
-      if (mine == src->padAcoef[beg + k]) continue;
-      const int rc = KXmodifyAj(dst, j, 1, &r, &src->padAcoef[beg + k]);
-      if (rc) return rc;
+      if (nonlinear[k] || r < 0 || r >= rows || mine[r] == src->padAcoef[beg + k]) continue;
+      rc = KXmodifyAj(dst, j, 1, &r, &src->padAcoef[beg + k]);
     }
+    for (int r : touched) mine[r] = 0.0;
+    if (rc) return rc;
   }
   return 0;
 }
