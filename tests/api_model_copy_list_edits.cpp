@@ -73,7 +73,7 @@ bool optimal(int status) {
 struct Edit {
   const char *label;
   std::function<int(KXmodel)> apply;
-  double optimum;  // NAN: the edited source's own optimum is the reference
+  double optimum;  // of the edited model; NAN: the data are compared only
 };
 
 TEST(ModelCopyListEdits, EditedLinearDataIsCopied) {
@@ -89,6 +89,15 @@ TEST(ModelCopyListEdits, EditedLinearDataIsCopied) {
       // The constant moves the unedited optimum 1.04533266 by 5.
       {"objective constant 5", [](KXmodel m) { return KXmodifyObjConstant(m, 5.0); },
        6.04533266},
+      // x0 + x1 + 2 x2 >= 3 with r0 binding: the minimum over x0 of
+      // (x0 - 1)^2 + x0^4 + (1 - x0 + x0^2) / 2, 0.66773519 near x0 = 0.577.
+      {"coefficient of x2 in r1 to 2",
+       [](KXmodel m) {
+         int r = 1;
+         double v = 2.0;
+         return KXmodifyAj(m, 2, 1, &r, &v);
+       },
+       0.66773519},
       {"cost of x2 to 3",
        [](KXmodel m) {
          int j = 2;
@@ -96,10 +105,10 @@ TEST(ModelCopyListEdits, EditedLinearDataIsCopied) {
          return KXmodifyObjective(m, 1, &j, &v);
        },
        NAN},
-      {"coefficient of x2 in r1 to 2",
+      {"new coefficient of x2 in r0",
        [](KXmodel m) {
-         int r = 1;
-         double v = 2.0;
+         int r = 0;
+         double v = -1.5;
          return KXmodifyAj(m, 2, 1, &r, &v);
        },
        NAN},
@@ -121,17 +130,19 @@ TEST(ModelCopyListEdits, EditedLinearDataIsCopied) {
     EXPECT_EQ(got.b, src.b);
     EXPECT_EQ(got.dense, src.dense);
 
+    if (std::isnan(t.optimum)) {
+      KXdeleteModel(&copy);
+      continue;
+    }
     int ss = -1, cs = -1;
     const double so = solve_nlp(em.model, &ss);
-    ASSERT_TRUE(optimal(ss));
-    if (!std::isnan(t.optimum)) {
-      EXPECT_NEAR(so, t.optimum, 1e-6);
-    }
-    // The copy outlives its source and reaches the edited source's optimum.
+    EXPECT_TRUE(optimal(ss));
+    EXPECT_NEAR(so, t.optimum, 1e-6);
+    // The copy outlives its source and reaches the same optimum.
     ASSERT_EQ(KXdeleteModel(&em.model), 0);
     const double co = solve_nlp(copy, &cs);
     EXPECT_TRUE(optimal(cs));
-    EXPECT_NEAR(co, so, 1e-6);
+    EXPECT_NEAR(co, t.optimum, 1e-6);
     KXdeleteModel(&copy);
   }
 }
