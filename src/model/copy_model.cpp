@@ -188,6 +188,57 @@ int add_rows_beyond_lists(KXmodel dst, KXmodel src, int nListRows) {
                           vals.data(), cols.data(), src->padB + nListRows);
 }
 
+// The right-hand sides, costs, objective constant and linear coefficients that the
+// host edited after the lists were loaded live in the model's data only: loading the
+// lists into the copy gives the values the lists were loaded with, so the source's
+// current values are written over them.  Nonlinear positions keep the copy's values.
+int copy_linear_edits(KXmodel dst, KXmodel src) {
+  const int rows = std::min(dst->nCons, src->nCons);
+  for (int i = 0; i < rows; ++i)
+    if (dst->padB[i] != src->padB[i]) {
+      const int rc = KXmodifyRHS(dst, 1, &i, &src->padB[i]);
+      if (rc) return rc;
+    }
+  if (dst->nVars != src->nVars) return 0;
+  for (int j = 0; j < src->nVars; ++j)
+    if (dst->padC[j] != src->padC[j]) {
+      const int rc = KXmodifyObjective(dst, 1, &j, &src->padC[j]);
+      if (rc) return rc;
+    }
+  if (dst->dObjConst != src->dObjConst) {
+    const int rc = KXmodifyObjConstant(dst, src->dObjConst);
+    if (rc) return rc;
+  }
+  if (!src->paiAcols || !src->panAcols || !dst->paiAcols || !dst->panAcols) return 0;
+  std::vector<char> nonlinear;
+  std::vector<double> mine(static_cast<size_t>(rows), 0.0);
+  std::vector<int> touched;
+  for (int j = 0; j < src->nVars; ++j) {
+    const int beg = src->paiAcols[j], len = src->panAcols[j];
+    nonlinear.assign(static_cast<size_t>(len), 0);
+    if (src->paiNLPcols && src->panNLPcols && src->paiNLPpos)
+      for (int q = src->paiNLPcols[j]; q < src->paiNLPcols[j] + src->panNLPcols[j]; ++q)
+        if (src->paiNLPpos[q] >= 0 && src->paiNLPpos[q] < len) nonlinear[src->paiNLPpos[q]] = 1;
+    // The copy's column, scattered by row; an edit may move the column, so the rows
+    // are kept to clear the scatter afterwards.
+    touched.clear();
+    for (int t = dst->paiAcols[j]; t < dst->paiAcols[j] + dst->panAcols[j]; ++t)
+      if (dst->paiArows[t] >= 0 && dst->paiArows[t] < rows) {
+        mine[dst->paiArows[t]] = dst->padAcoef[t];
+        touched.push_back(dst->paiArows[t]);
+      }
+    int rc = 0;
+    for (int k = 0; k < len && !rc; ++k) {
+      const int r = src->paiArows[beg + k];
+      if (nonlinear[k] || r < 0 || r >= rows || mine[r] == src->padAcoef[beg + k]) continue;
+      rc = KXmodifyAj(dst, j, 1, &r, &src->padAcoef[beg + k]);
+    }
+    for (int r : touched) mine[r] = 0.0;
+    if (rc) return rc;
+  }
+  return 0;
+}
+
 // A source built from instruction lists is copied by loading its lists into the copy:
 // the objective's code and the rows' code joined into one array.
 int fill_instruct(KXmodel dst, KXmodel src) {
@@ -226,6 +277,7 @@ int fill_instruct(KXmodel dst, KXmodel src) {
   // which the type edits change, are the ones that the source's solves use.
   if (!rc && vars->nCount == src->nVars && types_differ(src, vars))
     rc = KXloadVarType(dst, src->pachVarTypes);
+  if (!rc) rc = copy_linear_edits(dst, src);
   if (!rc) rc = add_rows_beyond_lists(dst, src, dst->nCons);
   // Quadratic terms and cones loaded beside the lists are not part of them.
   if (!rc) rc = load_quadratic(dst, src, nullptr, nullptr);
