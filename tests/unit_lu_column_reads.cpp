@@ -37,19 +37,6 @@ struct CountingColumns {
   }
 };
 
-double worst_residual(LuFactor *f, const ColumnPool &pool, const std::vector<int> &header) {
-  double worst = 0.0;
-  for (int r = 0; r < pool.m; ++r) {
-    std::vector<double> e(pool.m, 0.0), x;
-    e[r] = 1.0;
-    EXPECT_EQ(lutest::ftran_sparse(f, e, &x), LU_OK);
-    worst = std::max(worst, lutest::ftran_residual(pool, header, x, e));
-    EXPECT_EQ(lutest::btran_sparse(f, e, &x), LU_OK);
-    worst = std::max(worst, lutest::btran_residual(pool, header, x, e));
-  }
-  return worst;
-}
-
 TEST(LuColumnReads, EachColumnIsReadOncePerCallAndAfreshOnTheNext) {
   const struct {
     int m;
@@ -70,14 +57,14 @@ TEST(LuColumnReads, EachColumnIsReadOncePerCallAndAfreshOnTheNext) {
     ASSERT_EQ(lu_factor(f, header.data()), LU_OK) << "m " << k.m;
     EXPECT_EQ(f->n_passes_last, 7) << "m " << k.m;
     EXPECT_EQ(cols.calls, k.m) << "m " << k.m;
-    EXPECT_LT(worst_residual(f, pool, header), 1e-10) << "m " << k.m;
+    EXPECT_LT(lutest::worst_unit_residual(f, pool, header), 1e-10) << "m " << k.m;
     // Between calls the columns may change: the next call reads them again.
     for (int q = 0; q < static_cast<int>(pool.rows.size()); ++q)
       for (double &v : pool.vals[q]) v *= q % 2 ? 2.0 : -0.5;
     cols.calls = 0;
     ASSERT_EQ(lu_factor(f, header.data()), LU_OK) << "m " << k.m;
     EXPECT_EQ(cols.calls, k.m) << "m " << k.m;
-    EXPECT_LT(worst_residual(f, pool, header), 1e-10) << "m " << k.m;
+    EXPECT_LT(lutest::worst_unit_residual(f, pool, header), 1e-10) << "m " << k.m;
     lu_free(&f);
   }
 }
@@ -114,7 +101,7 @@ TEST(LuColumnReads, OneSlotForEveryUnitColumnGivesTheSameFactor) {
       ASSERT_EQ(lutest::btran_sparse(b, e, &xb), LU_OK);
       EXPECT_EQ(xa, xb) << "btran of e_" << r << ", passes " << passes;
     }
-    EXPECT_LT(worst_residual(b, pool, header), 1e-10);
+    EXPECT_LT(lutest::worst_unit_residual(b, pool, header), 1e-10);
     lu_free(&a);
     lu_free(&b);
   }

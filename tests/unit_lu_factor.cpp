@@ -29,19 +29,7 @@ struct Fixture {
       header.push_back(pool.add_dense(col));
     }
   }
-  double worst_residual() {
-    const int m = pool.m;
-    double worst = 0.0;
-    for (int r = 0; r < m; ++r) {
-      std::vector<double> e(m, 0.0), x;
-      e[r] = 1.0;
-      EXPECT_EQ(lutest::ftran_sparse(f, e, &x), LU_OK);
-      worst = std::max(worst, lutest::ftran_residual(pool, header, x, e));
-      EXPECT_EQ(lutest::btran_sparse(f, e, &x), LU_OK);
-      worst = std::max(worst, lutest::btran_residual(pool, header, x, e));
-    }
-    return worst;
-  }
+  double worst_residual() { return lutest::worst_unit_residual(f, pool, header); }
   void expect_rejected_pairs_unpivoted() {
     const LuCore *c = f->core;
     int n = -1;

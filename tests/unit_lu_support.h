@@ -213,4 +213,19 @@ inline int random_column(ColumnPool *p, std::mt19937 &rng, int nnz) {
   return p->add(r, v);
 }
 
+// The largest residual of FTRAN and BTRAN over every unit vector, for the basis the
+// header names; a solve that fails gives infinity.
+inline double worst_unit_residual(LuFactor *f, const ColumnPool &pool, const std::vector<int> &header) {
+  double worst = 0.0;
+  for (int r = 0; r < pool.m; ++r) {
+    std::vector<double> e(pool.m, 0.0), x;
+    e[r] = 1.0;
+    if (ftran_sparse(f, e, &x) != LU_OK) return HUGE_VAL;
+    worst = std::max(worst, ftran_residual(pool, header, x, e));
+    if (btran_sparse(f, e, &x) != LU_OK) return HUGE_VAL;
+    worst = std::max(worst, btran_residual(pool, header, x, e));
+  }
+  return worst;
+}
+
 }  // namespace lutest

@@ -282,18 +282,7 @@ struct SlackBasis {
     header[r] = col;
     return lu_update(f, r);
   }
-  double residual() {
-    double worst = 0.0;
-    for (int r = 0; r < pool.m; ++r) {
-      std::vector<double> e(pool.m, 0.0), x;
-      e[r] = 1.0;
-      EXPECT_EQ(lutest::ftran_sparse(f, e, &x), LU_OK);
-      worst = std::max(worst, lutest::ftran_residual(pool, header, x, e));
-      EXPECT_EQ(lutest::btran_sparse(f, e, &x), LU_OK);
-      worst = std::max(worst, lutest::btran_residual(pool, header, x, e));
-    }
-    return worst;
-  }
+  double residual() { return lutest::worst_unit_residual(f, pool, header); }
 };
 
 TEST(LuUpdate, SpikeEndingAtTheReplacedPositionChangesOnlyTheDiagonal) {
