@@ -42,24 +42,8 @@ struct SwitchTree {
   }
   // A node under parent holding one change.
   int child(int parent, unsigned char kind, int index, int oldv, int newv, bool settled) {
-    int k = -1;
-    EXPECT_EQ(node_pool_alloc(&c.node_pool, &k), 0);
-    node_init(&c.node_pool, k, parent, c.node_pool.nodes[parent].depth + 1);
-    BnbNode &n = c.node_pool.nodes[k];
-    n.chg = BnbChange();
-    n.chg.kind = kind;
-    n.chg.index = index;
-    n.chg.old = oldv;
-    n.chg.new_ = newv;
-    if (settled) n.flags |= NODE_SETTLED;
-    BnbNode &p = c.node_pool.nodes[parent];
-    if (!(p.flags & NODE_CHILD1)) {
-      p.child1 = k;
-      p.flags |= NODE_CHILD1;
-    } else {
-      p.child2 = k;
-      p.flags |= NODE_CHILD2;
-    }
+    const int k = miptest::add_child(&c.node_pool, parent, kind, index, oldv, newv);
+    if (settled) c.node_pool.nodes[k].flags |= NODE_SETTLED;
     return k;
   }
 };
