@@ -298,6 +298,7 @@ int epilogue(Loop &L) {
     else if (ctx->bnb_status == 0 && ctx->use_cutoff > 0) bb = std::max(bb, s * ctx->cutoff_value);
     ctx->best_bound = std::min({bb, ctx->bound_cap, ctx->gap_drop_bound});
   }
+  trees_finish(L);
   return L.result;
 }
 

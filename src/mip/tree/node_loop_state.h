@@ -19,6 +19,10 @@ enum Flow { kNext, kLeave, kEpilogue };
 // root basis and the branch count at the last tree switch.
 struct TreeArrays {
   std::vector<double> bounds;
+  // The set-up bounds of the activity data (lower, then upper) as the loop found them:
+  // the tree switch moves each tree's root bounds through them, and the working model
+  // is put back from them once the search ends.
+  std::vector<double> setupBounds;
   std::vector<int> basis;  // column statuses, then row statuses
   int basisRows = -1;      // rows plus pool cuts when the basis was read; -1 none
   int branchMark = 0;
@@ -74,6 +78,8 @@ Flow evaluate_node(Loop &L);
 int trees_start(Loop &L);
 // The tree switch: 1 the search goes on, 0 it has ended.
 int trees_switch(Loop &L);
+// The set-up bounds of the activity data back as the loop found them.
+void trees_finish(Loop &L);
 // 1 when the current tree's heap and both selected-node lists are empty.
 bool current_tree_empty(BnbContext *ctx);
 // The saved root basis loaded at a tree's root (rows added since the start basic):

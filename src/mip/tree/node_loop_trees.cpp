@@ -38,6 +38,12 @@ int trees_start(Loop &L) {
     std::copy(w->padU, w->padU + n, T.bounds.begin() + n);
     std::copy(w->padL, w->padL + n, T.bounds.begin() + 2 * n);
     std::copy(w->padU, w->padU + n, T.bounds.begin() + 3 * n);
+    const BbLpData &lp = ctx->lpdata;
+    T.setupBounds.clear();
+    if (lp.lower.size() >= static_cast<size_t>(n) && lp.upper.size() >= static_cast<size_t>(n)) {
+      T.setupBounds.assign(lp.lower.begin(), lp.lower.begin() + n);
+      T.setupBounds.insert(T.setupBounds.end(), lp.upper.begin(), lp.upper.begin() + n);
+    }
     T.basisRows = -1;
     if (!ctx->no_basis_store) {
       const int rows = mdl_lp_row_count(w);
@@ -61,6 +67,16 @@ int trees_switch(Loop &L) {
   if (goOn && ctx->tree_roots && ctx->cur_tree >= 0 && ctx->cur_tree < ctx->tree_count)
     ctx->root_node = ctx->tree_roots[ctx->cur_tree];
   return goOn;
+}
+
+void trees_finish(Loop &L) {
+  TreeArrays &T = L.trees;
+  BbLpData &lp = L.ctx->lpdata;
+  const size_t n = T.setupBounds.size() / 2;
+  if (n == 0 || lp.lower.size() < n || lp.upper.size() < n) return;
+  std::copy(T.setupBounds.begin(), T.setupBounds.begin() + static_cast<std::ptrdiff_t>(n), lp.lower.begin());
+  std::copy(T.setupBounds.begin() + static_cast<std::ptrdiff_t>(n), T.setupBounds.end(), lp.upper.begin());
+  T.setupBounds.clear();
 }
 
 int trees_root_basis(Loop &L) {
