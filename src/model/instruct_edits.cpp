@@ -207,6 +207,40 @@ int mdl_inst_add_columns(KXmodel m, int nOld, int n, const char *types, const in
   return 0;
 }
 
+bool mdl_inst_takes_terms(KXmodel m) {
+  return mdl_inst_follows_bounds(m) && !m->nInstructLoading &&
+         !(m->pLpOptions && m->pLpOptions->nDualSolveMode);
+}
+
+int mdl_inst_linear_terms(KXmodel m, bool objective, int n, const int *funcs, const int *cols,
+                          const double *delta) {
+  if (n < 1 || !mdl_inst_takes_terms(m)) return 0;
+  InstructionList *il = m->pInstructList;
+  CodeBlock *b = objective ? il->pObjectives : il->pRows;
+  const int nVars = il->pVars->nCount;
+  if (!b || b->nFuncs < 1 || !il->pNumbers) return 0;
+  auto wanted = [&](int k) {
+    return delta[k] != 0.0 && funcs[k] >= 0 && funcs[k] < b->nFuncs && cols[k] >= 0 &&
+           cols[k] < nVars;
+  };
+  std::vector<long long> extra(static_cast<size_t>(b->nFuncs), 0);
+  long long t = 0;
+  for (int k = 0; k < n; ++k)
+    if (wanted(k)) {
+      extra[funcs[k]] += kTermWords;
+      ++t;
+    }
+  if (t == 0) return 0;
+  if (make_room(b, extra)) return KXERR_NOT_ENOUGH_MEMORY;
+  for (int k = 0; k < n; ++k) {
+    if (!wanted(k)) continue;
+    int q = 0;
+    if (add_number(il->pNumbers, delta[k], &q)) return KXERR_NOT_ENOUGH_MEMORY;
+    append_term(b, funcs[k], q, cols[k]);
+  }
+  return 0;
+}
+
 void mdl_inst_protect_columns(KXmodel m, std::vector<int> &map, int *marked) {
   if (!mdl_inst_follows_edits(m)) return;
   const int n = static_cast<int>(map.size());

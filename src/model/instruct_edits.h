@@ -26,6 +26,17 @@ int mdl_inst_add_columns(KXmodel model, int nOld, int n, const char *types, cons
                          const int *lengths, const double *values, const int *rows,
                          const double *costs, const double *lower, const double *upper);
 
+// True when changed linear coefficients go to the lists (mdl_inst_linear_terms).
+bool mdl_inst_takes_terms(KXmodel model);
+// Changed linear coefficients of functions that the lists hold: for each k, the term
+// delta[k] x_cols[k] goes to the end of function funcs[k] (objective block when
+// objective is set, row block otherwise); zero deltas add nothing.  Not while a
+// branch-and-bound, local nonlinear, dual or multistart solve works on the model, nor
+// while the model's data are reloaded from the lists: those edits are not the host's.
+// 0 or 2001.
+int mdl_inst_linear_terms(KXmodel model, bool objective, int n, const int *funcs, const int *cols,
+                          const double *delta);
+
 // Unmarks (map entry -1) the columns that a deletion must keep: those that occur
 // nonlinearly, and those that the code names in a vector or least-squares operand,
 // which cannot be rewritten.  The map is renumbered and *marked counted again.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/edit_steps.h"
 #include "model/instruct_edits.h"
@@ -328,6 +329,21 @@ static int modify_objective(KXmodel m, int n, const int *cols, const double *val
   if (n < 0 || (n > 0 && (!cols || !vals))) return KXERR_ILLEGAL_NULL_POINTER;
   for (int k = 0; k < n; ++k)
     if (cols[k] < 0 || cols[k] >= m->nVars) return KXERR_INDEX_OUT_OF_RANGE;
+  // A list-built objective evaluates its own code: changed costs go there as terms,
+  // first, so that a failure leaves the costs as they were.  The cost of a column that
+  // is nonlinear in the objective is not its coefficient (the local solvers keep
+  // gradients there) and stays out of the code.
+  if (n > 0 && mdl_inst_takes_terms(m)) {
+    std::vector<double> delta(static_cast<size_t>(n), 0.0), cost(m->padC, m->padC + m->nVars);
+    const std::vector<int> objective(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k) {
+      const int j = cols[k];
+      if (!(m->paiNLPobjPos && m->paiNLPobjPos[j] > 0)) delta[k] = vals[k] - cost[j];
+      cost[j] = vals[k];
+    }
+    if (int lrc = mdl_inst_linear_terms(m, true, n, objective.data(), cols, delta.data()))
+      return lrc;
+  }
   for (int k = 0; k < n; ++k) m->padC[cols[k]] = vals[k];
   m->nLoadState = KX_STATUS_LOADED;
   if (n != 0) mdl_drop_presolve(m);

@@ -8,6 +8,7 @@
 
 #include "model/column_space.h"
 #include "model/edit_steps.h"
+#include "model/instruct_edits.h"
 #include "model/load_common.h"
 #include "model/solution.h"
 #include "model/solver_memory.h"
@@ -43,6 +44,14 @@ void closing_steps(KXmodel m) {
   mdl_drop_presolve(m);
 }
 
+// True when position p of column j is a nonlinear entry.
+bool nonlinear_entry(const KXmodel m, int j, int p) {
+  if (!m->panNLPcols || !m->paiNLPcols || !m->paiNLPpos) return false;
+  for (int q = m->paiNLPcols[j]; q < m->paiNLPcols[j] + m->panNLPcols[j]; ++q)
+    if (m->paiNLPpos[q] == p) return true;
+  return false;
+}
+
 int modify_aj(KXmodel m, int j, int n, const int *rows, const double *vals) {
   if (!m || !rows || n < 0) return KXERR_ILLEGAL_NULL_POINTER;
   int rc = check_column_rows(m, j, n, rows);
@@ -58,6 +67,20 @@ int modify_aj(KXmodel m, int j, int n, const int *rows, const double *vals) {
     std::vector<int> want(static_cast<size_t>(m->nVars), 0);
     want[j] = static_cast<int>(fresh.size());
     if ((rc = mdl_reserve_column_space(m, want.data())) != 0) return rc;
+  }
+  // The rows of a list-built model evaluate their own code: changed linear
+  // coefficients go there as terms.  A nonlinear entry holds no coefficient (the local
+  // solvers keep derivatives there) and stays out of the code.
+  if (n > 0 && mdl_inst_takes_terms(m)) {
+    std::vector<double> delta(static_cast<size_t>(n), 0.0);
+    const std::vector<int> column(static_cast<size_t>(n), j);
+    for (int k = 0; k < n; ++k) {
+      const int p = find_row(m, j, rows[k]);
+      if (p >= 0 && nonlinear_entry(m, j, p)) continue;
+      delta[k] = (vals ? vals[k] : 0.0) - (p >= 0 ? m->padAcoef[m->paiAcols[j] + p] : 0.0);
+    }
+    if ((rc = mdl_inst_linear_terms(m, false, n, rows, column.data(), delta.data())) != 0)
+      return rc;
   }
   // Every check and allocation has passed: the column changes from here on.
   for (int k = 0; k < n; ++k) {
@@ -125,6 +148,19 @@ int delete_aj(KXmodel m, int j, int n, const int *rows) {
     }
   }
   if (!removed) return 0;
+  if (mdl_inst_takes_terms(m)) {
+    std::vector<int> lrows, lcols;
+    std::vector<double> delta;
+    for (int t = 0; t < len; ++t)
+      if (gone[t] && !nonlinear_entry(m, j, t)) {
+        lrows.push_back(m->paiArows[beg + t]);
+        lcols.push_back(j);
+        delta.push_back(-m->padAcoef[beg + t]);
+      }
+    if ((rc = mdl_inst_linear_terms(m, false, static_cast<int>(delta.size()), lrows.data(),
+                                    lcols.data(), delta.data())) != 0)
+      return rc;
+  }
   const bool nlp = m->panNLPcols && m->paiNLPcols && m->paiNLPpos && m->panNLPcols[j] > 0;
   // Rows of removed nonlinear entries lose one nonlinear entry each (read before the
   // column moves down).

@@ -106,8 +106,12 @@ int reload_body(KXmodel m) {
     const int s = il->objVarStarts.pData[j];
     il->objCosts.pData[j] = il->objVarStarts.pData[j + 1] > s ? il->objPartCoef.pData[s] : 0.0;
   }
+  // The data follow the code here, not the other way round.
+  const int loading = m->nInstructLoading;
+  m->nInstructLoading = 1;
   (void)KXmodifyObjConstant(m, c);
   if (n > 0) (void)KXmodifyObjective(m, n, columns.data(), il->objCosts.pData);
+  m->nInstructLoading = loading;
 
   if (il->nObjNlOcc == 0 && m->nNLPobj == 0) return 0;
   if (inl_alloc_work(&il->nlpObjCols, std::max(il->nObjNlOcc, 1))) return KXERR_NOT_ENOUGH_MEMORY;
