@@ -271,4 +271,25 @@ inline int load_log_line(KXmodel m) {
                         &objBeg, &objLen, nullptr, nullptr, &lo, &hi);
 }
 
+// min (x0 - 1)^2 + (x1 - 2)^2 + x2
+//  r0: x0^2 + x1 - 2 <= 0
+//  r1: x0 + x1 + x2 - 3 >= 0
+// x0, x1 in [-5, 5], x2 in [0, 5].  r0 keeps the objective's centre (1, 2, 0) out of
+// reach, so r0 binds at the optimum.
+inline int load_two_row_nlp(KXmodel m) {
+  const double num[] = {1, 2, 3};
+  int code[] = {EP_PUSH_VAR, 0, EP_PUSH_NUM, 0, EP_MINUS, EP_PUSH_VAR, 0, EP_PUSH_NUM, 0,
+                EP_MINUS, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_PUSH_NUM, 1, EP_MINUS, EP_PUSH_VAR, 1,
+                EP_PUSH_NUM, 1, EP_MINUS, EP_MULTIPLY, EP_PLUS, EP_PUSH_VAR, 2, EP_PLUS,
+                EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_PLUS,
+                EP_PUSH_NUM, 1, EP_MINUS,
+                EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS, EP_PUSH_VAR, 2, EP_PLUS, EP_PUSH_NUM, 2,
+                EP_MINUS};
+  const int n = static_cast<int>(sizeof(code) / sizeof(code[0]));
+  int ob[1] = {0}, ol[1] = {26}, cb[2] = {26, 37}, cl[2] = {11, n - 37}, sn[1] = {KX_MIN};
+  double lo[3] = {-5, -5, 0}, up[3] = {5, 5, 5};
+  return KXloadInstruct(m, 2, 1, 3, 3, sn, const_cast<char *>("LG"), const_cast<char *>("CCC"),
+                        code, n, nullptr, num, nullptr, ob, ol, cb, cl, lo, up);
+}
+
 }  // namespace kxinst
