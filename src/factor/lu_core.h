@@ -139,9 +139,8 @@ struct LuCore {
   // callback's order.  The passes of one lu_factor call work from this copy.
   // The copy is written before it is read, so its arrays are not cleared when they grow.
   std::vector<int> col_start;
-  std::unique_ptr<int[]> col_ind;
-  std::unique_ptr<double[]> col_val;
-  size_t col_room = 0;  // entries col_ind and col_val hold
+  LuFileVec<int> col_ind;
+  LuFileVec<double> col_val;
   bool cols_read = false;
 
   // Scratch (m+1 each).

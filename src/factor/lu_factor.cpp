@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -257,7 +256,7 @@ bool read_columns(LuCore *c) {
       c->bad_input = true;
       return false;
     }
-    if (static_cast<size_t>(used) + n > c->col_room) {
+    if (static_cast<size_t>(used) + n > c->col_ind.size()) {
       // Room for the columns still to come at the mean length so far, and an eighth more.
       const size_t so_far = static_cast<size_t>(used) + n;
       const size_t guess = so_far / static_cast<size_t>(k + 1) * static_cast<size_t>(m);
@@ -266,21 +265,17 @@ bool read_columns(LuCore *c) {
         return false;
       }
       const size_t want = std::min<size_t>(
-          std::max({2 * c->col_room, so_far, guess + guess / 8}), INT_MAX);
-      std::unique_ptr<int[]> ni(new (std::nothrow) int[want]);
-      std::unique_ptr<double[]> nv(new (std::nothrow) double[want]);
-      if (!ni || !nv) {
+          std::max({2 * c->col_ind.size(), so_far, guess + guess / 8}), INT_MAX);
+      try {
+        c->col_ind.resize(want);
+        c->col_val.resize(want);
+      } catch (const std::bad_alloc &) {
         c->status = LU_NOMEM;
         return false;
       }
-      std::copy(c->col_ind.get(), c->col_ind.get() + used, ni.get());
-      std::copy(c->col_val.get(), c->col_val.get() + used, nv.get());
-      c->col_ind = std::move(ni);
-      c->col_val = std::move(nv);
-      c->col_room = want;
     }
-    int *ci = c->col_ind.get();
-    double *cv = c->col_val.get();
+    int *ci = c->col_ind.data();
+    double *cv = c->col_val.data();
     c->col_start[k] = used;
     for (int q = 0; q < n; ++q) {
       const int i = rows[q];
@@ -321,8 +316,8 @@ void lu_load_basis(LuCore *c) {
     c->rcap[i] = 0;
   }
   if (!c->cols_read && !read_columns(c)) return;
-  const int *bs = c->col_start.data(), *bi = c->col_ind.get();
-  const double *bv = c->col_val.get();
+  const int *bs = c->col_start.data(), *bi = c->col_ind.data();
+  const double *bv = c->col_val.data();
 
   // First sweep: sizes.
   int *rcap = c->rcap.data();

@@ -1,9 +1,9 @@
 // A row that no finite point meets ('L' at minus the model's infinity, 'G' at it, 'E' at
-// either) or a column that can take no value (lower bound at +1e30, upper bound at
-// -1e30) leaves a model infeasible whatever else it holds, and the solve gives that
-// verdict without running a solver: there is no basis and no certificate for the
-// filters to start from.  The member is an IIS by itself, so the analysis answers with
-// it directly.
+// either) or a column that can take no value (lower bound at the model's infinity,
+// upper bound at minus it) leaves a model infeasible whatever else it holds, and the
+// solve gives that verdict without running a solver: there is no basis and no
+// certificate for the filters to start from.  The member is an IIS by itself, so the
+// analysis answers with it directly.
 //
 // Which searches report it follows the filters' rules: the row search (bit 1 of the
 // level, or always for the fast scan) runs with every column bound in force, so with a

@@ -24,6 +24,7 @@
 
 #include "driver/analysis/basis_ops.h"
 #include "env/options/mip_options.h"
+#include "model/col_infinity.h"
 #include "model/model.h"
 #include "model/row_infinity.h"
 #include "model/queries.h"
@@ -239,8 +240,8 @@ int ratio_test(KXmodel m, int index, double *dec, double *inc, const std::vector
         up = down = 0.0;
         break;
       }
-      lo = m->padL[v] <= -colInf ? -kInf : m->padL[v];
-      hi = m->padU[v] >= colInf ? kInf : m->padU[v];
+      lo = mdl_lower_bound(m->padL[v], colInf);
+      hi = mdl_upper_bound(m->padU[v], colInf);
       value = x[v];
     } else {
       const int r = v - n;
