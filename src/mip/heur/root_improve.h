@@ -154,10 +154,24 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // 8.7-17 s), and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03,
 // misc06, p0282, rgn.
 constexpr bool kHeuFixingSearchInSolves = false;
-// The final binary neighbourhood: its sub-MIP is the whole model plus one equality row.
-// Held off.  Alone: the shifted mean 1.954 / 1.877 s against 1.939 / 1.809 s (l152lav
-// 551 -> 2268-2316 branches, 14 -> 20 s; rgn 1 -> 182).  On top of the fixing search and
-// the slack cuts taken out: 2.664 / 2.956 s against 2.609 / 2.915 s.
+// The final binary neighbourhood: its sub-MIP is the whole model plus one equality row
+// (exactly one binary of the leading run of the reduced-cost list leaves its cheap
+// bound; two would cost more than the gap), with nothing fixed.  That sub-MIP is a
+// search of its own over one flip of each row binary, and a flip's reduced cost (about
+// half the gap or more) seldom prunes it: l152lav 559 binaries, 1499 sub-MIP
+// branches and 36179 iterations (the incumbent 4745 -> 4731, optimum 4722) against 499
+// branches for the whole search without it, the search after its fixings 198; rgn 45
+// binaries, 118 branches against 2 for the whole search.  With an incumbent that is
+// already close it settles at once (lseu, misc06, qnet1: 0-2 branches) but costs its
+// presolve, root and cut rounds (1263-3987 iterations) and its fixings do not shorten
+// the search that follows (misc06 11722 -> 14311 iterations, qnet1 53193 -> 59540; lseu
+// 88 -> 83 branches).  Held off.  Six side-by-side runs on the 28 models, the order
+// swapped in every second: the shifted mean 0.956 s against 0.942 s on average (higher
+// in four, equal in one, lower in one, where l152lav took its slower path without it:
+// 901 branches, 298100 iterations); simplex iterations without pk1 (stopped by the time
+// limit) 974314 against 955326-955444, lower only with that slower path; 27 of 28
+// solved with the same optima in every run.  The branch counts of l152lav (499 or 901
+// without it, 1697 or 1766 with it) and qnet1 (92 or 104 with it) vary from run to run.
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
 // The slack cuts leave the root relaxation also for the sub-MIPs of the fixing search.
 // Seven side-by-side runs against the search alone: the ratio of the shifted means 0.994
