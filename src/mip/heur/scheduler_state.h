@@ -83,12 +83,21 @@ struct Sched {
     if (!(divePref && retryOk)) finalDone = true;
   }
 
-  // The marked-binary sub-MIP is not called from here yet: every one of its sub-MIPs
-  // ends inside its budget, but there are many (p0201 14, misc03 13, nearly all of the
-  // solve's time), and on the benchmark set p0201 (46 -> 494 branches), misc03 (442 ->
-  // 1204) and dcmulti (62 -> 178) run two to four times longer while no other model
-  // changes; the set's shifted mean of two side-by-side runs 2.167 / 2.010 s against
-  // 1.939 / 1.809 s, and 2.701 s against 2.500 s with the root fixing search on.
+  // The marked-binary sub-MIP is not called from here yet.  Every one of its sub-MIPs
+  // settles its neighbourhood well inside its budget, but each is close to the whole
+  // model and there are many: p0201 14 (8 in the call of round 0, 6 in the call of
+  // round 1; 3 improve), misc03 13 (7 + 6; 2 improve), dcmulti 3 (9, 3 and 1 of its
+  // 75 integer columns fixed; the first improves).  The second call repeats the work
+  // after the optimum is known (none of its 6 sub-MIPs improves), and a nested search
+  // takes more branches than the top-level search for the whole model (dcmulti: 148 for
+  // 9 fixings against 62).  The top-level search finds the same optima without it.
+  // Side-by-side runs, off against on (set shifted means): MIPLIB 3 without pk1
+  // 0.718 / 0.749 s against 0.821 / 0.862 s; all 28 models 0.939 / 0.908 s against
+  // 1.022 / 0.966 s.  Only three models change (branches include those of the nested
+  // searches): p0201 44 -> 459 branches and 15 749 -> 40 405 simplex iterations
+  // (0.3 -> 1.1 s), misc03 388 -> 1072 and 35 761 -> 48 308 (0.5 -> 1.2 s), dcmulti
+  // 62 -> 182 and 13 652 -> 22 141 (0.5 -> 1.5 s); l152lav and pk1 vary from run to
+  // run in both builds.
   static constexpr bool kMarkedBinaryFromScheduler = false;
 
   // The two heuristics on marked binaries: the set-row heuristic or the marked-binary

@@ -3,6 +3,13 @@
 // and iteration counts are kept; later simplex solves get time and iteration budgets
 // measured against it, and a simplex solve that runs out of such a budget is handed
 // to the barrier (or to the first method with a fresh start) instead of running on.
+//
+// These rules read the wall clock, so two runs of one model need not take the same path.
+// The reference update after a pass compares a re-solve's duration with the top solve's on
+// a millisecond clock: a re-solve that takes 1 ms longer sets topSolveRows, which drops the
+// doubling of the iteration limit and the scaling of the time budget for every later pass,
+// and the next re-solve that needs more iterations goes to the barrier.  With changed rows
+// the time budget is at most half the top solve's duration: 1 ms for a top solve of 2 ms.
 #include "mip/tree/relax_budget.h"
 
 #include <algorithm>
