@@ -10,6 +10,7 @@
 
 #include "mip/cut_pool.h"
 #include "mip/heur/heur.h"
+#include "mip/heur/submip_run.h"
 #include "unit_mip_support.h"
 
 using namespace miptest;
@@ -310,4 +311,53 @@ TEST(HeuSubmip, HalfFixedP0033NeighbourhoodGivesTheOptimum) {
   EXPECT_EQ(w.m->pMipSolution->nMipStatus, KX_STATUS_FEASIBLE);
   ASSERT_EQ(KXgetMIPSolution(w.m, &obj, nullptr), 0);
   EXPECT_NEAR(obj, 3089.0, 1e-6);
+}
+
+// The work limits of a nested search bounded by iterations (limits mode 2): the base
+// figure of the root's work, the iterations already spent added.  A root relaxation
+// with quadratic or conic parts and no NLP iterations counts 200 times its barrier
+// work; a linear one 50 times its simplex and barrier work, at least 5000.
+TEST(HeuSubmip, WorkLimitsFollowTheRootRelaxationKind) {
+  struct Case {
+    const char *name;
+    int quadTerms, cones, simplex, nlp, barrier;
+    double iterLimit;
+    double want;
+  };
+  const double spent = 10.0 + 5.0 + 2.0;
+  const Case cases[] = {
+      {"linear, small root", 0, 0, 30, 0, 4, -1.0, 100 * 50 + spent},
+      {"linear", 0, 0, 300, 0, 20, -1.0, 320 * 50 + spent},
+      {"linear, no simplex count", 0, 0, -1, 0, 4, -1.0, 100 * 50 + spent},
+      {"NLP iterations", 0, 0, 30, 7, 4, -1.0, 200 * 37 + spent},
+      {"quadratic", 3, 0, 30, 0, 4, -1.0, 200 * 4 + spent},
+      {"conic", 0, 2, 30, 0, 4, -1.0, 200 * 4 + spent},
+      {"conic, under the search's limit", 0, 2, 30, 0, 40, 1000.0, 1000.0},
+  };
+  MipWork w;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    BnbContext ctx{};
+    ctx.work_model = w.m;
+    ctx.lpdata.nRows = 16;
+    ctx.lpdata.nQuadTerms = c.quadTerms;
+    ctx.lpdata.nCones = c.cones;
+    ctx.firstSimplexIters = c.simplex;
+    ctx.firstNlpIters = c.nlp;
+    ctx.firstBarrierIters = c.barrier;
+    ctx.sim_iters = 10.0;
+    ctx.bar_iters = 5.0;
+    ctx.nlp_iters = 2.0;
+    ctx.iter_limit = c.iterLimit;
+    ctx.iter_limit_sim = ctx.iter_limit_nlp = ctx.iter_limit_ipm = -1.0;
+    ctx.branch_limit = -1;
+    SubMipSettings set{};
+    int parentLimit = 7;
+    heu_submip_work_limits(&ctx, &set, &parentLimit);
+    EXPECT_DOUBLE_EQ(set.iter_limit, c.want);
+    EXPECT_EQ(set.iter_limit_sim, -1.0);
+    EXPECT_EQ(parentLimit, -1);
+    const MipSolution *ms = w.m->pMipSolution;
+    EXPECT_EQ(set.branch_limit, (ms ? ms->nBranchCount : 0) + 2000);
+  }
 }

@@ -143,16 +143,21 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // they cost is those searches themselves (each re-solves a large part of the model, with
 // its own presolve, cut rounds and tree).
 //
-// The fixing neighbourhood search is held off.  Eight side-by-side runs against the
-// search held off: solved 27 of 28 in every run; the ratio of the shifted means between
-// 0.91 and 1.08 (machine loaded), 1.002 on average.  On the tree with the flow
-// separators' slack values mended (gesa2 1745 -> 374 branches without it) it slows the
-// set: runs started together, search and slack cuts on 1.72 s against main 1.70 s, and
-// on 1.76 s against both off 1.70 s and main 1.68 s (fixnet6 2.9 -> 11 s, qnet1 3.3 ->
-// 5.8 s, fiber, lseu, misc03, misc06, p0282, rgn more branches; blend2 8.3 -> 1.4 s).  It wins blend2 (5064 -> 1016
-// branches, 8.3 -> 1.6 s), gesa2 (1745 -> 1167, 15-21 -> 6-11 s) and l152lav (14-58 ->
-// 8.7-17 s), and loses fixnet6 (3.4 -> 10-11 s), qnet1 (4 -> 7 s), fiber, misc03,
-// misc06, p0282, rgn.
+// The fixing neighbourhood search is held off.  Where it runs (11 of the 27 benchmark
+// models that solve) it nearly always ends the solve at the root: its sub-MIPs, the
+// exclusion rows and the binary neighbourhood prove the incumbent optimal, and the tree
+// never starts.  It therefore wins where the tree is long and loses where the tree after
+// the root is short: on fixnet6 the tree takes 0.24 s while each of its five sub-MIPs
+// takes 0.45 to 0.8 s (most of it the nested search's own root cut rounds).  Runs started
+// together, same build, search on against off, all 28 models: solved 27 of 28 in every
+// run, same optima; blend2 3264 -> 1016 branches, 2.2 -> 0.65 s; gesa2 4.3 -> 2.8 s;
+// l152lav 6.4 -> 2.8 s; fixnet6 1.35 -> 4.3-4.5 s; qnet1 1.4 -> 2.2-2.4 s; fiber 0.3 ->
+// 0.55 s; misc03 0.47 -> 0.68 s; misc06 0.63 -> 0.8 s; p0282, rgn slightly slower;
+// simplex iterations without pk1 1.08M -> 0.83M.  The ratio of the shifted means 0.993,
+// 0.992 and 0.996 in three runs, but that gain rests on l152lav: its off-build branch
+// count depends on the path the model is read from (499 or 744 or 901 branches), and with
+// the set read from a path that gives 499 the ratio is 1.039; on the 27 models without
+// pk1 1.024 and 1.025.
 constexpr bool kHeuFixingSearchInSolves = false;
 // The final binary neighbourhood: its sub-MIP is the whole model plus one equality row
 // (exactly one binary of the leading run of the reduced-cost list leaves its cheap
@@ -174,10 +179,11 @@ constexpr bool kHeuFixingSearchInSolves = false;
 // without it, 1697 or 1766 with it) and qnet1 (92 or 104 with it) vary from run to run.
 constexpr bool kHeuFinalBinaryNeighbourhood = false;
 // The slack cuts leave the root relaxation also for the sub-MIPs of the fixing search.
-// Seven side-by-side runs against the search alone: the ratio of the shifted means 0.994
-// on average (0.974 to 1.018), solved 27 of 28 in every run; more branches on l152lav
-// (1776 -> 2836), lseu (455 -> 727), qnet1 (207 -> 249), p0282 (260 -> 391), fewer on
-// fiber, gesa2 and rgn.  Held off with the search.
+// Held off with the search.  Search and slack cuts on, run together with both off (all
+// 28 models, same build): the shifted mean 0.925 s against 0.909 s (ratio 1.017, where
+// the search alone gave 0.992 to 0.996), solved 27 of 28 in both; against the search
+// alone more branches on lseu (539 -> 807), l152lav (1479 -> 1867) and qnet1 (194 ->
+// 222), fewer on p0282 (272 -> 117).
 constexpr bool kHeuSlackCutsOutBeforeSearch = false;
 
 // Ranks the integer columns by the root rates, runs the fixing neighbourhood search on

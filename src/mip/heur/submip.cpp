@@ -68,12 +68,61 @@ struct CutoffPair {
   double value = 0.0;
 };
 
+// Implied-integer retyping: with an objective on a lattice, the continuous objective
+// columns that take integral values at every integer point are solved as integers.
+// Answers the retyped columns.
+std::vector<int> retype_implied_integers(BnbContext *ctx) {
+  std::vector<int> done;
+  KXmodel w = ctx->work_model;
+  if (!(ctx->obj_step > 0.0) || ctx->root.impliedIntCost == 0 || ctx->lpdata.objIndex.empty() ||
+      !w->pachVarTypes)
+    return done;
+  const char I = 'I';
+  for (int j : ctx->lpdata.objIndex) {
+    if (j < 0 || j >= w->nVars || w->pachVarTypes[j] != 'C' || w->padL[j] == w->padU[j]) continue;
+    if (KXmodifyVariableType(w, 1, &j, &I) == 0) done.push_back(j);
+  }
+  return done;
+}
+
+// The main variant: the neighbourhood solved as one nested MIP.
+int solve_whole(BnbContext *ctx, SubMipSettings *set, double *bound, double maxTime,
+                int *incomplete, int *progress) {
+  std::vector<int> retyped = retype_implied_integers(ctx);
+  set->limits_mode = ctx->heu_mode == 2 ? 2 : 0;
+  int parentLimit = -1;
+  if (set->limits_mode == 2) {
+    heu_submip_work_limits(ctx, set, &parentLimit);
+    set->time_limit = maxTime;
+  }
+  const int branchesBefore = ctx->branch_count;
+  int inc = 0;
+  int R = heu_call_submip(ctx, set, bound, &inc, progress, nullptr);
+  if (inc) *incomplete = 1;
+  // The branches of the nested search count against a limit the sub-search has.
+  if (ctx->is_submip && ctx->submip_mode < 2 && ctx->branch_limit >= 0) {
+    const int b = ctx->branch_limit - branchesBefore + ctx->branch_count;
+    if (parentLimit < 0) ctx->branch_limit = b;
+    else if (parentLimit > 10 * ctx->branch_limit) ctx->branch_limit = std::min(b, parentLimit);
+  }
+  if ((R == KXERR_ITERATION_LIMIT_REACHED || R == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) &&
+      set->iter_limit >= 0.0)
+    R = KXERR_TIME_LIMIT_REACHED;
+  const char C = 'C';
+  for (int j : retyped) (void)KXmodifyVariableType(ctx->work_model, 1, &j, &C);
+  return R;
+}
+
+}  // namespace
+
 // Iteration and branch limits of a nested search bounded by work instead of time.
-void work_limits(BnbContext *ctx, SubMipSettings *set, int *parentLimit) {
+// A root relaxation with quadratic or conic parts counts its third work figure (the
+// barrier's), however the iterations of that solve were split.
+void heu_submip_work_limits(BnbContext *ctx, SubMipSettings *set, int *parentLimit) {
   const double s = ctx->firstSimplexIters, q = ctx->firstNlpIters, w = ctx->firstBarrierIters;
   double base;
   if (q != 0.0) base = 200.0 * (s + q);
-  else if (ctx->lpdata.nQuadTerms > 0) base = 200.0 * w;
+  else if (ctx->lpdata.nQuadTerms > 0 || ctx->lpdata.nCones > 0) base = 200.0 * w;
   else {
     base = s + w;
     if (s < 0) base *= std::sqrt(static_cast<double>(std::max(ctx->lpdata.nRows, 1)));
@@ -103,53 +152,6 @@ void work_limits(BnbContext *ctx, SubMipSettings *set, int *parentLimit) {
     }
   }
 }
-
-// Implied-integer retyping: with an objective on a lattice, the continuous objective
-// columns that take integral values at every integer point are solved as integers.
-// Answers the retyped columns.
-std::vector<int> retype_implied_integers(BnbContext *ctx) {
-  std::vector<int> done;
-  KXmodel w = ctx->work_model;
-  if (!(ctx->obj_step > 0.0) || ctx->root.impliedIntCost == 0 || ctx->lpdata.objIndex.empty() ||
-      !w->pachVarTypes)
-    return done;
-  const char I = 'I';
-  for (int j : ctx->lpdata.objIndex) {
-    if (j < 0 || j >= w->nVars || w->pachVarTypes[j] != 'C' || w->padL[j] == w->padU[j]) continue;
-    if (KXmodifyVariableType(w, 1, &j, &I) == 0) done.push_back(j);
-  }
-  return done;
-}
-
-// The main variant: the neighbourhood solved as one nested MIP.
-int solve_whole(BnbContext *ctx, SubMipSettings *set, double *bound, double maxTime,
-                int *incomplete, int *progress) {
-  std::vector<int> retyped = retype_implied_integers(ctx);
-  set->limits_mode = ctx->heu_mode == 2 ? 2 : 0;
-  int parentLimit = -1;
-  if (set->limits_mode == 2) {
-    work_limits(ctx, set, &parentLimit);
-    set->time_limit = maxTime;
-  }
-  const int branchesBefore = ctx->branch_count;
-  int inc = 0;
-  int R = heu_call_submip(ctx, set, bound, &inc, progress, nullptr);
-  if (inc) *incomplete = 1;
-  // The branches of the nested search count against a limit the sub-search has.
-  if (ctx->is_submip && ctx->submip_mode < 2 && ctx->branch_limit >= 0) {
-    const int b = ctx->branch_limit - branchesBefore + ctx->branch_count;
-    if (parentLimit < 0) ctx->branch_limit = b;
-    else if (parentLimit > 10 * ctx->branch_limit) ctx->branch_limit = std::min(b, parentLimit);
-  }
-  if ((R == KXERR_ITERATION_LIMIT_REACHED || R == KXERR_BRANCH_LIMIT_IN_BRANCH_AND_BOUND) &&
-      set->iter_limit >= 0.0)
-    R = KXERR_TIME_LIMIT_REACHED;
-  const char C = 'C';
-  for (int j : retyped) (void)KXmodifyVariableType(ctx->work_model, 1, &j, &C);
-  return R;
-}
-
-}  // namespace
 
 void heu_solve_submip(BnbContext *ctx, double *point, double minTime, double maxTime,
                       double timeLeft, int fixedCount, int *status, int *finish,

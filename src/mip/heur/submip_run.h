@@ -78,6 +78,12 @@ SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double
 // the context's conflict graph.
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
                     int *presolved, void *cbData);
+// The iteration and branch limits of a nested search bounded by work instead of time
+// (limits mode 2): a base figure from the root relaxation's work plus the iterations the
+// search has spent, under the context's iteration limit, and at most 2000 further
+// branches under the branch limit in force.  parentLimit receives the branch limit the
+// figure was capped by, -1 when none.
+void heu_submip_work_limits(BnbContext *ctx, SubMipSettings *set, int *parentLimit);
 // Puts the held point back into the working model's MIP record (status feasible).
 void heu_put_back(BnbContext *ctx, double obj, const double *x);
 
