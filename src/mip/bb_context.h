@@ -157,7 +157,8 @@ struct BnbContext {
   int branch_rule;
   int local_branch_num;
   int is_submip;
-  int submip_tag;
+  int submip_tag;               // root-round flag: set while a mid-search root round runs the tree
+                                // heuristics; a sub-MIP inherits it from its settings
   double parent_bound;          // sub-MIP: best bound of the calling search, internal
   int submip_mode;
   int parent_open_nodes;
@@ -441,7 +442,6 @@ struct BnbContext {
   int cut_slack_list_flag;      // cleared when slack cuts were deactivated
   int cut_resolve_mode;         // warm-start hint of the next cut re-solve
   int cut_pool_deleted;         // set when cuts were deleted from the pool
-  int cut_heu_call;             // the heuristic scheduler runs for a tree node
   double cut_time_used;         // seconds spent in cut rounds
   // Column bounds valid in the whole tree, kept by the root cut phase: separators below
   // the root read them, so that their cuts hold at every node.  Empty until then.

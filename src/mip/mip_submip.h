@@ -28,7 +28,7 @@ struct SubMipSettings {
   int submip_mode;          // 0 own search; 1 starts from the caller's counters; 2 also reports back
   int nodesel_switch;
   KXmipCallbackFunc_t mip_callback;
-  int submip_tag;
+  int submip_tag;           // the caller's root-round flag, inherited by the sub-search
   int submip_limit;
   double aopt_time_limit;
   double gap_time_limit;

@@ -188,11 +188,14 @@ int cut_root_cut_driver(BnbContext *ctx, int *cutsAdded, int *secondaryAdded, in
   if (!atRoot) {
     int ret = 0;
     if (heurLevel > 1) {
-      ctx->cut_heu_call = 1;
+      // A root round of the running search: its heuristics (and the nested searches
+      // they start, which inherit the flag) take the longer sub-MIP budgets.
+      const int savedRound = ctx->submip_tag;
+      ctx->submip_tag = 1;
       int cuts = 0, outCode = 0;
       ret = heu_tree_scheduler(ctx, work.intBlock, work.intBlockLength, &cuts, 0, 0, 1, 0, 0, 0.001, &stats, status,
                                &outCode, 0);
-      ctx->cut_heu_call = 0;
+      ctx->submip_tag = savedRound;
       if (ret == 2 && cuts > 0) *cutsAdded += cuts;
     }
     release();

@@ -1,7 +1,7 @@
 // The dive rule that follows the last feasibility-pump point: its integral entries
 // that the node point supports are fixed at the pump's values (each fixing checked
-// against its rows), and when that fixes too much, the fixings around free binaries
-// with implications are given back.
+// against its rows), and when that fixes too much, the fixings around free switch
+// binaries and around free binaries with implications are given back.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -70,8 +70,7 @@ int heu_rule_follow_pump_point(BnbContext *ctx, const int *L0, const int *U0, in
       if (usable(j, v) && range(j) > 1) fixChecked(j, v);
     }
   if (static_cast<long long>(nI) < 3LL * (net + *counter) && !lp.colMatrix.empty() && !lp.rowMatrix.empty()) {
-    // Too much is fixed: free binaries with implications and few entries get the
-    // fixings of their short rows back.
+    // Too much is fixed: two passes give fixings back.
     std::vector<char> mark(static_cast<size_t>(n), 0);
     const int L = std::min(std::max(m / 10, 10), 50);
     auto fixedByDive = [&](int c) {
@@ -85,6 +84,29 @@ int heu_rule_follow_pump_point(BnbContext *ctx, const int *L0, const int *U0, in
       mark[static_cast<size_t>(c)] = 1;
       --net;
     };
+    // Through the variable-upper-bound links: a short column whose switch is a free
+    // binary gives back the fixings of the switches of the members of its short rows of
+    // the switched classes.
+    for (int c = 0; c < n && ctx->bin_link; ++c) {
+      const int p = heu_link_column(ctx, c);
+      if (p < 0 || lp.colMatrix[static_cast<size_t>(c)].size() >= 21) continue;
+      const int q = ip.colToInt[p];
+      if (q < 0 || ip.intLower[q] == ip.intUpper[q] || L0[q] != 0 || U0[q] != 1 || mark[static_cast<size_t>(p)])
+        continue;
+      for (const BbEntry &ce : lp.colMatrix[static_cast<size_t>(c)]) {
+        const int r = ce.index;
+        if (r < 0 || r >= m) continue;
+        const std::vector<BbEntry> &row = lp.rowMatrix[static_cast<size_t>(r)];
+        const int cls = lp.rowClass[static_cast<size_t>(r)];
+        if (row.size() > 10 || !(cls == 8 || cls == 9 || cls == 16 || cls == 20 || cls == 21 || cls == 24)) continue;
+        for (const BbEntry &e : row) {
+          const int b = heu_link_column(ctx, e.index);
+          if (b >= 0 && fixedByDive(b)) giveBack(b);
+        }
+      }
+    }
+    // Through the implications: free binaries with few entries get the fixings of their
+    // short rows back.
     for (int k = 0; k < nI; ++k) {
       const int j = ip.intCols[k];
       if (ip.intLower[k] == ip.intUpper[k] || L0[k] != 0 || U0[k] != 1 || mark[static_cast<size_t>(j)]) continue;

@@ -51,6 +51,8 @@ void heu_rule_redcost_sorted(BnbContext *ctx, const double *d, const double *x, 
       ++G;
       continue;
     }
+    // A column that a binary switches on is left to its switch.
+    if (heu_link_is_plain(ctx, j)) continue;
     const double g = d[j] * sigma;
     const int r = fix_at_favoured(ctx, j, g, x, status, ref, nullptr, queue);
     if (r < 0) return;

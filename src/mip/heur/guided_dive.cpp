@@ -141,7 +141,7 @@ int heu_guided_dive(BnbContext *ctx, const GuidedDiveArgs &a) {
     for (int i = K - 1; i >= 0; --i) {
       const int k = order[static_cast<size_t>(i)];
       const int j = ip.intCols[k];
-      if (ip.intLower[k] == ip.intUpper[k]) continue;
+      if (ip.intLower[k] == ip.intUpper[k] || heu_link_is_plain(ctx, j)) continue;
       const unsigned flags = lp.colFlags.empty() ? 0u : lp.colFlags[static_cast<size_t>(j)];
       const int nnz = static_cast<size_t>(j) < lp.colMatrix.size()
                           ? static_cast<int>(lp.colMatrix[static_cast<size_t>(j)].size())

@@ -1,6 +1,7 @@
 // The implication step after a fixing, the release chain of set-row partners and the
 // fixed counter, on the context's integer bounds.
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "mip/bb_context.h"
@@ -206,6 +207,20 @@ int heu_implication_count(const BnbContext *ctx, int j) {
   for (int lit : {j, j + g->n})
     for (int slot = g->head[lit]; slot >= 0; slot = g->next[slot]) ++count;
   return count;
+}
+
+int heu_link_column(const BnbContext *ctx, int j) {
+  const int n = ctx->lpdata.nCols;
+  if (!ctx->bin_link || j < 0 || j >= n || ctx->bin_link[j] == 0) return -1;
+  long long u = std::llabs(static_cast<long long>(ctx->bin_link[j])) - 1;
+  if (u >= 2LL * n) u -= 2LL * n;
+  if (u >= n) u -= n;
+  return u >= 0 && u < n ? static_cast<int>(u) : -1;
+}
+
+bool heu_link_is_plain(const BnbContext *ctx, int j) {
+  const int n = ctx->lpdata.nCols;
+  return ctx->bin_link && j >= 0 && j < n && ctx->bin_link[j] >= 1 && ctx->bin_link[j] <= n;
 }
 
 // After a conflict on column j: its bounds go back to the saved ones, and when it was a

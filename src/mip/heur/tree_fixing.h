@@ -82,6 +82,13 @@ void heu_release_set_chain(BnbContext *ctx, const int *savedLower, const int *sa
 // Number of implications of column j: the conflict-graph edges of its two literals (0
 // without a graph or for a column outside it).
 int heu_implication_count(const BnbContext *ctx, int j);
+// The variable-upper-bound link of column j that the dives read: the context's
+// primary link array holds one literal code per column (value + 1; binary c is c, its
+// complement n + c, "column c is positive" 2n + c; negated when j has several links).
+// The column the link names, or -1 when j has none.
+int heu_link_column(const BnbContext *ctx, int j);
+// Column j's link is the plain literal of a binary at 1 (code 1 to n).
+bool heu_link_is_plain(const BnbContext *ctx, int j);
 // After the implication step reported a conflict for the fixing of column j: j gets
 // its saved bounds back, and when it was a saved binary, the partners of its set rows
 // and big-coefficient rows that are fixed now (and free in the saved pair) too.
