@@ -1,6 +1,7 @@
-// The implied column bounds of the flow separators against a plain evaluation that sums
-// both activity sides of every row in full: random rows, senses, row flags, integer
-// maps and bound sets; the results must agree to the last bit, bit set included.
+// The short cuts of the flow separators against plain evaluations of the same rules, to
+// the last bit: the implied column bounds against a reading of both activity sides of
+// every row in full (random rows, senses, row flags, integer maps and bound sets), and
+// the ratio greedy of the cover against repeated scans for the least ratio.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "mip/bb_context.h"
 #include "mip/bnb.h"
 #include "mip/sep/flow/flow.h"
+#include "mip/sep/flow/flow_internal.h"
 #include "model/model.h"
 
 namespace {
@@ -174,7 +176,7 @@ void random_bounds(std::mt19937 &rng, int n, std::vector<double> &lb, std::vecto
   }
 }
 
-TEST(FlowImpliedBounds, MatchesTheFullRowEvaluationOnRandomRecords) {
+TEST(FlowShortCuts, MatchesTheFullRowEvaluationOnRandomRecords) {
   std::mt19937 rng(20270104u);
   int upperFound = 0, lowerFound = 0, compared = 0;
   for (int model = 0; model < 120; ++model) {
@@ -203,6 +205,55 @@ TEST(FlowImpliedBounds, MatchesTheFullRowEvaluationOnRandomRecords) {
   EXPECT_GT(compared, 10000);
   EXPECT_GT(upperFound, compared / 20);
   EXPECT_GT(lowerFound, compared / 20);
+}
+
+// The greedy as a scan per pick: the least ratio, the first flow on ties.
+bool scanned_greedy(flowsep::FlowSet &fs, double T, double *Q) {
+  while (*Q < T) {
+    int best = -1;
+    for (int k = 0; k < fs.K; ++k)
+      if (fs.status[k] == 1 && fs.cov[k] == 0 && fs.ratio[k] < 1e8 && (best < 0 || fs.ratio[k] < fs.ratio[best]))
+        best = k;
+    if (best < 0) return false;
+    fs.cov[best] = 1;
+    *Q += fs.cap[best];
+  }
+  return true;
+}
+
+TEST(FlowShortCuts, GreedyCoverTakesFlowsInScanOrder) {
+  std::mt19937 rng(4242u);
+  std::uniform_int_distribution<int> pick(0, 99), kd(0, 60), rd(0, 6);
+  int filled = 0, ranOut = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    flowsep::FlowSet fs;
+    const int K = kd(rng);
+    fs.resize(K);
+    fs.K = K;
+    double total = 0.0;
+    for (int k = 0; k < K; ++k) {
+      fs.status[k] = pick(rng) < 70 ? 1 : pick(rng) % 3;
+      fs.cov[k] = pick(rng) < 15 ? 1 : 0;
+      // Few distinct ratios, so that ties are common; some at the 1e8 mark.
+      const int r = rd(rng);
+      fs.ratio[k] = r == 6 ? 1e8 : r == 5 ? -0.0 : r * 0.125;
+      fs.cap[k] = pick(rng) < 30 ? 0.1 * (1 + pick(rng)) : static_cast<double>(1 + pick(rng) % 9);
+      total += fs.cap[k];
+    }
+    const double T = total * pick(rng) / 120.0;
+    const double Q0 = pick(rng) < 20 ? 0.5 : 0.0;
+    flowsep::FlowSet want = fs;
+    double qWant = Q0, qGot = Q0;
+    SCOPED_TRACE(trial);
+    const bool okWant = scanned_greedy(want, T, &qWant);
+    const bool okGot = flowsep::greedy_cover_fill(fs, T, &qGot);
+    EXPECT_EQ(okGot, okWant);
+    EXPECT_TRUE(same_bits(qGot, qWant)) << qGot << " vs " << qWant;
+    EXPECT_EQ(fs.cov, want.cov);
+    (okWant ? filled : ranOut) += 1;
+  }
+  EXPECT_GT(filled, 300);
+  EXPECT_GT(ranOut, 100);
 }
 
 }  // namespace
