@@ -355,8 +355,8 @@ int flow_flos_cuts(BnbContext *ctx, CutWorkspace *work, const double *x, int nnz
     }
     // 3. Large upper bound.
     if (u >= 1e8 && structural && ctx->cut_node_depth == 0) {
-      double L = l, U = u;
-      if (flow_column_implied_bounds(ctx, v.lb, v.ub, j, &L, &U) & 4) u = U;
+      double U = u;
+      if (flow_column_implied_upper(ctx, v.lb, v.ub, j, &U) & 4) u = U;
     }
     if (u >= 1e8 && a > 0.0 && l > -1e28) {
       if (!shifted && l > 0.0) F.b -= a * l;

@@ -46,6 +46,8 @@ void flow_substitute_slack_terms(BnbContext *ctx, CutWorkspace *work, double *rh
 // (starting at lb[j]) rose, bit 4 when *U (starting at ub[j]) fell.
 int flow_column_implied_bounds(BnbContext *ctx, const double *lb, const double *ub, int j, double *L,
                                double *U);
+// The upper side alone: bit 4 and *U exactly as flow_column_implied_bounds gives them.
+int flow_column_implied_upper(BnbContext *ctx, const double *lb, const double *ub, int j, double *U);
 
 // ---- Lifted flow cover cuts ("FLOW") ---------------------------------------------------------
 // One inequality sum val[i] t_{idx[i]} (<= rhs, or >= rhs for sense -1) read as a single-

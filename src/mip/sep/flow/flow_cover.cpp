@@ -209,6 +209,27 @@ int flow_cover_binary_exchange(const View &v, FlowSet &fs, double tol2) {
   return changed;
 }
 
+bool greedy_cover_fill(FlowSet &fs, double T, double *Q) {
+  if (!(*Q < T)) return true;
+  // The candidates in a heap whose top is the least (ratio, index): the flows join in
+  // the order of repeated scans for the least ratio, without the scans.
+  std::vector<int> heap;
+  for (int k = 0; k < fs.K; ++k)
+    if (fs.status[k] == 1 && fs.cov[k] == 0 && fs.ratio[k] < 1e8) heap.push_back(k);
+  const std::vector<double> &ratio = fs.ratio;
+  auto later = [&ratio](int p, int q) { return ratio[p] > ratio[q] || (ratio[p] == ratio[q] && p > q); };
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (*Q < T) {
+    if (heap.empty()) return false;
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const int best = heap.back();
+    heap.pop_back();
+    fs.cov[best] = 1;
+    *Q += fs.cap[best];
+  }
+  return true;
+}
+
 bool choose_cover(const View &v, FlowSet &fs) {
   const double eps = v.cutTol;
   const double big = (1.0 - eps) * 1e8;
@@ -267,15 +288,7 @@ bool choose_cover(const View &v, FlowSet &fs) {
       fs.cov[k] = 1;
       Q += fs.cap[k];
     }
-  while (Q < T) {
-    int best = -1;
-    for (int k = 0; k < K; ++k)
-      if (fs.status[k] == 1 && fs.cov[k] == 0 && fs.ratio[k] < 1e8 && (best < 0 || fs.ratio[k] < fs.ratio[best]))
-        best = k;
-    if (best < 0) return false;
-    fs.cov[best] = 1;
-    Q += fs.cap[best];
-  }
+  if (!greedy_cover_fill(fs, T, &Q)) return false;
   // 4. Trim.
   {
     std::vector<Keyed> l;

@@ -122,6 +122,10 @@ bool build_flow_set(const View &v, const double *x, int nnz, const int *cols, co
                     FlowSet &fs);
 // Second stage: the cover (cov, lambda); false when there is none.
 bool choose_cover(const View &v, FlowSet &fs);
+// The ratio greedy of the second stage: flows of status 1 outside the cover with a
+// ratio below 1e8 join it, least ratio first (the lower index on ties), until *Q, the
+// capacity taken, reaches T; false when they run out first.
+bool greedy_cover_fill(FlowSet &fs, double T, double *Q);
 // Third stage: the lifted inequality written over the row's columns; false for no cut.
 bool lift_cover(const View &v, const double *x, FlowSet &fs, FlowCut &cut);
 

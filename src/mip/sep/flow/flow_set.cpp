@@ -101,8 +101,8 @@ bool build_flow_set(const View &v, const double *x, int nnz, const int *cols, co
     }
     if (u >= 1e8) {
       if (structural && ctx->cut_node_depth == 0) {
-        double L = l, U = u;
-        if (flow_column_implied_bounds(ctx, v.lb, v.ub, j, &L, &U) & 4) u = U;
+        double U = u;
+        if (flow_column_implied_upper(ctx, v.lb, v.ub, j, &U) & 4) u = U;
       }
       if (u >= 1e8 && a > 0.0 && l > -1e28) {
         if (!shifted && l > 0.0) b -= a * l;
