@@ -10,6 +10,15 @@
 // Off: with the group first, gesa2's pass loop no longer ends by the stall rule and the
 // passes that wait for a quiet round get their turn; the search then takes several
 // times the branches (1981 against 8568 when it was first measured).
+// Measured again on the 28 benchmark models, two paired runs (off / on): every model
+// solved alike with its optimum, but gesa2 takes 343 / 2264 branches and 27874 / 80141
+// simplex iterations, bell5 142 / 244 branches, l152lav 499 / 901 branches in one of
+// the two runs (499 in the other: its branch count is not repeatable with the group);
+// simplex iterations without pk1 (time limit) 955326 / 1131652 and 1008504, shifted
+// geometric mean 0.949 / 1.011 s and 0.928 / 0.985 s.  Off, gesa2's rounds never go
+// quiet: the integer-row pass and the shift of variable-bound partners move two
+// columns back and forth in every round; the group runs the bound steps of the first
+// round beforehand, so that round goes quiet and probing and 'coe' run once.
 bool mpre_restart_group_on = false;
 
 namespace {
