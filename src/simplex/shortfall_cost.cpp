@@ -55,6 +55,16 @@ double spx_shortfall_cost(SimplexWork *w, SpxGainStep *taken) {
   if (s.basic_values(w) != 0) return 0.0;
   for (int p = 0; p < m; ++p) xb[p] = s.out[p];
 
+  // Most optimal ends leave every basic value within its bounds: then no position is
+  // tested below and the terms, the prices and the reduced costs are not needed.
+  bool anyShort = false;
+  for (int p = 0; p < m && !anyShort; ++p) {
+    const int b = w->paiHead[p];
+    const double lo = w->padLower[b], up = w->padUpper[b];
+    anyShort = (given_bound(lo, inf) && xb[p] < lo) || (given_bound(up, inf) && xb[p] > up);
+  }
+  if (!anyShort) return 0.0;
+
   // The largest term of each row at the final point: its right-hand side, a nonbasic
   // column at its bound or a basic column at its value.  A basic value carries the
   // rounding of these terms, weighed by its row of the basis inverse; beside rows whose
