@@ -195,16 +195,23 @@ void prop_col_terms(const BbLpData *d, int j, std::vector<int> *rows, std::vecto
   rows->clear();
   coefs->clear();
   if (!d->colMatrix.empty()) {
-    if (j < static_cast<int>(d->colMatrix.size()))
+    if (j < static_cast<int>(d->colMatrix.size())) {
+      rows->reserve(d->colMatrix[j].size());
+      coefs->reserve(d->colMatrix[j].size());
       for (const BbEntry &e : d->colMatrix[j]) {
         rows->push_back(e.index);
         coefs->push_back(e.value);
       }
+    }
     return;
   }
   const KXmodel m = d->model;
   if (!m || j < 0 || j >= m->nVars || !m->paiAcols) return;
   const int b = m->paiAcols[j], len = m->panAcols ? m->panAcols[j] : m->paiAcols[j + 1] - b;
+  if (len > 0) {
+    rows->reserve(static_cast<size_t>(len));
+    coefs->reserve(static_cast<size_t>(len));
+  }
   for (int p = b; p < b + len; ++p)
     if (m->paiArows[p] < d->nRows) {
       rows->push_back(m->paiArows[p]);
