@@ -548,7 +548,9 @@ struct BnbContext {
   // Tree heuristic scheduler: the runs made at the last pump point, the flag that
   // keeps that run off, the fixing target of the fix-and-solve runs (the number of
   // integer columns until a run lowers it; 0 before the first call) and the objective
-  // target that stands for the incumbent while there is none.
+  // target that stands for the incumbent while there is none (20 times the root bound,
+  // set with the root snapshot; in the model's own sense, so readers multiply it by the
+  // sense factor; 0 until then).
   int heu_pump_point_uses = 0;
   unsigned char heu_byte_flag = 0;
   int heu_fix_target = 0;

@@ -426,6 +426,10 @@ Flow root_bound_tests(Run &r) {
   if (ctx->use_cutoff == 0 && ctx->bnb_status != 3 && ctx->solver_type == 0 &&
       bnb_try_enumeration(ctx, &r.err) > 0)
     return kEnd;
+  // The root snapshot.  The objective target stands for the incumbent while the search
+  // has none: 20 times the root bound, kept in the model's own sense (s times the
+  // minimisation form; its readers multiply it by s again).
+  ctx->heu_obj_target = s * (20.0 * B);
   const NodeLpSolution &nl = ctx->node_lp;
   if (nl.primal_infeasibility < std::min(1e-6, ctx->feas_tol) && nl.dual_bound_flag == 0 &&
       ctx->root_redcost && nl.reduced_costs) {

@@ -123,17 +123,7 @@ int run_fix_and_solve(FixSolveRun &R) {
   const double inc0 = ctx->incumbent_obj;
   const double lpObj0 = ctx->node_lp.objective;
   // Reference objective and objective allowance.
-  if (haveInc) {
-    R.zRef = ctx->incumbent_obj * R.s;
-    R.cutoffFlag = 1;
-  } else {
-    R.zRef = ctx->heu_obj_target;
-  }
-  if (ctx->use_cutoff) {
-    const double cz = ctx->cutoff_value * R.s;
-    if (cz < R.zRef) R.cutoffFlag = 1;
-    R.zRef = std::min(R.zRef, cz);
-  }
+  R.zRef = fs_reference_objective(ctx, haveInc, &R.cutoffFlag);
   const double zB = mip_best_bound(ctx);
   R.delta = cfg.lpLive ? std::fabs(R.zRef - zB) : std::fabs(R.zRef - ctx->node_lp.objective * R.s);
   R.delta = std::max(R.delta, cfg.objTol + 1e-4);
@@ -430,6 +420,24 @@ int run_fix_and_solve(FixSolveRun &R) {
 }
 
 }  // namespace
+
+double fs_reference_objective(const BnbContext *ctx, bool haveInc, int *cutoffFlag) {
+  const double s = ctx->lpdata.objSign;
+  double z;
+  if (haveInc) {
+    z = ctx->incumbent_obj * s;
+    *cutoffFlag = 1;
+  } else {
+    // The objective target is kept in the model's sense, like the incumbent objective.
+    z = ctx->heu_obj_target * s;
+  }
+  if (ctx->use_cutoff) {
+    const double cz = ctx->cutoff_value * s;
+    if (cz < z) *cutoffFlag = 1;
+    z = std::min(z, cz);
+  }
+  return z;
+}
 
 int heu_fix_and_solve(const FixSolveConfig &cfg) {
   FixSolveRun R(cfg, cfg.context);

@@ -47,3 +47,9 @@ struct FixSolveRun {
   // Selection: fixes columns in the context's integer bounds.
   void select();
 };
+
+// The reference objective of a run in the minimisation form: the incumbent's objective
+// when the search has one (haveInc), else the context's objective target; lowered to the
+// cutoff when the cutoff is in use.  Sets *cutoffFlag when the value is an objective
+// bound from an incumbent or the cutoff; leaves it alone otherwise.
+double fs_reference_objective(const BnbContext *ctx, bool haveInc, int *cutoffFlag);
