@@ -26,30 +26,14 @@ struct Linked : miptest::HandContext {
     for (size_t j = 0; j < links.size(); ++j) c.bin_link[j] = links[j];
   }
   ~Linked() { mem_free(&c.bin_link); }
-  int k(int j) const { return c.ipdata.colToInt[j]; }
-  bool fixedAt(int j, int v) const { return c.ipdata.intLower[k(j)] == v && c.ipdata.intUpper[k(j)] == v; }
-  bool open(int j) const { return c.ipdata.intLower[k(j)] != c.ipdata.intUpper[k(j)]; }
-  void fix(int j, int v) {
-    heu_set_int_lower(&c, k(j), v);
-    heu_set_int_upper(&c, k(j), v);
-  }
-  std::vector<int> lows() const { return {c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols}; }
-  std::vector<int> ups() const { return {c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols}; }
 };
-
-kxtest::DenseLp binaries(const std::vector<std::vector<double>> &a, const std::string &sense,
-                         const std::vector<double> &b) {
-  const size_t n = a[0].size();
-  return miptest::rows(a, sense, b, std::vector<double>(n, 1.0), std::vector<double>(n, 0.0),
-                       std::vector<double>(n, 1.0));
-}
 
 }  // namespace
 
 TEST(DiveLinks, LinkCodesNameTheirColumn) {
   // Four columns: x1 on binary 3, x0 on the complement of binary 2, x2 on several links
   // (negated), x3 on "column 1 is positive".
-  Linked h(binaries({{1, 1, 1, 1}}, "L", {4}), "BBBB", {4 + 2 + 1, 3 + 1, -(0 + 1), 8 + 1 + 1});
+  Linked h(miptest::binary_rows({{1, 1, 1, 1}}, "L", {4}), "BBBB", {4 + 2 + 1, 3 + 1, -(0 + 1), 8 + 1 + 1});
   EXPECT_EQ(heu_link_column(&h.c, 0), 2);
   EXPECT_EQ(heu_link_column(&h.c, 1), 3);
   EXPECT_EQ(heu_link_column(&h.c, 2), 0);
@@ -64,7 +48,7 @@ TEST(DiveLinks, LinkCodesNameTheirColumn) {
 // on by binary x3 (a plain link) and stays free.  x0 (a complement's link) and x3
 // (several links) are fixed as the costs say.
 TEST(DiveLinks, ReducedCostRuleLeavesSwitchedColumnsToTheirSwitch) {
-  Linked h(binaries({{1, 1, 1, 1}}, "L", {4}), "BBBB", {4 + 0 + 1, 3 + 1, 0, -(1 + 1)});
+  Linked h(miptest::binary_rows({{1, 1, 1, 1}}, "L", {4}), "BBBB", {4 + 0 + 1, 3 + 1, 0, -(1 + 1)});
   const std::vector<double> x = {0, 0, 1, 1}, d = {3, 2, -4, -1};
   std::vector<int> list(4, 0);
   int counter = 0, flag = 0;
@@ -81,7 +65,7 @@ TEST(DiveLinks, ReducedCostRuleLeavesSwitchedColumnsToTheirSwitch) {
 // fixes the integral x0, x1 and x3 at their values and leaves x2 (switched on by x4)
 // and the fractional x4 free.
 TEST(DiveLinks, GuidedWalkLeavesSwitchedColumnsToTheirSwitch) {
-  Linked h(binaries({{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}}, "LL", {6, 6}), "BBBBBB", {0, 0, 4 + 1, 0, 0, 0});
+  Linked h(miptest::binary_rows({{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}}, "LL", {6, 6}), "BBBBBB", {0, 0, 4 + 1, 0, 0, 0});
   const std::vector<int> L0 = h.lows(), U0 = h.ups();
   h.fix(5, 0);
   const std::vector<double> x = {0, 1, 0, 1, 0.5, 0};

@@ -38,25 +38,7 @@ struct Node : miptest::HandContext {
     g.grpClass1Rows = sizes[5];
     g.grpClass2Rows = sizes[6];
   }
-  int k(int j) const { return c.ipdata.colToInt[j]; }
-  int lo(int j) const { return c.ipdata.intLower[k(j)]; }
-  int up(int j) const { return c.ipdata.intUpper[k(j)]; }
-  bool fixedAt(int j, int v) const { return lo(j) == v && up(j) == v; }
-  bool open(int j) const { return lo(j) != up(j); }
-  void fix(int j, int v) {
-    heu_set_int_lower(&c, k(j), v);
-    heu_set_int_upper(&c, k(j), v);
-  }
-  std::vector<int> lows() const { return {c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols}; }
-  std::vector<int> ups() const { return {c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols}; }
 };
-
-kxtest::DenseLp binaries(const std::vector<std::vector<double>> &a, const std::string &sense,
-                         const std::vector<double> &b) {
-  const size_t n = a[0].size();
-  return miptest::rows(a, sense, b, std::vector<double>(n, 1.0), std::vector<double>(n, 0.0),
-                       std::vector<double>(n, 1.0));
-}
 
 }  // namespace
 
@@ -68,7 +50,7 @@ TEST(DiveRulesRows, SingleRowTakesTheFavouredBoundWhenEnoughSitThere) {
   };
   for (const Case t : {Case{5, 0, 0, 0}, Case{15, 16, 1, 31}, Case{20, 5, 1, 20}}) {
     const int n = 40;
-    Node h(binaries({std::vector<double>(n, 1.0)}, "L", {40}), std::string(n, 'B'));
+    Node h(miptest::binary_rows({std::vector<double>(n, 1.0)}, "L", {40}), std::string(n, 'B'));
     std::vector<double> x(n, 0.5);
     for (int j = 0; j < t.exact; ++j) x[j] = 0.0;
     for (int j = t.exact; j < t.exact + t.nearly; ++j) x[j] = 0.005;
@@ -92,7 +74,7 @@ TEST(DiveRulesRows, PairRowFixesTheTwoBestMembers) {
   };
   for (const Case &t : {Case{{0.9, 0.8, 0.2, 0.1, 0.0}, 2, false, 1}, Case{{0.9, 0.8, 0.2, 0.1, 1.0}, 3, true, 1},
                         Case{{0.55, 0.5, 0.5, 0.45, 0.0}, 2, false, 0}}) {
-    Node h(binaries({{1, 1, 1, 1, t.fifthFixed ? 1.0 : 0.0}}, "E", {t.rhs}), "BBBBB");
+    Node h(miptest::binary_rows({{1, 1, 1, 1, t.fifthFixed ? 1.0 : 0.0}}, "E", {t.rhs}), "BBBBB");
     h.c.lpdata.rowClass[0] = 1;
     if (t.fifthFixed) h.fix(4, 1);
     int counter = 0;
@@ -129,7 +111,7 @@ TEST(DiveRulesRows, BoundRowFixesTheFirstUnitMemberOnItsZeroSide) {
 // settles its three rows, which reaches min(4 / 2, 4 / 3) = 1; the counter holds it and
 // what the implication step fixed with it.
 TEST(DiveRulesRows, LockRowFixesTheColumnThatSettlesMostRows) {
-  Node h(binaries({{1, 1, 0, 0}, {1, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 1, 1}}, "GGGG", {1, 1, 1, 1}), "BBBB");
+  Node h(miptest::binary_rows({{1, 1, 0, 0}, {1, 1, 1, 0}, {1, 0, 0, 1}, {0, 0, 1, 1}}, "GGGG", {1, 1, 1, 1}), "BBBB");
   for (int r = 0; r < 4; ++r) h.c.lpdata.rowClass[static_cast<size_t>(r)] = 4;
   h.groups({0, 1, 2, 3}, {0, 0, 0, 4, 0, 0, 0});
   for (int j = 0; j < 4; ++j) h.t.m->padC[j] = 0.0;
@@ -184,7 +166,7 @@ TEST(DiveRulesVub, BinarySideFixesColumnsWhoseRowsAllAgree) {
 // (x0 at 0.6) is given back with its partner, which is past a quarter of the six
 // columns; x3 (0.95) stays.
 TEST(DiveRulesRelease, SetRowsGiveBackTheLeastSupportedFixing) {
-  Node h(binaries({{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 1}}, "LL", {1, 1}), "BBBBBB");
+  Node h(miptest::binary_rows({{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 1}}, "LL", {1, 1}), "BBBBBB");
   h.c.lpdata.rowClass[0] = h.c.lpdata.rowClass[1] = 3;
   h.groups({0, 1}, {0, 0, 2, 0, 0, 0, 0});
   for (short &cl : h.c.lpdata.colClass) cl = 1;
@@ -202,7 +184,7 @@ TEST(DiveRulesRelease, SetRowsGiveBackTheLeastSupportedFixing) {
 // Three dive fixings with |d| = 0.5, 2 and 5: mode 0 gives back the smallest one and
 // stops (more than n_I / 10 released); a single fixing is never given back.
 TEST(DiveRulesRelease, ReducedCostReleaseStartsAtTheSmallest) {
-  Node h(binaries({{1, 1, 1, 1}}, "L", {4}), "BBBB");
+  Node h(miptest::binary_rows({{1, 1, 1, 1}}, "L", {4}), "BBBB");
   for (short &cl : h.c.lpdata.colClass) cl = 0;
   const std::vector<int> L0 = h.lows(), U0 = h.ups();
   const std::vector<double> d = {2, 0.5, 5, 1};
@@ -224,7 +206,7 @@ TEST(DiveRulesPump, FollowsThePumpPointWithTheRowCheck) {
     const int n = 12;
     std::vector<double> row(n, 0.0);
     row[0] = row[1] = 1.0;
-    Node h(binaries({row}, "L", {1}), std::string(n, 'B'));
+    Node h(miptest::binary_rows({row}, "L", {1}), std::string(n, 'B'));
     for (short &cl : h.c.lpdata.colClass) cl = 0;
     ASSERT_EQ(mem_calloc_ints(&h.c.fp_part_block, 2LL * n + 1, MEM_HERE), 0);
     std::vector<double> x(n, 0.0);

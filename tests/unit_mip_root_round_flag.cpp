@@ -28,15 +28,6 @@ int watch(KXmodel, int, void *data) {
   return 0;
 }
 
-int keep_first(KXmodel m, void *data, double, double *x) {
-  auto *first = static_cast<std::vector<double> *>(data);
-  if (!first->empty()) return 0;
-  int n = 0;
-  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  first->assign(x, x + n);
-  return 0;
-}
-
 // The root of mod008 opened as the driver opens it, with the first incumbent a full
 // solve finds (worse than the optimum) offered, and the probe installed.
 void open_root(miptest::MipWork &w, Probe &probe, const std::string &file) {
@@ -45,7 +36,7 @@ void open_root(miptest::MipWork &w, Probe &probe, const std::string &file) {
     mpstest::EnvModel em;
     ASSERT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
     ASSERT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-    ASSERT_EQ(KXsetMIPCallback(em.model, keep_first, &first), 0);
+    ASSERT_EQ(KXsetMIPCallback(em.model, miptest::keep_first_point, &first), 0);
     int st = 0;
     ASSERT_EQ(KXsolveMIP(em.model, &st), 0);
   }

@@ -51,20 +51,12 @@ void run_and_check(MipWork &w, const std::string &what) {
 // The first incumbent that a full solve of the file hands to the MIP callback: a
 // feasible point, worse than the optimum on these instances, for the scheduler to
 // improve on.
-int keep_first(KXmodel m, void *data, double, double *x) {
-  auto *first = static_cast<std::vector<double> *>(data);
-  if (!first->empty()) return 0;
-  int n = 0;
-  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  first->assign(x, x + n);
-  return 0;
-}
 std::vector<double> first_incumbent(const std::string &file) {
   mpstest::EnvModel em;
   std::vector<double> first;
   EXPECT_EQ(KXreadMPSFile(em.model, file.c_str(), 0), 0);
   EXPECT_EQ(KXsetModelIntParameter(em.model, KX_IPARAM_MIP_PRELEVEL, 0), 0);
-  EXPECT_EQ(KXsetMIPCallback(em.model, keep_first, &first), 0);
+  EXPECT_EQ(KXsetMIPCallback(em.model, miptest::keep_first_point, &first), 0);
   int st = 0;
   EXPECT_EQ(KXsolveMIP(em.model, &st), 0);
   return first;

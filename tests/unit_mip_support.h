@@ -14,6 +14,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/cut_pool.h"
+#include "mip/heur/tree_fixing.h"
 #include "mip/prop/bb_lpdata.h"
 #include "mip/tree/search.h"
 #include "mip/tree/tree.h"
@@ -325,7 +326,37 @@ struct HandContext {
     recompute_activities(c);
   }
   ~HandContext() { c.conflict_graph = static_cast<ConflictGraph *>(graph); }
+  // Integer bounds by column.
+  int k(int j) const { return c.ipdata.colToInt[j]; }
+  int lo(int j) const { return c.ipdata.intLower[k(j)]; }
+  int up(int j) const { return c.ipdata.intUpper[k(j)]; }
+  bool fixedAt(int j, int v) const { return lo(j) == v && up(j) == v; }
+  bool open(int j) const { return lo(j) != up(j); }
+  void fix(int j, int v) {
+    heu_set_int_lower(&c, k(j), v);
+    heu_set_int_upper(&c, k(j), v);
+  }
+  std::vector<int> lows() const { return {c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols}; }
+  std::vector<int> ups() const { return {c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols}; }
 };
+
+// MIP callback that keeps the first point it is handed in the std::vector<double> of
+// its data.
+inline int keep_first_point(KXmodel m, void *data, double, double *x) {
+  auto *first = static_cast<std::vector<double> *>(data);
+  if (!first->empty()) return 0;
+  int n = 0;
+  KXgetDimensions(m, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  first->assign(x, x + n);
+  return 0;
+}
+
+// Rows over columns in [0, 1] with cost 1 each.
+inline kxtest::DenseLp binary_rows(const std::vector<std::vector<double>> &a, const std::string &sense,
+                                   const std::vector<double> &b) {
+  const size_t n = a[0].size();
+  return rows(a, sense, b, std::vector<double>(n, 1.0), std::vector<double>(n, 0.0), std::vector<double>(n, 1.0));
+}
 
 }  // namespace miptest
 
