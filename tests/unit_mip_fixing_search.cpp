@@ -299,24 +299,39 @@ TEST(MipFixingSearch, DistanceLevelsOfAHeldRow) {
 // A knapsack whose optimum (17: x0 = x3 = 1) needs x3, which the relaxation leaves at 0
 // with the largest rate after the poor items: the search settles the neighbourhoods of
 // its prefixes and cuts them off, and every row it leaves in the pool keeps the optimum.
-TEST(MipFixingSearch, ExclusionRowsKeepEveryBetterPoint) {
-  const std::vector<double> value = {10.5, 5.4, 5, 6.5, 1, 1, 1}, weight = {6, 3, 3, 5, 5, 5, 5};
-  MipWork w;
-  ASSERT_EQ(w.load(knapsack(value, weight, 11), std::string(7, 'B')), 0);
+namespace {
+
+const std::vector<double> kValue7 = {10.5, 5.4, 5, 6.5, 1, 1, 1}, kWeight7 = {6, 3, 3, 5, 5, 5, 5};
+
+// The relaxation of that knapsack at heuristic level 0 and its ranked list, by the rates
+// against the dual 5/3 of the capacity row.
+std::vector<HeuColumnCode> seven_item_root(MipWork &w) {
+  std::vector<HeuColumnCode> list;
+  EXPECT_EQ(w.load(knapsack(kValue7, kWeight7, 11), std::string(7, 'B')), 0);
   KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0);
   w.run_loaded_root();
   BnbContext &c = *w.ctx;
-  ASSERT_NEAR(c.node_lp.x[2], 2.0 / 3.0, 1e-9);
-  // Rates against the dual 5/3 of the capacity row.
-  std::vector<HeuColumnCode> list;
+  EXPECT_NEAR(c.node_lp.x[2], 2.0 / 3.0, 1e-9);
+  const auto rate = [](int j) {
+    return static_cast<float>(5.0 / 3.0 * kWeight7[static_cast<size_t>(j)] - kValue7[static_cast<size_t>(j)]);
+  };
   for (int j : {4, 5, 6, 3}) {
-    c.up_score[j] = static_cast<float>(5.0 / 3.0 * weight[static_cast<size_t>(j)] - value[static_cast<size_t>(j)]);
+    c.up_score[j] = rate(j);
     list.push_back(HeuColumnCode::atLower(j));
   }
   for (int j : {0, 1}) {
-    c.down_score[j] = static_cast<float>(5.0 / 3.0 * weight[static_cast<size_t>(j)] - value[static_cast<size_t>(j)]);
+    c.down_score[j] = rate(j);
     list.push_back(HeuColumnCode::atUpper(j));
   }
+  return list;
+}
+
+}  // namespace
+
+TEST(MipFixingSearch, ExclusionRowsKeepEveryBetterPoint) {
+  MipWork w;
+  std::vector<HeuColumnCode> list = seven_item_root(w);
+  BnbContext &c = *w.ctx;
   std::vector<double> x(c.node_lp.x, c.node_lp.x + 7), coef(7);
   std::vector<int> idx(7);
   int cuts = 0, row = -1, err = 0, finished = -1, binaryDone = 0, fixingDone = 0;
@@ -350,5 +365,51 @@ TEST(MipFixingSearch, ExclusionRowsKeepEveryBetterPoint) {
     const int j = c.ipdata.intCols[i];
     EXPECT_LE(c.ipdata.intLower[i], optimum[static_cast<size_t>(j)]) << j;
     EXPECT_GE(c.ipdata.intUpper[i], optimum[static_cast<size_t>(j)]) << j;
+  }
+}
+
+namespace {
+
+// Progress callback: the heuristic levels the model holds when the search and its nested
+// searches poll, each noted when it differs from the last one noted.
+int note_level(KXmodel m, int, void *data) {
+  auto *seen = static_cast<std::vector<int> *>(data);
+  int h = -1;
+  if (KXgetModelIntParameter(m, KX_IPARAM_MIP_HEULEVEL, &h) == 0 && (seen->empty() || seen->back() != h))
+    seen->push_back(h);
+  return 0;
+}
+
+}  // namespace
+
+// The budget raises the heuristic level for the nested search of a round while the level
+// it finds is at most 3, and the raise stands for the later rounds: on the knapsack above
+// (two rounds) the second nested search runs one level above the first.  The level of the
+// call is put back when the search ends.
+TEST(MipFixingSearch, RaisedLevelStandsForTheLaterRounds) {
+  struct Case {
+    int level;
+    std::vector<int> seen;
+  };
+  const std::vector<Case> cases = {{0, {1, 2, 0}}, {2, {3, 4, 2}}, {4, {4}}};
+  for (const Case &cs : cases) {
+    MipWork w;
+    std::vector<HeuColumnCode> list = seven_item_root(w);
+    BnbContext &c = *w.ctx;
+    KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, cs.level);
+    std::vector<double> x(c.node_lp.x, c.node_lp.x + 7), coef(7);
+    std::vector<int> idx(7), seen;
+    int cuts = 0, row = -1, err = 0, finished = -1, binaryDone = 0, fixingDone = 0;
+    int count = static_cast<int>(list.size());
+    ASSERT_EQ(KXsetCallback(w.m, note_level, &seen), 0);
+    const int r = heu_fixing_search(&c, &cuts, 100, &count, list.data(), &row, &err, &finished, x.data(),
+                                    idx.data(), coef.data(), 1, 0, 10.0, 0.0, 1e-4, std::fabs(mip_best_bound(&c)),
+                                    0.0, 0, 0, 1, 4, &binaryDone, &fixingDone, 0.75);
+    ASSERT_EQ(KXsetCallback(w.m, nullptr, nullptr), 0);
+    EXPECT_EQ(err, 0) << cs.level;
+    EXPECT_GE(r, 0) << cs.level;
+    EXPECT_NEAR(c.incumbent_obj, 15.9, 1e-9) << cs.level;  // the same search at every level
+    EXPECT_EQ(seen, cs.seen) << cs.level;
+    EXPECT_EQ(heu_level(w), cs.level);
   }
 }

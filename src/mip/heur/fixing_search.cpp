@@ -300,8 +300,8 @@ int FixingSearch::run() {
 
   // Rounds.
   while (k > 0) {
-    // The level the budget may raise for the nested search, written back after it.
-    const int levelRound = heu_level_of(w);
+    // The budget may raise the level for the nested search; the raise stands for the
+    // later rounds (each raises from the level it finds) and is put back at the end.
     double T = 0.0, R = 0.0;
     heu_submip_time_budget(ctx, &T, &R, nullptr, k, classed);
     double budget = callMode > 0 || round > 0 ? extend_budget(T, R) : T;
@@ -317,7 +317,6 @@ int FixingSearch::run() {
     const TimeStamp t0 = tim_now();
     HeuSubmipFlags flags;
     heu_run_light_submip(ctx, heu_level_of(w), budget, R, R, k, errorCode, &flags, L0.data(), U0.data(), x);
-    (void)KXsetModelIntParameter(w, KX_IPARAM_MIP_HEULEVEL, levelRound);
     const double used = tim_to_seconds(tim_diff(tim_now(), t0));
     improved = improved_since(ctx, zNoted);
     if (bnb_gap_satisfied(ctx)) *finished = 2;

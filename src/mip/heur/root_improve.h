@@ -157,7 +157,13 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // 0.992 and 0.996 in three runs, but that gain rests on l152lav: its off-build branch
 // count depends on the path the model is read from (499 or 744 or 901 branches), and with
 // the set read from a path that gives 499 the ratio is 1.039; on the 27 models without
-// pk1 1.024 and 1.025.
+// pk1 1.024 and 1.025.  With the heuristic level raised round by round (put back only
+// when the search ends), measured the same way: all 28 solved with the same optima,
+// ratio 1.005 and 1.000 (l152lav off 744 branches), on the 27 0.984 and 1.009 (off 901),
+// simplex iterations without pk1 1.08M -> 0.85M; against the search with the level put
+// back after every round only blend2 moves (1016 -> 1018 branches), because the budget
+// extension sets the level to 1 in most rounds that have a reference value.  l152lav
+// (1479 or 2063 branches) and qnet1 (194 or 205) vary from run to run with the search on.
 constexpr bool kHeuFixingSearchInSolves = false;
 // The final binary neighbourhood: its sub-MIP is the whole model plus one equality row
 // (exactly one binary of the leading run of the reduced-cost list leaves its cheap
