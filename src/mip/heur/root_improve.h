@@ -155,9 +155,9 @@ int heu_binary_redcost_final(BnbContext *ctx, int *status, int *rowIdx, double *
 // 0.55 s; misc03 0.47 -> 0.68 s; misc06 0.63 -> 0.8 s; p0282, rgn slightly slower;
 // simplex iterations without pk1 1.08M -> 0.83M.  The ratio of the shifted means 0.993,
 // 0.992 and 0.996 in three runs, but that gain rests on l152lav: its off-build branch
-// count depends on the path the model is read from (499 or 744 or 901 branches), and with
-// the set read from a path that gives 499 the ratio is 1.039; on the 27 models without
-// pk1 1.024 and 1.025.  With the heuristic level raised round by round (put back only
+// count changes from run to run (499, 744 or 901 branches, through the relaxation
+// budget's wall-clock rules), and in a run where it took 499 the ratio is 1.039; on the
+// 27 models without pk1 1.024 and 1.025.  With the heuristic level raised round by round (put back only
 // when the search ends), measured the same way: all 28 solved with the same optima,
 // ratio 1.005 and 1.000 (l152lav off 744 branches), on the 27 0.984 and 1.009 (off 901),
 // simplex iterations without pk1 1.08M -> 0.85M; against the search with the level put
