@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decomp/decomp.h"
+#include "mip/cuts/cgraph.h"
 #include "mip/cut_pool.h"
 #include "mip/heur/heur.h"
 #include "unit_mip_support.h"
@@ -108,6 +109,41 @@ TEST(HeuSubmipComponents, EachComponentSolvedAndModelPutBack) {
   run(w, point, lo.data(), up.data(), 2, g);
   EXPECT_EQ(g.improved, 0);
   EXPECT_NEAR(ctx->incumbent_obj, 17.0, 1e-9);
+}
+
+// The two knapsacks again, with an edge a1 - a3 in the search's conflict graph that the
+// rows do not imply.  A component's first solve (mode 1) runs without the search's
+// graph, so it finds the component optimum 8 at a1, a3 and the combined incumbent is
+// 17; a nested search seeded with the edge would stop at 5 + 9 = 14.
+TEST(HeuSubmipComponents, FirstComponentSolveLeavesTheSearchGraphOut) {
+  MipWork w;
+  ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
+  kxtest::DenseLp lp = rows({{3, 3, 3, 0, 0, 0}, {0, 0, 0, 4, 3, 2}}, "LL", {7, 5}, {5, 4, 3, 6, 5, 4},
+                            {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1});
+  lp.sense = KX_MAX;
+  w.run_root(lp, "BBBBBB");
+  BnbContext *ctx = w.ctx;
+  ASSERT_NE(ctx->bnb_status, 3);
+  const int n = ctx->lpdata.nCols;
+  const std::vector<int> label = {1, 1, 1, 2, 2, 2, 0, 0};
+  dec_build_tree_table(ctx, label, {0, 3, 6}, {0, 1, 2, 3, 4, 5}, {1, 1}, 2);
+  ASSERT_EQ(ctx->tree_count, 2);
+  cgraph_free(&ctx->conflict_graph);
+  ctx->conflict_graph = cgraph_create(n, n + 10);
+  ASSERT_NE(ctx->conflict_graph, nullptr);
+  ASSERT_EQ(cgraph_add_edge(ctx->conflict_graph, 0, 1, 1, 0), 1);
+  const int nInt = ctx->ipdata.nIntCols;
+  const std::vector<int> lo(ctx->ipdata.intLower, ctx->ipdata.intLower + nInt);
+  const std::vector<int> up(ctx->ipdata.intUpper, ctx->ipdata.intUpper + nInt);
+  std::vector<double> point(static_cast<size_t>(n), 0.0);
+  Flags f;
+  run(w, point, lo.data(), up.data(), 1, f);
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.improved, 1);
+  EXPECT_NEAR(ctx->tree_target[0], 9.0, 1e-9);
+  EXPECT_NEAR(ctx->tree_target[1], 9.0, 1e-9);
+  EXPECT_EQ(ctx->bnb_status, 3);
+  EXPECT_NEAR(ctx->incumbent_obj, 18.0, 1e-9);
 }
 
 // With an objective on a lattice and implied-integer continuous objective columns, the

@@ -297,3 +297,70 @@ TEST(MipSubmip, IncumbentFromPresolveRoundingIsTheResultWhenTheSearchFindsNoBett
   }
   KXdeleteEnv(&env);
 }
+
+namespace {
+
+// A status no node evaluation writes: it stays while no node is evaluated.
+constexpr int kHeldLastBranch = 6;
+
+struct LastBranch {
+  int branches = 0, status = 0;
+};
+
+// A sub-search that continues its caller's search (mode 2) from a record that holds a
+// last-branch status: the branches it made and the status the caller's record ends with.
+LastBranch last_branch_run(KXenv env, const Hand &h, int presolve) {
+  LastBranch out;
+  KXmodel m = load(env, h);
+  EXPECT_EQ(KXsetModelIntParameter(m, KX_IPARAM_MIP_SOLVERTYPE, 1), 0);
+  MipSolution *ms = m->pMipSolution;
+  ms->nLastBranchStatus = kHeldLastBranch;
+  SubMipSettings s = settings(2, presolve);
+  int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+  double sim = 0, bar = 0, nlp = 0, bound = -1e30;
+  int calls = 0;
+  char buf[256];
+  EXPECT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace,
+                             aux, nullptr, &calls, buf),
+            0);
+  EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
+  EXPECT_NEAR(ms->dMipObj, h.optimum, 1e-6);
+  out.branches = br;
+  out.status = ms->nLastBranchStatus;
+  KXdeleteModel(&m);
+  return out;
+}
+
+}  // namespace
+
+TEST(MipSubmip, LastBranchStatusPassesThroughTheReducedModel) {
+  // Whether presolve hands the search a reduced model or not, the caller's record ends
+  // with the status of the search's last branch, and keeps its own when the search
+  // made none.
+  int err = 0;
+  KXenv env = KXcreateEnv(&err);
+  // Eight binaries and a column fixed at 1, max 12a + 11b + 9c + 8d + 7e + 6f + 5g + 3h + z,
+  // 6a + 5b + 5c + 4d + 4e + 3f + 3g + 2h + z <= 17: 33 by enumeration; presolve removes
+  // z and leaves a search that branches.
+  std::vector<Hand> cases = hands();
+  cases.push_back({"knapsack_fixed", KX_MAX, {12, 11, 9, 8, 7, 6, 5, 3, 1}, {17}, std::vector<double>(9, 0.0),
+                   {1, 1, 1, 1, 1, 1, 1, 1, 1}, {{6, 5, 5, 4, 4, 3, 3, 2, 1}}, "L", "BBBBBBBBI", 33.0});
+  cases.back().l[8] = 1.0;
+  int branched = 0;
+  for (const Hand &h : cases) {
+    for (int presolve : {0, 766}) {
+      SCOPED_TRACE(std::string(h.name) + " presolve " + std::to_string(presolve));
+      const LastBranch r = last_branch_run(env, h, presolve);
+      if (r.branches > 0) {
+        ++branched;
+        EXPECT_NE(r.status, kHeldLastBranch);
+        EXPECT_GE(r.status, 1);
+      } else {
+        EXPECT_EQ(r.status, kHeldLastBranch);
+      }
+    }
+  }
+  // The reduced knapsack_fixed search branches.
+  EXPECT_GE(branched, 2);
+  KXdeleteEnv(&env);
+}

@@ -211,6 +211,8 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     ws->nPrintLevel = fs->nPrintLevel;
     ws->tsOptTime = fs->tsOptTime;
     ws->tsStart = fs->tsStart;
+    ws->nLastBranchStatus = fs->nLastBranchStatus;
+    ws->dLastBranchObj = fs->dLastBranchObj;
     if (ws->nMipStatus == KX_STATUS_FEASIBLE) {
       ctx->incumbent_val = std::min(ctx->incumbent_val, ws->dMipObj * sense);
       ctx->bnb_status = 3;
@@ -327,6 +329,8 @@ int run_search(Frame &f, SubMipSettings *set, int linear, TimeStamp start, TimeS
     fs->tsOptTime = ws->tsOptTime;
     mip_copy_counters(ws, fs);
     if (set->submip_mode >= 2) {
+      fs->nLastBranchStatus = ws->nLastBranchStatus;
+      fs->dLastBranchObj = ws->dLastBranchObj;
       fs->dBestBound = ws->dBestBound;
       for (int k = 0; k < 14; ++k) fs->anCutCount[k] = ws->anCutCount[k];
       fs->tsHeuTime = ws->tsHeuTime;

@@ -179,8 +179,10 @@ bool heu_submip_components(BnbContext *ctx, HeuComponentRun *run, int *rc) {
       if (run->mode < 2) {
         set.use_cutoff = code;
         set.cutoff_value = v;
+        // The first solve starts its presolve without the search's conflict graph;
+        // the second one below gets it.
         int inc = 0;
-        R = heu_call_submip(ctx, &set, &run->bound, &inc, run->progress, nullptr);
+        R = heu_call_submip(ctx, &set, &run->bound, &inc, run->progress, nullptr, false);
       }
       const bool found = holds_point(ms);
       if (R == 0 && ((found && run->mode >= 2) || (!found && run->mode != 0))) {

@@ -152,13 +152,14 @@ SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double
 }
 
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
-                    int *presolved, void *cbData) {
+                    int *presolved, void *cbData, bool withGraph) {
   int aux[2] = {ctx->incumbentTimeSet, ctx->incumbentShift};
   int optTol = 0, pre = 0;
   const int rc = mip_solve_submip(ctx->work_model, set, &ctx->lp_count, &ctx->branch_count,
                                   &ctx->sim_iters, &ctx->bar_iters, &ctx->nlp_iters, &ctx->stat_a,
                                   &ctx->stat_b, &ctx->stat_c, bound, &optTol, &pre,
-                                  &ctx->trace_index, aux, ctx->conflict_graph, cbData, ctx->log_buffer);
+                                  &ctx->trace_index, aux, withGraph ? ctx->conflict_graph : nullptr, cbData,
+                                  ctx->log_buffer);
   ctx->incumbentTimeSet = aux[0];
   ctx->incumbentShift = aux[1];
   // Nodes the nested search left unsearched within the tolerances bound this search too

@@ -75,9 +75,9 @@ int heu_pump_mode(const BnbContext *ctx);
 // and approximate-optimality limits.
 SubMipSettings heu_nested_settings(const BnbContext *ctx, int cutoffCode, double cutoffValue);
 // Calls the sub-MIP solve with the context's counters; the nested presolve starts from
-// the context's conflict graph.
+// the context's conflict graph unless withGraph is false.
 int heu_call_submip(BnbContext *ctx, SubMipSettings *set, double *bound, int *incomplete,
-                    int *presolved, void *cbData);
+                    int *presolved, void *cbData, bool withGraph = true);
 // The iteration and branch limits of a nested search bounded by work instead of time
 // (limits mode 2): a base figure from the root relaxation's work plus the iterations the
 // search has spent, under the context's iteration limit, and at most 2000 further
