@@ -14,6 +14,16 @@
 
 namespace {
 
+// The repeat switch that late probing hands to the probing step.  Off (0, as at the
+// early place): with 1, under level bit 0x200 the probing engine strengthens rows in
+// those rounds; on the 28 benchmark models (two paired runs) every model solved alike
+// with its optimum and the reductions of the top-level presolve are the same, but
+// qnet1 takes 267 branches against 90 and 55634 simplex iterations against 53193, and
+// a failed allocation inside a MIP solve of an SOS model with semi-continuous columns
+// then ends as status 3 with rc 0 instead of 2001 or the optimum.  Late probing itself
+// (switch 0) leaves every benchmark model's figures unchanged.
+constexpr int kLateProbeRepeat = 0;
+
 // Entry steps: integer bounds rounded inward, crossed bounds, fixed columns.
 int entry_steps(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *callChanged) {
   const double it = mpre_int_tol(ctx), zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
@@ -407,9 +417,9 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         if (const int l = L.log("sp3", 256)) return l;
       } else if ((level & MIP_PRE_PROBE) && !noRepeatLimit && !probe.finished && probe.round > 2 &&
                  (probe.round & 1) && !lastProbe) {
-        // Late probing: the odd probing rounds above 2 that the early place leaves, with
-        // the repeat switch on; not right after a probing success.
-        if (const int p = probe_step(round, 1, &roundChanged)) return p;
+        // Late probing: the odd probing rounds above 2 that the early place leaves; not
+        // right after a probing success.
+        if (const int p = probe_step(round, kLateProbeRepeat, &roundChanged)) return p;
         later = roundChanged != 0;
       }
     }
