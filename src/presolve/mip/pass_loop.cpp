@@ -14,6 +14,16 @@
 
 namespace {
 
+// The repeat switch that late probing hands to the probing step.  Off (0, as at the
+// early place): with 1, under level bit 0x200 the probing engine strengthens rows in
+// those rounds; on the 28 benchmark models (two paired runs) every model solved alike
+// with its optimum and the reductions of the top-level presolve are the same, but
+// qnet1 takes 267 branches against 90 and 55634 simplex iterations against 53193, and
+// a failed allocation inside a MIP solve of an SOS model with semi-continuous columns
+// then ends as status 3 with rc 0 instead of 2001 or the optimum.  Late probing itself
+// (switch 0) leaves every benchmark model's figures unchanged.
+constexpr int kLateProbeRepeat = 0;
+
 // Entry steps: integer bounds rounded inward, crossed bounds, fixed columns.
 int entry_steps(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *callChanged) {
   const double it = mpre_int_tol(ctx), zt = mpre_zero_tol(ctx), ft = mpre_feas_tol(ctx);
@@ -199,9 +209,33 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
   SpgRuns spg;
   int lastProbeRound = -1;
   bool refreshPending = false;
+  const bool noRepeatLimit = (level & MIP_PRE_NOREPEAT_LIMIT) != 0;
+  bool lastProbe = false;   // the last step that reduced was probing
+  bool probedRound = false;  // probing reduced in this round
+  // One probing step and what it reduced; 'repeat' is the switch handed to the probing
+  // step (its third engine call in later rounds).
+  auto probe_step = [&](int round, int repeat, int *roundChanged) {
+    lastProbeRound = round;
+    const int c0 = counts->ncons, v0 = counts->nvars;
+    int reduced = 0;
+    if (const int p = mpre_pass_pro(ctx, counts, &reduced, 0, level, repeat, &probe)) return p;
+    if (reduced) {
+      L.last = 0;
+      *changed = 1;
+      refreshPending = true;
+      if (counts->ncons == c0 && counts->nvars == v0 && probe.round > 9 && !noRepeatLimit) {
+        probe.finished = 1;
+      } else {
+        *roundChanged = 1;
+        probedRound = true;
+      }
+    }
+    return 0;
+  };
   for (int round = 0; round < 500; ++round) {
     const int snapCons = counts->ncons, snapVars = counts->nvars;
     int roundChanged = 0;
+    probedRound = false;
     dup.sweepSuccess = 0;
     if (level & MIP_PRE_SIMPLE) {
       int groupChanged = 0;
@@ -329,24 +363,12 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       }
     }
     if (const int p = poll(ctx)) return p;
-    // Probing, once per round that moved since the last probing step; without the
-    // repeat-limit bit not in odd probing rounds above 2.
+    // Early probing, once per round that moved since the last probing step; without the
+    // repeat-limit bit not in odd probing rounds above 2 (those go to the late place).
     if (!roundChanged && (level & MIP_PRE_PROBE) && !probe.finished) {
-      const bool noRepeatLimit = (level & MIP_PRE_NOREPEAT_LIMIT) != 0;
       const bool run = round != lastProbeRound ? noRepeatLimit || !(probe.round > 2 && (probe.round & 1)) : noRepeatLimit;
-      if (run) {
-        lastProbeRound = round;
-        const int c0 = counts->ncons, v0 = counts->nvars;
-        int reduced = 0;
-        if (const int p = mpre_pass_pro(ctx, counts, &reduced, 0, level, 0, &probe)) return p;
-        if (reduced) {
-          L.last = 0;
-          *changed = 1;
-          refreshPending = true;
-          if (counts->ncons == c0 && counts->nvars == v0 && probe.round > 9 && !noRepeatLimit) probe.finished = 1;
-          else roundChanged = 1;
-        }
-      }
+      if (run)
+        if (const int p = probe_step(round, 0, &roundChanged)) return p;
     }
     // The coefficient step: 'coe' once the singleton group has run (the coefficient
     // reductions of the basic mode change nothing yet).
@@ -393,6 +415,12 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
         roundChanged = 1;
         later = true;
         if (const int l = L.log("sp3", 256)) return l;
+      } else if ((level & MIP_PRE_PROBE) && !noRepeatLimit && !probe.finished && probe.round > 2 &&
+                 (probe.round & 1) && !lastProbe) {
+        // Late probing: the odd probing rounds above 2 that the early place leaves; not
+        // right after a probing success.
+        if (const int p = probe_step(round, kLateProbeRepeat, &roundChanged)) return p;
+        later = roundChanged != 0;
       }
     }
     if (!later && (level & MIP_PRE_GUB)) {
@@ -439,6 +467,7 @@ int mpre_pass_loop(MipPresolveCtx *ctx, int level, int *changed, MipPresolveCoun
       if (s > 0) refreshPending = true;
     }
     if (roundChanged) {
+      lastProbe = probedRound;
       callChanged = 1;
       sp4Done = 0;
       lastCoe = 0;

@@ -1,6 +1,8 @@
 // The probing step of the MIP pass loop: the probing engine up to three times (a
 // second time with more effort, and in general mode when the model has general
-// integer columns), then the step's own log line "pro".
+// integer columns), then the step's own log line "pro".  The repeat switch allows the
+// third call in later rounds and goes on to the engine (its row strengthening under
+// level bit 0x200).
 #include "env/options/mip_options.h"
 #include "presolve/mip/mip_presolve.h"
 
@@ -28,7 +30,7 @@ int mpre_pass_pro(MipPresolveCtx *ctx, MipPresolveCounts *counts, int *roundChan
   auto engine = [&](int run, int generalMode, int effort) {
     int s = 0;
     const int res = mprb_probe_binaries(ctx, ctx->options, nullptr, nullptr, ctx->record, run, &s, generalMode, effort,
-                                        noLimits, 1, counts, level, 0, &status, 0);
+                                        noLimits, 1, counts, level, repeatSwitch, &status, 0);
     if (s != 0 && sign <= 0) sign = s;
     return res;
   };
