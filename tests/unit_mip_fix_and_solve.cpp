@@ -11,6 +11,7 @@
 #include "mip/cuts/workspace.h"
 #include "mip/heur/dive_rules.h"
 #include "mip/heur/fix_and_solve.h"
+#include "mip/heur/fix_and_solve_run.h"
 #include "mip/heur/tree_fixing.h"
 #include "unit_mip_support.h"
 
@@ -250,4 +251,58 @@ TEST(DiveRules, RowCheckAndRecordOrder) {
   for (const Case &k : {Case{{0, 1.0f, 5.0f}, {1, 0.5f, 0.0f}, -1}, Case{{0, 1.0f, 5.0f}, {1, 1.0f, 2.0f}, 1},
                         Case{{0, 1.0f, 2.0f}, {-2, 1.0f, 2.0f}, 0}})
     EXPECT_EQ(heu_cmp_value_cost(&k.a, &k.b), k.expect);
+}
+
+// The set-row rule's fixings end the selection in the outer searches; from the third
+// nesting level down a run still short of its target goes on selecting.
+TEST(FixAndSolveRules, SetRowFixingsEndTheSelectionUnlessDeepAndShort) {
+  struct Case {
+    int depth, target, fixed;
+    bool ends;
+  };
+  for (const Case &k : {Case{0, 500, 20, true}, Case{2, 500, 20, true}, Case{3, 500, 20, false},
+                        Case{5, 500, 20, false}, Case{3, 20, 20, true}, Case{4, 15, 20, true}})
+    EXPECT_EQ(fs_set_rule_ends_selection(k.depth, k.target, k.fixed), k.ends)
+        << "depth " << k.depth << " target " << k.target << " fixed " << k.fixed;
+}
+
+// The sub-MIP's heuristic level: 1 once the working model's nesting depth reaches its
+// limit (a limit of 0 is none), whatever raise, bonus and the set-row rule asked for.
+TEST(FixAndSolveRules, SubmipLevelDropsToOneAtTheDepthLimit) {
+  FsLevelInputs base;
+  base.rootLpSeconds = 5.0;
+  base.HL0 = 2;
+  base.nI = 200;
+  base.m = 50;
+  base.setRows = 10;
+  base.fixed = 40;
+  base.raise = 1;
+  base.bonus = 1;
+  struct Case {
+    int depth, limit, raise;
+    bool main, settled;
+    int level;
+  };
+  const Case cases[] = {
+      {0, 0, 1, true, false, 3},  {2, 0, 1, true, false, 3},  {2, 3, 1, true, false, 3},
+      {3, 3, 1, true, false, 1},  {4, 3, 1, true, false, 1},  {3, 3, 0, true, false, 1},
+      {2, 3, 0, true, false, 2},  {1, 1, 1, false, true, 1},  {1, 2, 1, false, true, 4},
+      {1, 2, 1, false, false, 2},
+  };
+  for (const Case &k : cases) {
+    FsLevelInputs in = base;
+    in.nestDepth = k.depth;
+    in.depthLimit = k.limit;
+    in.raise = k.raise;
+    in.mainSearch = k.main;
+    in.levelSettled = k.settled;
+    EXPECT_EQ(fs_submip_heuristic_level(in), k.level)
+        << "depth " << k.depth << " limit " << k.limit << " raise " << k.raise << " main " << k.main;
+  }
+  // The quick-root case keeps level 1 with or without a limit.
+  FsLevelInputs quick = base;
+  quick.rootLpSeconds = 0.5;
+  quick.HL0 = 1;
+  quick.raise = 0;
+  EXPECT_EQ(fs_submip_heuristic_level(quick), 1);
 }

@@ -120,6 +120,8 @@ struct MipSolution {
   int nRdInt;
   MipSolution *pOuterMip;    // record of the outermost MIP solve; null on that one
   int nNestDepth;            // nesting depth of sub-MIP solves: 0 for the top-level solve
+  int nNestDepthLimit;       // nesting depth from which nested searches run with heuristic
+                             // level 1; 0: no limit
   int anCutCount[14];
   int anConClassCount[9];    // GUB, GLB, plant-location, disaggregation, SB,
                              // integer-knapsack, knapsack, nonlinear, continuous rows

@@ -201,13 +201,23 @@ int run_fix_and_solve(FixSolveRun &R) {
       R.raise = 0;
     if (ctx->tree_count - ctx->tree_first_solutions > 1) t *= 2;
     if (m <= 2 * G23 && n - F > 1000 && depth < 4) R.raise = 1;
-    int level = R.HL0;
-    if (L <= 1 && R.HL0 <= 1 && nI >= 101 && R.raise == 0 && cfg.structural == 0) level = 1;
-    else if (R.raise == 0) level = R.HL0;
-    else if (R.mainSearch()) level = R.HL0 + 1;
-    else if ((cfg.structural == 0 || nI <= 2 * F) && !R.levelSettled && *cfg.backtrackCount == 0 && G23 != m)
-      level = R.HL0;
-    else level = R.HL0 + R.bonus + 1;
+    FsLevelInputs li;
+    li.rootLpSeconds = L;
+    li.HL0 = R.HL0;
+    li.nI = nI;
+    li.m = m;
+    li.setRows = G23;
+    li.fixed = F;
+    li.raise = R.raise;
+    li.bonus = R.bonus;
+    li.structural = cfg.structural;
+    li.backtracks = *cfg.backtrackCount;
+    li.mainSearch = R.mainSearch();
+    li.levelSettled = R.levelSettled;
+    li.nestDepth = depth;
+    const MipSolution *ms = w->pMipSolution;
+    li.depthLimit = ms ? ms->nNestDepthLimit : 0;
+    const int level = fs_submip_heuristic_level(li);
     if ((R.raise == 1 || (nI / 2 < R.cCls && nI / 4 < F)) && !ctx->is_submip) t = std::min(t + 10, Rt / 2);
 
     // Stage 5: the sub-MIP, with one relaxed second solve.
@@ -458,4 +468,14 @@ int heu_fix_and_solve(const FixSolveConfig &cfg) {
     }
     return 0;
   }
+}
+
+int fs_submip_heuristic_level(const FsLevelInputs &in) {
+  if (in.rootLpSeconds <= 1 && in.HL0 <= 1 && in.nI >= 101 && in.raise == 0 && in.structural == 0) return 1;
+  if (in.depthLimit > 0 && in.nestDepth >= in.depthLimit) return 1;
+  if (in.raise == 0) return in.HL0;
+  if (in.mainSearch) return in.HL0 + 1;
+  if ((in.structural == 0 || in.nI <= 2 * in.fixed) && !in.levelSettled && in.backtracks == 0 && in.setRows != in.m)
+    return in.HL0;
+  return in.HL0 + in.bonus + 1;
 }

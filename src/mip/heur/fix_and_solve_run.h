@@ -53,3 +53,22 @@ struct FixSolveRun {
 // cutoff when the cutoff is in use.  Sets *cutoffFlag when the value is an objective
 // bound from an incumbent or the cutoff; leaves it alone otherwise.
 double fs_reference_objective(const BnbContext *ctx, bool haveInc, int *cutoffFlag);
+
+// Whether the set-row rule, having fixed more than ten columns, ends the selection.  In
+// the outer searches it does; two or more nested solves down, a run whose fixings are
+// still short of its working target goes on with the bound-row rules and the dive.
+bool fs_set_rule_ends_selection(int nestDepth, int target, int fixed);
+
+// What decides the heuristic level of a run's sub-MIP.
+struct FsLevelInputs {
+  double rootLpSeconds = 0.0;  // L, the root relaxation time
+  int HL0 = 0;                 // the working model's level at entry
+  int nI = 0, m = 0, setRows = 0, fixed = 0;
+  int raise = 0, bonus = 0, structural = 0, backtracks = 0;
+  bool mainSearch = true, levelSettled = false;
+  int nestDepth = 0, depthLimit = 0;  // depthLimit 0: none
+};
+
+// The heuristic level the run's sub-MIP is solved with.  A run whose working model has
+// reached its nesting-depth limit solves with level 1.
+int fs_submip_heuristic_level(const FsLevelInputs &in);

@@ -8,6 +8,7 @@
 #include "mip/heur/dive_rules.h"
 #include "mip/heur/fix_and_solve_run.h"
 #include "mip/heur/tree_fixing.h"
+#include "mip/heur/tree_submip.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void FixSolveRun::select() {
         }
         if (F > 10) {
           lateSetRule(last);
-          return;
+          if (fs_set_rule_ends_selection(heu_nesting_depth(ctx), T, F)) return;
         }
       } else if (kRowRulesInCascade && G6 > 0) {
         // No single-row index is kept, so the pair-row rule stands for both.
@@ -260,3 +261,5 @@ void FixSolveRun::select() {
     return;
   }
 }
+
+bool fs_set_rule_ends_selection(int nestDepth, int target, int fixed) { return nestDepth < 3 || target <= fixed; }
