@@ -198,6 +198,53 @@ TEST(FlowTables, FlowCoverCutsHoldOnMixedFlowSets) {
   }
 }
 
+// The separator keeps its row copy, flow set and cut from call to call: a call after
+// others on longer and shorter rows gives, bit for bit, the cut of a first call.
+TEST(FlowTables, LiftedFlowCoverRepeatsAfterOtherRows) {
+  const Model md = make("CCCBBB", {3, 3, -1, -5, -5, -2}, {0, 0, 0, 0, 0, 0}, {7, 7, 6, 1, 1, 1},
+                        {{1, 1, -1, 0, 0, 0}, {1, 0, 0, -7, 0, 0}, {0, 1, 0, 0, -7, 0}, {0, 0, 1, 0, 0, -6}},
+                        "LLLL", {4, 0, 0, 0});
+  struct Row {
+    std::vector<int> idx;
+    std::vector<double> val;
+    double rhs;
+  };
+  const Row node = {{0, 1, 2}, {1, 1, -1}, 4.0};
+  const Row others[] = {{{0, 1, 2, 3, 4, 5}, {1, 1, -1, -2, -2, 1}, 4.0}, {{0, 3}, {1, -7}, 0.0}};
+  struct Cut {
+    int got, nnz, sense;
+    std::vector<int> idx;
+    std::vector<double> val;
+    double rhs;
+  };
+  auto run = [](FlowBench &b, const Row &r) {
+    b.clear();
+    Cut c;
+    c.got = flow_flow_cuts(b.ctx(), &b.work, 1, static_cast<int>(r.idx.size()), r.idx.data(), r.val.data(), r.rhs,
+                           b.x(), 1e-4, 100, &b.cuts, &b.cand, 0, 0);
+    c.nnz = b.cand.nnz;
+    c.sense = b.cand.sense;
+    c.idx.assign(b.cand.indices, b.cand.indices + b.cand.nnz);
+    c.val.assign(b.cand.values, b.cand.values + b.cand.nnz);
+    c.rhs = b.cand.rhs;
+    return c;
+  };
+  FlowBench fresh(md);
+  const Cut first = run(fresh, node);
+  ASSERT_EQ(first.got, 1);
+  FlowBench b(md);
+  for (const Row &r : others) (void)run(b, r);
+  for (int pass = 0; pass < 2; ++pass) {
+    const Cut again = run(b, node);
+    EXPECT_EQ(again.got, first.got);
+    EXPECT_EQ(again.sense, first.sense);
+    EXPECT_EQ(again.idx, first.idx);
+    EXPECT_EQ(again.val, first.val);  // exact: the same arithmetic on the same data
+    EXPECT_EQ(again.rhs, first.rhs);
+    (void)run(b, others[0]);
+  }
+}
+
 // Implied bounds from the rows, under the bounds the caller passes (which may be tighter
 // than the model's): bit 2 a raised lower bound, bit 4 a lowered upper bound.
 TEST(FlowTables, ImpliedColumnBounds) {

@@ -94,28 +94,7 @@ int separate_base_row(BnbContext *ctx, CutWorkspace *work, CutCandidate *cand, i
                       const int *cols, const double *coefs, double rhs, const double *x, unsigned mask,
                       double minViolation, int slackRound, int sourceRow, int origin);
 
-// ---- Flow set of the lifted flow cover engine ----------------------------------------
-struct FlowSet {
-  int K = 0;
-  double b = 0.0;
-  double lambda = 0.0;
-  std::vector<double> coef, cap, flow, bval, shift, ratio, alpha, beta, rho, ucap;
-  std::vector<int> column, sign, bin, status, cov, ex;
-  void resize(int k);
-};
-
-// The cut of a separator, in less-or-equal form over columns and slack terms.
-struct FlowCut {
-  std::vector<int> cols;
-  std::vector<double> coefs;
-  double rhs = 0.0;
-  void clear() {
-    cols.clear();
-    coefs.clear();
-    rhs = 0.0;
-  }
-};
-
+// ---- The lifted flow cover engine (FlowSet and FlowCut: flow_records.h) ----------
 // First stage of the "FLOW" engine: the flow set of the row sum coef[i] x_{cols[i]} <=
 // b (slack columns non-negative).  false when no cover should be sought.
 bool build_flow_set(const View &v, const double *x, int nnz, const int *cols, const double *coefs, double b,

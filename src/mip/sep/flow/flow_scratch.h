@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "mip/sep/flow/flow_records.h"
 #include "mip/sep/row_sep.h"
 
 struct FlowScratch {
@@ -31,4 +32,10 @@ struct FlowScratch {
   // By row of the working LP: the slack values of the slack terms of the row handed to
   // the per-row separator (only the entries of its terms are current).
   std::vector<double> rowSlacks;
+  // The lifted flow cover separator's copy of its row (less-or-equal form), its flow
+  // set and its cut; each call overwrites them in full.
+  std::vector<int> flowCols;
+  std::vector<double> flowCoefs;
+  flowsep::FlowSet flowSet;
+  flowsep::FlowCut flowCut;
 };

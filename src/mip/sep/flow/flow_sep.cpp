@@ -41,8 +41,13 @@ int flow_flow_cuts(BnbContext *ctx, CutWorkspace *work, int sense, int nnz, cons
   for (int i = 0; i < nnz && allBinary; ++i) allBinary = v.binary(idx[i]);
   if (allBinary) return 0;
   // 2.-3. The row in less-or-equal form, every slack column non-negative.
-  std::vector<int> cols(idx, idx + nnz);
-  std::vector<double> coefs(val, val + nnz);
+  // The row copy, the flow set and the cut live in the context's scratch: the arrays
+  // keep their storage from call to call and are overwritten in full here.
+  FlowScratch &scr = ctx->flow_scratch;
+  std::vector<int> &cols = scr.flowCols;
+  std::vector<double> &coefs = scr.flowCoefs;
+  cols.assign(idx, idx + nnz);
+  coefs.assign(val, val + nnz);
   const double s = sense < 0 ? -1.0 : 1.0;
   double b = s * rhs;
   for (int i = 0; i < nnz; ++i) {
@@ -50,8 +55,9 @@ int flow_flow_cuts(BnbContext *ctx, CutWorkspace *work, int sense, int nnz, cons
     if (cols[static_cast<size_t>(i)] >= n) coefs[static_cast<size_t>(i)] *= slack_orientation(v, cols[static_cast<size_t>(i)] - n);
   }
   // 4. The engine.
-  flowsep::FlowSet fs;
-  FlowCut cut;
+  flowsep::FlowSet &fs = scr.flowSet;
+  FlowCut &cut = scr.flowCut;
+  cut.clear();
   if (!flowsep::build_flow_set(v, x, nnz, cols.data(), coefs.data(), b, fs)) return 0;
   if (!flowsep::choose_cover(v, fs)) return 0;
   if (!flowsep::lift_cover(v, x, fs, cut)) return 0;
