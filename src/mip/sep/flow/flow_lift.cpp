@@ -95,7 +95,8 @@ struct Lift {
   // 2. Outflows of C- on one binary literal act as one flow.
   void merge_out_cover() {
     std::vector<int> &use = sc.binUse;
-    std::vector<int> touched;
+    std::vector<int> &touched = sc.liftBins;
+    touched.clear();
     for (int k = 0; k < fs.K; ++k) {
       if (!in_cminus(k)) continue;
       int y;
@@ -118,7 +119,8 @@ struct Lift {
   // 5. Outflows outside C- on a literal registered by an outflow of L merge into it.
   void merge_out_rest() {
     std::vector<int> &use = sc.binUse;
-    std::vector<int> touched;
+    std::vector<int> &touched = sc.liftBins;
+    touched.clear();
     for (int k = 0; k < fs.K; ++k) {
       if (fs.sign[k] >= 0 || fs.cov[k] != 0 || fs.ex[k] != 1 || fs.beta[k] == 0.0) continue;
       int y;
@@ -157,7 +159,8 @@ struct Lift {
   // 6. Inflows of C+ on one binary literal act as one flow.
   void merge_in_cover() {
     std::vector<int> &use = sc.binUse;
-    std::vector<int> touched;
+    std::vector<int> &touched = sc.liftBins;
+    touched.clear();
     for (int k = 0; k < fs.K; ++k) {
       if (!in_cplus(k) || fs.sign[k] != 1) continue;
       int y;
@@ -173,7 +176,8 @@ struct Lift {
       }
     }
     std::vector<int> &head = sc.colPos;  // per binary: head flow, -1 none
-    std::vector<int> heads;
+    std::vector<int> &heads = sc.liftHeads;
+    heads.clear();
     bool merged = false;
     for (int k = 0; k < fs.K; ++k) {
       if (!in_cplus(k) || fs.sign[k] != 1) continue;
@@ -237,7 +241,9 @@ struct Lift {
     std::vector<int> &use = sc.binUse;
     std::vector<int> &ghead = sc.groupHead;   // group: the head's binary
     std::vector<double> &gsum = sc.groupSum;  // group: capacity taken
-    std::vector<int> touchedBin, touchedGroup;
+    std::vector<int> &touchedBin = sc.liftBins, &touchedGroup = sc.liftGroups;
+    touchedBin.clear();
+    touchedGroup.clear();
     for (int k = 0; k < fs.K; ++k) {
       const bool headable = inflows ? in_cplus(k) : in_cminus(k);
       if (!headable || fs.ex[k] == -1) continue;
@@ -346,9 +352,11 @@ bool lift_cover(const View &v, const double *x, FlowSet &fs, FlowCut &cut) {
   L.merge_out_rest();
   L.merge_in_cover();
   // 7. Sorted capacities above lambda.
-  std::vector<double> u;
+  std::vector<double> &u = L.sc.liftCaps;
+  u.clear();
   {
-    std::vector<char> taken(static_cast<size_t>(K), 0);
+    std::vector<char> &taken = L.sc.liftTaken;
+    taken.assign(static_cast<size_t>(K), 0);
     for (;;) {
       int pick = -1;
       for (int k = 0; k < K; ++k) {
@@ -365,7 +373,8 @@ bool lift_cover(const View &v, const double *x, FlowSet &fs, FlowCut &cut) {
   }
   const int r = static_cast<int>(u.size());
   // 8. Corrections.
-  std::vector<double> rho(static_cast<size_t>(r) + 1, 0.0);
+  std::vector<double> &rho = L.sc.liftRho;
+  rho.assign(static_cast<size_t>(r) + 1, 0.0);
   if (L.m1 > L.m2 && lam > L.S) {
     if (r == 0) return false;
     int h0 = -1;
@@ -386,7 +395,8 @@ bool lift_cover(const View &v, const double *x, FlowSet &fs, FlowCut &cut) {
     }
   }
   // 9. Partial sums.
-  std::vector<double> M(static_cast<size_t>(r) + 1, 0.0);
+  std::vector<double> &M = L.sc.liftSums;
+  M.assign(static_cast<size_t>(r) + 1, 0.0);
   for (int h = 1; h <= r; ++h) M[static_cast<size_t>(h)] = M[static_cast<size_t>(h - 1)] + u[static_cast<size_t>(h - 1)];
   // 12. Lifting pass.
   if (r >= 1) {

@@ -38,4 +38,10 @@ struct FlowScratch {
   std::vector<double> flowCoefs;
   flowsep::FlowSet flowSet;
   flowsep::FlowCut flowCut;
+  // The lifting's lists (each emptied or refilled where it is used): binaries and groups
+  // whose marks are to be cleared, merged heads, the capacities above lambda with the
+  // flows taken, and the corrections and partial sums of the lifting function.
+  std::vector<int> liftBins, liftGroups, liftHeads;
+  std::vector<char> liftTaken;
+  std::vector<double> liftCaps, liftRho, liftSums;
 };
