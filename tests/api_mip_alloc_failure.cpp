@@ -77,6 +77,18 @@ int load_miqp(KXmodel m) {
   return rc;
 }
 
+// Two independent knapsacks that presolve leaves to the search, which solves each one
+// exactly at the root and fixes it: max 5x0 + 4x1 + 3x2 + 6x3 + 5x4 + 2x5,
+// 3x0 + 3x1 + 2x2 <= 9.5, 4x3 + 3x4 + x5 <= 10.5, x integer in [0, 3]: 32 (enumeration).
+int load_two_knapsacks(KXmodel m) {
+  const double c[] = {5, 4, 3, 6, 5, 2}, b[] = {9.5, 10.5}, l[] = {0, 0, 0, 0, 0, 0}, u[] = {3, 3, 3, 3, 3, 3};
+  const int beg[] = {0, 1, 2, 3, 4, 5, 6}, rows[] = {0, 0, 0, 1, 1, 1};
+  const double val[] = {3, 3, 2, 4, 3, 1};
+  int rc = KXloadLPData(m, 2, 6, KX_MAX, 0, c, b, "LL", 6, beg, nullptr, val, rows, l, u);
+  if (!rc) rc = KXloadVarType(m, "IIIIII");
+  return rc;
+}
+
 int load_p0033(KXmodel m) { return KXreadMPSFile(m, (std::string(KAVOR_TEST_DATA) + "/p0033.mps").c_str(), 1); }
 
 struct Case {
@@ -167,7 +179,9 @@ TEST_P(MipAllocFailure, AFailedAllocationGives2001OrTheOptimumAndLeavesTheModelS
 // that ran out of memory (7364); the set models, rows of the reformulation left in the
 // model (94, and the solve's last allocation), a conflict graph freed twice (2946); the
 // quadratic model, presolve's read of the quadratic terms out of memory reported as 2015
-// (239, 1709).
+// (239, 1709); the two knapsacks, the check of the point the solved components make
+// out of memory, taken as a rejected point (a heuristic's 31 reported optimal, 3398 and
+// 3478).
 INSTANTIATE_TEST_SUITE_P(
     Models, MipAllocFailure,
     ::testing::Values(Case{"p0033", load_p0033, true, 3089, 397, {31229}},
@@ -176,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"mixed_no_presolve", load_mixed, false, 22, 23, {1251, 1827, 2100, 2848, 7364}},
                       Case{"sos1_sc", load_sos1_sc, true, 8, 11, {94}},
                       Case{"sos2", load_sos2, true, 4, 11, {2946}},
-                      Case{"miqp", load_miqp, true, -8, 211, {239, 1709}}),
+                      Case{"miqp", load_miqp, true, -8, 211, {239, 1709}},
+                      Case{"two_knapsacks", load_two_knapsacks, true, 32, 23, {3398, 3478}}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -17,12 +17,17 @@
 namespace {
 
 // Offers the point to the incumbent routine when it meets the rows, bounds and
-// integrality (*accepted tells whether it did); returns the incumbent routine's status.
+// integrality (*accepted tells whether it did); returns the incumbent routine's status,
+// or 2001 when the check itself ran out of memory (a point not checked is no verdict:
+// taken as rejected, a settled problem would read as infeasible).
 int offer_point(BnbContext *ctx, const double *x, double obj, bool *accepted = nullptr) {
   double primal = 0.0, integer = 0.0;
   int nerr = 0;
-  const bool ok = bnb_solution_violations(ctx, x, &primal, &integer, &nerr) == 1 && !nerr &&
-                  primal <= std::max(10.0 * ctx->feas_tol, 1e-6) && integer <= std::max(ctx->int_tol, 1e-6);
+  const int checked = bnb_solution_violations(ctx, x, &primal, &integer, &nerr);
+  if (accepted) *accepted = false;
+  if (checked < 0) return KXERR_NOT_ENOUGH_MEMORY;
+  const bool ok = checked == 1 && !nerr && primal <= std::max(10.0 * ctx->feas_tol, 1e-6) &&
+                  integer <= std::max(ctx->int_tol, 1e-6);
   if (accepted) *accepted = ok;
   if (!ok) return 0;
   int status = 0;
