@@ -71,33 +71,13 @@ TEST(DiveLinks, GuidedWalkLeavesSwitchedColumnsToTheirSwitch) {
   const std::vector<double> x = {0, 1, 0, 1, 0.5, 0};
   std::vector<double> scores(6, 1.0);
   std::vector<int> cols(6, 0), rows(8, 0);
-  int limit = 100, count = -1, s1 = 0, s2 = 0, inf = 0, give = 0, res = 0, nothing = 0, cut = 0, fails = 0, st = 0;
-  GuidedDiveArgs a{};
-  a.savedLower = L0.data();
-  a.savedUpper = U0.data();
-  a.x = x.data();
-  a.scores = scores.data();
-  a.hasBasis = 1;
-  a.colStatus = cols.data();
-  a.rowStatus = rows.data();
-  a.limit = &limit;
-  a.theta = 0.001;
-  a.objFactor = 1e30;  // no objective bound in the propagation
-  a.count = &count;
-  a.stop1 = &s1;
-  a.stop2 = &s2;
-  a.infeasible = &inf;
-  a.giveUp = &give;
-  a.resolved = &res;
-  a.nothingFixed = &nothing;
-  a.cutOff = &cut;
-  a.failures = &fails;
-  a.status = &st;
-  EXPECT_EQ(heu_guided_dive(&h.c, a), 0);
+  miptest::GuidedDiveRun g(L0.data(), U0.data(), x.data(), scores.data(), cols.data(), rows.data());
+  g.a.objFactor = 1e30;  // no objective bound in the propagation
+  EXPECT_EQ(heu_guided_dive(&h.c, g.a), 0);
   for (int j : {0, 1, 3}) EXPECT_TRUE(h.fixedAt(j, static_cast<int>(x[j]))) << j;
   EXPECT_TRUE(h.open(2));
   EXPECT_TRUE(h.open(4));
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(g.count, 4);
 }
 
 // Twelve binaries follow the pump point (six at 1, six at 0) and so does the switch y1

@@ -194,34 +194,14 @@ TEST(GuidedDive, FirstRoundTakesThePlainRoundingPass) {
   std::vector<int> cols(8), rows(8);
   ASSERT_EQ(heu_get_basis(&c, w.m, cols.data(), rows.data()), 0);
   std::vector<double> scores(c.node_lp.reduced_costs, c.node_lp.reduced_costs + 3);
-  int limit = 100, count = -1, s1 = 0, s2 = 0, inf = 0, give = 0, res = 0, nothing = 0, cut = 0, fails = 0, st = 0;
-  GuidedDiveArgs a{};
-  a.savedLower = L0.data();
-  a.savedUpper = U0.data();
-  a.x = c.node_lp.x;
-  a.scores = scores.data();
-  a.hasBasis = 1;
-  a.colStatus = cols.data();
-  a.rowStatus = rows.data();
-  a.limit = &limit;
-  a.theta = 0.001;
-  a.count = &count;
-  a.stop1 = &s1;
-  a.stop2 = &s2;
-  a.infeasible = &inf;
-  a.giveUp = &give;
-  a.resolved = &res;
-  a.nothingFixed = &nothing;
-  a.cutOff = &cut;
-  a.failures = &fails;
-  a.status = &st;
-  EXPECT_EQ(heu_guided_dive(&c, a), 1);
-  EXPECT_EQ(count, 1);
+  miptest::GuidedDiveRun g(L0.data(), U0.data(), c.node_lp.x, scores.data(), cols.data(), rows.data());
+  EXPECT_EQ(heu_guided_dive(&c, g.a), 1);
+  EXPECT_EQ(g.count, 1);
   EXPECT_EQ(c.ipdata.intUpper[1], 0);
   EXPECT_EQ(c.ipdata.intLower[0], 0);
   EXPECT_EQ(c.ipdata.intUpper[0], 1);
   EXPECT_EQ(c.ipdata.intUpper[2], 10);
-  EXPECT_EQ(res, 0);
+  EXPECT_EQ(g.res, 0);
   heu_restore_int_bounds(&c, L0.data(), U0.data());
 }
 

@@ -14,6 +14,7 @@
 #include "env/options/mip_options.h"
 #include "mip/bnb.h"
 #include "mip/cut_pool.h"
+#include "mip/heur/dive_rules.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/prop/bb_lpdata.h"
 #include "mip/tree/search.h"
@@ -338,6 +339,36 @@ struct HandContext {
   }
   std::vector<int> lows() const { return {c.ipdata.intLower, c.ipdata.intLower + c.ipdata.nIntCols}; }
   std::vector<int> ups() const { return {c.ipdata.intUpper, c.ipdata.intUpper + c.ipdata.nIntCols}; }
+};
+
+// The arguments of a guided dive over saved integer bounds, a point, its scores and a
+// basis, with the dive's outputs held here: limit 100 fixings, threshold 0.001, a basis.
+struct GuidedDiveRun {
+  int limit = 100, count = -1, s1 = 0, s2 = 0, inf = 0, give = 0, res = 0, nothing = 0, cut = 0, fails = 0, st = 0;
+  GuidedDiveArgs a{};
+  GuidedDiveRun(const int *L0, const int *U0, const double *x, double *scores, int *cols, int *rows) {
+    a.savedLower = L0;
+    a.savedUpper = U0;
+    a.x = x;
+    a.scores = scores;
+    a.hasBasis = 1;
+    a.colStatus = cols;
+    a.rowStatus = rows;
+    a.limit = &limit;
+    a.theta = 0.001;
+    a.count = &count;
+    a.stop1 = &s1;
+    a.stop2 = &s2;
+    a.infeasible = &inf;
+    a.giveUp = &give;
+    a.resolved = &res;
+    a.nothingFixed = &nothing;
+    a.cutOff = &cut;
+    a.failures = &fails;
+    a.status = &st;
+  }
+  GuidedDiveRun(const GuidedDiveRun &) = delete;
+  GuidedDiveRun &operator=(const GuidedDiveRun &) = delete;
 };
 
 // MIP callback that keeps the first point it is handed in the std::vector<double> of
