@@ -18,6 +18,19 @@ int count_calls(KXmodel, void *data, double, double *) {
   return 0;
 }
 
+// One call of the sub-MIP solve with the counters, bound and outputs of a calling
+// search held here (counters from 0, bound -1e30 unless set before run()).
+struct SubmipCall {
+  int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
+  double sim = 0, bar = 0, nlp = 0, bound = -1e30;
+  int calls = 0;
+  char buf[256] = {};
+  int run(KXmodel m, SubMipSettings *s) {
+    return mip_solve_submip(m, s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace, aux,
+                            nullptr, &calls, buf);
+  }
+};
+
 struct Hand {
   const char *name;
   int sense;
@@ -99,13 +112,11 @@ TEST(MipSubmip, HandModelsReachTheirOptimaAndKeepTheCallersSettings) {
         const KXmdlAnyFn cbBefore = m->pfMIPCallback;
         SubMipSettings s = settings(mode, presolve);
         // Counters of a calling search; mode 2 continues from them.
-        int lp = 7, br = 3, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
-        double sim = 11, bar = 0, nlp = 0, bound = -1e30;
-        int calls = 0;
-        char buf[256];
-        ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre,
-                                   &trace, aux, nullptr, &calls, buf),
-                  0);
+        SubmipCall call;
+        call.lp = 7;
+        call.br = 3;
+        call.sim = 11;
+        ASSERT_EQ(call.run(m, &s), 0);
         const MipSolution *ms = m->pMipSolution;
         ASSERT_NE(ms, nullptr);
         EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
@@ -113,12 +124,12 @@ TEST(MipSubmip, HandModelsReachTheirOptimaAndKeepTheCallersSettings) {
         double obj = 0.0;
         ASSERT_EQ(KXcalcObjFunc(m, ms->padX, &obj), 0);
         EXPECT_NEAR(obj, h.optimum, 1e-6);
-        EXPECT_EQ(inPre, 0);
-        EXPECT_GE(lp, mode == 2 ? 7 : 1);
+        EXPECT_EQ(call.inPre, 0);
+        EXPECT_GE(call.lp, mode == 2 ? 7 : 1);
         if (mode == 2) {
           // The bound comes back in the internal (minimising) sense and never drops.
           const double sign = h.sense == KX_MAX ? -1.0 : 1.0;
-          EXPECT_NEAR(bound, sign * h.optimum, 1e-6);
+          EXPECT_NEAR(call.bound, sign * h.optimum, 1e-6);
         }
         // The caller's settings are as before.
         EXPECT_EQ(m->pMipOptions->nHeuLevel, before.nHeuLevel);
@@ -155,16 +166,11 @@ TEST(MipSubmip, CutoffThatNothingBeatsEndsWithTheIncumbentOptimal) {
   SubMipSettings s = settings(0, 0);
   s.use_cutoff = 2;
   s.cutoff_value = 20.0;
-  int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
-  double sim = 0, bar = 0, nlp = 0, bound = -1e30;
-  int calls = 0;
-  char buf[256];
-  ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace, aux,
-                             nullptr, &calls, buf),
-            0);
+  SubmipCall call;
+  ASSERT_EQ(call.run(m, &s), 0);
   EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(ms->dMipObj, 20.0, 1e-9);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(call.calls, 0);
   EXPECT_EQ(m->pMipOptions->nUseCutoffObj, 0);
   KXdeleteModel(&m);
   KXdeleteEnv(&env);
@@ -206,13 +212,8 @@ TEST(MipSubmip, ParentViewShowsTheCallersIncumbentDuringTheSearchOnly) {
     s.parent_incumbent = 15.0;
     s.use_cutoff = 2;
     s.cutoff_value = 15.0;
-    int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
-    double sim = 0, bar = 0, nlp = 0, bound = -1e30;
-    int calls = 0;
-    char buf[256];
-    ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace,
-                               aux, nullptr, &calls, buf),
-              0);
+    SubmipCall call;
+    ASSERT_EQ(call.run(m, &s), 0);
     const MipSolution *ms = m->pMipSolution;
     EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
     EXPECT_NEAR(ms->dMipObj, 20.0, 1e-6);
@@ -259,13 +260,8 @@ TEST(MipSubmip, IncumbentFromPresolveRoundingIsTheResultWhenTheSearchFindsNoBett
           s.use_cutoff = 2;
           s.cutoff_value = parent[i];
         }
-        int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
-        double sim = 0, bar = 0, nlp = 0, bound = -1e30;
-        int calls = 0;
-        char buf[256];
-        ASSERT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre,
-                                   &trace, aux, nullptr, &calls, buf),
-                  0);
+        SubmipCall call;
+        ASSERT_EQ(call.run(m, &s), 0);
         const MipSolution *ms = m->pMipSolution;
         EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
         EXPECT_NEAR(ms->dMipObj, h.optimum, 1e-6);
@@ -316,16 +312,11 @@ LastBranch last_branch_run(KXenv env, const Hand &h, int presolve) {
   MipSolution *ms = m->pMipSolution;
   ms->nLastBranchStatus = kHeldLastBranch;
   SubMipSettings s = settings(2, presolve);
-  int lp = 0, br = 0, a = 0, b = 0, c = 0, optTol = -1, inPre = -1, trace = 0, aux[2] = {0, 0};
-  double sim = 0, bar = 0, nlp = 0, bound = -1e30;
-  int calls = 0;
-  char buf[256];
-  EXPECT_EQ(mip_solve_submip(m, &s, &lp, &br, &sim, &bar, &nlp, &a, &b, &c, &bound, &optTol, &inPre, &trace,
-                             aux, nullptr, &calls, buf),
-            0);
+  SubmipCall call;
+  EXPECT_EQ(call.run(m, &s), 0);
   EXPECT_EQ(ms->nMipStatus, KX_STATUS_OPTIMAL);
   EXPECT_NEAR(ms->dMipObj, h.optimum, 1e-6);
-  out.branches = br;
+  out.branches = call.br;
   out.status = ms->nLastBranchStatus;
   KXdeleteModel(&m);
   return out;
