@@ -111,10 +111,11 @@ TEST(HeuSubmipComponents, EachComponentSolvedAndModelPutBack) {
   EXPECT_NEAR(ctx->incumbent_obj, 17.0, 1e-9);
 }
 
-// The two knapsacks again, with an edge a1 - a3 in the search's conflict graph that the
-// rows do not imply.  A component's first solve (mode 1) runs without the search's
-// graph, so it finds the component optimum 8 at a1, a3 and the combined incumbent is
-// 17; a nested search seeded with the edge would stop at 5 + 9 = 14.
+// Two knapsacks, max 5a1 + 4a2 + 3a3, 3a1 + 3a2 + 3a3 <= 7 (9 at a1, a2) and max 6b1 +
+// 5b2 + 4b3, 4b1 + 3b2 + 2b3 <= 5 (9 at b2, b3), with an edge a1 - a2 in the search's
+// conflict graph that the rows do not imply.  A component's first solve (mode 1) runs
+// without the search's graph, so it finds both component optima and the incumbent 18; a
+// nested search seeded with the edge would stop at 8 + 9 = 17.
 TEST(HeuSubmipComponents, FirstComponentSolveLeavesTheSearchGraphOut) {
   MipWork w;
   ASSERT_EQ(KXsetModelIntParameter(w.m, KX_IPARAM_MIP_HEULEVEL, 0), 0);
