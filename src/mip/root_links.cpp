@@ -6,6 +6,7 @@
 // the disaggregated rows of their binary, and rows bounded through links.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "mip/bnb.h"
@@ -475,4 +476,15 @@ void bnb_find_vub_links(BnbContext *ctx, int *priority) {
     if (R.nLinkPairs == 0) mem_free(&R.linkPairs);
     else (void)mem_realloc_ints(&R.linkPairs, 2 * static_cast<mem_count_t>(R.nLinkPairs), MEM_HERE);
   }
+}
+
+bool bnb_link_literal(const BnbContext *ctx, int c, int *column, bool *complement) {
+  const int n = ctx->lpdata.nCols;
+  if (!ctx->bin_link || c < 0 || c >= n || ctx->bin_link[c] == 0) return false;
+  long long l = std::llabs(static_cast<long long>(ctx->bin_link[c])) - 1;
+  if (l >= 2LL * n) l -= 2LL * n;
+  *complement = l >= n;
+  if (l >= n) l -= n;
+  *column = static_cast<int>(l);
+  return l >= 0 && l < n;
 }

@@ -22,6 +22,11 @@ void bnb_mark_cone_heads(BnbContext *ctx);
 void bnb_mark_single_row_cols(BnbContext *ctx);
 int bnb_detect_network_sb(BnbContext *ctx);
 void bnb_find_vub_links(BnbContext *ctx, int *priority);
+// The binary literal column c's link code names (codes as bnb_find_vub_links writes
+// them, value + 1: binary j is j, its complement n + j, "column k is positive" 2n + k,
+// which names k): its column and whether it is the complement.  False when the column has
+// no code or the context no link array.
+bool bnb_link_literal(const BnbContext *ctx, int c, int *column, bool *complement);
 int bnb_find_gub_rows(BnbContext *ctx);
 int bnb_find_fixed_charge(BnbContext *ctx);
 int bnb_mark_gub_dominated_rows(BnbContext *ctx);

@@ -9,6 +9,7 @@
 #include "mip/heur/dive_rules.h"
 #include "mip/heur/tree_fixing.h"
 #include "mip/prop/propagate.h"
+#include "mip/root_setup.h"
 
 int heu_row_orientation(const BbLpData *lp, int row) {
   const int cls = lp->rowClass[static_cast<size_t>(row)];
@@ -210,12 +211,9 @@ int heu_implication_count(const BnbContext *ctx, int j) {
 }
 
 int heu_link_column(const BnbContext *ctx, int j) {
-  const int n = ctx->lpdata.nCols;
-  if (!ctx->bin_link || j < 0 || j >= n || ctx->bin_link[j] == 0) return -1;
-  long long u = std::llabs(static_cast<long long>(ctx->bin_link[j])) - 1;
-  if (u >= 2LL * n) u -= 2LL * n;
-  if (u >= n) u -= n;
-  return u >= 0 && u < n ? static_cast<int>(u) : -1;
+  int column = -1;
+  bool complement = false;
+  return bnb_link_literal(ctx, j, &column, &complement) ? column : -1;
 }
 
 bool heu_link_is_plain(const BnbContext *ctx, int j) {

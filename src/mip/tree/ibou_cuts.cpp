@@ -14,6 +14,7 @@
 
 #include "mip/cuts/add_cut.h"
 #include "mip/prop/col_access.h"
+#include "mip/root_setup.h"
 #include "mip/tree/strong_branch.h"
 #include "model/model.h"
 
@@ -22,18 +23,6 @@ namespace {
 constexpr double kTol = 1e-7;
 constexpr double kDrop = 1e-10;
 constexpr double kViol = 0.055625;
-
-// The literal a link code names: its column and whether it is the complement (the
-// value is then 1 - x).  False for a column without a code.
-bool link_literal(const BnbContext *ctx, int c, int *column, bool *complement) {
-  if (!ctx->bin_link || c < 0 || c >= ctx->lpdata.nCols || ctx->bin_link[c] == 0) return false;
-  const int n = ctx->lpdata.nCols;
-  int l = std::abs(ctx->bin_link[c]) - 1;
-  if (l >= 2 * n) l -= 2 * n;
-  *complement = l >= n;
-  *column = l < n ? l : l - n;
-  return *column >= 0 && *column < n;
-}
 
 bool continuous(const BnbContext *ctx, int c) { return ctx->ipdata.colToInt[c] < 0; }
 
@@ -112,7 +101,7 @@ int node_ibou_row_cut(BnbContext *ctx, int col, int k, const double *x, double *
       vals[t] = 0.0;
       int yc = -1;
       bool comp = false;
-      if (c < 0 || c >= n || !link_literal(ctx, c, &yc, &comp) || ac < 0.0 || ctx->col_lb[c] < 0.0) {
+      if (c < 0 || c >= n || !bnb_link_literal(ctx, c, &yc, &comp) || ac < 0.0 || ctx->col_lb[c] < 0.0) {
         walked = false;
         break;
       }
@@ -140,7 +129,7 @@ int node_ibou_row_cut(BnbContext *ctx, int col, int k, const double *x, double *
       const int c = row[t].index;
       const double ac = s * row[t].value, xc = x[c], uc = ctx->col_ub[c];
       if (c == k || vals[t] != 0.0 || !continuous(ctx, c) || !(xc > 0.001) || !(uc * ac > R + 0.001)) return false;
-      if (!link_literal(ctx, c, yc, comp)) return false;
+      if (!bnb_link_literal(ctx, c, yc, comp)) return false;
       const double y = *comp ? 1.0 - x[*yc] : x[*yc];
       *v = (xc * ac - B + A) - y * R;
       return true;
